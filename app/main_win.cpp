@@ -1,0 +1,20 @@
+// The program's entry: start-up, then the message loop with dialog-style keyboard handling.
+#include "app/frame_win.h"
+#include "app/window_state_win.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    startUp();
+    if (!win.mainWindow) {
+        // Without its window the loop would wait for ever on nothing.
+        MessageBoxA(nullptr, "Pairmark could not open its window.", "Pairmark.exe",
+                    MB_OK | MB_ICONERROR);
+        return 1;
+    }
+    while (GetMessageA(&win.loopMessage, nullptr, 0, 0) > 0) {
+        // Tab and Shift+Tab move between the path fields.
+        if (IsDialogMessageA(win.mainWindow, &win.loopMessage)) continue;
+        TranslateMessage(&win.loopMessage);
+        DispatchMessageA(&win.loopMessage);
+    }
+    return static_cast<int>(win.loopMessage.wParam);
+}

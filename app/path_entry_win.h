@@ -1,0 +1,13 @@
+// The ways a path reaches the fields besides typing: the open-file dialog, the folder browser
+// and dropped files.
+#pragma once
+
+#include <windows.h>
+#include <shellapi.h>
+
+// 1 when the user picked a file, its full path then in `path` (a 600-byte text).
+int chooseFile(HWND owner, char* path, const char* filter);
+// 1 when the user picked a folder, its path then in `path`; 0, `path` untouched, when cancelled.
+int chooseFolder(HWND owner, char* path);
+// WM_DROPFILES.
+void takeDroppedPath(HWND window, HDROP drop);

@@ -1,0 +1,83 @@
+// Start-up: the program and data folders, the resources, the window class and the main window.
+#include "app/frame_win.h"
+
+#include <shlobj.h>
+
+#include "app/window_state_win.h"
+#include "compare/text.h"
+
+namespace {
+
+bool onRemovableDrive(const char* folder) {
+    char root[4] = {};
+    copyLeft(folder, root, textLength(folder) < 3 ? textLength(folder) : 3);
+    return GetDriveTypeA(root) == DRIVE_REMOVABLE;
+}
+
+bool markerBesideProgram() {
+    char marker[TextSize];
+    if (!joinTexts(marker, win.programFolder, "DefSet.txt")) return false;
+    HANDLE file = CreateFileA(marker, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
+// The per-user application-data folder followed by \Tarrow\Pairmark\, each level made if missing.
+void usePerUserDataFolder() {
+    char folder[MAX_PATH + 1] = {};
+    if (SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK)
+        return;
+    if (!joinTexts(win.dataFolder, folder, "\\Tarrow")) return;
+    CreateDirectoryA(win.dataFolder, nullptr);
+    appendText(win.dataFolder, "\\Pairmark");
+    CreateDirectoryA(win.dataFolder, nullptr);
+    appendText(win.dataFolder, "\\");
+}
+
+} // namespace
+
+void locateFolders() {
+    // The folder of this very executable: a search along the path could find another copy, or a
+    // file planted in the current folder.
+    DWORD length = GetModuleFileNameA(nullptr, win.programFolder, TextSize);
+    if (length == 0 || length >= TextSize) win.programFolder[0] = '\0';
+    stripFileName(win.programFolder);
+    copyText(win.programFolder, win.dataFolder);
+    if (win.programFolder[0] == '\0' || onRemovableDrive(win.programFolder)) return;
+    if (markerBesideProgram()) usePerUserDataFolder();
+}
+
+void startUp() {
+    win.instance = GetModuleHandleA(nullptr);
+    locateFolders();
+    win.smallIcon = static_cast<HICON>(
+        LoadImageA(win.instance, MAKEINTRESOURCEA(500), IMAGE_ICON, 16, 16, LR_DEFAULTCOLOR));
+    win.largeIcon = static_cast<HICON>(
+        LoadImageA(win.instance, MAKEINTRESOURCEA(500), IMAGE_ICON, 32, 32, LR_DEFAULTCOLOR));
+
+    win.windowClass.cbSize = sizeof(WNDCLASSEXA);
+    win.windowClass.style = CS_HREDRAW | CS_VREDRAW;
+    win.windowClass.lpfnWndProc = windowProcedure;
+    win.windowClass.hInstance = win.instance;
+    win.windowClass.hIcon = win.largeIcon;
+    win.windowClass.hIconSm = win.smallIcon;
+    win.windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    win.windowClass.lpszClassName = "PairmarkBox";
+
+    win.smallButtonCold = LoadBitmapA(win.instance, "BtCBMP");
+    win.smallButtonHot = LoadBitmapA(win.instance, "BtHBMP");
+    win.bigButtonCold = LoadBitmapA(win.instance, "BBCBMP");
+    win.bigButtonHot = LoadBitmapA(win.instance, "BBHBMP");
+    win.switchCold = LoadBitmapA(win.instance, "SwCBMP");
+    win.switchHot = LoadBitmapA(win.instance, "SwHBMP");
+    win.backgroundBitmap = LoadBitmapA(win.instance, "BackBMP");
+    win.windowClass.hbrBackground = CreatePatternBrush(win.backgroundBitmap);
+    RegisterClassExA(&win.windowClass);
+
+    win.mainWindow =
+        CreateWindowExA(WS_EX_ACCEPTFILES, "PairmarkBox", "Pairmark 1.1", WS_OVERLAPPEDWINDOW, 100,
+                        100, 520, 400, nullptr, nullptr, win.instance, nullptr);
+    ShowWindow(win.mainWindow, SW_SHOW);
+}

@@ -1,0 +1,61 @@
+// The Win32 half of the program-wide state: handles, loaded resources, the records that platform
+// calls fill in, and the flags only the interface thread touches. One instance, `win`.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <cstdint>
+
+#include "app/limits.h"
+
+// Control ids, the timer and the system-menu command.
+constexpr int PathAId = 1002;         // edit field A: File A, or the folder in the folder modes
+constexpr int PathBId = 1013;         // edit field B: File B, shown in FileMode only
+constexpr UINT_PTR ProgressTimer = 1; // repaints the progress strip every 100 ms during a run
+constexpr UINT OnTopCommand = 5000;   // the system-menu item "On Top Toggle"
+
+struct WindowState {
+    HINSTANCE instance;
+    HWND mainWindow;
+    HWND resultList;
+    HWND pathFieldA;
+    HWND pathFieldB;
+    HWND tooltipWindow; // the program's one tool-tip control
+    HICON largeIcon;
+    HICON smallIcon;
+    WNDCLASSEXA windowClass; // holds the background brush made at start-up
+    MSG loopMessage;
+
+    HBITMAP backgroundBitmap;
+    HBITMAP smallButtonCold;
+    HBITMAP smallButtonHot;
+    HBITMAP bigButtonCold;
+    HBITMAP bigButtonHot;
+    HBITMAP switchCold;
+    HBITMAP switchHot;
+
+    uint32_t onTop; // the main window is topmost
+    // The pointer is over the element (each 0 or 1); at once highlight and click target.
+    uint32_t hotHelp;
+    uint32_t hotAbout;
+    uint32_t hotChooseA;
+    uint32_t hotChooseB;
+    uint32_t hotModeSwitch;
+    uint32_t hotStart;
+    uint32_t aboutOpen;   // the About dialog is showing
+    uint32_t nextDropToB; // in FileMode the next dropped file goes to field B
+
+    uint32_t clientWidth; // client size at the latest resize
+    uint32_t clientHeight;
+
+    OPENFILENAMEA openFileRecord;
+    LVCOLUMNA columnRecord;
+    LVITEMA rowRecord; // the one record through which result rows are written and read
+
+    char programFolder[TextSize]; // the executable's folder, ending in a backslash
+    char dataFolder[TextSize];    // the folder for the user's data, ending in a backslash
+};
+
+extern WindowState win;

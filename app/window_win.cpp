@@ -1,0 +1,93 @@
+// The main window's procedure: every message it handles goes through one table to one handler.
+#include "app/frame_win.h"
+
+#include "about/about_win.h"
+#include "app/path_entry_win.h"
+#include "app/window_state_win.h"
+#include "compare/drilldown_win.h"
+#include "panel/panel_win.h"
+
+namespace {
+
+LRESULT onCreate(HWND window, UINT, WPARAM, LPARAM) {
+    createChildren(window);
+    return 0;
+}
+
+LRESULT onDestroy(HWND, UINT, WPARAM, LPARAM) {
+    PostQuitMessage(0);
+    return 0;
+}
+
+LRESULT onSize(HWND, UINT, WPARAM, LPARAM size) {
+    layoutChildren(size);
+    return 0;
+}
+
+LRESULT onPaint(HWND window, UINT, WPARAM, LPARAM) {
+    paintPanel(window);
+    return 0;
+}
+
+// Lets PrintWindow and WM_PRINT capture the custom-drawn panel too.
+LRESULT onPrintClient(HWND, UINT, WPARAM dc, LPARAM) {
+    paintPanelContent(reinterpret_cast<HDC>(dc));
+    return 0;
+}
+
+LRESULT onNotify(HWND window, UINT message, WPARAM first, LPARAM second) {
+    return openResultPair(window, message, first, second);
+}
+
+LRESULT onSysCommand(HWND window, UINT message, WPARAM command, LPARAM second) {
+    if (command != OnTopCommand) return DefWindowProcA(window, message, command, second);
+    toggleOnTop(window);
+    return 0;
+}
+
+LRESULT onTimer(HWND window, UINT, WPARAM timerId, LPARAM) {
+    progressTick(window, timerId);
+    return 0;
+}
+
+LRESULT onMouseMove(HWND window, UINT, WPARAM, LPARAM position) {
+    trackPointer(window, position);
+    return 0;
+}
+
+LRESULT onLeftButtonUp(HWND window, UINT, WPARAM, LPARAM) {
+    panelClick(window);
+    return 0;
+}
+
+LRESULT onDropFiles(HWND window, UINT, WPARAM drop, LPARAM) {
+    takeDroppedPath(window, reinterpret_cast<HDROP>(drop));
+    return 0;
+}
+
+struct MessageRoute {
+    UINT message;
+    LRESULT (*handle)(HWND window, UINT message, WPARAM first, LPARAM second);
+};
+
+constexpr MessageRoute routes[] = {
+    {WM_CREATE, onCreate},
+    {WM_DESTROY, onDestroy},
+    {WM_SIZE, onSize},
+    {WM_PAINT, onPaint},
+    {WM_PRINTCLIENT, onPrintClient},
+    {WM_NOTIFY, onNotify},
+    {WM_SYSCOMMAND, onSysCommand},
+    {WM_TIMER, onTimer},
+    {WM_MOUSEMOVE, onMouseMove},
+    {WM_LBUTTONUP, onLeftButtonUp},
+    {WM_DROPFILES, onDropFiles},
+};
+
+} // namespace
+
+LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM first, LPARAM second) {
+    for (const MessageRoute& route : routes)
+        if (route.message == message) return route.handle(window, message, first, second);
+    return DefWindowProcA(window, message, first, second);
+}

@@ -1,0 +1,42 @@
+// Text helpers: numbers and file bytes in the forms the result rows show, and the searching,
+// copying and joining the program does on its zero-terminated 8-bit texts. No operation
+// allocates. Every one but joinTexts trusts the caller for room.
+#pragma once
+
+#include <cstdint>
+
+// The value in decimal: "0", the digits, or "-" and the digits of the magnitude.
+void formatDecimal(int32_t value, char* destination);
+// An unsigned value (a byte position, a size) in decimal, never with a sign.
+void formatDecimal(uint32_t value, char* destination);
+// Always 8 upper-case hexadecimal digits, most significant first.
+void formatHex32(uint32_t value, char* destination);
+// The 1-based place of the first `pattern` in `source` at or after `start`; 0 when there is none;
+// -1 when the pattern is as long as the source or longer; -2 when `start` is below 1 or past the
+// last place the pattern could begin.
+int32_t findText(int32_t start, const char* source, const char* pattern);
+// Adds `source` at the end of `destination`; returns `destination`.
+char* appendText(char* destination, const char* source);
+// Copies `source`, terminator included.
+void copyText(const char* source, char* destination);
+// Copies exactly the first `n` bytes (zero bytes among them) and ends the copy after them.
+char* copyLeft(const char* source, char* destination, uint32_t n);
+// Copies `n` bytes from `offset` (from 0) and ends the copy after them.
+void copyMid(const char* source, char* destination, uint32_t offset, uint32_t n);
+// Copies the last `n` bytes and the terminator; the whole source when `n` reaches its length.
+char* copyTail(const char* source, char* destination, uint32_t n);
+// Copies `source` reversed.
+char* reverseText(const char* source, char* destination);
+// Bytes before the terminator.
+uint32_t textLength(const char* text);
+// `first` followed by `second` into `destination` when the join fits a text of TextSize bytes
+// (terminator included); otherwise false, with `destination` left empty.
+bool joinTexts(char* destination, const char* first, const char* second);
+
+// One differing byte as the Details column shows it: a control byte (below 32) as two hexadecimal
+// digits and "h" (0Ah); any other byte between double quotes. Bytes from 128 up are shown as the
+// Western code page (Windows-1252) shows them, written as UTF-8, so that no two bytes look alike.
+void describeByte(uint8_t value, char* destination);
+// Up to `n` bytes between double quotes, stopping at a zero byte; bytes from 128 up as in
+// describeByte, other bytes as they are.
+void describeBytes(const uint8_t* first, char* destination, uint32_t n);

@@ -1,0 +1,201 @@
+// The text helpers against their contracts, edge cases first.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string>
+
+#include "app/folders.h"
+#include "compare/text.h"
+
+namespace {
+
+std::string decimal(int32_t value) {
+    char text[16];
+    formatDecimal(value, text);
+    return text;
+}
+
+TEST(FormatDecimal, GivesExactDigitsAtTheEdges) {
+    const struct {
+        int32_t value;
+        const char* text;
+    } cases[] = {{0, "0"},
+                 {7, "7"},
+                 {-7, "-7"},
+                 {10, "10"},
+                 {-10, "-10"},
+                 {std::numeric_limits<int32_t>::max(), "2147483647"},
+                 {std::numeric_limits<int32_t>::min(), "-2147483648"}};
+    for (const auto& c : cases) EXPECT_EQ(decimal(c.value), c.text) << c.value;
+}
+
+TEST(FormatDecimal, MatchesTheLibraryAcrossTheRange) {
+    for (int64_t value = std::numeric_limits<int32_t>::min();
+         value <= std::numeric_limits<int32_t>::max(); value += 104729 * 7)
+        ASSERT_EQ(decimal(int32_t(value)), std::to_string(value));
+}
+
+TEST(FormatDecimal, UnsignedPositionsHaveNoSign) {
+    char text[16];
+    formatDecimal(uint32_t(2147483648u), text);
+    EXPECT_STREQ(text, "2147483648");
+    formatDecimal(std::numeric_limits<uint32_t>::max(), text);
+    EXPECT_STREQ(text, "4294967295");
+}
+
+TEST(FormatHex32, AlwaysEightUpperCaseDigits) {
+    const struct {
+        uint32_t value;
+        const char* text;
+    } cases[] = {{0, "00000000"}, {10, "0000000A"}, {255, "000000FF"}, {0xDEADBEEF, "DEADBEEF"}};
+    for (const auto& c : cases) {
+        char text[9];
+        formatHex32(c.value, text);
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
+TEST(FindText, CountsPlacesFromOneAndTellsBadStarts) {
+    const struct {
+        int32_t start;
+        const char* source;
+        const char* pattern;
+        int32_t place;
+    } cases[] = {
+        {1, "C:\\dir\\name", "\\", 3},
+        {3, "C:\\dir\\name", "\\", 3},
+        {4, "C:\\dir\\name", "\\", 7},
+        {8, "C:\\dir\\name", "\\", 0},
+        {11, "C:\\dir\\name", "\\", 0},
+        {0, "C:\\dir\\name", "\\", -2},
+        {-5, "C:\\dir\\name", "\\", -2},
+        {12, "C:\\dir\\name", "\\", -2},
+        {1, "ab", "ab", -1},
+        {1, "ab", "abc", -1},
+        {1, "a", "a", -1},
+        {0, "a", "ab", -2}, // the start is tested first
+        {1, "abcabc", "bc", 2},
+        {3, "abcabc", "bc", 5},
+        {1, "aab", "ab", 2},
+        {1, "file.txt", ".", 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(findText(c.start, c.source, c.pattern), c.place)
+            << c.source << " / " << c.pattern << " from " << c.start;
+}
+
+TEST(CopyAndJoin, CopyLeftKeepsZeroBytesButAppendStopsAtThem) {
+    const char source[] = {'a', '\0', 'c', '\0'};
+    char copy[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+    copyLeft(source, copy, 3);
+    EXPECT_EQ(std::string(copy, 4), std::string("a\0c\0", 4));
+    char joined[16] = "start:";
+    appendText(joined, copy);
+    EXPECT_STREQ(joined, "start:a");
+}
+
+TEST(CopyAndJoin, CountedCopiesAndReversal) {
+    char text[16] = "unchanged";
+    copyLeft("abc", text, 0);
+    EXPECT_STREQ(text, "");
+    copyMid("abcdef", text, 2, 3);
+    EXPECT_STREQ(text, "cde");
+    copyMid("abcdef", text, 2, 0);
+    EXPECT_STREQ(text, "");
+    EXPECT_STREQ(copyTail("abcdef", text, 2), "ef");
+    EXPECT_STREQ(copyTail("abc", text, 10), "abc");
+    EXPECT_STREQ(reverseText("x", text), "x");
+    EXPECT_STREQ(reverseText("", text), "");
+    EXPECT_STREQ(reverseText("abc", text), "cba");
+    copyText("copied", text);
+    EXPECT_STREQ(text, "copied");
+    EXPECT_EQ(textLength("copied"), 6u);
+    EXPECT_EQ(textLength(""), 0u);
+}
+
+TEST(CopyAndJoin, JoinRefusesWhatDoesNotFitATextBuffer) {
+    char text[600];
+    std::string folder(590, 'f');
+    EXPECT_TRUE(joinTexts(text, folder.c_str(), "\\name.txt")); // 599 characters fit
+    EXPECT_EQ(textLength(text), 599u);
+    EXPECT_FALSE(joinTexts(text, folder.c_str(), "\\name.txtx")); // 600 do not
+    EXPECT_STREQ(text, "");
+    copyText("C:\\dir", text);
+    EXPECT_TRUE(joinTexts(text, text, "\\*.*")); // joining onto itself
+    EXPECT_STREQ(text, "C:\\dir\\*.*");
+}
+
+TEST(DescribeByte, ControlBytesInHexOthersQuoted) {
+    const struct {
+        uint8_t value;
+        const char* text;
+    } cases[] = {
+        {0, "00h"},
+        {10, "0Ah"},
+        {13, "0Dh"},
+        {31, "1Fh"},
+        {32, "\" \""},
+        {'"', "\"\"\""},
+        {'a', "\"a\""},
+        {127, "\"\x7f\""},
+        {0x80, "\"€\""},
+        {0x81, "\"\xc2\x81\""},
+        {0x9D, "\"\xc2\x9d\""},
+        {0x9F, "\"Ÿ\""},
+        {0xA0, "\"\xc2\xa0\""},
+        {0xE9, "\"é\""},
+        {0xFF, "\"ÿ\""},
+    };
+    for (const auto& c : cases) {
+        char text[16];
+        describeByte(c.value, text);
+        EXPECT_STREQ(text, c.text) << int(c.value);
+    }
+}
+
+TEST(DescribeByte, NoTwoBytesLookAlike) {
+    std::set<std::string> seen;
+    for (int value = 0; value < 256; ++value) {
+        char text[16];
+        describeByte(uint8_t(value), text);
+        EXPECT_TRUE(seen.insert(text).second) << value;
+    }
+}
+
+TEST(DescribeBytes, QuotedUpToNAndStopsAtZero) {
+    const uint8_t xyz[] = {'x', 'y', 'z'};
+    const uint8_t withZero[] = {'a', 0, 'c'};
+    const uint8_t controls[] = {'\n', 'q', 0xE9};
+    char text[80];
+    describeBytes(xyz, text, 2);
+    EXPECT_STREQ(text, "\"xy\"");
+    describeBytes(withZero, text, 3);
+    EXPECT_STREQ(text, "\"a\"");
+    describeBytes(controls, text, 3);
+    EXPECT_STREQ(text, "\"\nqé\"");
+    uint8_t high[20];
+    for (uint8_t& byte : high) byte = 0x80;
+    describeBytes(high, text, 20); // the longest rendering: 20 three-byte characters
+    EXPECT_EQ(textLength(text), 62u);
+}
+
+TEST(StripFileName, KeepsEverythingUpToTheLastBackslash) {
+    const struct {
+        const char* path;
+        const char* folder;
+    } cases[] = {{"C:\\A\\B.exe", "C:\\A\\"},
+                 {"B.exe", "B.exe"},
+                 {"C:\\", "C:\\"},
+                 {"", ""},
+                 {"C:\\Tools\\Pairmark.exe", "C:\\Tools\\"}};
+    for (const auto& c : cases) {
+        char path[600];
+        copyText(c.path, path);
+        stripFileName(path);
+        EXPECT_STREQ(path, c.folder);
+    }
+}
+
+} // namespace

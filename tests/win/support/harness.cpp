@@ -1,0 +1,159 @@
+// The window tests' shared support and their entry.
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/frame_win.h"
+#include "app/state.h"
+#include "app/window_state_win.h"
+
+HWND mainWindow() {
+    if (!win.mainWindow) {
+        startUp();
+        pumpMessages(100);
+    }
+    return win.mainWindow;
+}
+
+void pumpMessages(int milliseconds) {
+    DWORD until = GetTickCount() + DWORD(milliseconds);
+    do {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    } while (int(until - GetTickCount()) > 0);
+}
+
+bool pumpUntil(const std::function<bool()>& done, int milliseconds) {
+    DWORD until = GetTickCount() + DWORD(milliseconds);
+    while (!done()) {
+        if (int(until - GetTickCount()) <= 0) return false;
+        pumpMessages(5);
+    }
+    return true;
+}
+
+bool waitForIdle(int milliseconds) {
+    return pumpUntil([] { return app.runState == Idle; }, milliseconds);
+}
+
+std::vector<ListRow> listRows() {
+    std::vector<ListRow> rows;
+    int count = int(SendMessageA(win.resultList, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        ListRow cells;
+        for (int column = 0; column < 3; ++column) {
+            char text[TextSize] = {};
+            LVITEMA item = {};
+            item.iSubItem = column;
+            item.pszText = text;
+            item.cchTextMax = TextSize;
+            SendMessageA(win.resultList, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+            cells.emplace_back(text);
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+std::vector<std::string> columnTitles() {
+    std::vector<std::string> titles;
+    for (int column = 0;; ++column) {
+        char text[64] = {};
+        LVCOLUMNA record = {};
+        record.mask = LVCF_TEXT;
+        record.pszText = text;
+        record.cchTextMax = sizeof text;
+        if (!SendMessageA(win.resultList, LVM_GETCOLUMNA, column,
+                          reinterpret_cast<LPARAM>(&record)))
+            break;
+        titles.emplace_back(text);
+    }
+    return titles;
+}
+
+std::string tipText(HWND control) {
+    char text[1024] = {};
+    TTTOOLINFOA tip = {};
+    tip.cbSize = TTTOOLINFOA_V2_SIZE;
+    tip.hwnd = control;
+    tip.uId = reinterpret_cast<UINT_PTR>(control);
+    tip.lpszText = text;
+    SendMessageA(win.tooltipWindow, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tip));
+    return text;
+}
+
+std::string windowText(HWND window) {
+    char text[TextSize] = {};
+    GetWindowTextA(window, text, TextSize);
+    return text;
+}
+
+void setFieldText(int id, const std::string& text) {
+    SetDlgItemTextA(win.mainWindow, id, text.c_str());
+}
+
+Pixels capturePanel() {
+    Pixels pixels;
+    RECT client;
+    GetClientRect(win.mainWindow, &client);
+    pixels.width = client.right;
+    pixels.height = client.bottom;
+    HDC windowDc = GetDC(win.mainWindow);
+    HDC memory = CreateCompatibleDC(windowDc);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = pixels.width;
+    info.bmiHeader.biHeight = -pixels.height; // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ kept = SelectObject(memory, dib);
+    SendMessageA(win.mainWindow, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
+                 PRF_CLIENT | PRF_ERASEBKGND);
+    GdiFlush();
+    const uint32_t* source = static_cast<const uint32_t*>(bits);
+    pixels.rgb.resize(size_t(pixels.width) * size_t(pixels.height));
+    for (size_t place = 0; place < pixels.rgb.size(); ++place) {
+        uint32_t bgra = source[place];
+        pixels.rgb[place] = RGB((bgra >> 16) & 0xFF, (bgra >> 8) & 0xFF, bgra & 0xFF);
+    }
+    SelectObject(memory, kept);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(win.mainWindow, windowDc);
+    return pixels;
+}
+
+void setClientSize(int width, int height) {
+    RECT outer = {0, 0, width, height};
+    AdjustWindowRectEx(&outer, DWORD(GetWindowLongPtrA(win.mainWindow, GWL_STYLE)), FALSE,
+                       DWORD(GetWindowLongPtrA(win.mainWindow, GWL_EXSTYLE)));
+    SetWindowPos(win.mainWindow, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    pumpMessages(50);
+}
+
+std::string scratchFolder(const std::string& name) {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("pairmark-" + name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder.string();
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
