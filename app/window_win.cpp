@@ -29,8 +29,11 @@ LRESULT onPaint(HWND window, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
-// Lets PrintWindow and WM_PRINT capture the custom-drawn panel too.
-LRESULT onPrintClient(HWND, UINT, WPARAM dc, LPARAM) {
+// Lets PrintWindow and WM_PRINT capture the custom-drawn panel too. Asked to erase, it fills the
+// context with the class's pattern brush as the window's own erasing does, pattern origin at the
+// client's top left.
+LRESULT onPrintClient(HWND window, UINT, WPARAM dc, LPARAM flags) {
+    if (flags & PRF_ERASEBKGND) DefWindowProcA(window, WM_ERASEBKGND, dc, 0);
     paintPanelContent(reinterpret_cast<HDC>(dc));
     return 0;
 }

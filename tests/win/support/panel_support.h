@@ -1,0 +1,60 @@
+// What the panel's window tests share: the pointer and button as a user moves and releases them,
+// files dropped as the shell drops them, the pixels the panel should show, and dialogs answered
+// from another thread so that no test waits on a modal window.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+
+// WM_MOUSEMOVE to (x, y) of the client area; WM_LBUTTONUP where the pointer is.
+void movePointer(int x, int y);
+void releaseButton();
+// Moves and releases over (x, y), as a click there does.
+void clickAt(int x, int y);
+// Moves over empty space until no element is lit (one group goes dark per move).
+void darkenPanel();
+// The six hover flags as a word: "About", "Help", "ChooseA", "ChooseB", "Switch", "Start", joined
+// by "+", or "" when none is lit.
+std::string litElements();
+
+// Puts the program in `mode` (a CompareMode) as the switch leaves it, while Idle.
+void useMode(uint32_t mode);
+
+// A WM_DROPFILES with a real DROPFILES block holding `paths`, as the shell sends it.
+void dropPaths(const std::vector<std::string>& paths);
+
+// The window's class background alone, as it tiles a client area of this size.
+Pixels backgroundPixels(int width, int height);
+// What the screen shows of the client area once every pending paint is done.
+Pixels screenPixels();
+// A bitmap's own pixels.
+Pixels bitmapPixels(HBITMAP bitmap);
+// How many pixels of the rectangle (left, top)-(right, bottom) differ between the two.
+int differingPixels(const Pixels& one, const Pixels& other, int left, int top, int right,
+                    int bottom);
+// How many pixels of the rectangle have exactly this colour.
+int pixelsOfColour(const Pixels& pixels, COLORREF colour, int left, int top, int right, int bottom);
+
+// Watches from a thread of its own for a top-level window of `className` (and `title`, unless null)
+// that the interface thread shows, hands it to `answer` once, and stops. The answer runs on the
+// watching thread, so it must only post or send to the dialog.
+class DialogWatch {
+  public:
+    DialogWatch(const char* className, const char* title, std::function<void(HWND)> answer);
+    ~DialogWatch();
+    bool answered() const { return done; }
+
+  private:
+    std::atomic<bool> done{false}, stop{false};
+    std::thread watcher;
+};
+
+// The text of a message box's message.
+std::string messageBoxText(HWND box);
