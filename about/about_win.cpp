@@ -1,2 +1,164 @@
-// Help and About (placeholder until they land).
+// Help, the About dialog with its three pages and its links, and the one door to the shell.
 #include "about/about_win.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "about/mail_link.h"
+#include "about/system_win.h"
+#include "app/frame_win.h"
+#include "app/window_state_win.h"
+#include "compare/text.h"
+
+const char SupportMailAddress[] = "support@tarrow.example";
+const char SiteAddress[] = "https://www.tarrow.example/pairmark";
+const char PostalDetails[] = "Tarrow Software\r\n"
+                             "Pairmark Support\r\n"
+                             "1100 Example Street\r\n"
+                             "Sampletown EX 00000\r\n"
+                             "Exampleland";
+
+namespace {
+
+void openWithShell(const char* target) {
+    // The shell shows its own message for what it cannot open; its result tells us nothing more.
+    ShellExecuteA(nullptr, nullptr, target, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+const char OpenDirsTip[] = "Opens the directory where the program was installed as well as the "
+                           "directory where the program data is stored.";
+const char ProgramHeading[] = "Location of program:\r\n";
+const char DataHeading[] = "\r\n\r\nWhere program stores user data:\r\n";
+// Both headings and two folders of full length, so that long folders are never cut or overrun.
+constexpr uint32_t PageTextSize = sizeof ProgramHeading + sizeof DataHeading + 2 * TextSize;
+
+void fillPageText(int place, char* text) {
+    switch (place) {
+    case ProgramDirsPage:
+        copyText(ProgramHeading, text);
+        appendText(appendText(appendText(text, win.programFolder), DataHeading), win.dataFolder);
+        break;
+    case DiagnosticsPage: describeSystem(text); break;
+    default: copyText(PostalDetails, text);
+    }
+}
+
+// The program's one tool-tip control outlives the dialog, and a tool left for a button that is
+// gone could show its text over whatever window gets the button's handle next.
+void forgetTip(HWND control) {
+    TTTOOLINFOA tip = {};
+    tip.cbSize = TTTOOLINFOA_V2_SIZE;
+    tip.hwnd = control;
+    tip.uId = reinterpret_cast<UINT_PTR>(control);
+    SendMessageA(win.tooltipWindow, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tip));
+}
+
+// The page button has a command on the folders' page only; elsewhere it is hidden, with no tip.
+void showPageButton(HWND dialog, bool shown) {
+    HWND button = GetDlgItem(dialog, PageButtonId);
+    if (shown) {
+        SetWindowTextA(button, "Open Dirs");
+        addTip(dialog, PageButtonId, OpenDirsTip);
+        ShowWindow(button, SW_SHOW);
+        return;
+    }
+    // The button has the focus after its own click; a hidden one would swallow the keys.
+    if (GetFocus() == button)
+        SendMessageA(dialog, WM_NEXTDLGCTL,
+                     reinterpret_cast<WPARAM>(GetDlgItem(dialog, PageSelectorId)), TRUE);
+    ShowWindow(button, SW_HIDE);
+    forgetTip(button);
+}
+
+int selectedPage(HWND dialog) {
+    return int(SendDlgItemMessageA(dialog, PageSelectorId, CB_GETCURSEL, 0, 0));
+}
+
+void startAbout(HWND dialog) {
+    win.aboutOpen = 1;
+    SetDlgItemTextA(dialog, MailFieldId, SupportMailAddress);
+    const char* entries[] = {"Mail Details", "Prog Dirs", "Diagnostics"};
+    for (int place = MailDetailsPage; place <= DiagnosticsPage; ++place)
+        SendDlgItemMessageA(dialog, PageSelectorId, CB_INSERTSTRING, WPARAM(place),
+                            reinterpret_cast<LPARAM>(entries[place]));
+    showAboutPage(dialog, MailDetailsPage);
+}
+
+void openFolders(HWND dialog) {
+    if (selectedPage(dialog) != ProgramDirsPage) return;
+    openInShell(win.programFolder);
+    openInShell(win.dataFolder);
+    showAboutPage(dialog, MailDetailsPage);
+}
+
+void mailSupport() {
+    char description[TextSize];
+    describeSystem(description);
+    char link[MailLinkSize];
+    if (buildSupportMailLink(SupportMailAddress, description, link, sizeof link)) openInShell(link);
+}
+
+void openSite(HWND dialog) {
+    char site[TextSize];
+    GetDlgItemTextA(dialog, SiteFieldId, site, TextSize);
+    openInShell(site);
+}
+
+void closeAbout(HWND dialog) {
+    forgetTip(GetDlgItem(dialog, PageButtonId));
+    win.aboutOpen = 0;
+    EndDialog(dialog, 0);
+}
+
+// By control id; the notification code is not looked at. IDCANCEL is ignored, so Escape leaves
+// the dialog open: only OK closes it.
+void aboutCommand(HWND dialog, int id) {
+    switch (id) {
+    case IDOK: closeAbout(dialog); break;
+    case PageButtonId: openFolders(dialog); break;
+    case MailButtonId: mailSupport(); break;
+    case SiteButtonId: openSite(dialog); break;
+    case PageSelectorId: showAboutPage(dialog, selectedPage(dialog)); break;
+    }
+}
+
+} // namespace
+
+void (*openInShell)(const char* target) = openWithShell;
+
+void openHelp() {
+    char page[TextSize];
+    // Without the program's folder a bare "ReadMe.htm" would be looked for in the current folder.
+    if (win.programFolder[0] != '\0' && joinTexts(page, win.programFolder, "ReadMe.htm")) {
+        openInShell(page);
+        return;
+    }
+    MessageBoxA(win.mainWindow,
+                "The help page ReadMe.htm cannot be opened: the path of the program's folder is "
+                "too long.",
+                "Pairmark", MB_OK | MB_ICONERROR);
+}
+
+void showAbout(HWND owner) {
+    if (win.aboutOpen) return;
+    DialogBoxParamA(win.instance, MAKEINTRESOURCEA(AboutDialogId), owner, aboutProc, 0);
+}
+
+INT_PTR CALLBACK aboutProc(HWND dialog, UINT message, WPARAM first, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        startAbout(dialog);
+        return TRUE; // the focus goes to the first tab stop, "EMail Us"
+    case WM_COMMAND: aboutCommand(dialog, LOWORD(first)); return TRUE;
+    }
+    return FALSE;
+}
+
+void showAboutPage(HWND dialog, int place) {
+    SendDlgItemMessageA(dialog, PageSelectorId, CB_SETCURSEL, WPARAM(place), 0);
+    SetDlgItemTextA(dialog, SiteFieldId, SiteAddress);
+    showPageButton(dialog, place == ProgramDirsPage);
+    char text[PageTextSize];
+    fillPageText(place, text);
+    SetDlgItemTextA(dialog, PageTextId, text);
+}
