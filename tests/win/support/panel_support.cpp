@@ -114,18 +114,6 @@ Pixels screenPixels() {
     });
 }
 
-Pixels bitmapPixels(HBITMAP bitmap) {
-    BITMAP shape = {};
-    GetObjectA(bitmap, sizeof shape, &shape);
-    return drawnPixels(shape.bmWidth, shape.bmHeight, [&](HDC dc) {
-        HDC source = CreateCompatibleDC(dc);
-        HGDIOBJ kept = SelectObject(source, bitmap);
-        BitBlt(dc, 0, 0, shape.bmWidth, shape.bmHeight, source, 0, 0, SRCCOPY);
-        SelectObject(source, kept);
-        DeleteDC(source);
-    });
-}
-
 int differingPixels(const Pixels& one, const Pixels& other, int left, int top, int right,
                     int bottom) {
     int count = 0;

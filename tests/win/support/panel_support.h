@@ -34,8 +34,6 @@ void dropPaths(const std::vector<std::string>& paths);
 Pixels backgroundPixels(int width, int height);
 // What the screen shows of the client area once every pending paint is done.
 Pixels screenPixels();
-// A bitmap's own pixels.
-Pixels bitmapPixels(HBITMAP bitmap);
 // How many pixels of the rectangle (left, top)-(right, bottom) differ between the two.
 int differingPixels(const Pixels& one, const Pixels& other, int left, int top, int right,
                     int bottom);
