@@ -7,11 +7,26 @@
 
 // Bytes read from each file per pass of the block loop.
 constexpr uint32_t BlockSize = 1000000;
-// Size of each block buffer: one block and room for the end marker.
+// Size of each block buffer: one block and 50 bytes to spare.
 constexpr uint32_t BufferSize = 1000050;
 
+// What searchFolder returns when the folder could not be listed at all.
+constexpr uint32_t FolderNotListed = 0xFFFFFFFF;
+
 // In FileMode the worker of a file comparison: rows, progress, and Idle at its end. In the folder
-// modes one pair's comparison on the search's thread, returning its whole percentage in common.
+// modes one pair's comparison on the search's thread. Either way it returns the whole percentage
+// in common, or 0 when the comparison did not run to its end (or to a stop by the user).
 uint32_t compareFiles(WindowHandle mainWindow);
+// compareFiles with blocks of `blockSize` bytes (1 to BlockSize) instead of BlockSize; the rows
+// and the percentage do not depend on it, which the tests show with tiny blocks.
+uint32_t compareFilesInBlocks(WindowHandle mainWindow, uint32_t blockSize);
 // The worker of a folder search: every pair of non-empty files, a row per twin, a closing count.
+// Returns the number of twins found, or FolderNotListed.
 uint32_t searchFolder(WindowHandle mainWindow);
+
+// Shared by the two workers. obtainBuffers gets bufferA and bufferB (BufferSize bytes each,
+// zero-filled); when either is refused it tells the user, keeps neither and returns false.
+bool obtainBuffers();
+void releaseBuffers();
+// The last steps of every run, in this order: Idle, the fields refreshed, the abort forgotten.
+void endRun(WindowHandle mainWindow);

@@ -1,5 +1,80 @@
-// The file layer on Win32 (placeholder until the engine lands).
+// The file layer on Win32: kernel32 files, find-first listings and zero-filled global blocks.
 #include "compare/files.h"
 
+#include <windows.h>
+
+#include "compare/text.h"
+
 const char PathSeparator[] = "\\";
-FileLayer fileLayer = {};
+
+namespace {
+
+HANDLE handleOf(intptr_t value) {
+    return reinterpret_cast<HANDLE>(value);
+}
+
+FileHandle openForReading(const char* path) {
+    // Read sharing only: while we compare, nobody may write the file and change it under us.
+    // A folder cannot be opened this way (that would need FILE_FLAG_BACKUP_SEMANTICS).
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<FileHandle>(file);
+}
+
+bool fileSize(FileHandle file, uint64_t* size) {
+    DWORD high = 0;
+    DWORD low = GetFileSize(handleOf(file), &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) return false; // a real failure
+    *size = (uint64_t(high) << 32) | low;
+    return true;
+}
+
+int64_t readBytes(FileHandle file, uint8_t* into, uint32_t count) {
+    DWORD arrived = 0;
+    if (!ReadFile(handleOf(file), into, count, &arrived, nullptr)) return -1;
+    return arrived;
+}
+
+void closeFile(FileHandle file) {
+    CloseHandle(handleOf(file));
+}
+
+void describeEntry(const WIN32_FIND_DATAA& found, FolderEntry* entry) {
+    copyText(found.cFileName, entry->name);
+    entry->sizeLow = found.nFileSizeLow;
+    entry->sizeHigh = found.nFileSizeHigh;
+}
+
+ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
+    char pattern[TextSize];
+    if (!joinTexts(pattern, folder, "\\*.*")) return 0;
+    WIN32_FIND_DATAA found;
+    HANDLE listing = FindFirstFileA(pattern, &found);
+    if (listing == INVALID_HANDLE_VALUE) return 0;
+    describeEntry(found, entry);
+    return reinterpret_cast<ListingHandle>(listing);
+}
+
+bool nextEntry(ListingHandle listing, FolderEntry* entry) {
+    WIN32_FIND_DATAA found;
+    if (!FindNextFileA(handleOf(listing), &found)) return false;
+    describeEntry(found, entry);
+    return true;
+}
+
+void closeListing(ListingHandle listing) {
+    FindClose(handleOf(listing));
+}
+
+uint8_t* obtainBlock(uint32_t size) {
+    return static_cast<uint8_t*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, size));
+}
+
+void releaseBlock(uint8_t* block) {
+    GlobalFree(block);
+}
+
+} // namespace
+
+FileLayer fileLayer = {openForReading, fileSize,     readBytes,   closeFile,   firstEntry,
+                       nextEntry,      closeListing, obtainBlock, releaseBlock};

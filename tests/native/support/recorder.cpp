@@ -1,25 +1,40 @@
 // Records what the engine hands to its host.
 #include "recorder.h"
 
+#include "app/state.h"
+
 Recorder recorder;
 
+namespace {
+
+void logCall(const char* name) {
+    recorder.calls.push_back({name, app.runState, app.abortRequested});
+}
+
+} // namespace
+
 void clearRows() {
+    logCall("clearRows");
     recorder.rows.clear();
     ++recorder.clears;
 }
 
 void writeRow(uint32_t index, const char* first, const char* second, const char* third,
               RowView view) {
+    logCall("writeRow");
     recorder.rows.push_back(
         {index, first ? first : "", second ? second : "", third ? third : "", view});
 }
 
 void refreshControls(WindowHandle) {
+    logCall("refreshControls");
     ++recorder.refreshes;
 }
 void reportNotEnoughMemory() {
+    logCall("reportNotEnoughMemory");
     ++recorder.memoryReports;
 }
 void finishRows() {
+    logCall("finishRows");
     ++recorder.finishes;
 }

@@ -1,4 +1,5 @@
-// The engine's host in the native tests: rows are recorded for the tests to read back.
+// The engine's host in the native tests: rows are recorded for the tests to read back, and each
+// call is logged with the run state it found, so that tests can check the order of a run's end.
 #pragma once
 
 #include <string>
@@ -13,8 +14,17 @@ struct RecordedRow {
     bool operator==(const RecordedRow&) const = default;
 };
 
+// One call of a host operation, with app.runState and app.abortRequested as it found them.
+struct HostCall {
+    std::string name;
+    uint32_t runState;
+    uint32_t abortRequested;
+    bool operator==(const HostCall&) const = default;
+};
+
 struct Recorder {
     std::vector<RecordedRow> rows;
+    std::vector<HostCall> calls;
     int clears = 0;
     int refreshes = 0;
     int memoryReports = 0;

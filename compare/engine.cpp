@@ -1,0 +1,272 @@
+// The two-file comparison: both files read side by side in blocks, the runs of differing bytes
+// found a word at a time and listed where they end, and the percentage the files have in common.
+#include "compare/engine.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "app/state.h"
+#include "compare/text.h"
+
+namespace {
+
+constexpr uint32_t DetailLimit = 20;              // most bytes of a run a row shows of each file
+constexpr uint32_t ScaledProgressFrom = 20000000; // above it, progress works on sizes >> 16
+constexpr uint32_t ProgressShift = 16;
+constexpr uint32_t Stretch = 4096; // equal bytes are skipped this many at a time by memcmp
+
+// One comparison's own state, on the worker's stack for the length of one call.
+struct Comparison {
+    bool listing;                // FileMode: every run becomes a row
+    uint32_t larger;             // the larger of the two sizes (equal sizes: both)
+    uint32_t smaller;            // the smaller size: the bytes compared
+    uint32_t differing;          // bytes not in common: the size difference and every run closed
+    uint32_t position;           // offset, in both files, of the first byte of the block in hand
+    uint32_t runStart;           // offset of the open run's first byte
+    uint32_t runLength;          // length of the open run so far; 0 when no run is open
+    uint8_t firstA[DetailLimit]; // the open run's first bytes, kept across block edges
+    uint8_t firstB[DetailLimit];
+    uint32_t rowCount;      // rows listed, the "Start" row included: the next row's index
+    uint32_t progressBase;  // the smaller size, shifted like the remaining bytes
+    uint32_t progressShift; // 0, or ProgressShift for large files so the product fits 32 bits
+};
+
+using Word = uint64_t;
+constexpr Word LowSevens = 0x7F7F7F7F7F7F7F7F;
+
+Word wordAt(const uint8_t* at) {
+    Word word;
+    std::memcpy(&word, at, sizeof word); // one unaligned load
+    return word;
+}
+
+// 0x80 in every byte of `word` that is zero and 0 elsewhere; exact, with no false flags, so the
+// first flag found is the first zero byte whatever the byte order.
+Word zeroBytes(Word word) {
+    return ~(((word & LowSevens) + LowSevens) | word | LowSevens);
+}
+
+// Place, in memory order, of the first non-zero byte of a non-zero word.
+uint32_t firstSetByte(Word word) {
+    if constexpr (std::endian::native == std::endian::little)
+        return uint32_t(std::countr_zero(word)) / 8;
+    else
+        return uint32_t(std::countl_zero(word)) / 8;
+}
+
+// The first place from `at` where the two blocks differ, or `count` when they agree to the end.
+uint32_t firstDifference(const uint8_t* a, const uint8_t* b, uint32_t at, uint32_t count) {
+    while (count - at >= Stretch && std::memcmp(a + at, b + at, Stretch) == 0) at += Stretch;
+    for (; count - at >= sizeof(Word); at += sizeof(Word)) {
+        Word differing = wordAt(a + at) ^ wordAt(b + at);
+        if (differing) return at + firstSetByte(differing);
+    }
+    while (at < count && a[at] == b[at]) ++at;
+    return at;
+}
+
+// The first place from `at` where the two blocks agree, or `count` when they differ to the end.
+uint32_t firstAgreement(const uint8_t* a, const uint8_t* b, uint32_t at, uint32_t count) {
+    for (; count - at >= sizeof(Word); at += sizeof(Word)) {
+        Word agreeing = zeroBytes(wordAt(a + at) ^ wordAt(b + at));
+        if (agreeing) return at + firstSetByte(agreeing);
+    }
+    while (at < count && a[at] != b[at]) ++at;
+    return at;
+}
+
+void appendRunBytes(char* details, const uint8_t* first, uint32_t length) {
+    char* end = details + textLength(details);
+    if (length == 1)
+        describeByte(first[0], end);
+    else
+        describeBytes(first, end, std::min(length, DetailLimit));
+}
+
+void listRun(Comparison& run) {
+    char position[12], length[12], details[TextSize];
+    formatDecimal(run.runStart, position);
+    formatDecimal(run.runLength, length);
+    copyText("File A is ", details);
+    appendRunBytes(details, run.firstA, run.runLength);
+    appendText(details, ", File B is ");
+    appendRunBytes(details, run.firstB, run.runLength);
+    writeRow(run.rowCount++, position, length, details, RowScrolledTo);
+}
+
+void closeRun(Comparison& run) {
+    if (run.listing) listRun(run);
+    run.differing += run.runLength;
+    run.runLength = 0;
+}
+
+// Keeps what the open run's row will show of the `n` differing bytes from `a` and `b`.
+void keepFirstBytes(Comparison& run, const uint8_t* a, const uint8_t* b, uint32_t n) {
+    uint32_t kept = std::min(run.runLength, DetailLimit);
+    uint32_t taken = std::min(n, DetailLimit - kept);
+    std::memcpy(run.firstA + kept, a, taken);
+    std::memcpy(run.firstB + kept, b, taken);
+}
+
+// Finds the runs of one block of `count` bytes. A run that ends in the block is closed there; a
+// run still open at its end stays open for the next block, so block edges never split a run.
+void scanBlock(Comparison& run, const uint8_t* a, const uint8_t* b, uint32_t count) {
+    uint32_t at = 0;
+    if (run.runLength == 0 && std::memcmp(a, b, count) == 0) at = count; // the common case
+    while (at < count) {
+        if (run.runLength == 0) {
+            at = firstDifference(a, b, at, count);
+            if (at == count) break;
+            run.runStart = run.position + at;
+        }
+        uint32_t end = firstAgreement(a, b, at, count);
+        keepFirstBytes(run, a + at, b + at, end - at);
+        run.runLength += end - at;
+        if (end == count) break;
+        closeRun(run);
+        at = end;
+    }
+    run.position += count;
+}
+
+bool readBlock(FileHandle file, uint8_t* into, uint32_t count) {
+    return fileLayer.readBytes(file, into, count) == int64_t(count);
+}
+
+void showProgress(const Comparison& run) {
+    uint32_t remaining = app.bytesRemaining >> run.progressShift;
+    app.progressPercent = (run.progressBase - remaining) * 100 / run.progressBase;
+}
+
+// Reads and scans both files to the end of the smaller one, block by block, until every byte is
+// examined (Stopping), a read fails or comes back short (ReadError) or the user stops the run.
+void compareContents(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize) {
+    do {
+        uint32_t count = std::min(blockSize, app.bytesRemaining);
+        // A short block would be compared against whatever the buffers held before.
+        if (!readBlock(fileA, app.bufferA, count) || !readBlock(fileB, app.bufferB, count)) {
+            app.runState = ReadError;
+            return;
+        }
+        scanBlock(run, app.bufferA, app.bufferB, count);
+        app.bytesRemaining -= count;
+        if (run.listing) showProgress(run);
+    } while (app.bytesRemaining != 0 && app.runState == Running);
+    if (app.bytesRemaining != 0) return; // stopped by the user: the open run's end is unknown
+    if (run.runLength != 0) closeRun(run);
+    app.runState = Stopping;
+}
+
+bool usableSize(uint64_t size) {
+    return size != 0 && (size >> 32) == 0;
+}
+
+// Takes both sizes; Fault when either cannot be taken, is 0, or is 4 GiB or more.
+bool takeSizes(Comparison& run, FileHandle fileA, FileHandle fileB) {
+    uint64_t sizeA = 0, sizeB = 0;
+    if (!fileLayer.fileSize(fileA, &sizeA) || !fileLayer.fileSize(fileB, &sizeB) ||
+        !usableSize(sizeA) || !usableSize(sizeB)) {
+        app.runState = Fault;
+        return false;
+    }
+    run.larger = uint32_t(std::max(sizeA, sizeB));
+    run.smaller = uint32_t(std::min(sizeA, sizeB));
+    run.differing = run.larger - run.smaller;
+    app.bytesRemaining = run.smaller;
+    bool scaled = run.smaller > ScaledProgressFrom;
+    run.progressShift = scaled ? ProgressShift : 0;
+    run.progressBase = run.smaller >> run.progressShift;
+    return true;
+}
+
+void compareOpenFiles(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize) {
+    if (run.listing)
+        writeRow(run.rowCount++, "Start", nullptr,
+                 run.differing == 0 ? "Files are the same size" : "Files are not the same size",
+                 RowStays);
+    // Quick Dir reads no pair of unequal size; the state stays Running, so the pair gives 0.
+    if (app.compareMode == QuickDirMode && run.larger != run.smaller) return;
+    compareContents(run, fileA, fileB, blockSize);
+}
+
+uint32_t percentInCommon(const Comparison& run) {
+    return uint32_t(uint64_t(run.larger - run.differing) * 100 / run.larger);
+}
+
+void describeOutcome(const Comparison& run, char* text) {
+    switch (app.runState) {
+    case Fault: return copyText("Fault", text);
+    case OpenError: return copyText("Error opening file", text);
+    case ReadError: return copyText("Error reading file", text);
+    default: break;
+    }
+    if (run.differing == 0) return copyText("Same", text);
+    char percent[12];
+    formatDecimal(percentInCommon(run), percent);
+    copyText("Files have ", text);
+    appendText(appendText(text, percent), "% in common");
+}
+
+bool beginListing(WindowHandle mainWindow) {
+    refreshControls(mainWindow);
+    clearRows();
+    if (obtainBuffers()) return true;
+    finishRows();
+    endRun(mainWindow);
+    return false;
+}
+
+void endListing(const Comparison& run, WindowHandle mainWindow) {
+    char outcome[TextSize];
+    describeOutcome(run, outcome);
+    writeRow(run.rowCount, app.abortRequested ? "Aborted" : "End", nullptr, outcome, RowScrolledTo);
+    releaseBuffers();
+    finishRows();
+    endRun(mainWindow);
+}
+
+} // namespace
+
+bool obtainBuffers() {
+    app.bufferA = fileLayer.obtainBlock(BufferSize);
+    app.bufferB = app.bufferA ? fileLayer.obtainBlock(BufferSize) : nullptr;
+    if (app.bufferB) return true;
+    reportNotEnoughMemory();
+    releaseBuffers();
+    return false;
+}
+
+void releaseBuffers() {
+    if (app.bufferA) fileLayer.releaseBlock(app.bufferA);
+    if (app.bufferB) fileLayer.releaseBlock(app.bufferB);
+    app.bufferA = app.bufferB = nullptr;
+}
+
+void endRun(WindowHandle mainWindow) {
+    app.runState = Idle;
+    refreshControls(mainWindow);
+    app.abortRequested = 0;
+}
+
+uint32_t compareFilesInBlocks(WindowHandle mainWindow, uint32_t blockSize) {
+    app.runState = Running;
+    Comparison run = {};
+    run.listing = app.compareMode == FileMode;
+    if (run.listing && !beginListing(mainWindow)) return 0;
+    FileHandle fileA = fileLayer.openForReading(app.pathA);
+    FileHandle fileB = fileLayer.openForReading(app.pathB); // both opened before either is judged
+    if (!fileA || !fileB)
+        app.runState = OpenError;
+    else if (takeSizes(run, fileA, fileB))
+        compareOpenFiles(run, fileA, fileB, std::clamp(blockSize, 1u, BlockSize));
+    if (fileA) fileLayer.closeFile(fileA);
+    if (fileB) fileLayer.closeFile(fileB);
+    uint32_t result = app.runState == Stopping ? percentInCommon(run) : 0;
+    if (run.listing) endListing(run, mainWindow);
+    return result;
+}
+
+uint32_t compareFiles(WindowHandle mainWindow) {
+    return compareFilesInBlocks(mainWindow, BlockSize);
+}

@@ -1,0 +1,208 @@
+// The folder search through the recording host: which pairs it lists, in which order, and how
+// it closes, stops and copes with folders it cannot list.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "compare/engine.h"
+#include "fixtures.h"
+#include "recorder.h"
+
+namespace {
+
+const FileLayer realLayer = fileLayer;
+
+RecordedRow twinRow(uint32_t index, const std::string& a, const std::string& b, int percent) {
+    return {index, a, b, std::to_string(percent), RowScrolledTo};
+}
+RecordedRow closingRow(uint32_t twins, bool aborted = false) {
+    return {twins, aborted ? "Aborted" : "End", std::to_string(twins) + " twins found", "",
+            RowStays};
+}
+
+// Every pair of `names` in listing order, File A the one listed first, all with `percent`.
+std::vector<RecordedRow> everyPair(const ScratchFolder& folder,
+                                   const std::vector<std::string>& names, int percent) {
+    std::vector<RecordedRow> rows;
+    for (size_t first = 0; first < names.size(); ++first)
+        for (size_t second = first + 1; second < names.size(); ++second)
+            rows.push_back(twinRow(uint32_t(rows.size()), folder / names[first],
+                                   folder / names[second], percent));
+    return rows;
+}
+
+class SearchTest : public testing::Test {
+  protected:
+    ScratchFolder folder{"search"};
+    void TearDown() override { fileLayer = realLayer; }
+};
+
+TEST_F(SearchTest, ListsEveryPairOfIdenticalFilesOnce) {
+    for (const char* name : {"a", "b", "c"}) writeFile(folder / name, "the same bytes");
+    std::vector<RecordedRow> rows = everyPair(folder, listedFiles(folder.path), 100);
+    rows.push_back(closingRow(3));
+    EXPECT_EQ(runSearch(DirectoryMode, folder.path), 3u);
+    EXPECT_EQ(recorder.rows, rows);
+    EXPECT_EQ(app.progressPercent.load(), 100u);
+    EXPECT_EQ(app.runState.load(), Idle);
+    EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
+}
+
+TEST_F(SearchTest, APairAtTheThresholdIsATwinAndOneBelowIsNot) {
+    std::string base(100, 'b'), at95 = base, at94 = base;
+    at95.replace(0, 5, "xxxxx");   // 5 of 100 bytes differ from base
+    at94.replace(10, 6, "yyyyyy"); // 6 of 100 differ from base, 11 from at95
+    writeFile(folder / "base", base);
+    writeFile(folder / "at95", at95);
+    writeFile(folder / "at94", at94);
+    std::vector<std::string> twins;
+    for (const std::string& name : listedFiles(folder.path))
+        if (name != "at94") twins.push_back(name);
+    std::vector<RecordedRow> rows = everyPair(folder, twins, 95);
+    rows.push_back(closingRow(1));
+    runSearch(DirectoryMode, folder.path);
+    EXPECT_EQ(recorder.rows, rows);
+}
+
+TEST_F(SearchTest, EmptyFilesAndSubFoldersNeverTakePart) {
+    writeFile(folder / "empty1", "");
+    writeFile(folder / "empty2", "");
+    std::filesystem::create_directory(folder / "inner");
+    writeFile(folder / "inner" + PathSeparator + "x", "twin bytes");
+    writeFile(folder / "inner" + PathSeparator + "y", "twin bytes");
+    runSearch(DirectoryMode, folder.path);
+    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0)});
+    EXPECT_EQ(app.progressPercent.load(), 0u); // no file counted
+    writeFile(folder / "only", "twin bytes");
+    runSearch(DirectoryMode, folder.path);
+    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0)});
+    EXPECT_EQ(app.progressPercent.load(), 100u);
+}
+
+int reads = 0;
+int stopAtRead = 0;
+
+// Counts reads; at read `stopAtRead` does what the Abort command does.
+int64_t readCounted(FileHandle file, uint8_t* into, uint32_t count) {
+    if (++reads == stopAtRead) {
+        app.abortRequested = 1;
+        uint32_t running = Running;
+        app.runState.compare_exchange_strong(running, Stopping);
+    }
+    return realLayer.readBytes(file, into, count);
+}
+
+TEST_F(SearchTest, QuickDirReadsNoPairOfUnequalSize) {
+    std::string bytes(100, 'q');
+    writeFile(folder / "shorter", bytes);
+    writeFile(folder / "longer", bytes + "!");
+    fileLayer.readBytes = readCounted;
+    reads = stopAtRead = 0;
+    runSearch(QuickDirMode, folder.path);
+    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0)});
+    EXPECT_EQ(reads, 0);
+    std::vector<RecordedRow> rows = everyPair(folder, listedFiles(folder.path), 99);
+    rows.push_back(closingRow(1));
+    runSearch(DirectoryMode, folder.path);
+    EXPECT_EQ(recorder.rows, rows);
+}
+
+TEST_F(SearchTest, AFolderEndingInTheSeparatorKeepsBothSeparators) {
+    writeFile(folder / "a", "twin bytes");
+    writeFile(folder / "b", "twin bytes");
+    std::string root = folder.path + PathSeparator; // as a drive root is written
+    std::vector<std::string> names = listedFiles(folder.path);
+    runSearch(DirectoryMode, root);
+    EXPECT_EQ(recorder.rows,
+              (std::vector<RecordedRow>{
+                  twinRow(0, root + PathSeparator + names[0], root + PathSeparator + names[1], 100),
+                  closingRow(1)}));
+}
+
+int blocksHeld = 0;
+uint8_t* obtainCounted(uint32_t size) {
+    ++blocksHeld;
+    return realLayer.obtainBlock(size);
+}
+void releaseCounted(uint8_t* block) {
+    --blocksHeld;
+    realLayer.releaseBlock(block);
+}
+
+TEST_F(SearchTest, TwoSearchesInARowGiveTheSameRowsAndReturnTheirBlocks) {
+    for (const char* name : {"a", "b", "c", "d"}) writeFile(folder / name, "four alike");
+    writeFile(folder / "e", "four alike, not five");
+    fileLayer.obtainBlock = obtainCounted;
+    fileLayer.releaseBlock = releaseCounted;
+    runSearch(DirectoryMode, folder.path);
+    std::vector<RecordedRow> first = recorder.rows;
+    EXPECT_EQ(blocksHeld, 0);
+    runSearch(DirectoryMode, folder.path);
+    EXPECT_EQ(recorder.rows, first);
+    EXPECT_EQ(first.size(), 7u); // six pairs and the closing row
+    EXPECT_EQ(blocksHeld, 0);
+}
+
+TEST_F(SearchTest, AStopEndsTheWalksAfterThePairInHand) {
+    for (const char* name : {"a", "b", "c"}) writeFile(folder / name, "the same bytes");
+    fileLayer.readBytes = readCounted;
+    reads = 0;
+    stopAtRead = 1; // during the first pair
+    std::vector<RecordedRow> rows = everyPair(folder, listedFiles(folder.path), 100);
+    rows.resize(1);
+    rows.push_back(closingRow(1, true));
+    EXPECT_EQ(runSearch(DirectoryMode, folder.path), 1u);
+    EXPECT_EQ(recorder.rows, rows);
+    EXPECT_EQ(reads, 2); // no other pair was read
+    EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 1}));
+    EXPECT_EQ(app.abortRequested.load(), 0u);
+}
+
+TEST_F(SearchTest, AFolderThatCannotBeListedGivesOnlyTheClosingRow) {
+    writeFile(folder / "file", "not a folder");
+    for (const std::string& path :
+         {folder / "missing", folder / "file", folder.path + std::string(600, 'x')}) {
+        SCOPED_TRACE(path.substr(0, 80));
+        EXPECT_EQ(runSearch(DirectoryMode, path.substr(0, TextSize - 1)), FolderNotListed);
+        EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0)});
+        EXPECT_EQ(app.runState.load(), Idle);
+    }
+}
+
+// Folder, separator and name must fit one 600-byte text; a pair whose path would not fit is
+// treated as one that cannot be opened, and a folder whose listing would not fit as unlistable.
+TEST_F(SearchTest, PathsThatDoNotFitAreNeverCompared) {
+    if (PathSeparator[0] == '\\') GTEST_SKIP() << "the Win32 ANSI calls stop at MAX_PATH";
+    std::string deep = folder.path;
+    while (deep.size() < 500) {
+        deep += PathSeparator + std::string(50, 'd');
+        std::filesystem::create_directory(deep);
+    }
+    std::string name(590 - deep.size(), 'n'); // folder, separator and name: 591 bytes
+    std::string longer = name + std::string(10, 'l');
+    for (const std::string& file : {name, name + "2", longer, longer + "2"})
+        writeFile(deep + PathSeparator + file, "twin bytes");
+    std::vector<std::string> fitting;
+    for (const std::string& file : listedFiles(deep))
+        if (file.size() < longer.size()) fitting.push_back(file);
+    std::string separator = PathSeparator;
+    std::vector<RecordedRow> rows = {
+        twinRow(0, deep + separator + fitting[0], deep + separator + fitting[1], 100),
+        closingRow(1)};
+    runSearch(DirectoryMode, deep);
+    EXPECT_EQ(recorder.rows, rows);
+}
+
+uint8_t* obtainNothing(uint32_t) {
+    return nullptr;
+}
+
+TEST_F(SearchTest, NotEnoughMemoryEndsTheSearchWithoutARow) {
+    fileLayer.obtainBlock = obtainNothing;
+    EXPECT_EQ(runSearch(DirectoryMode, folder.path), 0u);
+    EXPECT_TRUE(recorder.rows.empty());
+    EXPECT_EQ(recorder.memoryReports, 1);
+    EXPECT_EQ(app.runState.load(), Idle);
+}
+
+} // namespace

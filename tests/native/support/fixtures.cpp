@@ -1,0 +1,82 @@
+// Files the engine's tests make for themselves, and runs of the engine through the recorder.
+#include "fixtures.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "compare/engine.h"
+#include "compare/text.h"
+#include "recorder.h"
+
+ScratchFolder::ScratchFolder(const std::string& name)
+    : path((std::filesystem::temp_directory_path() / ("pairmark-" + name)).string()) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+}
+
+ScratchFolder::~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+}
+
+std::string ScratchFolder::operator/(const std::string& name) const {
+    return path + PathSeparator + name;
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string patternBytes(size_t size) {
+    std::string bytes(size, ' ');
+    for (size_t place = 0; place < size; ++place) bytes[place] = char('a' + place * 7 % 251 % 26);
+    return bytes;
+}
+
+namespace {
+
+void startAs(CompareMode mode, const std::string& pathA) {
+    recorder = Recorder();
+    app.compareMode = mode;
+    copyText(pathA.c_str(), app.pathA);
+    app.abortRequested = 0;
+    app.progressPercent = 0;
+    app.runState = Running;
+}
+
+} // namespace
+
+uint32_t runComparison(CompareMode mode, const std::string& pathA, const std::string& pathB,
+                       uint32_t blockSize) {
+    startAs(mode, pathA);
+    copyText(pathB.c_str(), app.pathB);
+    if (mode == FileMode) return compareFilesInBlocks(nullptr, blockSize);
+    obtainBuffers(); // in the folder modes the blocks are the search's
+    uint32_t percent = compareFilesInBlocks(nullptr, blockSize);
+    releaseBuffers();
+    return percent;
+}
+
+uint32_t runSearch(CompareMode mode, const std::string& folder) {
+    startAs(mode, folder);
+    app.similarityThreshold = 95;
+    return searchFolder(nullptr);
+}
+
+std::vector<std::string> listedFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    FolderEntry entry;
+    ListingHandle listing = fileLayer.firstEntry(folder.c_str(), &entry);
+    if (!listing) return names;
+    do
+        if (entry.sizeLow != 0) names.push_back(entry.name);
+    while (fileLayer.nextEntry(listing, &entry));
+    fileLayer.closeListing(listing);
+    return names;
+}

@@ -1,0 +1,32 @@
+// Files the engine's tests make for themselves, and runs of the engine set up as the Start
+// command sets them up, with the rows going to the recording host.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/state.h"
+
+// A fresh, empty folder under the system's temporary folder, removed again with the object.
+struct ScratchFolder {
+    explicit ScratchFolder(const std::string& name);
+    ~ScratchFolder();
+    // `name` inside the folder, joined with the separator the search uses.
+    std::string operator/(const std::string& name) const;
+    std::string path;
+};
+
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+// `size` bytes of printable text that never repeats within a few hundred bytes.
+std::string patternBytes(size_t size);
+
+// Empties the recorder, sets the state as Start does and runs compareFilesInBlocks; in the folder
+// modes with blocks obtained around the call, as the search obtains them.
+uint32_t runComparison(CompareMode mode, const std::string& pathA, const std::string& pathB,
+                       uint32_t blockSize);
+// Empties the recorder, sets the state as Start does in a folder mode and runs searchFolder.
+uint32_t runSearch(CompareMode mode, const std::string& folder);
+// The names of the files the search counts, in the order the file layer lists them.
+std::vector<std::string> listedFiles(const std::string& folder);
