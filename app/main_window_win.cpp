@@ -59,7 +59,10 @@ void layoutChildren(LPARAM size) {
     int listHeight = win.clientHeight > PanelHeight ? int(win.clientHeight) - PanelHeight : 0;
     int listWidth = int(win.clientWidth) - 2;
     int fieldWidth = int(win.clientWidth) - 142; // room on the right for the button column
-    MoveWindow(win.resultList, 1, PanelHeight, listWidth > 0 ? listWidth : 0, listHeight, FALSE);
+    // The list alone repaints what it gains: the main window's own repaint on resizing does not
+    // reach into it (seen under Wine), so a grown or restored list would show the panel's pattern
+    // until something else redrew it. The fields redraw themselves on every size change.
+    MoveWindow(win.resultList, 1, PanelHeight, listWidth > 0 ? listWidth : 0, listHeight, TRUE);
     MoveWindow(win.pathFieldA, 82, 73, fieldWidth > 0 ? fieldWidth : 0, 20, FALSE);
     MoveWindow(win.pathFieldB, 82, 95, fieldWidth > 0 ? fieldWidth : 0, 20, FALSE);
 }

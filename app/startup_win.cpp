@@ -27,8 +27,10 @@ bool markerBesideProgram() {
 // The per-user application-data folder followed by \Tarrow\Pairmark\, each level made if missing.
 void usePerUserDataFolder() {
     char folder[MAX_PATH + 1] = {};
-    if (SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK)
-        return;
+    // S_FALSE (the folder does not exist yet) still names it; the creation below then fails and
+    // dataFolder names folders that are not there, as the later users of it expect to meet.
+    HRESULT found = SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, folder);
+    if (FAILED(found) || folder[0] == '\0') return;
     if (!joinTexts(win.dataFolder, folder, "\\Tarrow")) return;
     CreateDirectoryA(win.dataFolder, nullptr);
     appendText(win.dataFolder, "\\Pairmark");

@@ -1,5 +1,8 @@
-// The main window as start-up creates it: size, layout, fields, tips, the system menu.
+// The main window as start-up creates it: its frame and children, the layout on every resize,
+// minimising and restoring, and the system menu with "On Top Toggle".
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "harness.h"
 
@@ -9,24 +12,237 @@
 
 namespace {
 
-TEST(MainWindow, OpensAt100By100With520By400AndTheFileColumns) {
+class MainWindow : public testing::Test {
+  protected:
+    void SetUp() override { restoreMainWindow(); }
+    void TearDown() override { restoreMainWindow(); }
+};
+
+bool hasStyle(HWND window, LONG_PTR style) {
+    return (GetWindowLongPtrA(window, GWL_STYLE) & style) == style;
+}
+
+bool hasExtendedStyle(HWND window, LONG_PTR style) {
+    return (GetWindowLongPtrA(window, GWL_EXSTYLE) & style) == style;
+}
+
+std::string className(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+TEST_F(MainWindow, OpensAt100By100With520By400AndTheFileColumns) {
     HWND window = mainWindow();
     ASSERT_NE(window, nullptr);
-    char className[64] = {};
-    GetClassNameA(window, className, sizeof className);
-    EXPECT_STREQ(className, "PairmarkBox");
+    EXPECT_EQ(className(window), "PairmarkBox");
     EXPECT_EQ(windowText(window), "Pairmark 1.1");
     RECT outer;
     GetWindowRect(window, &outer);
-    EXPECT_EQ(outer.left, 100);
-    EXPECT_EQ(outer.top, 100);
-    EXPECT_EQ(outer.right - outer.left, 520);
-    EXPECT_EQ(outer.bottom - outer.top, 400);
+    EXPECT_EQ(outer, (RECT{100, 100, 620, 500}));
     EXPECT_EQ(columnTitles(), (std::vector<std::string>{"Position", "Length", "Details"}));
     EXPECT_EQ(app.runState, Idle);
     EXPECT_EQ(app.compareMode, FileMode);
     EXPECT_EQ(win.onTop, 0u);
     EXPECT_EQ(win.nextDropToB, 0u);
+}
+
+TEST_F(MainWindow, FrameAndClassAreAsStartUpMakesThem) {
+    HWND window = mainWindow();
+    EXPECT_TRUE(hasStyle(window, WS_OVERLAPPEDWINDOW));
+    EXPECT_TRUE(hasExtendedStyle(window, WS_EX_ACCEPTFILES));
+    EXPECT_FALSE(hasExtendedStyle(window, WS_EX_TOPMOST));
+    // Whole-window repaints on resizing, and no double clicks.
+    EXPECT_EQ(GetClassLongPtrA(window, GCL_STYLE), ULONG_PTR(CS_HREDRAW | CS_VREDRAW));
+    EXPECT_NE(win.largeIcon, nullptr);
+    EXPECT_NE(win.smallIcon, nullptr);
+    EXPECT_EQ(GetClassLongPtrA(window, GCLP_HICON), reinterpret_cast<ULONG_PTR>(win.largeIcon));
+    EXPECT_EQ(GetClassLongPtrA(window, GCLP_HICONSM), reinterpret_cast<ULONG_PTR>(win.smallIcon));
+    EXPECT_EQ(GetClassLongPtrA(window, GCLP_HCURSOR),
+              reinterpret_cast<ULONG_PTR>(LoadCursorA(nullptr, IDC_ARROW)));
+    EXPECT_NE(GetClassLongPtrA(window, GCLP_HBRBACKGROUND), 0u);
+    EXPECT_EQ(GetMenu(window), nullptr);
+}
+
+TEST_F(MainWindow, ChildrenHaveTheirClassesIdsStylesAndFont) {
+    HWND window = mainWindow();
+    for (HWND field : {win.pathFieldA, win.pathFieldB}) {
+        EXPECT_EQ(className(field), "Edit");
+        EXPECT_EQ(GetParent(field), window);
+        // An edit control takes WS_BORDER out of its style and draws the border itself.
+        EXPECT_TRUE(hasStyle(field, WS_CHILD | WS_VISIBLE | WS_TABSTOP));
+        EXPECT_FALSE(hasStyle(field, ES_AUTOHSCROLL)); // typed text stops at the field's width
+        EXPECT_EQ(windowText(field), "");
+    }
+    EXPECT_EQ(GetDlgItem(window, PathAId), win.pathFieldA);
+    EXPECT_EQ(GetDlgItem(window, PathBId), win.pathFieldB);
+    // Field A comes first, so Tab goes from it to field B.
+    EXPECT_EQ(GetNextWindow(win.pathFieldA, GW_HWNDNEXT), win.pathFieldB);
+
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(win.pathFieldA, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageA(win.pathFieldB, WM_GETFONT, 0, 0)), font);
+    LOGFONTA face = {};
+    GetObjectA(font, sizeof face, &face);
+    EXPECT_STREQ(face.lfFaceName, "Tahoma");
+    EXPECT_EQ(face.lfHeight, 15);
+    EXPECT_EQ(face.lfWeight, 50);
+    EXPECT_FALSE(face.lfItalic || face.lfUnderline || face.lfStrikeOut);
+
+    EXPECT_EQ(className(win.resultList), "SysListView32");
+    EXPECT_EQ(GetDlgCtrlID(win.resultList), 0);
+    EXPECT_TRUE(
+        hasStyle(win.resultList, WS_CHILD | WS_VISIBLE | LVS_SHAREIMAGELISTS | LVS_NOSORTHEADER));
+    EXPECT_EQ(GetWindowLongPtrA(win.resultList, GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
+    EXPECT_FALSE(hasStyle(win.resultList, WS_TABSTOP));
+    EXPECT_TRUE(hasExtendedStyle(win.resultList, WS_EX_CLIENTEDGE));
+    EXPECT_EQ(SendMessageA(win.resultList, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0),
+              LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
+}
+
+TEST_F(MainWindow, TheToolTipControlIsTopmostAlwaysTipsAndBelongsToNoWindow) {
+    mainWindow();
+    ASSERT_NE(win.tooltipWindow, nullptr);
+    EXPECT_STRCASEEQ(className(win.tooltipWindow).c_str(), TOOLTIPS_CLASSA);
+    EXPECT_TRUE(hasExtendedStyle(win.tooltipWindow, WS_EX_TOPMOST));
+    EXPECT_TRUE(hasStyle(win.tooltipWindow, TTS_ALWAYSTIP));
+    EXPECT_EQ(GetWindow(win.tooltipWindow, GW_OWNER), nullptr);
+    EXPECT_EQ(GetAncestor(win.tooltipWindow, GA_PARENT), GetDesktopWindow());
+
+    TTTOOLINFOA tip = {};
+    tip.cbSize = TTTOOLINFOA_V2_SIZE;
+    tip.hwnd = win.pathFieldB;
+    tip.uId = reinterpret_cast<UINT_PTR>(win.pathFieldB);
+    ASSERT_TRUE(
+        SendMessageA(win.tooltipWindow, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tip)));
+    EXPECT_EQ(tip.uFlags & (TTF_IDISHWND | TTF_SUBCLASS), UINT(TTF_IDISHWND | TTF_SUBCLASS));
+    EXPECT_EQ(tip.hinst, win.instance);
+    EXPECT_EQ(tipText(win.pathFieldB), "File to be compared");
+}
+
+// What layoutChildren must make of a client area: the list below the panel, the fields beside
+// the labels with room on their right for the button column.
+void expectLayout(int width, int height) {
+    SCOPED_TRACE(testing::Message() << "client " << width << " x " << height);
+    EXPECT_EQ(win.clientWidth, uint32_t(width));
+    EXPECT_EQ(win.clientHeight, uint32_t(height));
+    int listWidth = std::max(width - 2, 0), listHeight = std::max(height - 120, 0);
+    int fieldWidth = std::max(width - 142, 0);
+    EXPECT_EQ(childPlace(win.resultList), (RECT{1, 120, 1 + listWidth, 120 + listHeight}));
+    EXPECT_EQ(childPlace(win.pathFieldA), (RECT{82, 73, 82 + fieldWidth, 93}));
+    EXPECT_EQ(childPlace(win.pathFieldB), (RECT{82, 95, 82 + fieldWidth, 115}));
+}
+
+TEST_F(MainWindow, StartUpLaysOutTheClientArea) {
+    RECT client;
+    GetClientRect(mainWindow(), &client);
+    expectLayout(client.right, client.bottom);
+}
+
+TEST_F(MainWindow, EveryResizeLaysOutAgain) {
+    struct Size {
+        int width, height;
+    };
+    // 120 is the panel's height: the list has nothing left at 120 and one row of pixels at 121.
+    for (Size size : {Size{520, 400}, Size{520, 120}, Size{520, 121}, Size{700, 500}}) {
+        setClientSize(size.width, size.height);
+        expectLayout(size.width, size.height);
+    }
+}
+
+TEST_F(MainWindow, SizesBelowTheFieldsAndTheListGiveZeroWidths) {
+    // The platform will not size a framed window this small, so the resize comes as its message.
+    HWND window = mainWindow();
+    for (int width : {141, 100, 2, 1, 0}) {
+        SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, 50));
+        expectLayout(width, 50);
+    }
+}
+
+TEST_F(MainWindow, MinimisingGivesZeroSizesAndRestoringLaysOutAgain) {
+    HWND window = mainWindow();
+    setClientSize(520, 400);
+    ShowWindow(window, SW_MINIMIZE);
+    pumpMessages(100);
+    ASSERT_TRUE(IsIconic(window));
+    expectLayout(0, 0);
+    ShowWindow(window, SW_RESTORE);
+    pumpMessages(100);
+    expectLayout(520, 400);
+}
+
+// What the screen shows at a client point in the list's empty part, once painting is done.
+COLORREF listOnScreen(int x, int y) {
+    pumpMessages(200);
+    return screenPixel(win.mainWindow, x, y);
+}
+
+TEST_F(MainWindow, TheListPaintsWhatAResizeOrARestoreGivesIt) {
+    HWND window = mainWindow();
+    COLORREF background = COLORREF(SendMessageA(win.resultList, LVM_GETBKCOLOR, 0, 0));
+    EXPECT_EQ(listOnScreen(250, 300), background);
+    setClientSize(400, 250);
+    setClientSize(700, 500);
+    EXPECT_EQ(listOnScreen(600, 450), background); // uncovered by the growth
+    ShowWindow(window, SW_MINIMIZE);
+    pumpMessages(100);
+    ShowWindow(window, SW_RESTORE);
+    EXPECT_EQ(listOnScreen(250, 300), background);
+}
+
+HMENU systemMenu() {
+    return GetSystemMenu(mainWindow(), FALSE);
+}
+
+bool onTopItemChecked() {
+    return GetMenuState(systemMenu(), OnTopCommand, MF_BYCOMMAND) & MF_CHECKED;
+}
+
+TEST_F(MainWindow, TheSystemMenuEndsWithASeparatorAndOnTopToggle) {
+    HMENU menu = systemMenu();
+    int count = GetMenuItemCount(menu);
+    ASSERT_GE(count, 2);
+    EXPECT_TRUE(GetMenuState(menu, UINT(count - 2), MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(GetMenuItemID(menu, count - 1), OnTopCommand);
+    char text[64] = {};
+    GetMenuStringA(menu, UINT(count - 1), text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "On Top Toggle");
+    EXPECT_FALSE(onTopItemChecked());
+}
+
+TEST_F(MainWindow, OnTopToggleMakesTheWindowTopmostThenNormalInPlaceAndNeverChecked) {
+    HWND window = mainWindow();
+    RECT before;
+    GetWindowRect(window, &before);
+    for (uint32_t expected : {1u, 0u}) {
+        SendMessageA(window, WM_SYSCOMMAND, OnTopCommand, 0);
+        EXPECT_EQ(win.onTop, expected);
+        EXPECT_EQ(hasExtendedStyle(window, WS_EX_TOPMOST), expected == 1);
+        EXPECT_FALSE(onTopItemChecked());
+        RECT after;
+        GetWindowRect(window, &after);
+        EXPECT_EQ(after, before);
+    }
+}
+
+TEST_F(MainWindow, OtherSystemCommandsKeepTheirDefault) {
+    HWND window = mainWindow();
+    SendMessageA(window, WM_SYSCOMMAND, OnTopCommand + 1, 0); // no such item: nothing happens
+    EXPECT_EQ(win.onTop, 0u);
+    EXPECT_FALSE(hasExtendedStyle(window, WS_EX_TOPMOST));
+    SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    pumpMessages(50);
+    EXPECT_TRUE(IsIconic(window));
+    SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    pumpMessages(50);
+    EXPECT_FALSE(IsIconic(window));
+    SendMessageA(window, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    pumpMessages(50);
+    EXPECT_TRUE(IsZoomed(window));
+    SendMessageA(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    pumpMessages(50);
+    EXPECT_FALSE(IsZoomed(window));
+    EXPECT_EQ(win.onTop, 0u);
 }
 
 } // namespace

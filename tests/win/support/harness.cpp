@@ -133,6 +133,28 @@ Pixels capturePanel() {
     return pixels;
 }
 
+Pixels bitmapPixels(HBITMAP bitmap) {
+    Pixels pixels;
+    BITMAP shape = {};
+    if (!GetObjectA(bitmap, sizeof shape, &shape)) return pixels;
+    pixels.width = shape.bmWidth;
+    pixels.height = shape.bmHeight;
+    BITMAPINFO request = {};
+    request.bmiHeader.biSize = sizeof request.bmiHeader;
+    request.bmiHeader.biWidth = pixels.width;
+    request.bmiHeader.biHeight = -pixels.height; // top-down
+    request.bmiHeader.biPlanes = 1;
+    request.bmiHeader.biBitCount = 32;
+    request.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint32_t> bgra(size_t(pixels.width) * size_t(pixels.height));
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, bitmap, 0, UINT(pixels.height), bgra.data(), &request, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    for (uint32_t value : bgra)
+        pixels.rgb.push_back(RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF));
+    return pixels;
+}
+
 void setClientSize(int width, int height) {
     RECT outer = {0, 0, width, height};
     AdjustWindowRectEx(&outer, DWORD(GetWindowLongPtrA(win.mainWindow, GWL_STYLE)), FALSE,
@@ -140,6 +162,63 @@ void setClientSize(int width, int height) {
     SetWindowPos(win.mainWindow, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER);
     pumpMessages(50);
+}
+
+void restoreMainWindow() {
+    HWND window = mainWindow();
+    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+    if (win.onTop) SendMessageA(window, WM_SYSCOMMAND, OnTopCommand, 0);
+    SetWindowPos(window, nullptr, 100, 100, 520, 400, SWP_NOZORDER);
+    app.runState = Idle;
+    app.compareMode = FileMode;
+    setupResultColumns(window);
+    setFieldText(PathAId, "");
+    setFieldText(PathBId, "");
+    pumpMessages(50);
+}
+
+RECT childPlace(HWND child) {
+    RECT place;
+    GetWindowRect(child, &place);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+bool operator==(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+void PrintTo(const RECT& rect, std::ostream* out) {
+    *out << "(" << rect.left << ", " << rect.top << ")-(" << rect.right << ", " << rect.bottom
+         << ")";
+}
+
+COLORREF screenPixel(HWND window, int x, int y) {
+    POINT point = {x, y};
+    ClientToScreen(window, &point);
+    HDC screen = GetDC(nullptr);
+    COLORREF colour = GetPixel(screen, point.x, point.y);
+    ReleaseDC(nullptr, screen);
+    return colour;
+}
+
+bool offerKey(HWND target, WPARAM key, bool shift) {
+    // IsDialogMessage reads Shift from the thread's key state, not from the message.
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    BYTE kept = keys[VK_SHIFT];
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    MSG message = {};
+    message.hwnd = target;
+    message.message = WM_KEYDOWN;
+    message.wParam = key;
+    message.lParam = 1; // one stroke, the key was up before
+    message.time = GetTickCount();
+    bool taken = IsDialogMessageA(win.mainWindow, &message);
+    keys[VK_SHIFT] = kept;
+    SetKeyboardState(keys);
+    return taken;
 }
 
 std::string scratchFolder(const std::string& name) {

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,26 @@ struct Pixels {
     COLORREF at(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
 };
 Pixels capturePanel();
+// The pixels of a loaded bitmap (the panel's skins, the background pattern).
+Pixels bitmapPixels(HBITMAP bitmap);
 
 // Resizes the main window so that its client area is `width` by `height`.
 void setClientSize(int width, int height);
+// Puts the main window back as start-up left it: restored, outer 520 x 400 at (100, 100), not
+// topmost, Idle in FileMode with the file columns, both fields empty.
+void restoreMainWindow();
+
+// A child's rectangle in its parent's client coordinates.
+RECT childPlace(HWND child);
+// Rectangles compare and print as their four edges in the tests' expectations.
+bool operator==(const RECT& a, const RECT& b);
+void PrintTo(const RECT& rect, std::ostream* out);
+// The colour the screen shows at client point (x, y) of `window`: what a person sees, the
+// children's painting included (capturePanel asks the main window alone to draw).
+COLORREF screenPixel(HWND window, int x, int y);
+// Offers a key press in `target` to the dialog keyboard handling, as the message loop does, with
+// Shift held or not; whether the handling took it.
+bool offerKey(HWND target, WPARAM key, bool shift = false);
 
 // A fresh folder for one test's files, under the system's temporary folder.
 std::string scratchFolder(const std::string& name);
