@@ -15,8 +15,9 @@ BLACK = (0, 0, 0)        # the outline of every cold image
 HOT = (0, 255, 128)      # the same outline in the hot images
 SWITCH_DISC = (192, 192, 192)
 
-# The background's quiet tone: most of the pattern sits within two levels of it, so a patch of
-# it (the corners of a button, which moves with the window's width) is invisible on the pattern.
+# The background's quiet tone: nearly all of the pattern (94%) lies within two levels of it, so a
+# patch of it (the corners of a button, which moves with the window's width) vanishes into the
+# pattern wherever it lands.
 QUIET = 214
 PATTERN = 30
 
@@ -98,13 +99,16 @@ def grey(level):
     return (level, level, level)
 
 
-def coverage(inside, x, y, samples=6):
-    """The share of pixel (x, y) for which inside(px, py) holds, on a samples x samples grid."""
+SAMPLES = 6  # per pixel and axis: enough for smooth edges at these sizes
+
+
+def coverage(inside, x, y):
+    """The share of pixel (x, y) for which inside(px, py) holds, sampled on a regular grid."""
     hits = 0
-    for i in range(samples):
-        for j in range(samples):
-            hits += inside(x + (i + 0.5) / samples, y + (j + 0.5) / samples)
-    return hits / (samples * samples)
+    for i in range(SAMPLES):
+        for j in range(SAMPLES):
+            hits += inside(x + (i + 0.5) / SAMPLES, y + (j + 0.5) / SAMPLES)
+    return hits / (SAMPLES * SAMPLES)
 
 
 def noise(x, y, salt):
@@ -169,7 +173,8 @@ SWITCH_PLACE = (25, 15)  # where the panel draws it
 def switch(outline):
     """A grey disc in a round outline, crossed by a tapering bar in the outline colour whose
     narrow end points up and left. The switch stands at a fixed place, so outside its circle it
-    carries the background pattern exactly as it falls there."""
+    carries the background pattern exactly as it falls there; mirrored or turned for the other two
+    modes it shows the same greys in another order, which the eye cannot tell apart."""
     centre = SWITCH / 2
     ring_outer, ring_inner = 11.6, 10.0
     reach = 9.2  # the bar's ends, measured from the centre along the diagonal
@@ -261,7 +266,7 @@ def emblem(size, band, rich):
             pixels[bottom + 1][x] = SHADOW
 
     sheet(*layout["back"], BACK_PAPER)
-    if rich and layout["front"][2] + 1 < size and layout["front"][3] + 1 < size:
+    if rich:
         drop_shadow(*layout["front"])
     sheet(*layout["front"], PAPER)
     return pixels
