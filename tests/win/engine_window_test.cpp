@@ -1,0 +1,148 @@
+// Runs of the engine on the real main window: the rows the report list shows, files that other
+// programs hold open, and inputs left exactly as they were.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+#include "app/frame_win.h"
+#include "app/state.h"
+#include "app/window_state_win.h"
+#include "compare/text.h"
+#include "compare/workers_win.h"
+
+namespace {
+
+// What a file looks like from outside: its bytes and its last write time.
+struct Snapshot {
+    std::string bytes;
+    FILETIME written;
+    bool operator==(const Snapshot& other) const {
+        return bytes == other.bytes && CompareFileTime(&written, &other.written) == 0;
+    }
+};
+
+std::string readBytes(const std::string& path) {
+    std::string bytes;
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    char block[4096];
+    DWORD arrived = 0;
+    while (ReadFile(file, block, sizeof block, &arrived, nullptr) && arrived)
+        bytes.append(block, arrived);
+    CloseHandle(file);
+    return bytes;
+}
+
+Snapshot snapshot(const std::string& path) {
+    Snapshot taken = {readBytes(path), {}};
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        taken.written = data.ftLastWriteTime;
+    return taken;
+}
+
+// The names the search pairs, in the order the platform lists them.
+std::vector<std::string> listedFiles(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE listing = FindFirstFileA((folder + "\\*.*").c_str(), &found);
+    if (listing == INVALID_HANDLE_VALUE) return names;
+    do
+        if (found.nFileSizeLow != 0) names.push_back(found.cFileName);
+    while (FindNextFileA(listing, &found));
+    FindClose(listing);
+    return names;
+}
+
+class EngineWindow : public testing::Test {
+  protected:
+    void SetUp() override { restoreMainWindow(); }
+    void TearDown() override { restoreMainWindow(); }
+
+    // Sets up the run as the Start command does and waits for the worker to end it.
+    void run(CompareMode mode, const std::string& pathA, const std::string& pathB = "") {
+        if (mode != app.compareMode) {
+            app.compareMode = mode;
+            setupResultColumns(mainWindow());
+        }
+        copyText(pathA.c_str(), app.pathA);
+        copyText(pathB.c_str(), app.pathB);
+        app.similarityThreshold = 95;
+        app.progressPercent = 0;
+        app.abortRequested = 0;
+        app.runState = Running;
+        ASSERT_TRUE(startWorker(mode == FileMode ? compareFiles : searchFolder, mainWindow()));
+        ASSERT_TRUE(waitForIdle());
+    }
+    std::string folder = scratchFolder("engine-window");
+};
+
+TEST_F(EngineWindow, AFileRunFillsTheListAndLeavesTheFilesAlone) {
+    std::string a = folder + "\\a.txt", b = folder + "\\b.txt";
+    writeFile(a, "hello world\n");
+    writeFile(b, "hellX wOrld\r");
+    Snapshot beforeA = snapshot(a), beforeB = snapshot(b);
+    run(FileMode, a, b);
+    EXPECT_EQ(listRows(), (std::vector<ListRow>{{"Start", "", "Files are the same size"},
+                                                {"4", "1", "File A is \"o\", File B is \"X\""},
+                                                {"7", "1", "File A is \"o\", File B is \"O\""},
+                                                {"11", "1", "File A is 0Ah, File B is 0Dh"},
+                                                {"End", "", "Files have 75% in common"}}));
+    EXPECT_EQ(app.progressPercent.load(), 100u);
+    EXPECT_TRUE(snapshot(a) == beforeA);
+    EXPECT_TRUE(snapshot(b) == beforeB);
+}
+
+TEST_F(EngineWindow, ADirectoryRunListsTheTwinsAndLeavesTheFilesAlone) {
+    for (const char* name : {"one", "two"}) writeFile(folder + "\\" + name, "twin bytes");
+    writeFile(folder + "\\three", "not a twin at all");
+    std::vector<std::string> twins;
+    for (const std::string& name : listedFiles(folder))
+        if (name != "three") twins.push_back(folder + "\\" + name);
+    std::vector<Snapshot> before;
+    for (const char* name : {"one", "two", "three"})
+        before.push_back(snapshot(folder + "\\" + name));
+    run(DirectoryMode, folder);
+    EXPECT_EQ(listRows(),
+              (std::vector<ListRow>{{twins[0], twins[1], "100"}, {"End", "1 twins found", ""}}));
+    EXPECT_EQ(app.progressPercent.load(), 100u);
+    int place = 0;
+    for (const char* name : {"one", "two", "three"})
+        EXPECT_TRUE(snapshot(folder + "\\" + name) == before[place++]) << name;
+}
+
+TEST_F(EngineWindow, AFileHeldOpenWithoutSharingCannotBeOpened) {
+    std::string a = folder + "\\a.bin", b = folder + "\\b.bin";
+    writeFile(a, "bytes");
+    writeFile(b, "bytes");
+    HANDLE held = CreateFileA(b.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    run(FileMode, a, b);
+    CloseHandle(held);
+    EXPECT_EQ(listRows(), (std::vector<ListRow>{{"End", "", "Error opening file"}}));
+    run(FileMode, a, b); // and once let go, it opens again
+    EXPECT_EQ(listRows(), (std::vector<ListRow>{{"Start", "", "Files are the same size"},
+                                                {"End", "", "Same"}}));
+}
+
+// A run of many rows: every other byte differs, so the list takes 2,000 rows from the worker.
+// They all arrive, the list draws again at the end and shows the closing row.
+TEST_F(EngineWindow, ARunOfManyRowsShowsThemAll) {
+    std::string a = folder + "\\a.bin", b = folder + "\\b.bin";
+    std::string bytesA(4000, 'a'), bytesB = bytesA;
+    for (size_t place = 0; place < bytesB.size(); place += 2) bytesB[place] = 'b';
+    writeFile(a, bytesA);
+    writeFile(b, bytesB);
+    run(FileMode, a, b);
+    std::vector<ListRow> rows = listRows();
+    ASSERT_EQ(rows.size(), 2002u);
+    EXPECT_EQ(rows[1000], (ListRow{"1998", "1", "File A is \"a\", File B is \"b\""}));
+    EXPECT_EQ(rows.back(), (ListRow{"End", "", "Files have 50% in common"}));
+    EXPECT_TRUE(IsWindowVisible(win.resultList)); // redrawing off hides a window
+    int top = int(SendMessageA(win.resultList, LVM_GETTOPINDEX, 0, 0));
+    int perPage = int(SendMessageA(win.resultList, LVM_GETCOUNTPERPAGE, 0, 0));
+    EXPECT_GE(top + perPage, 2002);
+}
+
+} // namespace
