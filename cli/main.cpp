@@ -33,7 +33,8 @@ compare  Compares two files byte by byte and lists every run of differing bytes:
 twins    Compares every pair of non-empty files in FOLDER (not in its sub-folders)
          and lists each pair with at least 95% in common (File A, File B, %), then
          the number of twins found. With --quick only files of equal size can be
-         twins, and pairs of unequal size are not read at all.
+         twins, and pairs of unequal size are not read at all. A file's path is
+         FOLDER, a separator ("/" on Linux, "\" on Windows) and its name.
 
 Output   One row a line, its three cells separated by tabs, with the texts that
          Pairmark's result list shows, except that no control character reaches
@@ -118,10 +119,10 @@ bool comparableSize(const char* path) {
 int compareStatus(uint32_t percent, const char* fileA, const char* fileB) {
     if (consoleRun.memoryRefused) return trouble("not enough memory");
     switch (consoleRun.endState) {
-    case OpenError: return trouble("cannot open ", opens(fileA) ? fileB : fileA);
+    case OpenError: return trouble("cannot open ", opens(app.pathA) ? fileB : fileA);
     case Fault:
         return trouble("size cannot be compared (empty, or 4 GiB or more): ",
-                       comparableSize(fileA) ? fileB : fileA);
+                       comparableSize(app.pathA) ? fileB : fileA);
     case ReadError: return trouble("a read failed or came back short");
     default: break;
     }
@@ -136,7 +137,8 @@ int searchStatus(uint32_t twins, const char* folder) {
     return twins == 0 ? Alike : Differ;
 }
 
-// A path that does not fit a text is left empty, which opens and lists nothing.
+// A path that does not fit a text is left empty, which opens and lists nothing. The reasons
+// given afterwards test the engine's own copies of the paths for the same cause.
 void takePath(const char* path, char* text) {
     joinTexts(text, path, "");
 }
