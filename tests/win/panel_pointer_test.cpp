@@ -1,0 +1,216 @@
+// Pointer tracking on the real main window: which element lights for a WM_MOUSEMOVE at a given
+// pixel, what each change repaints, and how lit elements go dark again.
+#include <gtest/gtest.h>
+
+#include "panel_support.h"
+
+#include "app/state.h"
+#include "app/window_state_win.h"
+
+namespace {
+
+// A WM_SIZE for a client width the window cannot really take; the layout believes it.
+void pretendClientWidth(int width) {
+    SendMessageA(mainWindow(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, 300));
+}
+
+void restoreClientWidth() {
+    RECT client;
+    GetClientRect(mainWindow(), &client);
+    SendMessageA(mainWindow(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+}
+
+class PanelPointer : public testing::Test {
+  protected:
+    void SetUp() override {
+        mainWindow();
+        setClientSize(500, 300);
+        useMode(FileMode);
+        darkenPanel();
+    }
+    void TearDown() override {
+        app.runState = Idle;
+        restoreClientWidth();
+        darkenPanel();
+    }
+};
+
+// The rectangle that the last messages asked to repaint, or an empty one.
+RECT pendingRepaint() {
+    RECT area = {};
+    GetUpdateRect(mainWindow(), &area, FALSE);
+    return area;
+}
+
+void forgetRepaints() {
+    ValidateRect(mainWindow(), nullptr);
+}
+
+struct HoverCase {
+    int x, y;
+    const char* lit; // as litElements() names it
+};
+
+// At a client width of 500: the column runs over x 443..495 (cw - 57 .. cw - 5), Start over x
+// 331..429 (cw - 169 .. cw - 71). Each region's first and last lit pixel, and the pixels just
+// outside it.
+const HoverCase hoverCases[] = {
+    {443, 5, "About"},    {495, 22, "About"},    {442, 10, ""},      {496, 10, ""},  {443, 4, ""},
+    {443, 23, ""},        {443, 27, "Help"},     {495, 44, "Help"},  {443, 26, ""},  {443, 45, ""},
+    {443, 74, "ChooseA"}, {495, 89, "ChooseA"},  {443, 73, ""},      {443, 90, ""},  {443, 91, ""},
+    {443, 96, "ChooseB"}, {495, 111, "ChooseB"}, {443, 95, ""},      {443, 112, ""}, {443, 113, ""},
+    {26, 16, "Switch"},   {49, 39, "Switch"},    {25, 20, ""},       {50, 20, ""},   {30, 15, ""},
+    {30, 40, ""},         {331, 16, "Start"},    {429, 39, "Start"}, {330, 20, ""},  {430, 20, ""},
+    {340, 15, ""},        {340, 40, ""},
+};
+
+TEST_F(PanelPointer, EachRegionLightsFromItsFirstToItsLastPixelAndNoFurther) {
+    for (const HoverCase& hover : hoverCases) {
+        movePointer(hover.x, hover.y);
+        EXPECT_EQ(litElements(), hover.lit) << "at " << hover.x << ", " << hover.y;
+        darkenPanel();
+    }
+}
+
+TEST_F(PanelPointer, ChooseBLightsOnlyInFileMode) {
+    for (uint32_t mode : {DirectoryMode, QuickDirMode}) {
+        useMode(mode);
+        movePointer(443, 100);
+        EXPECT_EQ(litElements(), "") << "mode " << mode;
+        movePointer(443, 80);
+        EXPECT_EQ(litElements(), "ChooseA") << "mode " << mode;
+        darkenPanel();
+    }
+}
+
+TEST_F(PanelPointer, LightingRepaintsOnlyTheElementUnlessItIsAlreadyLit) {
+    const struct {
+        int x, y;
+        RECT repaint;
+    } cases[] = {
+        {460, 10, {442, 0, 496, 300}}, // the whole button column
+        {30, 20, {25, 15, 50, 40}},    // the switch
+        {350, 20, {330, 15, 430, 40}}, // Start
+    };
+    for (const auto& hover : cases) {
+        forgetRepaints();
+        movePointer(hover.x, hover.y);
+        RECT area = pendingRepaint();
+        EXPECT_TRUE(EqualRect(&area, &hover.repaint))
+            << "at " << hover.x << ": " << area.left << "," << area.top << "-" << area.right << ","
+            << area.bottom;
+        forgetRepaints();
+        movePointer(hover.x + 1, hover.y + 1); // still over the same element
+        EXPECT_TRUE(IsRectEmpty(&(area = pendingRepaint())));
+        darkenPanel();
+    }
+}
+
+TEST_F(PanelPointer, MovesOverEmptySpaceDarkenOneGroupEach) {
+    // Jumping from element to element with no move over empty space leaves each one lit.
+    movePointer(460, 10);
+    movePointer(460, 80);
+    movePointer(30, 20);
+    movePointer(350, 20);
+    EXPECT_EQ(litElements(), "About+ChooseA+Switch+Start");
+    const struct {
+        const char* lit;
+        RECT repaint;
+    } steps[] = {
+        {"Switch+Start", {442, 0, 496, 300}},
+        {"Start", {25, 15, 50, 40}},
+        {"", {330, 15, 430, 40}},
+    };
+    for (const auto& step : steps) {
+        forgetRepaints();
+        movePointer(200, 60);
+        EXPECT_EQ(litElements(), step.lit);
+        RECT area = pendingRepaint();
+        EXPECT_TRUE(EqualRect(&area, &step.repaint)) << step.lit;
+    }
+    forgetRepaints();
+    movePointer(200, 60);
+    RECT area = pendingRepaint();
+    EXPECT_TRUE(IsRectEmpty(&area)) << "nothing lit, nothing to repaint";
+}
+
+TEST_F(PanelPointer, DuringARunOnlyStartLightsAndHelpStillCountsAsAnElement) {
+    movePointer(460, 30); // Help, while Idle
+    app.runState = Running;
+    movePointer(460, 35); // resting on Help keeps it lit
+    EXPECT_EQ(litElements(), "Help");
+    movePointer(460, 10); // About counts as empty space during a run
+    EXPECT_EQ(litElements(), "");
+    const HoverCase running[] = {
+        {460, 30, ""},  {460, 10, ""}, {460, 80, ""},
+        {460, 100, ""}, {30, 20, ""},  {350, 20, "Start"},
+    };
+    for (const HoverCase& hover : running) {
+        movePointer(hover.x, hover.y);
+        EXPECT_EQ(litElements(), hover.lit) << "at " << hover.x << ", " << hover.y;
+        darkenPanel();
+    }
+    for (RunState state : {Stopping, Fault, OpenError}) {
+        app.runState = state;
+        movePointer(350, 20);
+        EXPECT_EQ(litElements(), "Start") << "state " << state;
+        darkenPanel();
+    }
+}
+
+TEST_F(PanelPointer, BelowAWidthOf219TheSwitchTakesThePixelsItSharesWithStart) {
+    const struct {
+        int width, x;
+        const char* lit;
+    } cases[] = {
+        {219, 49, "Switch"}, {219, 50, "Start"},  {218, 49, "Switch"},
+        {218, 50, "Start"},  {210, 41, "Switch"}, {210, 50, "Start"},
+    };
+    for (const auto& hover : cases) {
+        setClientSize(hover.width, 300);
+        movePointer(hover.x, 20);
+        EXPECT_EQ(litElements(), hover.lit) << "width " << hover.width << ", x " << hover.x;
+        darkenPanel();
+    }
+    // During a run the switch is not there, and Start has its pixels.
+    setClientSize(210, 300);
+    app.runState = Running;
+    movePointer(45, 20);
+    EXPECT_EQ(litElements(), "Start");
+}
+
+TEST_F(PanelPointer, NarrowWindowsKeepTheRegionsWhoseBoundsStayAboveZero) {
+    setClientSize(180, 300); // column x 123..175; Start x 11..109
+    ASSERT_EQ(win.clientWidth, 180u);
+    const HoverCase cases[] = {
+        {123, 10, "About"}, {175, 30, "Help"}, {122, 10, ""}, {11, 20, "Start"},
+        {109, 20, "Start"}, {10, 20, ""},      {110, 20, ""}, {30, 20, "Switch"},
+    };
+    for (const HoverCase& hover : cases) {
+        movePointer(hover.x, hover.y);
+        EXPECT_EQ(litElements(), hover.lit) << "at " << hover.x << ", " << hover.y;
+        darkenPanel();
+    }
+    // Below 170 no x is inside Start, below 58 none inside the column: the unsigned bounds wrap
+    // round instead of admitting everything. The window cannot be made that narrow, so the resize
+    // is only told.
+    pretendClientWidth(100); // column x 43..95, tested before the switch; no Start at all
+    const HoverCase tiny[] = {{0, 20, ""},        {25, 20, ""},      {26, 20, "Switch"},
+                              {42, 20, "Switch"}, {43, 20, "About"}, {95, 20, "About"},
+                              {96, 20, ""},       {99, 20, ""}};
+    for (const HoverCase& hover : tiny) {
+        movePointer(hover.x, hover.y);
+        EXPECT_EQ(litElements(), hover.lit) << "at " << hover.x << ", " << hover.y;
+        darkenPanel();
+    }
+    pretendClientWidth(50);
+    for (int x : {0, 10, 49}) {
+        movePointer(x, 10);
+        EXPECT_EQ(litElements(), "") << "x " << x;
+    }
+    pretendClientWidth(3);
+    movePointer(1, 10);
+    EXPECT_EQ(litElements(), "");
+}
+
+} // namespace
