@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "compare/host.h"
+
 // The kinds of panel element drawPanelButton can put on the screen.
 enum ButtonKind : uint32_t {
     SmallButton = 0,
@@ -25,3 +27,12 @@ void drawPanelButton(HDC paintContext, HDC memoryContext, ButtonKind kind, int t
 void trackPointer(HWND window, LPARAM position);
 void panelClick(HWND window);
 void progressTick(HWND window, WPARAM timerId);
+
+// Starts a run of `entry` (compareFiles or searchFolder) on a worker, as Start and the drill-down
+// do once pathA (and pathB) hold its paths: Running, the progress timer, progress 0. A worker
+// that cannot be started leaves the program Idle and tells the user.
+void beginRun(HWND window, uint32_t (*entry)(WindowHandle));
+// Starts the worker thread; a test may put a failing one in its place.
+extern bool (*launchWorker)(uint32_t (*entry)(WindowHandle), HWND mainWindow);
+// Repaints the whole panel, erased: for what a mode change or a run's end must remove.
+void repaintPanel(HWND window);
