@@ -1,6 +1,93 @@
-// Path entry (placeholder until the panel lands).
+// The ways a path reaches the fields besides typing: the open-file dialog, the folder browser and
+// files or folders dropped on the main window.
 #include "app/path_entry_win.h"
 
-void takeDroppedPath(HWND, HDROP drop) {
+#include <shlobj.h>
+
+#include "app/state.h"
+#include "app/window_state_win.h"
+#include "compare/text.h"
+
+namespace {
+
+// Asked of the file system's attributes, not by opening: an open without sharing would make
+// another program's save fail while the test lasts.
+bool namesExistingFile(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The folder browser is a shell object and needs COM on the calling thread; the interface thread
+// keeps it for the rest of the process.
+void startCom() {
+    static const HRESULT started = CoInitialize(nullptr);
+    (void)started;
+}
+
+void takeDroppedFolder(HWND window, const char* name) {
+    if (app.compareMode != FileMode) SetDlgItemTextA(window, PathAId, name);
+}
+
+// In FileMode dropped files fill field A and field B in turn.
+void takeDroppedFile(HWND window, const char* name) {
+    if (app.compareMode != FileMode) return;
+    if (win.nextDropToB) {
+        SetDlgItemTextA(window, PathBId, name);
+        win.nextDropToB = 0;
+    } else {
+        win.nextDropToB = 1;
+        SetDlgItemTextA(window, PathAId, name);
+    }
+}
+
+} // namespace
+
+int chooseFile(HWND owner, char* path, const char* filter) {
+    // The dialog starts at the named file, or else at the program's own name in the data folder
+    // (a join that does not fit leaves the name empty).
+    if (!namesExistingFile(path)) joinTexts(path, win.dataFolder, "Pairmark.exe");
+    win.openFileRecord = {};
+    win.openFileRecord.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    win.openFileRecord.hwndOwner = owner;
+    win.openFileRecord.hInstance = win.instance;
+    win.openFileRecord.lpstrFilter = filter;
+    win.openFileRecord.lpstrFile = path;
+    win.openFileRecord.nMaxFile = TextSize;
+    win.openFileRecord.lpstrTitle = "Pairmark 1.1";
+    // Without OFN_NOCHANGEDIR the process's current folder follows the dialog.
+    win.openFileRecord.Flags =
+        OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES;
+    return GetOpenFileNameA(&win.openFileRecord) ? 1 : 0;
+}
+
+int chooseFolder(HWND owner, char* path) {
+    startCom();
+    BROWSEINFOA request = {};
+    request.hwndOwner = owner;
+    request.lpszTitle = "Directory to look in:";
+    request.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN | BIF_EDITBOX;
+    PIDLIST_ABSOLUTE item = SHBrowseForFolderA(&request);
+    if (!item) return 0;
+    // An item without a file-system path counts as no choice, so the buffer is written only with
+    // a real folder.
+    char folder[MAX_PATH] = {};
+    BOOL converted = SHGetPathFromIDListA(item, folder);
+    CoTaskMemFree(item);
+    if (!converted) return 0;
+    copyText(folder, path);
+    return 1;
+}
+
+void takeDroppedPath(HWND window, HDROP drop) {
+    char name[TextSize] = {}; // a longer name is cut to fit
+    DragQueryFileA(drop, 0, name, TextSize);
     DragFinish(drop);
+    // What the item is, the file system says: a dot may stand in a folder's name, and a file may
+    // have none. An item that is gone by now is ignored.
+    DWORD attributes = GetFileAttributesA(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        takeDroppedFolder(window, name);
+    else
+        takeDroppedFile(window, name);
 }

@@ -1,0 +1,248 @@
+// Path entry on the real main window: files and folders dropped as the shell drops them, and the
+// Choose buttons with the open-file dialog and the folder browser, answered from another thread.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commdlg.h>
+#include <dlgs.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "panel_support.h"
+
+#include "app/path_entry_win.h"
+#include "app/state.h"
+#include "app/window_state_win.h"
+
+namespace {
+
+std::string fieldText(int id) {
+    return windowText(GetDlgItem(mainWindow(), id));
+}
+
+class PathEntry : public testing::Test {
+  protected:
+    void SetUp() override {
+        mainWindow();
+        setClientSize(500, 300);
+        useMode(FileMode);
+        darkenPanel();
+        setFieldText(PathAId, "");
+        setFieldText(PathBId, "");
+        win.nextDropToB = 0;
+        folder = scratchFolder("path-entry");
+        // A folder with a dot in its name, a file without one, and ordinary files.
+        std::filesystem::create_directories(folder + "\\Backup.2006\\Photos");
+        std::filesystem::create_directories(folder + "\\first.last\\Pictures");
+        std::filesystem::create_directories(folder + "\\Plain");
+        for (const char* name : {"one.txt", "two.txt", "three.txt", "README"})
+            writeFile(folder + "\\" + name, name);
+    }
+    void TearDown() override {
+        // The open-file dialog takes the process's current folder along; give the scratch folder
+        // back so that the next test can clear it.
+        SetCurrentDirectoryA(std::filesystem::temp_directory_path().string().c_str());
+        app.runState = Idle;
+        useMode(FileMode);
+        darkenPanel();
+    }
+    std::string at(const std::string& name) const { return folder + "\\" + name; }
+    std::string folder;
+};
+
+TEST_F(PathEntry, DroppedFilesFillFieldAAndFieldBInTurn) {
+    dropPaths({at("one.txt")});
+    EXPECT_EQ(fieldText(PathAId), at("one.txt"));
+    EXPECT_EQ(fieldText(PathBId), "");
+    dropPaths({at("two.txt")});
+    EXPECT_EQ(fieldText(PathBId), at("two.txt"));
+    dropPaths({at("three.txt")});
+    EXPECT_EQ(fieldText(PathAId), at("three.txt"));
+    EXPECT_EQ(fieldText(PathBId), at("two.txt"));
+    EXPECT_EQ(win.nextDropToB, 1u);
+    // The turn survives a trip through the folder modes.
+    useMode(DirectoryMode);
+    useMode(FileMode);
+    dropPaths({at("README")});
+    EXPECT_EQ(fieldText(PathBId), at("README")) << "a file without a dot is still a file";
+}
+
+TEST_F(PathEntry, WhatTheFileSystemSaysDecidesBetweenFileAndFolder) {
+    const struct {
+        uint32_t mode;
+        const char* name;
+        int field; // 0: the drop changes nothing
+    } cases[] = {
+        {FileMode, "Plain", 0},
+        {FileMode, "Backup.2006\\Photos", 0},
+        {FileMode, "README", PathAId},
+        {DirectoryMode, "Plain", PathAId},
+        {DirectoryMode, "Backup.2006\\Photos", PathAId},
+        {QuickDirMode, "first.last\\Pictures", PathAId},
+        {DirectoryMode, "README", 0},
+        {QuickDirMode, "one.txt", 0},
+        {FileMode, "gone.txt", 0}, // no longer there when it lands
+        {DirectoryMode, "gone", 0},
+    };
+    for (const auto& drop : cases) {
+        useMode(drop.mode);
+        setFieldText(PathAId, "before");
+        setFieldText(PathBId, "before");
+        win.nextDropToB = 0;
+        dropPaths({at(drop.name)});
+        const std::string expectedA = drop.field == PathAId ? at(drop.name) : "before";
+        EXPECT_EQ(fieldText(PathAId), expectedA) << drop.name << " in mode " << drop.mode;
+        EXPECT_EQ(fieldText(PathBId), "before") << drop.name << " in mode " << drop.mode;
+        EXPECT_EQ(win.nextDropToB, drop.field && drop.mode == FileMode ? 1u : 0u) << drop.name;
+    }
+}
+
+TEST_F(PathEntry, OfSeveralDroppedItemsOnlyTheFirstCounts) {
+    dropPaths({at("one.txt"), at("two.txt"), at("three.txt")});
+    EXPECT_EQ(fieldText(PathAId), at("one.txt"));
+    EXPECT_EQ(fieldText(PathBId), "");
+    EXPECT_EQ(win.nextDropToB, 1u);
+    useMode(DirectoryMode);
+    dropPaths({at("one.txt"), at("Plain")});
+    EXPECT_EQ(fieldText(PathAId), at("one.txt")) << "the first item, a file, is ignored";
+}
+
+TEST_F(PathEntry, ADropReleasesItsBlock) {
+    HGLOBAL block = dropPaths({at("one.txt")});
+    EXPECT_EQ(GlobalSize(block), 0u) << "DragFinish frees the drop";
+}
+
+TEST_F(PathEntry, ADropDuringARunStillChangesTheFieldButNotTheRun) {
+    strcpy(app.pathA, "the run's own path");
+    app.runState = Running;
+    dropPaths({at("one.txt")});
+    EXPECT_EQ(fieldText(PathAId), at("one.txt"));
+    EXPECT_STREQ(app.pathA, "the run's own path");
+}
+
+// Where the open-file dialog starts: its folder and the name in its name box. `answer` then
+// picks `pick` (a name in that folder), or cancels when it is empty.
+struct DialogStart {
+    std::string folder, name;
+};
+
+DialogWatch answerOpenFile(DialogStart* seen, const std::string& pick) {
+    return DialogWatch("#32770", "Pairmark 1.1", [seen, pick](HWND dialog) {
+        char text[TextSize] = {};
+        SendMessageA(dialog, CDM_GETFOLDERPATH, TextSize, reinterpret_cast<LPARAM>(text));
+        seen->folder = text;
+        SendMessageA(dialog, CDM_GETSPEC, TextSize, reinterpret_cast<LPARAM>(text));
+        seen->name = text;
+        if (!pick.empty())
+            SendMessageA(dialog, CDM_SETCONTROLTEXT, cmb13, reinterpret_cast<LPARAM>(pick.c_str()));
+        PostMessageA(dialog, WM_COMMAND, pick.empty() ? IDCANCEL : IDOK, 0);
+    });
+}
+
+std::string withoutBackslash(std::string folder) {
+    if (!folder.empty() && folder.back() == '\\') folder.pop_back();
+    return folder;
+}
+
+TEST_F(PathEntry, TheOpenFileDialogStartsAtTheNamedFileOrElseAtTheProgramsNameInTheDataFolder) {
+    const struct {
+        std::string given;
+        std::string folder, name;
+    } cases[] = {
+        {"", withoutBackslash(win.dataFolder), "Pairmark.exe"},
+        {at("Plain"), withoutBackslash(win.dataFolder), "Pairmark.exe"}, // a folder
+        {at("gone.txt"), withoutBackslash(win.dataFolder), "Pairmark.exe"},
+        {at("two.txt"), folder, "two.txt"},
+    };
+    for (const auto& start : cases) {
+        char path[TextSize] = {};
+        strcpy(path, start.given.c_str());
+        DialogStart seen;
+        {
+            DialogWatch watch = answerOpenFile(&seen, "");
+            EXPECT_EQ(chooseFile(mainWindow(), path, "All Files\0*.*\0"), 0);
+            EXPECT_TRUE(watch.answered());
+        }
+        EXPECT_EQ(seen.folder, start.folder) << start.given;
+        EXPECT_EQ(seen.name, start.name) << start.given;
+    }
+}
+
+TEST_F(PathEntry, ChoosingAFileHeldOpenByAnotherProgramNeitherFailsNorLocksIt) {
+    // Another program has the file open and lets nobody else in; choosing must still start at it.
+    HANDLE other = CreateFileA(at("one.txt").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    char path[TextSize] = {};
+    strcpy(path, at("one.txt").c_str());
+    DialogStart seen;
+    {
+        DialogWatch watch = answerOpenFile(&seen, "");
+        chooseFile(mainWindow(), path, "All Files\0*.*\0");
+    }
+    CloseHandle(other);
+    EXPECT_EQ(seen.name, "one.txt");
+    EXPECT_EQ(seen.folder, folder);
+}
+
+TEST_F(PathEntry, TheChooseButtonsPutTheChosenFileIntoTheirField) {
+    setFieldText(PathAId, "kept A");
+    setFieldText(PathBId, "kept B");
+    strcpy(app.pathA, at("one.txt").c_str());
+    const struct {
+        int y; // where the button is
+        std::string pick;
+        std::string fieldA, fieldB;
+    } cases[] = {
+        {80, "two.txt", at("two.txt"), "kept B"},
+        {100, "three.txt", at("two.txt"), at("three.txt")}, // starts at pathA: two.txt's folder
+        {100, "", at("two.txt"), at("three.txt")},          // cancelled
+    };
+    for (const auto& choice : cases) {
+        DialogStart seen;
+        {
+            DialogWatch watch = answerOpenFile(&seen, choice.pick);
+            clickAt(460, choice.y);
+            EXPECT_TRUE(watch.answered());
+        }
+        EXPECT_EQ(seen.folder, folder);
+        EXPECT_EQ(fieldText(PathAId), choice.fieldA) << choice.pick;
+        EXPECT_EQ(fieldText(PathBId), choice.fieldB) << choice.pick;
+        darkenPanel();
+    }
+}
+
+// The folder browser, with the title line read and `pick` chosen, or cancelled when it is empty.
+// Under Wine only the first browser of a process takes a selection sent to it, so a test picks
+// at most once.
+void chooseFolderWithTheButton(const std::string& pick, std::string* title) {
+    DialogWatch watch("#32770", "Browse for Folder", [title, pick](HWND browser) {
+        char text[TextSize] = {};
+        GetDlgItemTextA(browser, 0x3742, text, TextSize); // the line above the tree
+        *title = text;
+        if (!pick.empty()) {
+            SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(pick.c_str()));
+            Sleep(300); // the tree opens the selection's branch
+        }
+        PostMessageA(browser, WM_COMMAND, pick.empty() ? IDCANCEL : IDOK, 0);
+    });
+    clickAt(460, 80);
+    EXPECT_TRUE(watch.answered());
+    darkenPanel();
+}
+
+TEST_F(PathEntry, TheFolderModesChooseAFolderIntoFieldA) {
+    useMode(DirectoryMode);
+    setFieldText(PathAId, "kept");
+    std::string title;
+    chooseFolderWithTheButton(at("Backup.2006"), &title);
+    EXPECT_EQ(title, "Directory to look in:");
+    EXPECT_EQ(fieldText(PathAId), at("Backup.2006"));
+    useMode(QuickDirMode);
+    chooseFolderWithTheButton("", &title);
+    EXPECT_EQ(fieldText(PathAId), at("Backup.2006")) << "a cancelled browser changes nothing";
+}
+
+} // namespace
