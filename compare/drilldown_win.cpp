@@ -1,6 +1,49 @@
-// The drill-down (placeholder until the panel lands).
+// The drill-down: a double-click on a twin row of a Directory search compares that pair in File
+// mode, as if the user had put the two paths into the fields and pressed Start.
 #include "compare/drilldown_win.h"
 
+#include "app/frame_win.h"
+#include "app/state.h"
+#include "app/window_state_win.h"
+#include "compare/engine.h"
+#include "panel/panel_win.h"
+
+namespace {
+
+void readCell(int row, int column, char* text) {
+    win.rowRecord = {};
+    win.rowRecord.iSubItem = column;
+    win.rowRecord.pszText = text;
+    win.rowRecord.cchTextMax = TextSize;
+    text[0] = '\0';
+    SendMessageA(win.resultList, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&win.rowRecord));
+}
+
+void comparePair(HWND mainWindow, const char* fileA, const char* fileB) {
+    app.compareMode = FileMode;
+    setupResultColumns(mainWindow);
+    repaintPanel(mainWindow);
+    SetDlgItemTextA(mainWindow, PathAId, fileA);
+    SetDlgItemTextA(mainWindow, PathBId, fileB);
+    GetDlgItemTextA(mainWindow, PathAId, app.pathA, TextSize);
+    GetDlgItemTextA(mainWindow, PathBId, app.pathB, TextSize);
+    beginRun(mainWindow, compareFiles);
+}
+
+} // namespace
+
 LRESULT openResultPair(HWND mainWindow, UINT message, WPARAM first, LPARAM second) {
-    return DefWindowProcA(mainWindow, message, first, second);
+    const NMHDR* header = reinterpret_cast<const NMHDR*>(second);
+    if (header->code != UINT(NM_DBLCLK)) return DefWindowProcA(mainWindow, message, first, second);
+    // A double-click gives its row the focus first; below the rows it takes the last focused one.
+    const int row =
+        int(SendMessageA(win.resultList, LVM_GETNEXTITEM, WPARAM(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+    // The list, pathA and pathB belong to a running worker; only Directory rows hold a pair.
+    if (app.compareMode != DirectoryMode || app.runState != Idle || row < 0) return 0;
+    char fileA[TextSize], fileB[TextSize];
+    readCell(row, 0, fileA);
+    readCell(row, 1, fileB);
+    if (fileA[0] == '\0' || fileB[0] == '\0') return 0;
+    comparePair(mainWindow, fileA, fileB);
+    return 0;
 }

@@ -1,0 +1,177 @@
+// The drill-down on the real main window: a double-click (NM_DBLCLK from the list) on a twin row
+// of a Directory search compares that pair in File mode; everywhere else it does nothing.
+#include <gtest/gtest.h>
+
+#include "panel_support.h"
+
+#include "app/state.h"
+#include "app/window_state_win.h"
+#include "panel/panel_win.h"
+
+namespace {
+
+// What the list sends the main window for a double-click on `row` (-1: below the rows).
+LRESULT notifyFromList(UINT code, int row) {
+    NMITEMACTIVATE activation = {};
+    activation.hdr.hwndFrom = win.resultList;
+    activation.hdr.idFrom = 0;
+    activation.hdr.code = code;
+    activation.iItem = row;
+    return SendMessageA(mainWindow(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&activation));
+}
+
+void focusRow(int row) {
+    LVITEMA state = {};
+    state.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
+    state.state = LVIS_FOCUSED | LVIS_SELECTED;
+    SendMessageA(win.resultList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+}
+
+// Worker starts, as the launcher sees them; none starts a thread.
+int launchCount = 0;
+bool launchSucceeds = true;
+bool countLaunch(uint32_t (*)(WindowHandle), HWND) {
+    ++launchCount;
+    return launchSucceeds;
+}
+
+std::string fieldText(int id) {
+    return windowText(GetDlgItem(mainWindow(), id));
+}
+
+class DrillDown : public testing::Test {
+  protected:
+    void SetUp() override {
+        mainWindow();
+        setClientSize(500, 300);
+        darkenPanel();
+        launchCount = 0;
+        launchSucceeds = true;
+        folder = scratchFolder("drilldown");
+        writeFile(at("a"), "twin bytes");
+        writeFile(at("b"), "twin bytes");
+        writeFile(at("c"), "other one");
+    }
+    void TearDown() override {
+        launchWorker = keptLauncher;
+        waitForIdle();
+        pumpMessages(250);
+        useMode(FileMode);
+    }
+    std::string at(const std::string& name) const { return folder + "\\" + name; }
+    // A finished search of the folder in `mode`, started with the Start button.
+    void search(uint32_t mode) {
+        useMode(mode);
+        setFieldText(PathAId, folder);
+        clickAt(350, 20);
+        darkenPanel();
+        ASSERT_TRUE(waitForIdle());
+        pumpMessages(250);
+        ASSERT_EQ(listRows(),
+                  (std::vector<ListRow>{{at("a"), at("b"), "100"}, {"End", "1 twins found", ""}}));
+    }
+
+    std::string folder;
+    bool (*keptLauncher)(uint32_t (*)(WindowHandle), HWND) = launchWorker;
+};
+
+TEST_F(DrillDown, ADoubleClickOnATwinRowComparesThatPairInFileMode) {
+    useMode(FileMode);
+    Pixels fileIdleFace = capturePanel();
+    search(DirectoryMode);
+    focusRow(0);
+    notifyFromList(NM_DBLCLK, 0);
+    EXPECT_EQ(app.compareMode, FileMode);
+    EXPECT_EQ(columnTitles(), (std::vector<std::string>{"Position", "Length", "Details"}));
+    EXPECT_EQ(fieldText(PathAId), at("a"));
+    EXPECT_EQ(fieldText(PathBId), at("b"));
+    ASSERT_TRUE(waitForIdle());
+    pumpMessages(250);
+    EXPECT_EQ(listRows(), (std::vector<ListRow>{{"Start", "", "Files are the same size"},
+                                                {"End", "", "Same"}}));
+    EXPECT_STREQ(app.pathA, at("a").c_str());
+    EXPECT_STREQ(app.pathB, at("b").c_str());
+    EXPECT_EQ(differingPixels(capturePanel(), fileIdleFace, 0, 0, 500, 120), 0)
+        << "the Idle face of File mode, the switch at File";
+}
+
+TEST_F(DrillDown, BelowTheRowsItTakesTheRowThatHadTheFocus) {
+    search(DirectoryMode);
+    launchWorker = countLaunch;
+    focusRow(0);
+    notifyFromList(NM_DBLCLK, -1);
+    EXPECT_EQ(launchCount, 1);
+    EXPECT_EQ(fieldText(PathAId), at("a"));
+    app.runState = Idle;
+}
+
+TEST_F(DrillDown, TheClosingRowIsTakenAsAPairOfPathsThatCannotBeOpened) {
+    search(DirectoryMode);
+    focusRow(1);
+    notifyFromList(NM_DBLCLK, 1);
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_EQ(fieldText(PathAId), "End");
+    EXPECT_EQ(fieldText(PathBId), "1 twins found");
+    EXPECT_EQ(listRows(), (std::vector<ListRow>{{"End", "", "Error opening file"}}));
+}
+
+TEST_F(DrillDown, ItDoesNothingAfterAQuickDirSearchDuringARunOrWithoutAFocusedRow) {
+    search(QuickDirMode);
+    launchWorker = countLaunch;
+    focusRow(0);
+    notifyFromList(NM_DBLCLK, 0);
+    EXPECT_EQ(app.compareMode, QuickDirMode);
+
+    launchWorker = keptLauncher;
+    search(DirectoryMode);
+    launchWorker = countLaunch;
+    notifyFromList(NM_DBLCLK, 0);
+    EXPECT_EQ(app.compareMode, DirectoryMode) << "no row has had the focus";
+
+    focusRow(0);
+    notifyFromList(NM_CLICK, 0);
+    EXPECT_EQ(app.compareMode, DirectoryMode) << "a single click";
+
+    app.runState = Running;
+    notifyFromList(NM_DBLCLK, 0);
+    app.runState = Idle;
+    EXPECT_EQ(app.compareMode, DirectoryMode) << "during a run";
+
+    SendMessageA(win.resultList, LVM_DELETEALLITEMS, 0, 0);
+    notifyFromList(NM_DBLCLK, -1);
+    EXPECT_EQ(app.compareMode, DirectoryMode) << "an empty list";
+    EXPECT_EQ(launchCount, 0);
+    EXPECT_EQ(fieldText(PathAId), folder);
+}
+
+TEST_F(DrillDown, ItClearsAnOldAbortAndAWorkerThatCannotStartLeavesItIdle) {
+    search(DirectoryMode);
+    launchWorker = countLaunch;
+    app.abortRequested = 1;
+    focusRow(0);
+    notifyFromList(NM_DBLCLK, 0);
+    EXPECT_EQ(launchCount, 1);
+    EXPECT_EQ(app.runState, Running);
+    EXPECT_EQ(app.abortRequested, 0u);
+    app.runState = Idle;
+
+    launchWorker = keptLauncher;
+    search(DirectoryMode);
+    launchWorker = countLaunch;
+    launchSucceeds = false;
+    std::string caption;
+    {
+        DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+            caption = "Pairmark.exe";
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        });
+        focusRow(0);
+        notifyFromList(NM_DBLCLK, 0);
+        EXPECT_TRUE(watch.answered());
+    }
+    EXPECT_EQ(caption, "Pairmark.exe");
+    EXPECT_EQ(app.runState, Idle);
+    EXPECT_FALSE(KillTimer(mainWindow(), ProgressTimer));
+}
+
+} // namespace
