@@ -44,7 +44,7 @@ void useMode(uint32_t mode) {
     pumpMessages(20);
 }
 
-void dropPaths(const std::vector<std::string>& paths) {
+HGLOBAL dropPaths(const std::vector<std::string>& paths) {
     std::string list;
     for (const std::string& path : paths) list += path + '\0';
     list += '\0';
@@ -55,6 +55,7 @@ void dropPaths(const std::vector<std::string>& paths) {
     std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
     GlobalUnlock(block);
     SendMessageA(mainWindow(), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
+    return block;
 }
 
 namespace {

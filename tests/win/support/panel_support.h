@@ -27,8 +27,9 @@ std::string litElements();
 // Puts the program in `mode` (a CompareMode) as the switch leaves it, while Idle.
 void useMode(uint32_t mode);
 
-// A WM_DROPFILES with a real DROPFILES block holding `paths`, as the shell sends it.
-void dropPaths(const std::vector<std::string>& paths);
+// A WM_DROPFILES with a real DROPFILES block holding `paths`, as the shell sends it; returns the
+// block, which the window releases.
+HGLOBAL dropPaths(const std::vector<std::string>& paths);
 
 // The window's class background alone, as it tiles a client area of this size.
 Pixels backgroundPixels(int width, int height);
