@@ -1,0 +1,212 @@
+// Poses the real main window in the faces the README shows and saves each as a BMP in the folder
+// given on the command line: the Idle face in File mode, a finished Directory search, a File-mode
+// run caught halfway, and the Start button under the pointer.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/frame_win.h"
+#include "app/state.h"
+#include "app/window_state_win.h"
+#include "compare/files.h"
+
+namespace {
+
+void pump(int milliseconds) {
+    DWORD until = GetTickCount() + DWORD(milliseconds);
+    do {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    } while (int(until - GetTickCount()) > 0);
+}
+
+bool pumpUntilIdle() {
+    for (int waited = 0; waited < 60000; waited += 20) {
+        if (app.runState == Idle) return true;
+        pump(20);
+    }
+    return false;
+}
+
+// The user's hand: the pointer over a client pixel, the left button released there.
+void moveTo(int x, int y) {
+    SendMessageA(win.mainWindow, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+}
+void clickAt(int x, int y) {
+    moveTo(x, y);
+    SendMessageA(win.mainWindow, WM_LBUTTONUP, 0, 0);
+    moveTo(200, 60); // over empty space again: the lit groups go dark one per move
+    moveTo(200, 60);
+    moveTo(200, 60);
+}
+// Pixels over the Start button and the mode switch, wherever the window's width puts them.
+POINT startButton() {
+    return {LONG(win.clientWidth) - 120, 25};
+}
+constexpr POINT ModeSwitch = {37, 27};
+
+void setField(int id, const std::string& text) {
+    SetDlgItemTextA(win.mainWindow, id, text.c_str());
+}
+
+void writeFile(const std::string& path, const std::vector<char>& bytes) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+// A file of `size` bytes of text-like content from `seed`, so that the Details of its rows read
+// well; with every `gap`-th byte changed when `gap` is given: an edited copy.
+std::vector<char> sampleFile(size_t size, unsigned seed, size_t gap = 0) {
+    static const char letters[] = "etaoin shrdlu cmfwyp vbgkqj xz ETAOIN 0123456789,.";
+    std::vector<char> bytes(size);
+    for (size_t place = 0; place < size; ++place) {
+        seed = seed * 1103515245u + 12345u;
+        bytes[place] = letters[(seed >> 16) % (sizeof letters - 1)];
+    }
+    if (gap)
+        for (size_t place = gap / 3; place < size; place += gap)
+            bytes[place] = bytes[place] == 'e' ? 'a' : 'e';
+    return bytes;
+}
+
+// The window as the screen shows it, frame and children included, as a 24-bit BMP.
+bool saveWindow(const std::string& path) {
+    RECT outer;
+    GetWindowRect(win.mainWindow, &outer);
+    const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height; // bottom-up, as a BMP file keeps it
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC windowDc = GetWindowDC(win.mainWindow);
+    HDC memory = CreateCompatibleDC(windowDc);
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ kept = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const DWORD stride = DWORD((width * 3 + 3) & ~3), imageSize = stride * DWORD(height);
+    BITMAPFILEHEADER header = {};
+    header.bfType = 0x4D42; // "BM"
+    header.bfOffBits = sizeof header + sizeof info.bmiHeader;
+    header.bfSize = header.bfOffBits + imageSize;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    bool saved = out && std::fwrite(&header, sizeof header, 1, out) == 1 &&
+                 std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
+                 std::fwrite(bits, 1, imageSize, out) == imageSize;
+    if (out) std::fclose(out);
+    SelectObject(memory, kept);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(win.mainWindow, windowDc);
+    return saved;
+}
+
+// Holds the worker in a read of the file layer once `readsBeforeHold` reads are done, until the
+// picture of the run is taken.
+int64_t (*realReadBytes)(FileHandle, uint8_t*, uint32_t) = nullptr;
+int readsBeforeHold = -1;
+HANDLE held, resume;
+int64_t holdingReadBytes(FileHandle file, uint8_t* into, uint32_t count) {
+    if (readsBeforeHold-- == 0) {
+        SetEvent(held);
+        WaitForSingleObject(resume, 30000);
+    }
+    return realReadBytes(file, into, count);
+}
+
+const std::string Photos = "C:\\Photos\\Holiday 2006\\";
+const std::string Films = "C:\\Films\\";
+
+// A holiday folder with three pairs of twins among its photos, and two large films.
+void makeSampleFiles() {
+    CreateDirectoryA("C:\\Photos", nullptr);
+    CreateDirectoryA(Photos.c_str(), nullptr);
+    writeFile(Photos + "beach.jpg", sampleFile(180000, 1));
+    writeFile(Photos + "beach (copy).jpg", sampleFile(180000, 1));
+    writeFile(Photos + "harbour.jpg", sampleFile(240000, 2));
+    writeFile(Photos + "harbour-retouched.jpg", sampleFile(240000, 2, 60));
+    writeFile(Photos + "market.jpg", sampleFile(210000, 3));
+    writeFile(Photos + "sunset.jpg", sampleFile(150000, 4));
+    writeFile(Photos + "sunset.jpg.bak", sampleFile(150000, 4));
+    CreateDirectoryA(Films.c_str(), nullptr);
+    writeFile(Films + "Holiday 2006.avi", sampleFile(20000000, 5));
+    writeFile(Films + "Holiday 2006 (re-encoded).avi", sampleFile(20000000, 5, 997));
+}
+
+// File mode at rest with two photos named, then with the pointer over Start.
+bool poseFileMode(const std::string& shots) {
+    setField(PathAId, Photos + "harbour.jpg");
+    setField(PathBId, Photos + "harbour-retouched.jpg");
+    pump(300);
+    bool saved = saveWindow(shots + "file-mode.bmp");
+    moveTo(startButton().x, startButton().y);
+    pump(300);
+    saved &= saveWindow(shots + "start-hot.bmp");
+    moveTo(200, 60);
+    return saved;
+}
+
+// A File-mode run of the two films caught halfway: the worker waits in a read until the picture
+// is taken, then the run goes on to its end.
+bool poseFileRun(const std::string& shots) {
+    setField(PathAId, Films + "Holiday 2006.avi");
+    setField(PathBId, Films + "Holiday 2006 (re-encoded).avi");
+    held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    resume = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    realReadBytes = fileLayer.readBytes;
+    fileLayer.readBytes = holdingReadBytes;
+    readsBeforeHold = 2 * 9; // nine of the twenty blocks compared, two reads each
+    clickAt(startButton().x, startButton().y);
+    for (int waited = 0; waited < 30000 && WaitForSingleObject(held, 0) != WAIT_OBJECT_0;
+         waited += 20)
+        pump(20);
+    pump(600); // the timer's ticks and the rows held back
+    bool saved = saveWindow(shots + "file-run.bmp");
+    SetEvent(resume);
+    bool ended = pumpUntilIdle();
+    fileLayer.readBytes = realReadBytes;
+    return saved && ended;
+}
+
+// Directory mode after a search of the holiday photos.
+bool poseDirectorySearch(const std::string& shots) {
+    clickAt(ModeSwitch.x, ModeSwitch.y);
+    setField(PathAId, Photos.substr(0, Photos.size() - 1));
+    clickAt(startButton().x, startButton().y);
+    bool ended = pumpUntilIdle();
+    pump(600);
+    return saveWindow(shots + "directory-twins.bmp") && ended;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: pairmark-poses FOLDER\n");
+        return 2;
+    }
+    const std::string shots = std::string(argv[1]) + "\\";
+    makeSampleFiles();
+    startUp();
+    pump(500);
+    bool posed = poseFileMode(shots);
+    posed &= poseFileRun(shots);
+    posed &= poseDirectorySearch(shots);
+    DestroyWindow(win.mainWindow);
+    if (!posed) std::fprintf(stderr, "pairmark-poses: a picture could not be taken\n");
+    return posed ? 0 : 1;
+}
