@@ -164,6 +164,7 @@ TEST_F(PanelPaint, FieldLabelsAndTheSecondChooseButtonFollowTheMode) {
     Pixels fileFace = capturePanel();
     EXPECT_GT(differingPixels(fileFace, background, 3, 95, 80, 110), 0) << "With this";
     EXPECT_GT(differingPixels(fileFace, background, 442, 96, 496, 114), 0) << "second Choose";
+    win.hotChooseB = 1; // lit, but not drawn outside File mode
     for (uint32_t mode : {DirectoryMode, QuickDirMode}) {
         useMode(mode);
         Pixels folderFace = capturePanel();
@@ -235,6 +236,7 @@ TEST_F(PanelPaint, AFinishedComparisonShowsAFullStripLabelled99AndStores99) {
 TEST_F(PanelPaint, EveryRunStateShowsTheRunFaceWithAbort) {
     Pixels background = backgroundPixels(500, 300);
     Pixels idle = capturePanel();
+    win.hotModeSwitch = 1; // lit, but the switch is not there during a run
     Pixels running = runFace(0);
     // The mode labels and the switch are gone; Start says something else.
     EXPECT_EQ(differingPixels(running, background, 0, 21, 130, 70), 0);
