@@ -1,0 +1,348 @@
+// Bad input to the comparison and the folder search, case by case: each gives a clear closing
+// row, every file and folder it touches is left exactly as it was, nothing new appears, and every
+// block and file the engine obtained is given back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "compare/engine.h"
+#include "fixtures.h"
+#include "recorder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const FileLayer realLayer = fileLayer;
+
+// What one entry of a folder tree looks like from outside. Sparse files of 4 GiB cannot be read
+// whole in a test, so a file is known by its size, its last write time and its first bytes.
+struct EntryLook {
+    bool folder;
+    uintmax_t size;
+    fs::file_time_type written;
+    std::string firstBytes;
+    bool operator==(const EntryLook&) const = default;
+};
+using TreeLook = std::map<std::string, EntryLook>;
+
+std::string firstBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes(65536, '\0');
+    file.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(file.gcount()));
+    return bytes;
+}
+
+TreeLook lookAt(const std::string& root) {
+    TreeLook look;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        bool folder = entry.is_directory();
+        uintmax_t size = folder ? 0 : entry.file_size();
+        look[entry.path().string()] = {folder, size, entry.last_write_time(),
+                                       size == 0 ? "" : firstBytes(entry.path())};
+    }
+    return look;
+}
+
+// Blocks and files the engine holds through the file layer; both must be 0 after every run.
+int blocksHeld = 0;
+int filesHeld = 0;
+int filesOpened = 0;
+
+uint8_t* obtainCounted(uint32_t size) {
+    uint8_t* block = realLayer.obtainBlock(size);
+    blocksHeld += block != nullptr;
+    return block;
+}
+void releaseCounted(uint8_t* block) {
+    --blocksHeld;
+    realLayer.releaseBlock(block);
+}
+FileHandle openCounted(const char* path) {
+    FileHandle file = realLayer.openForReading(path);
+    filesHeld += file != 0;
+    filesOpened += file != 0;
+    return file;
+}
+void closeCounted(FileHandle file) {
+    --filesHeld;
+    realLayer.closeFile(file);
+}
+
+int readsBeforeFailure = -1; // reads that succeed before every later one fails; -1: none fails
+
+int64_t readUntilFailure(FileHandle file, uint8_t* into, uint32_t count) {
+    if (readsBeforeFailure == 0) return -1;
+    if (readsBeforeFailure > 0) --readsBeforeFailure;
+    return realLayer.readBytes(file, into, count);
+}
+
+int entriesBeforeFailure = -1; // entries a listing gives before it fails; -1: it never fails
+
+bool nextEntryUntilFailure(ListingHandle listing, FolderEntry* entry) {
+    if (entriesBeforeFailure == 0) return false;
+    if (entriesBeforeFailure > 0) --entriesBeforeFailure;
+    return realLayer.nextEntry(listing, entry);
+}
+
+// A sparse file: any size, no room on disk.
+void makeSparse(const std::string& path, uint64_t size) {
+    writeFile(path, "");
+    fs::resize_file(path, size);
+}
+
+RecordedRow closingRow(uint32_t index, const std::string& outcome) {
+    return {index, "End", "", outcome, RowScrolledTo};
+}
+RecordedRow startRow(bool sameSize) {
+    return {0, "Start", "", sameSize ? "Files are the same size" : "Files are not the same size",
+            RowStays};
+}
+RecordedRow searchClosingRow(uint32_t twins) {
+    return {twins, "End", std::to_string(twins) + " twins found", "", RowStays};
+}
+
+class BadInput : public testing::Test {
+  protected:
+    ScratchFolder folder{"bad-input"};
+
+    void SetUp() override {
+        fileLayer.obtainBlock = obtainCounted;
+        fileLayer.releaseBlock = releaseCounted;
+        fileLayer.openForReading = openCounted;
+        fileLayer.closeFile = closeCounted;
+        fileLayer.readBytes = readUntilFailure;
+        fileLayer.nextEntry = nextEntryUntilFailure;
+        blocksHeld = filesHeld = filesOpened = 0;
+        readsBeforeFailure = entriesBeforeFailure = -1;
+    }
+    void TearDown() override { fileLayer = realLayer; }
+
+    // Runs `run` and checks that it left the folder's tree as it was and gave everything back.
+    void leavesEverythingAlone(const std::function<void()>& run) {
+        TreeLook before = lookAt(folder.path);
+        run();
+        EXPECT_EQ(lookAt(folder.path), before) << "a file was changed, or one was made";
+        EXPECT_EQ(blocksHeld, 0) << "a block was kept";
+        EXPECT_EQ(filesHeld, 0) << "a file was left open";
+        EXPECT_EQ(app.runState.load(), Idle);
+        EXPECT_EQ(app.abortRequested.load(), 0u);
+    }
+};
+
+// A file comparison that cannot run to the end, and the closing row that says why.
+struct FileCase {
+    const char* name;
+    std::function<void(const ScratchFolder&)> make; // makes "a" and "b" in the folder, or not
+    std::vector<RecordedRow> rows;
+    RunState folderModeState; // what a folder mode's call leaves for the search
+};
+
+const std::string someBytes = "some bytes";
+
+const FileCase fileCases[] = {
+    {"a missing file",
+     [](const ScratchFolder& in) { writeFile(in / "a", someBytes); },
+     {closingRow(0, "Error opening file")},
+     OpenError},
+    {"an empty file",
+     [](const ScratchFolder& in) {
+         writeFile(in / "a", "");
+         writeFile(in / "b", someBytes);
+     },
+     {closingRow(0, "Fault")},
+     Fault},
+    {"a folder named as a file",
+     [](const ScratchFolder& in) {
+         writeFile(in / "a", someBytes);
+         fs::create_directory(in / "b");
+     },
+     {closingRow(0, "Error opening file")},
+     OpenError},
+    {"a file of exactly 4 GiB, whose low half of the size reads 0",
+     [](const ScratchFolder& in) {
+         makeSparse(in / "a", uint64_t(1) << 32);
+         writeFile(in / "b", someBytes);
+     },
+     {closingRow(0, "Fault")},
+     Fault},
+    {"a file of 4 GiB and 10 bytes, whose low half of the size reads 10",
+     [](const ScratchFolder& in) {
+         writeFile(in / "a", std::string(10, '\0'));
+         makeSparse(in / "b", (uint64_t(1) << 32) + 10);
+     },
+     {closingRow(0, "Fault")},
+     Fault},
+};
+
+TEST_F(BadInput, FilesThatCannotBeComparedSaySoAndStayAsTheyWere) {
+    for (const FileCase& bad : fileCases) {
+        SCOPED_TRACE(bad.name);
+        ScratchFolder in("bad-input/case");
+        bad.make(in);
+        leavesEverythingAlone([&] { runComparison(FileMode, in / "a", in / "b", BlockSize); });
+        EXPECT_EQ(recorder.rows, bad.rows);
+        for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
+            TreeLook before = lookAt(folder.path);
+            EXPECT_EQ(runComparison(mode, in / "a", in / "b", BlockSize), 0u);
+            EXPECT_EQ(app.runState.load(), bad.folderModeState);
+            EXPECT_TRUE(recorder.rows.empty());
+            EXPECT_EQ(lookAt(folder.path), before);
+            EXPECT_EQ(filesHeld, 0);
+            EXPECT_EQ(blocksHeld, 0);
+        }
+    }
+}
+
+TEST_F(BadInput, AReadThatFailsSaysSoAfterTheRowsFoundBeforeIt) {
+    std::string a = patternBytes(40), b = a;
+    b[3] = '#';  // in the first block of 7
+    b[30] = '#'; // in a block never read
+    writeFile(folder / "a", a);
+    writeFile(folder / "b", b);
+    readsBeforeFailure = 2; // both first blocks; File A's second block fails
+    leavesEverythingAlone([&] { runComparison(FileMode, folder / "a", folder / "b", 7); });
+    EXPECT_EQ(
+        recorder.rows,
+        (std::vector<RecordedRow>{
+            startRow(true),
+            {1, "3", "1", "File A is \"" + a.substr(3, 1) + "\", File B is \"#\"", RowScrolledTo},
+            closingRow(2, "Error reading file")}));
+}
+
+TEST_F(BadInput, AFileHeldOpenWithoutSharingCannotBeOpened) {
+#ifdef _WIN32
+    writeFile(folder / "a", someBytes);
+    writeFile(folder / "b", someBytes);
+    HANDLE held = CreateFileA((folder / "b").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    leavesEverythingAlone([&] { runComparison(FileMode, folder / "a", folder / "b", BlockSize); });
+    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0, "Error opening file")});
+    leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
+    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{searchClosingRow(0)});
+    CloseHandle(held);
+    runComparison(FileMode, folder / "a", folder / "b", BlockSize);
+    EXPECT_EQ(recorder.rows.back(), closingRow(1, "Same"));
+#else
+    GTEST_SKIP() << "POSIX has no share modes: any program may open a file another holds open";
+#endif
+}
+
+// The longest path a text holds, naming a file that exists: the folder, "." steps to fill, and
+// the name. The Win32 ANSI calls stop at MAX_PATH, so there it cannot be opened; on POSIX it is
+// an ordinary path.
+TEST_F(BadInput, APathOf599CharactersOpensOrSaysItCannot) {
+    std::string separator = PathSeparator, longPath = folder.path;
+    while (longPath.size() + 4 <= TextSize - 1) longPath += separator + ".";
+    std::string name(TextSize - 2 - longPath.size(), 'a');
+    longPath += separator + name;
+    ASSERT_EQ(longPath.size(), TextSize - 1);
+    writeFile(folder / name, someBytes);
+    writeFile(folder / "b", someBytes);
+    std::vector<RecordedRow> rows = {startRow(true), closingRow(1, "Same")};
+    if (separator == "\\") rows = {closingRow(0, "Error opening file")};
+    leavesEverythingAlone([&] { runComparison(FileMode, longPath, folder / "b", BlockSize); });
+    EXPECT_EQ(recorder.rows, rows);
+}
+
+// Sizes that only look usable through the low half that the
+// search counts by: a file of 4 GiB and 10 zero bytes is no twin
+// of a file of 10 zero bytes.
+TEST_F(BadInput, AFileOf4GiBIsCountedButNeverATwin) {
+    makeSparse(folder / "huge", (uint64_t(1) << 32) + 10);
+    writeFile(folder / "small", std::string(10, '\0'));
+    writeFile(folder / "copy", std::string(10, '\0'));
+    std::vector<std::string> pair;
+    for (const std::string& name : listedFiles(folder.path))
+        if (name != "huge") pair.push_back(folder / name);
+    for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
+        leavesEverythingAlone([&] { runSearch(mode, folder.path); });
+        EXPECT_EQ(recorder.rows,
+                  (std::vector<RecordedRow>{{0, pair[0], pair[1], "100", RowScrolledTo},
+                                            searchClosingRow(1)}));
+    }
+}
+
+TEST_F(BadInput, APairThatCannotBeReadIsLeftOutAndTheSearchGoesOn) {
+    for (const char* name : {"one", "two", "three"}) writeFile(folder / name, "twin bytes");
+    readsBeforeFailure = 0; // the first pair's first read fails,
+                            // and so does every later one
+    leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
+    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{searchClosingRow(0)});
+    EXPECT_EQ(app.progressPercent.load(),
+              100u); // every file's pairs were tried
+}
+
+TEST_F(BadInput, AListingThatFailsPartWayEndsItsWalk) {
+    for (const char* name : {"one", "two", "three", "four"}) writeFile(folder / name, "twin bytes");
+    entriesBeforeFailure = 0; // every listing gives its first entry only
+    leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
+    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{searchClosingRow(0)});
+}
+
+TEST_F(BadInput, AFolderThatCannotBeListedGivesOnlyTheClosingRow) {
+    writeFile(folder / "file", someBytes);
+    for (const std::string& path : {folder / "missing", folder / "file"}) {
+        SCOPED_TRACE(path);
+        leavesEverythingAlone([&] { runSearch(DirectoryMode, path); });
+        EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{searchClosingRow(0)});
+    }
+}
+
+// Ten thousand entries, none of which takes part: no file is
+// opened, and nothing is read.
+TEST_F(BadInput, AFolderOfManyEmptyFilesAndSubFoldersHasNoTwins) {
+    ScratchFolder crowd("bad-input/crowd");
+    for (int entry = 0; entry < 5000; ++entry) {
+        writeFile(crowd / ("empty" + std::to_string(entry)), "");
+        fs::create_directory(crowd / ("folder" + std::to_string(entry)));
+    }
+    for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
+        leavesEverythingAlone([&] { runSearch(mode, crowd.path); });
+        EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{searchClosingRow(0)});
+        EXPECT_EQ(app.progressPercent.load(), 0u);
+    }
+    EXPECT_EQ(filesOpened, 0);
+}
+
+// Names outside the Western code page, made and checked on the
+// POSIX side. The Win32 build of this test has no UTF-8
+// manifest, so there the window tests check such names instead.
+TEST_F(BadInput, NamesOutsideTheWesternCodePageAreListedAndCompared) {
+    if (PathSeparator[0] == '\\')
+        GTEST_SKIP() << "without the program's UTF-8 manifest "
+                        "the ANSI calls cannot name them";
+    const std::vector<std::string> names = {
+        "\xCE\xB1\xCE\xB2\xCE\xB3.txt", // Greek alpha beta gamma
+        "\xE6\xBC\xA2\xE5\xAD\x97.txt", // CJK: kanji
+        "\xF0\x9F\x98\x80.bin"};        // an emoji
+    for (const std::string& name : names) writeFile(folder / name, "twin bytes");
+    std::vector<std::string> listed = listedFiles(folder.path);
+    ASSERT_EQ(std::multiset<std::string>(listed.begin(), listed.end()),
+              std::multiset<std::string>(names.begin(), names.end()));
+    std::vector<RecordedRow> rows;
+    for (size_t first = 0; first < listed.size(); ++first)
+        for (size_t second = first + 1; second < listed.size(); ++second)
+            rows.push_back({uint32_t(rows.size()), folder / listed[first], folder / listed[second],
+                            "100", RowScrolledTo});
+    rows.push_back(searchClosingRow(3));
+    leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
+    EXPECT_EQ(recorder.rows, rows);
+    for (size_t twin = 0; twin + 1 < rows.size(); ++twin) // the rows name files that exist
+        EXPECT_TRUE(fs::exists(rows[twin].first) && fs::exists(rows[twin].second));
+    leavesEverythingAlone(
+        [&] { runComparison(FileMode, folder / names[0], folder / names[2], 7); });
+    EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{startRow(true), closingRow(1, "Same")}));
+}
+
+} // namespace
