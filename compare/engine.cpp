@@ -244,15 +244,20 @@ void releaseBuffers() {
 }
 
 void endRun(WindowHandle mainWindow) {
+    // The request is forgotten before Idle shows: from Idle on, the user may start the next run
+    // and press Abort at once, and forgetting the request after that would lose the press.
+    app.abortRequested = 0;
     app.runState = Idle;
     refreshControls(mainWindow);
-    app.abortRequested = 0;
 }
 
 uint32_t compareFilesInBlocks(WindowHandle mainWindow, uint32_t blockSize) {
-    app.runState = Running;
     Comparison run = {};
     run.listing = app.compareMode == FileMode;
+    // Each pair of a search starts Running after the last pair's end state. A file run is Running
+    // already, set so by whoever started it, or Stopping when Abort was pressed before this
+    // thread got going: setting Running here would lose that press.
+    if (!run.listing) app.runState = Running;
     if (run.listing && !beginListing(mainWindow)) return 0;
     FileHandle fileA = fileLayer.openForReading(app.pathA);
     FileHandle fileB = fileLayer.openForReading(app.pathB); // both opened before either is judged

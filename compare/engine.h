@@ -23,10 +23,16 @@ uint32_t compareFilesInBlocks(WindowHandle mainWindow, uint32_t blockSize);
 // The worker of a folder search: every pair of non-empty files, a row per twin, a closing count.
 // Returns the number of twins found, or FolderNotListed.
 uint32_t searchFolder(WindowHandle mainWindow);
+// Most bytes the search keeps in memory for its early checks: first bytes of files and
+// percentages known for groups of identical files. Past it the search reads more.
+constexpr uint32_t TwinMemoryBound = 256u << 20;
+// searchFolder with `memoryBound` bytes for the early checks instead of TwinMemoryBound; the rows
+// do not depend on it, which the tests show with tiny bounds.
+uint32_t searchFolderWithin(WindowHandle mainWindow, uint32_t memoryBound);
 
 // Shared by the two workers. obtainBuffers gets bufferA and bufferB (BufferSize bytes each,
 // zero-filled); when either is refused it tells the user, keeps neither and returns false.
 bool obtainBuffers();
 void releaseBuffers();
-// The last steps of every run, in this order: Idle, the fields refreshed, the abort forgotten.
+// The last steps of every run, in this order: the abort forgotten, Idle, the fields refreshed.
 void endRun(WindowHandle mainWindow);

@@ -1,29 +1,15 @@
-// The folder search for twins: every unordered pair of non-empty files of one folder compared
-// once, in listing order, and a row for each pair that reaches the similarity threshold.
+// The folder search for twins: every unordered pair of non-empty files of one folder, in listing
+// order, and a row for each pair that reaches the similarity threshold. The rows, their order,
+// the progress and the stops are those of comparing every pair in full; the files are listed
+// once, and each pair is settled by the cheapest stage that can (see twins_pairs.cpp).
 #include <cstring>
 
 #include "app/state.h"
 #include "compare/engine.h"
 #include "compare/text.h"
+#include "compare/twins.h"
 
 namespace {
-
-// Only files with content take part; folders are listed with size 0. As the program has always
-// done, only the low half of the size is looked at: a file of 4 GiB and more fails in the
-// comparison instead.
-bool counted(const FolderEntry& entry) {
-    return entry.sizeLow != 0;
-}
-
-// Counts the folder's counted entries into `fileCount`; false when it cannot be listed.
-bool countFiles(const char* folder, uint32_t* fileCount) {
-    ListingHandle listing = fileLayer.firstEntry(folder, &app.outerEntry);
-    if (!listing) return false;
-    do *fileCount += counted(app.outerEntry);
-    while (fileLayer.nextEntry(listing, &app.outerEntry));
-    fileLayer.closeListing(listing);
-    return true;
-}
 
 void writeTwinRow(uint32_t index, uint32_t percent) {
     char digits[12];
@@ -31,46 +17,35 @@ void writeTwinRow(uint32_t index, uint32_t percent) {
     writeRow(index, app.pathA, app.pathB, digits, RowScrolledTo);
 }
 
-// Compares the outer walk's file, the `outerPlace`-th counted one, with each counted file listed
-// after it; returns the twin count after its rows.
-uint32_t pairWithLaterFiles(WindowHandle mainWindow, const char* folder, const char* prefix,
-                            uint32_t outerPlace, uint32_t twinCount) {
-    ListingHandle listing = fileLayer.firstEntry(folder, &app.innerEntry);
-    if (!listing) return twinCount;
-    uint32_t innerPlace = 0;
-    do {
+// Judges the pairs of the outer file at `place` with the files listed after it that sizes allow,
+// in listing order; returns the twin count after its rows.
+uint32_t pairWithLaterFiles(TwinFolder& twins, const char* prefix, uint32_t place,
+                            uint32_t twinCount) {
+    uint32_t partners = collectPartners(twins, place);
+    for (uint32_t next = 0; next < partners; ++next) {
         if (app.abortRequested) break;
-        if (!counted(app.innerEntry) || ++innerPlace <= outerPlace) continue;
-        // Should the listing change between walks, a file is still never paired with itself.
-        if (std::strcmp(app.innerEntry.name, app.outerEntry.name) == 0) continue;
+        uint32_t other = twins.partners[next];
+        // Should the listing name a file twice, a file is still never paired with itself.
+        if (std::strcmp(nameOf(twins, other), nameOf(twins, place)) == 0) continue;
         // A path that does not fit is left empty, which opens nothing: the pair gives 0.
-        joinTexts(app.pathB, prefix, app.innerEntry.name);
-        uint32_t percent = compareFiles(mainWindow);
-        if (percent < app.similarityThreshold) continue;
-        writeTwinRow(twinCount++, percent);
-    } while (fileLayer.nextEntry(listing, &app.innerEntry));
-    fileLayer.closeListing(listing);
+        joinTexts(app.pathB, prefix, nameOf(twins, other));
+        PairVerdict verdict = judgePair(twins, place, other);
+        if (verdict.percent < app.similarityThreshold) continue;
+        writeTwinRow(twinCount++, verdict.percent);
+    }
     return twinCount;
 }
 
 // The outer walk over every counted file; returns the number of twins found.
-uint32_t pairAllFiles(WindowHandle mainWindow, const char* folder, const char* prefix,
-                      uint32_t fileCount) {
+uint32_t pairAllFiles(TwinFolder& twins, const char* prefix) {
     uint32_t twinCount = 0;
-    uint32_t filesDone = 0;
-    ListingHandle listing = fileLayer.firstEntry(folder, &app.outerEntry);
-    if (!listing) return 0;
-    do {
+    for (uint32_t place = 0; place < twins.count; ++place) {
         if (app.abortRequested) break;
-        if (!counted(app.outerEntry)) continue;
-        copyText(app.outerEntry.name, app.currentName);
-        joinTexts(app.pathA, prefix, app.outerEntry.name);
-        twinCount = pairWithLaterFiles(mainWindow, folder, prefix, filesDone + 1, twinCount);
-        ++filesDone;
-        if (fileCount != 0) // a file may have come after the count
-            app.progressPercent = uint32_t(uint64_t(filesDone) * 100 / fileCount);
-    } while (fileLayer.nextEntry(listing, &app.outerEntry));
-    fileLayer.closeListing(listing);
+        copyText(nameOf(twins, place), app.currentName);
+        joinTexts(app.pathA, prefix, app.currentName);
+        twinCount = pairWithLaterFiles(twins, prefix, place, twinCount);
+        app.progressPercent = uint32_t(uint64_t(place + 1) * 100 / twins.count);
+    }
     return twinCount;
 }
 
@@ -81,9 +56,22 @@ void writeClosingRow(uint32_t twinCount) {
     writeRow(twinCount, app.abortRequested ? "Aborted" : "End", found, nullptr, RowStays);
 }
 
+// Lists the folder and pairs its files; Listed, NotListed (only the closing row follows) or
+// NoMemory when not even the bookkeeping fits.
+ListingOutcome searchListed(TwinFolder& twins, const char* folder, uint32_t memoryBound,
+                            uint32_t* twinCount) {
+    char prefix[TextSize];
+    if (!joinTexts(prefix, folder, PathSeparator)) return NotListed;
+    ListingOutcome listed = listFolder(folder, twins);
+    if (listed != Listed) return listed;
+    if (!prepareTwins(twins, prefix, memoryBound)) return NoMemory;
+    *twinCount = pairAllFiles(twins, prefix);
+    return Listed;
+}
+
 } // namespace
 
-uint32_t searchFolder(WindowHandle mainWindow) {
+uint32_t searchFolderWithin(WindowHandle mainWindow, uint32_t memoryBound) {
     refreshControls(mainWindow);
     clearRows();
     if (!obtainBuffers()) {
@@ -93,13 +81,23 @@ uint32_t searchFolder(WindowHandle mainWindow) {
     }
     char folder[TextSize]; // pathA is the folder only until the first pair takes it over
     copyText(app.pathA, folder);
-    char prefix[TextSize];
-    uint32_t fileCount = 0;
-    bool listed = joinTexts(prefix, folder, PathSeparator) && countFiles(folder, &fileCount);
-    uint32_t twinCount = listed ? pairAllFiles(mainWindow, folder, prefix, fileCount) : 0;
-    writeClosingRow(twinCount);
+    TwinFolder twins = {};
+    twins.threshold = app.similarityThreshold;
+    twins.equalSizesOnly = app.compareMode == QuickDirMode;
+    uint32_t twinCount = 0;
+    ListingOutcome listed = searchListed(twins, folder, memoryBound, &twinCount);
+    releaseTwinFolder(twins);
+    if (listed == NoMemory)
+        reportNotEnoughMemory();
+    else
+        writeClosingRow(twinCount);
     releaseBuffers();
     finishRows();
     endRun(mainWindow);
-    return listed ? twinCount : FolderNotListed;
+    if (listed == NoMemory) return 0;
+    return listed == Listed ? twinCount : FolderNotListed;
+}
+
+uint32_t searchFolder(WindowHandle mainWindow) {
+    return searchFolderWithin(mainWindow, TwinMemoryBound);
 }

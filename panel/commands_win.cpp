@@ -71,8 +71,8 @@ void repaintPanel(HWND window) {
 }
 
 void beginRun(HWND window, uint32_t (*entry)(WindowHandle)) {
-    // The worker clears the request only after it has set Idle, so a press that came late in the
-    // last run may still stand; it must not stop this one.
+    // A press that came as the last run was ending, after it had forgotten its request, may
+    // still stand; it must not stop this one.
     app.abortRequested = 0;
     app.runState = Running;
     SetTimer(window, ProgressTimer, 100, nullptr);

@@ -309,7 +309,8 @@ TEST_F(EngineTest, AStopListsWhatTheBlockInHandFound) {
     EXPECT_EQ(recorder.rows,
               (std::vector<RecordedRow>{startRow(true), runRow(1, 2, 1, "\"a\"", "\"b\""),
                                         endRow(2, inCommon(96), true)}));
-    EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 1}));
+    // Forgotten before Idle, so that it cannot touch a run started the moment Idle shows.
+    EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
     EXPECT_EQ(app.abortRequested.load(), 0u);
     EXPECT_EQ(app.progressPercent.load(), 23u); // 7 of 30 bytes
 }

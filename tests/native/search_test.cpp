@@ -145,16 +145,13 @@ TEST_F(SearchTest, TwoSearchesInARowGiveTheSameRowsAndReturnTheirBlocks) {
 
 TEST_F(SearchTest, AStopEndsTheWalksAfterThePairInHand) {
     for (const char* name : {"a", "b", "c"}) writeFile(folder / name, "the same bytes");
-    fileLayer.readBytes = readCounted;
-    reads = 0;
-    stopAtRead = 1; // during the first pair
     std::vector<RecordedRow> rows = everyPair(folder, listedFiles(folder.path), 100);
     rows.resize(1);
     rows.push_back(closingRow(1, true));
-    EXPECT_EQ(runSearch(DirectoryMode, folder.path), 1u);
+    EXPECT_EQ(runSearch(DirectoryMode, folder.path, 1), 1u); // stopped as the first row is written
     EXPECT_EQ(recorder.rows, rows);
-    EXPECT_EQ(reads, 2); // no other pair was read
-    EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 1}));
+    // Forgotten before Idle, so that it cannot touch a run started the moment Idle shows.
+    EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
     EXPECT_EQ(app.abortRequested.load(), 0u);
 }
 

@@ -63,10 +63,19 @@ uint32_t runComparison(CompareMode mode, const std::string& pathA, const std::st
     return percent;
 }
 
-uint32_t runSearch(CompareMode mode, const std::string& folder) {
+uint32_t runSearch(CompareMode mode, const std::string& folder, int stopAtRow) {
     startAs(mode, folder);
+    recorder.afterRow = [stopAtRow] {
+        if (int(recorder.rows.size()) == stopAtRow) requestStop();
+    };
     app.similarityThreshold = 95;
     return searchFolder(nullptr);
+}
+
+void requestStop() {
+    app.abortRequested = 1;
+    uint32_t running = Running;
+    app.runState.compare_exchange_strong(running, Stopping);
 }
 
 std::vector<std::string> listedFiles(const std::string& folder) {

@@ -26,7 +26,10 @@ std::string patternBytes(size_t size);
 // modes with blocks obtained around the call, as the search obtains them.
 uint32_t runComparison(CompareMode mode, const std::string& pathA, const std::string& pathB,
                        uint32_t blockSize);
-// Empties the recorder, sets the state as Start does in a folder mode and runs searchFolder.
-uint32_t runSearch(CompareMode mode, const std::string& folder);
+// Empties the recorder, sets the state as Start does in a folder mode and runs searchFolder;
+// with `stopAtRow`, it does what the Abort command does once that many rows are written.
+uint32_t runSearch(CompareMode mode, const std::string& folder, int stopAtRow = -1);
+// What the Abort command does: the request, and Stopping if the run is Running.
+void requestStop();
 // The names of the files the search counts, in the order the file layer lists them.
 std::vector<std::string> listedFiles(const std::string& folder);

@@ -24,6 +24,9 @@ void writeRow(uint32_t index, const char* first, const char* second, const char*
     logCall("writeRow");
     recorder.rows.push_back(
         {index, first ? first : "", second ? second : "", third ? third : "", view});
+    recorder.progressAtRows.push_back(std::to_string(app.progressPercent.load()) + " " +
+                                      app.currentName);
+    if (recorder.afterRow) recorder.afterRow();
 }
 
 void refreshControls(WindowHandle) {

@@ -2,6 +2,7 @@
 // call is logged with the run state it found, so that tests can check the order of a run's end.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct Recorder {
     int refreshes = 0;
     int memoryReports = 0;
     int finishes = 0;
+    // The panel's progress and file name as each row was written, "percent name".
+    std::vector<std::string> progressAtRows;
+    // Called after each row is recorded, so that a test can act at a chosen row (a stop).
+    std::function<void()> afterRow;
 };
 
 extern Recorder recorder;

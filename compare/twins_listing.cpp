@@ -1,0 +1,88 @@
+// The folder search's one listing pass: names, sizes and listing order of the counted files,
+// held in memory so that every walk sees the same files in the same order.
+#include <algorithm>
+#include <cstring>
+
+#include "app/state.h"
+#include "compare/text.h"
+#include "compare/twins.h"
+
+namespace {
+
+constexpr uint32_t FirstCapacity = 256;      // files before the table first grows
+constexpr uint64_t BlockLimit = 0xFFFFFFFFu; // the file layer obtains blocks of 32-bit sizes
+
+// Only files with content take part; folders are listed with size 0. As the program has always
+// done, only the low half of the size is looked at: a file of 4 GiB and more fails in the
+// comparison instead.
+bool counted(const FolderEntry& entry) {
+    return entry.sizeLow != 0;
+}
+
+// Moves `used` bytes of `*block` into a fresh block of twice its room (at least `least`);
+// false, with the old block kept, when the memory cannot be had.
+bool grow(void** block, uint32_t* room, uint64_t used, uint64_t least) {
+    uint64_t wanted = std::max<uint64_t>(uint64_t(*room) * 2, least);
+    if (wanted > BlockLimit) return false;
+    uint8_t* larger = fileLayer.obtainBlock(uint32_t(wanted));
+    if (!larger) return false;
+    if (*block) {
+        std::memcpy(larger, *block, used);
+        fileLayer.releaseBlock(static_cast<uint8_t*>(*block));
+    }
+    *block = larger;
+    *room = uint32_t(wanted);
+    return true;
+}
+
+bool keepEntry(TwinFolder& twins, const FolderEntry& entry) {
+    uint32_t nameBytes = textLength(entry.name) + 1;
+    uint32_t fileRoom = twins.capacity * uint32_t(sizeof(TwinFile));
+    void* files = twins.files;
+    if (twins.count == twins.capacity) {
+        if (!grow(&files, &fileRoom, uint64_t(twins.count) * sizeof(TwinFile),
+                  FirstCapacity * sizeof(TwinFile)))
+            return false;
+        twins.files = static_cast<TwinFile*>(files);
+        twins.capacity = fileRoom / uint32_t(sizeof(TwinFile));
+    }
+    void* names = twins.names;
+    if (uint64_t(twins.namesUsed) + nameBytes > twins.namesRoom) {
+        if (!grow(&names, &twins.namesRoom, twins.namesUsed, uint64_t(FirstCapacity) * 32))
+            return false;
+        twins.names = static_cast<char*>(names);
+    }
+    std::memcpy(twins.names + twins.namesUsed, entry.name, nameBytes);
+    TwinFile& file = twins.files[twins.count++];
+    file = {};
+    file.nameAt = twins.namesUsed;
+    file.size = (uint64_t(entry.sizeHigh) << 32) | entry.sizeLow;
+    file.group = twins.count - 1;
+    file.groupRow = NoGroupRow;
+    twins.namesUsed += nameBytes;
+    return true;
+}
+
+} // namespace
+
+ListingOutcome listFolder(const char* folder, TwinFolder& twins) {
+    ListingHandle listing = fileLayer.firstEntry(folder, &app.outerEntry);
+    if (!listing) return NotListed;
+    bool kept = true;
+    do kept = !counted(app.outerEntry) || keepEntry(twins, app.outerEntry);
+    while (kept && fileLayer.nextEntry(listing, &app.outerEntry));
+    fileLayer.closeListing(listing);
+    return kept ? Listed : NoMemory;
+}
+
+const char* nameOf(const TwinFolder& twins, uint32_t place) {
+    return twins.names + twins.files[place].nameAt;
+}
+
+void releaseTwinFolder(TwinFolder& twins) {
+    for (void* block : {static_cast<void*>(twins.files), static_cast<void*>(twins.names),
+                        static_cast<void*>(twins.bySize), static_cast<void*>(twins.partners),
+                        static_cast<void*>(twins.starts), static_cast<void*>(twins.groupRows)})
+        if (block) fileLayer.releaseBlock(static_cast<uint8_t*>(block));
+    twins = {};
+}

@@ -1,0 +1,147 @@
+// The stages that judge one pair of the folder search, in order of cost: what the groups already
+// know, the first bytes held in memory, and last a comparison of both files that stops as soon
+// as the threshold is out of reach. Each stage is exact: it settles a pair only when the full
+// comparison would give the same percentage, or one that falls short as well.
+#include <algorithm>
+
+#include "app/state.h"
+#include "compare/differing_bytes.h"
+#include "compare/engine.h"
+#include "compare/twins.h"
+
+namespace {
+
+constexpr uint32_t FirstChunk = 65536; // a read that settles a differing pair early
+
+// The pair's percentage when its first `smaller` bytes differ in `differing` places: the size
+// difference counts as differing too, so it is (smaller − differing) × 100 ÷ larger.
+uint32_t percentFrom(uint64_t smaller, uint64_t larger, uint64_t differing) {
+    return uint32_t((smaller - differing) * 100 / larger);
+}
+
+// The most bytes the pair may differ in and still reach the threshold: the percentage reaches
+// it exactly when (smaller − differing) × 100 ≥ threshold × larger. Negative when the sizes
+// alone rule the pair out.
+int64_t allowedDiffering(const TwinFolder& twins, uint64_t smaller, uint64_t larger) {
+    return int64_t(smaller) - int64_t((uint64_t(twins.threshold) * larger + 99) / 100);
+}
+
+// A group's row answers for every member of the group, so byte-identical files are read once
+// against each other file.
+uint8_t* knownCell(TwinFolder& twins, uint32_t row, uint32_t other) {
+    if (row == NoGroupRow) return nullptr;
+    return twins.groupRows + uint64_t(row) * twins.count + twins.files[other].group;
+}
+
+uint32_t knownPercent(TwinFolder& twins, const TwinFile& a, const TwinFile& b, uint32_t placeA,
+                      uint32_t placeB) {
+    for (uint8_t* cell :
+         {knownCell(twins, a.groupRow, placeB), knownCell(twins, b.groupRow, placeA)})
+        if (cell && *cell) return *cell - 1u;
+    return UINT32_MAX;
+}
+
+void remember(TwinFolder& twins, const TwinFile& a, const TwinFile& b, uint32_t placeA,
+              uint32_t placeB, uint32_t percent) {
+    for (uint8_t* cell :
+         {knownCell(twins, a.groupRow, placeB), knownCell(twins, b.groupRow, placeA)})
+        if (cell) *cell = uint8_t(percent + 1);
+}
+
+// The bytes held in memory are a part of what the full comparison looks at, so the places
+// where they differ are a lower bound on the pair's differing bytes: above the allowance, the
+// pair falls short. When they hold all of the smaller file, the count is the pair's own.
+bool judgeByStarts(const TwinFolder& twins, const TwinFile& a, const TwinFile& b,
+                   PairVerdict* verdict) {
+    uint64_t smaller = std::min(a.size, b.size), larger = std::max(a.size, b.size);
+    int64_t allowed = allowedDiffering(twins, smaller, larger);
+    if (allowed < 0) return *verdict = {FallsShort, true}, true;
+    uint32_t held = uint32_t(std::min<uint64_t>(smaller, std::min(a.startLength, b.startLength)));
+    if (held == 0) return false;
+    uint32_t differing = countDiffering(a.start, b.start, held, uint32_t(allowed));
+    if (differing > allowed) return *verdict = {FallsShort, true}, true;
+    if (held != smaller) return false;
+    *verdict = {percentFrom(smaller, larger, differing), true};
+    return true;
+}
+
+struct OpenPair {
+    FileHandle a = fileLayer.openForReading(app.pathA);
+    FileHandle b = fileLayer.openForReading(app.pathB); // both opened before either is judged
+    ~OpenPair() {
+        if (a) fileLayer.closeFile(a);
+        if (b) fileLayer.closeFile(b);
+    }
+};
+
+bool readChunk(FileHandle file, uint8_t* into, uint32_t count) {
+    return fileLayer.readBytes(file, into, count) == int64_t(count);
+}
+
+// The differing bytes found so far, and how many of them form the run that reaches the last
+// byte compared: the comparison counts a run only once an equal byte has closed it.
+struct Tally {
+    uint64_t differing;
+    uint64_t openRun;
+};
+
+uint64_t closedDiffering(const Tally& tally) {
+    return tally.differing - tally.openRun;
+}
+
+void tallyChunk(Tally& tally, const uint8_t* a, const uint8_t* b, uint32_t count) {
+    tally.differing += countDiffering(a, b, count, UINT32_MAX);
+    uint32_t open = 0; // the run at the chunk's end, counted back from it
+    while (open < count && a[count - 1 - open] != b[count - 1 - open]) ++open;
+    tally.openRun = open == count ? tally.openRun + count : open;
+}
+
+// Both files read from the start, as the comparison reads them, with the same failures giving
+// 0: a file that does not open, a size it refuses, a read that fails or comes back short, and
+// in Quick Dir two sizes that differ. Chunks grow from FirstChunk and never cross a block edge.
+// The pair falls short once the runs closed so far exceed the allowance (or, with no stop
+// pending, all differing bytes found), since they only grow. A stop by the user ends the
+// comparison at the end of the block in hand with the percentage over the part compared,
+// without the open run, as the comparison has it.
+PairVerdict compareInFull(const TwinFolder& twins) {
+    OpenPair files;
+    uint64_t sizeA = 0, sizeB = 0;
+    if (!files.a || !files.b || !fileLayer.fileSize(files.a, &sizeA) ||
+        !fileLayer.fileSize(files.b, &sizeB) || sizeA == 0 || sizeB == 0 || (sizeA >> 32) ||
+        (sizeB >> 32) || (twins.equalSizesOnly && sizeA != sizeB))
+        return {0, true};
+    uint64_t smaller = std::min(sizeA, sizeB), larger = std::max(sizeA, sizeB);
+    int64_t allowed = allowedDiffering(twins, smaller, larger);
+    if (allowed < 0) return {FallsShort, true};
+    Tally tally = {};
+    for (uint64_t done = 0, chunk = FirstChunk; done < smaller;) {
+        uint32_t count = uint32_t(std::min({chunk, smaller - done, BlockSize - done % BlockSize}));
+        if (!readChunk(files.a, app.bufferA, count) || !readChunk(files.b, app.bufferB, count))
+            return {0, true};
+        tallyChunk(tally, app.bufferA, app.bufferB, count);
+        done += count;
+        chunk = std::min<uint64_t>(chunk * 2, BlockSize);
+        bool stopping = app.abortRequested != 0;
+        if (closedDiffering(tally) > uint64_t(allowed) ||
+            (!stopping && tally.differing > uint64_t(allowed)))
+            return {FallsShort, true};
+        if (stopping && done < smaller && done % BlockSize == 0)
+            return {percentFrom(smaller, larger, closedDiffering(tally)), false};
+    }
+    return {percentFrom(smaller, larger, tally.differing), true};
+}
+
+} // namespace
+
+PairVerdict judgePair(TwinFolder& twins, uint32_t first, uint32_t second) {
+    const TwinFile& a = twins.files[first];
+    const TwinFile& b = twins.files[second];
+    if (a.unusable || b.unusable || (twins.equalSizesOnly && a.size != b.size)) return {0, true};
+    if (a.group == b.group) return {100, true};
+    uint32_t known = knownPercent(twins, a, b, first, second);
+    if (known != UINT32_MAX) return {known, true};
+    PairVerdict verdict;
+    if (!judgeByStarts(twins, a, b, &verdict)) verdict = compareInFull(twins);
+    if (verdict.whole) remember(twins, a, b, first, second, verdict.percent);
+    return verdict;
+}

@@ -1,0 +1,244 @@
+// The folder search's preparation: files put in order of size so that a file's possible
+// partners are one stretch of that order, the first bytes of every file that has partners read
+// once into memory, and byte-identical files gathered into groups, cheapest evidence first.
+#include <algorithm>
+#include <cstring>
+
+#include "app/state.h"
+#include "compare/engine.h"
+#include "compare/text.h"
+#include "compare/twins.h"
+
+namespace {
+
+constexpr uint64_t BlockLimit = 0xFFFFFFFFu; // the file layer obtains blocks of 32-bit sizes
+constexpr uint32_t FirstChunk = 65536;       // a read that settles a differing pair early
+constexpr uint32_t StartSlack = 4096;        // first bytes kept beyond what a bound can use
+
+uint32_t* obtainPlaces(uint32_t count) {
+    return reinterpret_cast<uint32_t*>(fileLayer.obtainBlock(std::max(count, 1u) * 4));
+}
+
+bool usableSize(uint64_t size) {
+    return (size >> 32) == 0; // counted files are never empty
+}
+
+// The sizes a file of `size` can reach the threshold with. A pair's percentage is at most
+// smaller × 100 ÷ larger (no byte differing at all), so the smaller must be at least
+// threshold % of the larger; Quick Dir compares equal sizes only.
+struct SizeRange {
+    uint64_t least, most;
+};
+SizeRange partnerSizes(const TwinFolder& twins, uint64_t size) {
+    if (twins.equalSizesOnly) return {size, size};
+    uint64_t threshold = twins.threshold;
+    return {(threshold * size + 99) / 100, size * 100 / threshold};
+}
+
+uint64_t sizeAt(const TwinFolder& twins, uint32_t sorted) {
+    return twins.files[twins.bySize[sorted]].size;
+}
+
+void orderBySize(TwinFolder& twins) {
+    twins.sortedCount = 0;
+    for (uint32_t place = 0; place < twins.count; ++place)
+        if (usableSize(twins.files[place].size)) twins.bySize[twins.sortedCount++] = place;
+    std::sort(twins.bySize, twins.bySize + twins.sortedCount, [&](uint32_t a, uint32_t b) {
+        return twins.files[a].size != twins.files[b].size
+                   ? twins.files[a].size < twins.files[b].size
+                   : a < b;
+    });
+}
+
+// Whether the file at `sorted` has any partner by size: the nearest sizes are its neighbours.
+bool hasPartner(const TwinFolder& twins, uint32_t sorted) {
+    if (twins.threshold == 0) return true;
+    SizeRange range = partnerSizes(twins, sizeAt(twins, sorted));
+    return (sorted > 0 && sizeAt(twins, sorted - 1) >= range.least) ||
+           (sorted + 1 < twins.sortedCount && sizeAt(twins, sorted + 1) <= range.most);
+}
+
+// First bytes that let the check on them settle any pair of the file that falls short: the most
+// bytes such a pair may differ in (threshold % less of its size, at equal sizes) and a quarter
+// more, since unrelated files agree in some bytes by chance.
+uint64_t wantedStart(const TwinFolder& twins, uint64_t size) {
+    uint64_t allowed = (100 - std::min(twins.threshold, 100u)) * size / 100;
+    return std::min(size, allowed + allowed / 4 + StartSlack);
+}
+
+// Gives each file with partners its share of first bytes: what it wants, but no more than an
+// equal share of `memoryBound` once the wishes together exceed it. Files without partners are
+// never judged and drop out of the order. Returns the bytes to obtain.
+uint64_t shareStarts(TwinFolder& twins, uint32_t memoryBound) {
+    uint64_t wanted = 0;
+    uint32_t kept = 0;
+    for (uint32_t sorted = 0; sorted < twins.sortedCount; ++sorted) {
+        if (!hasPartner(twins, sorted)) continue;
+        TwinFile& file = twins.files[twins.bySize[sorted]];
+        file.startLength = uint32_t(wantedStart(twins, file.size));
+        wanted += file.startLength;
+        twins.bySize[kept++] = twins.bySize[sorted];
+    }
+    twins.sortedCount = kept;
+    uint64_t share = wanted <= memoryBound || kept == 0 ? UINT64_MAX : memoryBound / kept;
+    uint64_t total = 0;
+    for (uint32_t sorted = 0; sorted < kept; ++sorted) {
+        TwinFile& file = twins.files[twins.bySize[sorted]];
+        file.startLength = uint32_t(std::min<uint64_t>(file.startLength, share));
+        total += file.startLength;
+    }
+    return total;
+}
+
+// Reads one file's first bytes. A file that cannot be opened or has a size the comparison
+// refuses is marked unusable: every pair of it gives 0. A file whose read fails keeps no bytes,
+// so that its pairs meet the failure in their own comparison.
+void takeStart(TwinFile& file, uint8_t* into, const char* path) {
+    file.start = into;
+    FileHandle handle = fileLayer.openForReading(path);
+    uint64_t size = 0;
+    if (!handle || !fileLayer.fileSize(handle, &size) || size == 0 || !usableSize(size)) {
+        file.unusable = true;
+        file.startLength = 0;
+    } else if (size != file.size ||
+               fileLayer.readBytes(handle, into, file.startLength) != int64_t(file.startLength)) {
+        file.startLength = 0; // changed since it was listed, or unreadable: judged by reading
+    }
+    if (handle) fileLayer.closeFile(handle);
+}
+
+// Holds the first bytes of every file in the order; without the memory, none (every pair that
+// sizes allow is then judged by reading it).
+void takeStarts(TwinFolder& twins, const char* prefix, uint32_t memoryBound) {
+    uint64_t total = shareStarts(twins, memoryBound);
+    twins.starts =
+        total == 0 || total > BlockLimit ? nullptr : fileLayer.obtainBlock(uint32_t(total));
+    uint64_t at = 0;
+    for (uint32_t sorted = 0; sorted < twins.sortedCount; ++sorted) {
+        TwinFile& file = twins.files[twins.bySize[sorted]];
+        if (!twins.starts || app.abortRequested) file.startLength = 0; // a stop ends the walks
+        if (file.startLength == 0) continue;
+        uint32_t length = file.startLength;
+        // A path that does not fit opens nothing: the file is unusable, as in the comparison.
+        joinTexts(app.pathB, prefix, nameOf(twins, twins.bySize[sorted]));
+        takeStart(file, twins.starts + at, app.pathB);
+        at += length;
+    }
+    uint32_t kept = 0;
+    for (uint32_t sorted = 0; sorted < twins.sortedCount; ++sorted)
+        if (!twins.files[twins.bySize[sorted]].unusable)
+            twins.bySize[kept++] = twins.bySize[sorted];
+    twins.sortedCount = kept;
+}
+
+// Reads the two files that app.pathA and app.pathB name, of `size` bytes each, to the first
+// difference; whether they hold the same bytes. A file that fails to open or read, or a stop by
+// the user, leaves the question open, which counts as not the same.
+bool readsAlike(uint64_t size) {
+    FileHandle fileA = fileLayer.openForReading(app.pathA);
+    FileHandle fileB = fileLayer.openForReading(app.pathB);
+    bool alike = fileA && fileB;
+    for (uint64_t done = 0, chunk = FirstChunk; alike && done < size && !app.abortRequested;) {
+        uint32_t count = uint32_t(std::min(chunk, size - done));
+        alike = fileLayer.readBytes(fileA, app.bufferA, count) == int64_t(count) &&
+                fileLayer.readBytes(fileB, app.bufferB, count) == int64_t(count) &&
+                std::memcmp(app.bufferA, app.bufferB, count) == 0;
+        done += count;
+        chunk = std::min<uint64_t>(chunk * 2, BlockSize);
+    }
+    if (fileA) fileLayer.closeFile(fileA);
+    if (fileB) fileLayer.closeFile(fileB);
+    return alike && !app.abortRequested;
+}
+
+// Whether two files of equal size hold the same bytes: first bytes that differ say no at once,
+// first bytes that are the whole file say yes, and otherwise both files are read.
+bool sameBytes(const TwinFolder& twins, uint32_t a, uint32_t b, const char* prefix) {
+    const TwinFile& fileA = twins.files[a];
+    const TwinFile& fileB = twins.files[b];
+    uint32_t held = std::min(fileA.startLength, fileB.startLength);
+    if (held && std::memcmp(fileA.start, fileB.start, held) != 0) return false;
+    if (held == fileA.size) return true;
+    return joinTexts(app.pathA, prefix, nameOf(twins, a)) &&
+           joinTexts(app.pathB, prefix, nameOf(twins, b)) && readsAlike(fileA.size);
+}
+
+// Gathers each stretch of equal sizes into groups of byte-identical files: a file joins the
+// first earlier file of its size that it is found identical to.
+void groupIdentical(TwinFolder& twins, const char* prefix) {
+    for (uint32_t first = 0, end; first < twins.sortedCount; first = end) {
+        uint64_t size = sizeAt(twins, first);
+        for (end = first + 1; end < twins.sortedCount && sizeAt(twins, end) == size;) ++end;
+        for (uint32_t later = first + 1; later < end && !app.abortRequested; ++later) {
+            uint32_t place = twins.bySize[later];
+            for (uint32_t earlier = first; earlier < later; ++earlier) {
+                uint32_t other = twins.bySize[earlier];
+                if (twins.files[other].group != other || !sameBytes(twins, other, place, prefix))
+                    continue;
+                twins.files[place].group = other;
+                break;
+            }
+        }
+    }
+}
+
+// A row of known percentages for each group of two or more, as many as the memory left under
+// the bound allows: a percentage found for one member holds for every member.
+void keepGroupRows(TwinFolder& twins, uint64_t memoryLeft) {
+    uint32_t groups = 0;
+    for (uint32_t place = 0; place < twins.count; ++place) {
+        uint32_t group = twins.files[place].group;
+        if (group != place && twins.files[group].groupRow == NoGroupRow)
+            twins.files[group].groupRow = groups++;
+    }
+    uint64_t rows = std::min<uint64_t>(groups, memoryLeft / twins.count);
+    rows = std::min<uint64_t>(rows, BlockLimit / twins.count);
+    twins.groupRows = rows ? fileLayer.obtainBlock(uint32_t(rows * twins.count)) : nullptr;
+    for (uint32_t place = 0; place < twins.count; ++place) {
+        uint32_t row = twins.files[twins.files[place].group].groupRow;
+        twins.files[place].groupRow = twins.groupRows && row < rows ? row : NoGroupRow;
+    }
+}
+
+uint64_t heldStarts(const TwinFolder& twins) {
+    uint64_t total = 0;
+    for (uint32_t place = 0; place < twins.count; ++place) total += twins.files[place].startLength;
+    return total;
+}
+
+} // namespace
+
+bool prepareTwins(TwinFolder& twins, const char* prefix, uint32_t memoryBound) {
+    twins.bySize = obtainPlaces(twins.count);
+    twins.partners = obtainPlaces(twins.count);
+    if (!twins.bySize || !twins.partners) return false;
+    for (uint32_t place = 0; place < twins.count; ++place)
+        twins.files[place].unusable = !usableSize(twins.files[place].size);
+    orderBySize(twins);
+    takeStarts(twins, prefix, memoryBound);
+    groupIdentical(twins, prefix);
+    if (twins.count)
+        keepGroupRows(twins, memoryBound - std::min<uint64_t>(memoryBound, heldStarts(twins)));
+    return true;
+}
+
+uint32_t collectPartners(TwinFolder& twins, uint32_t place) {
+    uint32_t found = 0;
+    if (twins.threshold == 0) { // every pair reaches it: sizes rule nothing out
+        for (uint32_t later = place + 1; later < twins.count; ++later)
+            twins.partners[found++] = later;
+        return found;
+    }
+    const TwinFile& file = twins.files[place];
+    if (file.unusable) return 0;
+    SizeRange range = partnerSizes(twins, file.size);
+    uint32_t sorted =
+        uint32_t(std::partition_point(
+                     twins.bySize, twins.bySize + twins.sortedCount,
+                     [&](uint32_t other) { return twins.files[other].size < range.least; }) -
+                 twins.bySize);
+    for (; sorted < twins.sortedCount && sizeAt(twins, sorted) <= range.most; ++sorted)
+        if (twins.bySize[sorted] > place) twins.partners[found++] = twins.bySize[sorted];
+    std::sort(twins.partners, twins.partners + found);
+    return found;
+}
