@@ -1,0 +1,39 @@
+// Runs as a user starts them, and what they leave behind: the switch moved to a mode, the fields
+// filled, Start pressed with pointer messages, the rows read back once the run is over; and a
+// look at a folder tree to tell whether anything in it changed.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+// Pixels that light the switch and Start at a client width of 500.
+constexpr POINT OverSwitchAt500 = {30, 20}, OverStartAt500 = {350, 20};
+
+// Moves the mode switch on with pointer messages until the mode is `mode`.
+void switchModeTo(uint32_t mode);
+// Presses Start with pointer messages (Abort while a run is going).
+void pressStartButton();
+// Waits until the run is over: Idle, and its request forgotten.
+bool waitForRunEnd();
+// Switches to `mode`, fills the fields, presses Start and waits until the run is over; the rows
+// the list then shows.
+std::vector<ListRow> runThroughWindow(uint32_t mode, const std::string& fieldA,
+                                      const std::string& fieldB = "");
+
+// What one entry of a tree looks like from outside: a folder, or a file's size, last write time
+// and bytes. Names are the platform's wide names, so any name is told apart.
+struct EntryLook {
+    bool folder;
+    uintmax_t size;
+    std::filesystem::file_time_type written;
+    std::string bytes;
+    bool operator==(const EntryLook&) const = default;
+};
+using TreeLook = std::map<std::filesystem::path, EntryLook>;
+// Every entry under `root`, sub-folders included. Files larger than `readLimit` are known by size
+// and time alone (a sparse 4 GiB file cannot be read in a test).
+TreeLook lookAtTree(const std::filesystem::path& root, uintmax_t readLimit = 64 << 20);
