@@ -5,6 +5,7 @@
 #include "app/path_entry_win.h"
 #include "app/window_state_win.h"
 #include "compare/drilldown_win.h"
+#include "compare/rows_win.h"
 #include "panel/panel_win.h"
 
 namespace {
@@ -49,6 +50,7 @@ LRESULT onSysCommand(HWND window, UINT message, WPARAM command, LPARAM second) {
 }
 
 LRESULT onTimer(HWND window, UINT, WPARAM timerId, LPARAM) {
+    if (timerId == ProgressTimer) insertQueuedRows(false); // rows that wait for a hand-over
     progressTick(window, timerId);
     return 0;
 }
@@ -65,6 +67,11 @@ LRESULT onLeftButtonUp(HWND window, UINT, WPARAM, LPARAM) {
 
 LRESULT onDropFiles(HWND window, UINT, WPARAM drop, LPARAM) {
     takeDroppedPath(window, reinterpret_cast<HDROP>(drop));
+    return 0;
+}
+
+LRESULT onRowsQueued(HWND, UINT, WPARAM runEnds, LPARAM) {
+    insertQueuedRows(runEnds != 0);
     return 0;
 }
 
@@ -85,6 +92,7 @@ constexpr MessageRoute routes[] = {
     {WM_MOUSEMOVE, onMouseMove},
     {WM_LBUTTONUP, onLeftButtonUp},
     {WM_DROPFILES, onDropFiles},
+    {RowsQueuedMessage, onRowsQueued},
 };
 
 } // namespace

@@ -409,8 +409,10 @@ struct WorkerPause {
 int64_t (*realReadBytes)(FileHandle, uint8_t*, uint32_t) = fileLayer.readBytes;
 bool (*realNextEntry)(ListingHandle, FolderEntry*) = fileLayer.nextEntry;
 int readsSoFar = 0;
+int blockReadsSoFar = 0; // reads into the comparison block of File A
 int64_t pausingReadBytes(FileHandle file, uint8_t* into, uint32_t count) {
     ++readsSoFar;
+    blockReadsSoFar += into == app.bufferA;
     pause.hold();
     return realReadBytes(file, into, count);
 }
@@ -423,7 +425,7 @@ class PanelAbort : public PanelCommands {
   protected:
     void SetUp() override {
         PanelCommands::SetUp();
-        readsSoFar = 0;
+        readsSoFar = blockReadsSoFar = 0;
         ResetEvent(pause.reached);
         ResetEvent(pause.resume);
         fileLayer.readBytes = pausingReadBytes;
@@ -477,28 +479,25 @@ TEST_F(PanelAbort, AbortInTheMiddleOfAFileRunEndsItAfterTheBlockInHand) {
 }
 
 TEST_F(PanelAbort, AbortDuringAPairOfAFolderSearchEndsTheSearchAfterThatPair) {
-    // Three twins of three blocks each; the press comes while the first pair is being read. That
-    // pair, compared as far as the block in hand, is still a twin.
-    for (const char* name : {"a", "b", "c"}) writeFile(at(name), std::string(3000000, 't'));
+    // Three files of three blocks that differ only in length; the press comes while the first
+    // pair is being read. That pair, compared as far as the block in hand, is still a twin.
+    for (int extra : {0, 1, 2})
+        writeFile(at(std::string(1, char('a' + extra))), std::string(3000000 + extra, 't'));
     useMode(DirectoryMode);
     setFieldText(PathAId, folder);
-    EXPECT_EQ(abortWhen([] { return readsSoFar == 1; }), Running);
+    EXPECT_EQ(abortWhen([] { return blockReadsSoFar == 1; }), Running);
     std::vector<ListRow> rows = listRows();
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0][2], "100");
+    EXPECT_EQ(rows[0][2], "99");
     EXPECT_EQ(rows[1], (ListRow{"Aborted", "1 twins found", ""}));
 }
 
-TEST_F(PanelAbort, AbortBetweenTwoPairsOfAFolderSearchStopsItToo) {
-    // Between two pairs the state is the last pair's end state, here Stopping: the press must
-    // still stop the search before its next entry.
+TEST_F(PanelAbort, AbortWhileAFolderSearchListsTheFolderStopsItBeforeAnyPair) {
     for (const char* name : {"a", "b", "c", "d"}) writeFile(at(name), "same bytes");
     useMode(DirectoryMode);
     setFieldText(PathAId, folder);
-    EXPECT_EQ(abortWhen([] { return app.runState == Stopping; }), Stopping);
-    std::vector<ListRow> rows = listRows();
-    ASSERT_EQ(rows.size(), 2u) << "the one pair compared, then the closing row";
-    EXPECT_EQ(rows[1], (ListRow{"Aborted", "1 twins found", ""}));
+    EXPECT_EQ(abortWhen([] { return true; }), Running); // at the listing's first next entry
+    EXPECT_EQ(listRows(), (std::vector<ListRow>{{"Aborted", "0 twins found", ""}}));
 }
 
 } // namespace

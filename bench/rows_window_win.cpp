@@ -1,0 +1,55 @@
+// Times the report list of the real main window under a File-mode run: creates the window as
+// start-up does, runs the comparison of the two files named on the command line as the Start
+// command runs it, and prints the rows listed and the rows per second. Run by bench/twins.sh.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "app/frame_win.h"
+#include "app/state.h"
+#include "app/window_state_win.h"
+#include "compare/text.h"
+#include "compare/workers_win.h"
+
+namespace {
+
+void pumpUntilIdle() {
+    while (app.runState != Idle) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+double secondsSince(const LARGE_INTEGER& start) {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return double(now.QuadPart - start.QuadPart) / double(frequency.QuadPart);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: pairmark-rows-bench FILE_A FILE_B\n");
+        return 2;
+    }
+    startUp();
+    copyText(argv[1], app.pathA);
+    copyText(argv[2], app.pathB);
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    app.runState = Running; // as the Start command begins a run, the progress timer included
+    SetTimer(win.mainWindow, ProgressTimer, 100, nullptr);
+    if (!startWorker(compareFiles, win.mainWindow)) return 2;
+    pumpUntilIdle();
+    double seconds = secondsSince(start);
+    int rows = int(SendMessageA(win.resultList, LVM_GETITEMCOUNT, 0, 0));
+    std::printf("%d rows in %.3f s: %.0f rows/s\n", rows, seconds, rows / seconds);
+    DestroyWindow(win.mainWindow);
+    return 0;
+}
