@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The folder search and the report list, measured side by side with their peers in one run on
+# this machine:
+#  1. a generated folder of 240 files of about 1 MB (200 random, 20 exact copies, 20 near copies
+#     with every 100th byte changed): pairmark-cli twins and twins --quick against jdupes,
+#     fdupes and rdfind (dry run), the time of each and the pairs each found;
+#  2. how the time of pairmark-cli twins grows with the folder: 120, 240, 480 and 960 files,
+#     beside the pairs that pass the size test (those it cannot rule out unread);
+#  3. the plain search (every pair read in full) on the 240-file folder;
+#  4. rows per second of the real window under Wine for a File-mode run of 100,000 rows, beside
+#     pairmark-cli compare on the same pair.
+# Every folder is made with fixed seeds, so each run measures the same bytes. Installs jdupes,
+# fdupes and rdfind with apt-get when missing; needs cmake, ninja, a C++ compiler, and for part
+# 4 MinGW-w64, Wine and Xvfb (skipped when absent). Writes only under /tmp.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+runs=${RUNS:-5}
+work=$(mktemp -d /tmp/pairmark-twins.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+missing=()
+for tool in jdupes fdupes rdfind; do command -v $tool >/dev/null || missing+=("$tool"); done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing ${missing[*]}" >&2
+    apt-get install -y "${missing[@]}" >/dev/null
+fi
+
+echo "Building a Release pairmark-cli (no sanitizers), the plain search and the folder maker" >&2
+cmake -S "$top" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAIRMARK_TESTS=OFF \
+    -DPAIRMARK_SANITIZE=OFF >/dev/null
+cmake --build "$work/build" --target pairmark-cli pairmark_core >/dev/null
+cli=$work/build/pairmark-cli
+c++ -O2 -std=c++20 -o "$work/twins_folder" "$top/bench/twins_folder.cpp"
+c++ -O2 -std=c++20 -I"$top" -I"$top/tests/native/support" -o "$work/plain_twins" \
+    "$top/bench/plain_twins.cpp" "$top/tests/native/support/plain_search.cpp" \
+    "$work/build/libpairmark_core.a"
+
+# Makes a folder of $1 files and prints the pairs that pass the size test.
+make_folder() {
+    mkdir -p "$work/f$1"
+    "$work/twins_folder" "$work/f$1" "$1" 20261220
+    cat "$work/f$1"/* >/dev/null # into the page cache
+}
+
+# Seconds taken by the median of $runs runs of the command; its output and status are ignored.
+median() {
+    local times=() start end
+    for _ in $(seq "$runs"); do
+        start=$(date +%s%N)
+        "$@" >/dev/null 2>&1 || true
+        end=$(date +%s%N)
+        times+=($((end - start)))
+    done
+    printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p" |
+        awk '{ printf "%.3f", $1 / 1e9 }'
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# Pairs in the output of jdupes or fdupes: groups of names separated by blank lines.
+group_pairs() { awk 'NF { n++; next } { p += n * (n - 1) / 2; n = 0 } END { p += n * (n - 1) / 2; print p }'; }
+# pairmark-cli exits 1 when it finds twins, and the peers have statuses of their own.
+pairmark_pairs() { { "$cli" twins "$@" || true; } | awk -F'\t' 'END { split($2, w, " "); print w[1] }'; }
+rdfind_pairs() {
+    rdfind -dryrun true -outputname "$work/rdfind.txt" "$1" >/dev/null || true
+    awk '/^DUPTYPE/ { id = $2 < 0 ? -$2 : $2; n[id]++ } END { for (i in n) p += n[i] * (n[i] - 1) / 2; print p + 0 }' "$work/rdfind.txt"
+}
+rdfind_run() { rdfind -dryrun true -outputname "$work/rdfind.txt" "$1"; }
+
+echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')," \
+    "$(free -g | awk '/^Mem/ { print $2 }') GiB, $(uname -sr); $(jdupes -v | head -1)," \
+    "$(fdupes -v), $(rdfind -v | head -1)"
+echo "Times: median of $runs runs, seconds, the folder in the page cache"
+echo
+
+echo "Making the folders" >&2
+declare -A passing
+for files in 120 240 480 960; do passing[$files]=$(make_folder $files); done
+f240=$work/f240
+
+echo "1. 240 files of 0.9-1.1 MB: 20 exact copies, 20 near copies (99% alike)"
+printf '%-28s %8s %6s %10s\n' tool seconds pairs "x jdupes"
+jd=$(median jdupes -q "$f240")
+for tool in jdupes fdupes rdfind twins twins-quick; do
+    case $tool in
+    jdupes) t=$jd; p=$({ jdupes -q "$f240" || true; } | group_pairs) ;;
+    fdupes) t=$(median fdupes -q "$f240"); p=$({ fdupes -q "$f240" || true; } | group_pairs) ;;
+    rdfind) t=$(median rdfind_run "$f240"); p=$(rdfind_pairs "$f240") ;;
+    twins) t=$(median "$cli" twins "$f240"); p=$(pairmark_pairs "$f240") ;;
+    twins-quick) t=$(median "$cli" twins --quick "$f240"); p=$(pairmark_pairs --quick "$f240") ;;
+    esac
+    label=$tool
+    [ $tool = twins ] && label="pairmark-cli twins"
+    [ $tool = twins-quick ] && label="pairmark-cli twins --quick"
+    printf '%-28s %8s %6s %10s\n' "$label" "$t" "$p" "$(ratio "$t" "$jd")"
+done
+echo "Target: pairmark-cli twins finds all 40 pairs in at most 3 x the time of jdupes"
+echo
+
+echo "2. How pairmark-cli twins grows with the folder"
+printf '%6s %14s %8s %6s %18s\n' files "size-test pairs" seconds pairs "ms per 1000 pairs"
+for files in 120 240 480 960; do
+    t=$(median "$cli" twins "$work/f$files")
+    p=$(pairmark_pairs "$work/f$files")
+    per=$(awk -v t="$t" -v n="${passing[$files]}" 'BEGIN { printf "%.2f", t * 1e6 / n }')
+    printf '%6s %14s %8s %6s %18s\n' $files "${passing[$files]}" "$t" "$p" "$per"
+done
+echo "Time per pair that passes the size test stays level: the cost follows those pairs"
+echo
+
+echo "3. The plain search (every pair read in full) on the 240-file folder, one run"
+start=$(date +%s%N)
+plain=$("$work/plain_twins" "$f240" || true)
+plain_time=$(awk -v ns=$(($(date +%s%N) - start)) 'BEGIN { printf "%.3f", ns / 1e9 }')
+fast=$(median "$cli" twins "$f240")
+printf '%-24s %8s %-16s\n' search seconds found
+printf '%-24s %8s %-16s\n' plain "$plain_time" "$plain"
+printf '%-24s %8s %-16s\n' "pairmark-cli twins" "$fast" "$(pairmark_pairs "$f240") twins found"
+echo "Gain: $(ratio "$plain_time" "$fast") x"
+echo
+
+echo "4. The report list under Wine: a File-mode run of 100,000 rows (two 10 MB files that"
+echo "   differ in every 100th byte)"
+head -c 10000000 /dev/zero >"$work/rows-a.bin"
+python3 -c "
+import sys
+b = bytearray(open(sys.argv[1], 'rb').read())
+for i in range(0, len(b), 100): b[i] = 1
+open(sys.argv[2], 'wb').write(b)" "$work/rows-a.bin" "$work/rows-b.bin"
+cli_rows=$(median "$cli" compare "$work/rows-a.bin" "$work/rows-b.bin")
+if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v Xvfb >/dev/null &&
+    { command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ]; }; then
+    echo "Building the window's driver for Windows" >&2
+    cmake -S "$top" -B "$work/win64" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-x86_64.cmake" >/dev/null
+    cmake --build "$work/win64" --target pairmark-rows-bench >/dev/null
+    export WINEPREFIX=${WINEPREFIX:-$work/wineprefix}
+    # shellcheck source=../scripts/wine-session
+    . "$top/scripts/wine-session"
+    wine_session_start virtual >&2
+    window=$("$top/scripts/wine-run" "$work/win64/tests/pairmark-rows-bench.exe" \
+        "Z:${work//\//\\}\\rows-a.bin" "Z:${work//\//\\}\\rows-b.bin" | tr -d '\r')
+    wine_session_end
+    window_time=$(echo "$window" | awk '{ print $4 }')
+    window_rate=$(echo "$window" | awk '{ print $6 }')
+    printf '%-34s %8s %10s\n' run seconds "rows/s"
+    printf '%-34s %8s %10s\n' "the window under Wine" "$window_time" "$window_rate"
+    printf '%-34s %8s %10s\n' "pairmark-cli compare > /dev/null" "$cli_rows" \
+        "$(awk -v t="$cli_rows" 'BEGIN { printf "%.0f", 100002 / t }')"
+    echo "Window / console: $(ratio "$window_time" "$cli_rows") x the time. Target: at least 20,000 rows/s"
+else
+    echo "pairmark-cli compare: $cli_rows s; the window part needs MinGW-w64, Wine and Xvfb"
+fi
