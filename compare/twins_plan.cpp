@@ -108,8 +108,8 @@ void takeStart(TwinFile& file, uint8_t* into, const char* path) {
 }
 
 // Holds the first bytes of every file in the order; without the memory, none (every pair that
-// sizes allow is then judged by reading it).
-void takeStarts(TwinFolder& twins, const char* prefix, uint32_t memoryBound) {
+// sizes allow is then judged by reading it). Returns the bytes obtained for them.
+uint64_t takeStarts(TwinFolder& twins, const char* prefix, uint32_t memoryBound) {
     uint64_t total = shareStarts(twins, memoryBound);
     twins.starts =
         total == 0 || total > BlockLimit ? nullptr : fileLayer.obtainBlock(uint32_t(total));
@@ -129,6 +129,7 @@ void takeStarts(TwinFolder& twins, const char* prefix, uint32_t memoryBound) {
         if (!twins.files[twins.bySize[sorted]].unusable)
             twins.bySize[kept++] = twins.bySize[sorted];
     twins.sortedCount = kept;
+    return twins.starts ? total : 0;
 }
 
 // Reads the two files that app.pathA and app.pathB name, of `size` bytes each, to the first
@@ -200,12 +201,6 @@ void keepGroupRows(TwinFolder& twins, uint64_t memoryLeft) {
     }
 }
 
-uint64_t heldStarts(const TwinFolder& twins) {
-    uint64_t total = 0;
-    for (uint32_t place = 0; place < twins.count; ++place) total += twins.files[place].startLength;
-    return total;
-}
-
 } // namespace
 
 bool prepareTwins(TwinFolder& twins, const char* prefix, uint32_t memoryBound) {
@@ -215,10 +210,9 @@ bool prepareTwins(TwinFolder& twins, const char* prefix, uint32_t memoryBound) {
     for (uint32_t place = 0; place < twins.count; ++place)
         twins.files[place].unusable = !usableSize(twins.files[place].size);
     orderBySize(twins);
-    takeStarts(twins, prefix, memoryBound);
+    uint64_t startBytes = takeStarts(twins, prefix, memoryBound);
     groupIdentical(twins, prefix);
-    if (twins.count)
-        keepGroupRows(twins, memoryBound - std::min<uint64_t>(memoryBound, heldStarts(twins)));
+    if (twins.count) keepGroupRows(twins, memoryBound - startBytes);
     return true;
 }
 
