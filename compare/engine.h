@@ -12,6 +12,8 @@ constexpr uint32_t BufferSize = 1000050;
 
 // What searchFolder returns when the folder could not be listed at all.
 constexpr uint32_t FolderNotListed = 0xFFFFFFFF;
+// The closing row's second cell then.
+constexpr char FolderNotListedText[] = "Error listing folder";
 
 // In FileMode the worker of a file comparison: rows, progress, and Idle at its end. In the folder
 // modes one pair's comparison on the search's thread. Either way it returns the whole percentage

@@ -49,11 +49,13 @@ uint32_t pairAllFiles(TwinFolder& twins, const char* prefix) {
     return twinCount;
 }
 
-void writeClosingRow(uint32_t twinCount) {
+// A folder that cannot be listed must not read like a folder without twins.
+void writeClosingRow(uint32_t twinCount, bool listed) {
     char found[TextSize];
     formatDecimal(twinCount, found);
     appendText(found, " twins found");
-    writeRow(twinCount, app.abortRequested ? "Aborted" : "End", found, nullptr, RowStays);
+    writeRow(twinCount, app.abortRequested ? "Aborted" : "End",
+             listed ? found : FolderNotListedText, nullptr, RowStays);
 }
 
 // Lists the folder and pairs its files; Listed, NotListed (only the closing row follows) or
@@ -90,7 +92,7 @@ uint32_t searchFolderWithin(WindowHandle mainWindow, uint32_t memoryBound) {
     if (listed == NoMemory)
         reportNotEnoughMemory();
     else
-        writeClosingRow(twinCount);
+        writeClosingRow(twinCount, listed == Listed);
     releaseBuffers();
     finishRows();
     endRun(mainWindow);

@@ -295,7 +295,8 @@ TEST_F(BadInput, AFolderThatCannotBeListedGivesOnlyTheClosingRow) {
     for (const std::string& path : {folder / "missing", folder / "file"}) {
         SCOPED_TRACE(path);
         leavesEverythingAlone([&] { runSearch(DirectoryMode, path); });
-        EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{searchClosingRow(0)});
+        EXPECT_EQ(recorder.rows,
+                  (std::vector<RecordedRow>{{0, "End", "Error listing folder", "", RowStays}}));
     }
 }
 

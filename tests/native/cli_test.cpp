@@ -88,8 +88,8 @@ TEST_F(CompanionTest, TroubleGivesStatus2AndOneLineOfReason) {
          "End\t\tError opening file\n",
          files / "missing"},
         {{"compare", files / "empty", files / "full"}, "End\t\tFault\n", files / "empty"},
-        {{"twins", files / "missing"}, "End\t0 twins found\t\n", files / "missing"},
-        {{"twins", "--quick", files / "full"}, "End\t0 twins found\t\n", files / "full"},
+        {{"twins", files / "missing"}, "End\tError listing folder\t\n", files / "missing"},
+        {{"twins", "--quick", files / "full"}, "End\tError listing folder\t\n", files / "full"},
         {{"compare", files / "full"}, "", "Usage"},
         {{"sort", files.path}, "", "Usage"},
     };

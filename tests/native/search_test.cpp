@@ -161,7 +161,8 @@ TEST_F(SearchTest, AFolderThatCannotBeListedGivesOnlyTheClosingRow) {
          {folder / "missing", folder / "file", folder.path + std::string(600, 'x')}) {
         SCOPED_TRACE(path.substr(0, 80));
         EXPECT_EQ(runSearch(DirectoryMode, path.substr(0, TextSize - 1)), FolderNotListed);
-        EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0)});
+        EXPECT_EQ(recorder.rows,
+                  (std::vector<RecordedRow>{{0, "End", "Error listing folder", "", RowStays}}));
         EXPECT_EQ(app.runState.load(), Idle);
     }
 }

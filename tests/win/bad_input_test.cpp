@@ -35,6 +35,7 @@ std::string paddedPath(const std::string& folder, const std::string& name, size_
 const ListRow openError = {"End", "", "Error opening file"};
 const ListRow fault = {"End", "", "Fault"};
 const ListRow noTwins = {"End", "0 twins found", ""};
+const ListRow notListed = {"End", "Error listing folder", ""};
 
 class BadInputWindow : public testing::Test {
   protected:
@@ -126,7 +127,7 @@ TEST_F(BadInputWindow, FoldersThatCannotBeListedGiveOnlyTheClosingRow) {
     for (uint32_t mode : {DirectoryMode, QuickDirMode}) {
         for (const std::string& path : {at("missing"), at("a"), paddedPath(folder, ".", 590)}) {
             SCOPED_TRACE(path.substr(0, 60) + " in mode " + std::to_string(mode));
-            EXPECT_EQ(runUntouched(mode, path), std::vector<ListRow>{noTwins});
+            EXPECT_EQ(runUntouched(mode, path), std::vector<ListRow>{notListed});
         }
     }
 }

@@ -76,11 +76,12 @@ uint32_t pairAllFiles(WindowHandle mainWindow, const char* folder, const char* p
     return twinCount;
 }
 
-void writeClosingRow(uint32_t twinCount) {
+void writeClosingRow(uint32_t twinCount, bool listed) {
     char found[TextSize];
     formatDecimal(twinCount, found);
     appendText(found, " twins found");
-    writeRow(twinCount, app.abortRequested ? "Aborted" : "End", found, nullptr, RowStays);
+    writeRow(twinCount, app.abortRequested ? "Aborted" : "End",
+             listed ? found : FolderNotListedText, nullptr, RowStays);
 }
 
 } // namespace
@@ -99,7 +100,7 @@ uint32_t plainSearchFolder(WindowHandle mainWindow) {
     uint32_t fileCount = 0;
     bool listed = joinTexts(prefix, folder, PathSeparator) && countFiles(folder, &fileCount);
     uint32_t twinCount = listed ? pairAllFiles(mainWindow, folder, prefix, fileCount) : 0;
-    writeClosingRow(twinCount);
+    writeClosingRow(twinCount, listed);
     releaseBuffers();
     finishRows();
     endRun(mainWindow);
