@@ -27,20 +27,7 @@ printf "\\$(printf '%03o' $(((old + 1) % 256)))" |
     dd of="$work/near-end" bs=1 seek=$place conv=notrunc status=none
 cat "$work/a" "$work/same" "$work/near-end" >/dev/null # into the page cache
 
-# Seconds taken by the median of $runs runs of the command; its output and status are ignored.
-median() {
-    local times=() run start end
-    for run in $(seq "$runs"); do
-        start=$(date +%s%N)
-        "$@" >/dev/null 2>&1 || true
-        end=$(date +%s%N)
-        times+=($((end - start)))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p" |
-        awk '{ printf "%.3f", $1 / 1e9 }'
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+. "$top/bench/common.sh"
 
 echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')," \
     "$(uname -sr), $(cmp --version | head -1)"

@@ -42,20 +42,7 @@ make_folder() {
     cat "$work/f$1"/* >/dev/null # into the page cache
 }
 
-# Seconds taken by the median of $runs runs of the command; its output and status are ignored.
-median() {
-    local times=() start end
-    for _ in $(seq "$runs"); do
-        start=$(date +%s%N)
-        "$@" >/dev/null 2>&1 || true
-        end=$(date +%s%N)
-        times+=($((end - start)))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p" |
-        awk '{ printf "%.3f", $1 / 1e9 }'
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+. "$top/bench/common.sh"
 
 # Pairs in the output of jdupes or fdupes: groups of names separated by blank lines.
 group_pairs() { awk 'NF { n++; next } { p += n * (n - 1) / 2; n = 0 } END { p += n * (n - 1) / 2; print p }'; }
