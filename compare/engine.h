@@ -12,8 +12,6 @@ constexpr uint32_t BufferSize = 1000050;
 
 // What searchFolder returns when the folder could not be listed at all.
 constexpr uint32_t FolderNotListed = 0xFFFFFFFF;
-// The closing row's second cell then.
-constexpr char FolderNotListedText[] = "Error listing folder";
 
 // In FileMode the worker of a file comparison: rows, progress, and Idle at its end. In the folder
 // modes one pair's comparison on the search's thread. Either way it returns the whole percentage
@@ -31,6 +29,10 @@ constexpr uint32_t TwinMemoryBound = 256u << 20;
 // searchFolder with `memoryBound` bytes for the early checks instead of TwinMemoryBound; the rows
 // do not depend on it, which the tests show with tiny bounds.
 uint32_t searchFolderWithin(WindowHandle mainWindow, uint32_t memoryBound);
+
+// The folder search's rows: a twin row for the pair in pathA and pathB, and the closing row.
+void writeTwinRow(uint32_t index, uint32_t percent);
+void writeSearchClosingRow(uint32_t twinCount, bool listed);
 
 // Shared by the two workers. obtainBuffers gets bufferA and bufferB (BufferSize bytes each,
 // zero-filled); when either is refused it tells the user, keeps neither and returns false.

@@ -11,12 +11,6 @@
 
 namespace {
 
-void writeTwinRow(uint32_t index, uint32_t percent) {
-    char digits[12];
-    formatDecimal(percent, digits);
-    writeRow(index, app.pathA, app.pathB, digits, RowScrolledTo);
-}
-
 // Judges the pairs of the outer file at `place` with the files listed after it that sizes allow,
 // in listing order; returns the twin count after its rows.
 uint32_t pairWithLaterFiles(TwinFolder& twins, const char* prefix, uint32_t place,
@@ -49,15 +43,6 @@ uint32_t pairAllFiles(TwinFolder& twins, const char* prefix) {
     return twinCount;
 }
 
-// A folder that cannot be listed must not read like a folder without twins.
-void writeClosingRow(uint32_t twinCount, bool listed) {
-    char found[TextSize];
-    formatDecimal(twinCount, found);
-    appendText(found, " twins found");
-    writeRow(twinCount, app.abortRequested ? "Aborted" : "End",
-             listed ? found : FolderNotListedText, nullptr, RowStays);
-}
-
 // Lists the folder and pairs its files; Listed, NotListed (only the closing row follows) or
 // NoMemory when not even the bookkeeping fits.
 ListingOutcome searchListed(TwinFolder& twins, const char* folder, uint32_t memoryBound,
@@ -72,6 +57,21 @@ ListingOutcome searchListed(TwinFolder& twins, const char* folder, uint32_t memo
 }
 
 } // namespace
+
+void writeTwinRow(uint32_t index, uint32_t percent) {
+    char digits[12];
+    formatDecimal(percent, digits);
+    writeRow(index, app.pathA, app.pathB, digits, RowScrolledTo);
+}
+
+// A folder that cannot be listed must not read like a folder without twins.
+void writeSearchClosingRow(uint32_t twinCount, bool listed) {
+    char found[TextSize];
+    formatDecimal(twinCount, found);
+    appendText(found, " twins found");
+    writeRow(twinCount, app.abortRequested ? "Aborted" : "End",
+             listed ? found : "Error listing folder", nullptr, RowStays);
+}
 
 uint32_t searchFolderWithin(WindowHandle mainWindow, uint32_t memoryBound) {
     refreshControls(mainWindow);
@@ -92,7 +92,7 @@ uint32_t searchFolderWithin(WindowHandle mainWindow, uint32_t memoryBound) {
     if (listed == NoMemory)
         reportNotEnoughMemory();
     else
-        writeClosingRow(twinCount, listed == Listed);
+        writeSearchClosingRow(twinCount, listed == Listed);
     releaseBuffers();
     finishRows();
     endRun(mainWindow);

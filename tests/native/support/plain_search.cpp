@@ -27,12 +27,6 @@ bool countFiles(const char* folder, uint32_t* fileCount) {
     return true;
 }
 
-void writeTwinRow(uint32_t index, uint32_t percent) {
-    char digits[12];
-    formatDecimal(percent, digits);
-    writeRow(index, app.pathA, app.pathB, digits, RowScrolledTo);
-}
-
 // Compares the outer walk's file, the `outerPlace`-th counted one, with each counted file listed
 // after it; returns the twin count after its rows.
 uint32_t pairWithLaterFiles(WindowHandle mainWindow, const char* folder, const char* prefix,
@@ -76,14 +70,6 @@ uint32_t pairAllFiles(WindowHandle mainWindow, const char* folder, const char* p
     return twinCount;
 }
 
-void writeClosingRow(uint32_t twinCount, bool listed) {
-    char found[TextSize];
-    formatDecimal(twinCount, found);
-    appendText(found, " twins found");
-    writeRow(twinCount, app.abortRequested ? "Aborted" : "End",
-             listed ? found : FolderNotListedText, nullptr, RowStays);
-}
-
 } // namespace
 
 uint32_t plainSearchFolder(WindowHandle mainWindow) {
@@ -100,7 +86,7 @@ uint32_t plainSearchFolder(WindowHandle mainWindow) {
     uint32_t fileCount = 0;
     bool listed = joinTexts(prefix, folder, PathSeparator) && countFiles(folder, &fileCount);
     uint32_t twinCount = listed ? pairAllFiles(mainWindow, folder, prefix, fileCount) : 0;
-    writeClosingRow(twinCount, listed);
+    writeSearchClosingRow(twinCount, listed);
     releaseBuffers();
     finishRows();
     endRun(mainWindow);
