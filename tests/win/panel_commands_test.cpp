@@ -60,10 +60,7 @@ bool stopProgressTimer() {
 class PanelCommands : public testing::Test {
   protected:
     void SetUp() override {
-        mainWindow();
-        setClientSize(500, 300);
-        useMode(FileMode);
-        darkenPanel();
+        settlePanel();
         setFieldText(PathAId, "");
         setFieldText(PathBId, "");
         shellTargets.clear();

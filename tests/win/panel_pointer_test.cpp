@@ -22,12 +22,7 @@ void restoreClientWidth() {
 
 class PanelPointer : public testing::Test {
   protected:
-    void SetUp() override {
-        mainWindow();
-        setClientSize(500, 300);
-        useMode(FileMode);
-        darkenPanel();
-    }
+    void SetUp() override { settlePanel(); }
     void TearDown() override {
         app.runState = Idle;
         restoreClientWidth();

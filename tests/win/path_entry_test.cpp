@@ -25,10 +25,7 @@ std::string fieldText(int id) {
 class PathEntry : public testing::Test {
   protected:
     void SetUp() override {
-        mainWindow();
-        setClientSize(500, 300);
-        useMode(FileMode);
-        darkenPanel();
+        settlePanel();
         setFieldText(PathAId, "");
         setFieldText(PathBId, "");
         win.nextDropToB = 0;

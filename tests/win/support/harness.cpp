@@ -99,29 +99,26 @@ void setFieldText(int id, const std::string& text) {
     SetDlgItemTextA(win.mainWindow, id, text.c_str());
 }
 
-Pixels capturePanel() {
+Pixels drawnPixels(int width, int height, const std::function<void(HDC)>& draw) {
     Pixels pixels;
-    RECT client;
-    GetClientRect(win.mainWindow, &client);
-    pixels.width = client.right;
-    pixels.height = client.bottom;
-    HDC windowDc = GetDC(win.mainWindow);
-    HDC memory = CreateCompatibleDC(windowDc);
+    pixels.width = width;
+    pixels.height = height;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = pixels.width;
-    info.bmiHeader.biHeight = -pixels.height; // top-down
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height; // top-down
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ kept = SelectObject(memory, dib);
-    SendMessageA(win.mainWindow, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
-                 PRF_CLIENT | PRF_ERASEBKGND);
+    draw(memory);
     GdiFlush();
     const uint32_t* source = static_cast<const uint32_t*>(bits);
-    pixels.rgb.resize(size_t(pixels.width) * size_t(pixels.height));
+    pixels.rgb.resize(size_t(width) * size_t(height));
     for (size_t place = 0; place < pixels.rgb.size(); ++place) {
         uint32_t bgra = source[place];
         pixels.rgb[place] = RGB((bgra >> 16) & 0xFF, (bgra >> 8) & 0xFF, bgra & 0xFF);
@@ -129,8 +126,17 @@ Pixels capturePanel() {
     SelectObject(memory, kept);
     DeleteObject(dib);
     DeleteDC(memory);
-    ReleaseDC(win.mainWindow, windowDc);
+    ReleaseDC(nullptr, screen);
     return pixels;
+}
+
+Pixels capturePanel() {
+    RECT client;
+    GetClientRect(win.mainWindow, &client);
+    return drawnPixels(client.right, client.bottom, [](HDC dc) {
+        SendMessageA(win.mainWindow, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+                     PRF_CLIENT | PRF_ERASEBKGND);
+    });
 }
 
 Pixels bitmapPixels(HBITMAP bitmap) {

@@ -35,6 +35,8 @@ struct Pixels {
     std::vector<COLORREF> rgb; // RGB(r, g, b) per pixel, row by row
     COLORREF at(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
 };
+// The pixels of a 32-bit top-down DIB of this size, filled by `draw` into a memory context.
+Pixels drawnPixels(int width, int height, const std::function<void(HDC)>& draw);
 Pixels capturePanel();
 // The pixels of a loaded bitmap (the panel's skins, the background pattern).
 Pixels bitmapPixels(HBITMAP bitmap);

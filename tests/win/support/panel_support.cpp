@@ -44,6 +44,13 @@ void useMode(uint32_t mode) {
     pumpMessages(20);
 }
 
+void settlePanel() {
+    mainWindow();
+    setClientSize(500, 300);
+    useMode(FileMode);
+    darkenPanel();
+}
+
 HGLOBAL dropPaths(const std::vector<std::string>& paths) {
     std::string list;
     for (const std::string& path : paths) list += path + '\0';
@@ -57,42 +64,6 @@ HGLOBAL dropPaths(const std::vector<std::string>& paths) {
     SendMessageA(mainWindow(), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
     return block;
 }
-
-namespace {
-
-// Pixels of a 32-bit top-down DIB, filled by `draw` into a memory context.
-Pixels drawnPixels(int width, int height, const std::function<void(HDC)>& draw) {
-    Pixels pixels;
-    pixels.width = width;
-    pixels.height = height;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ kept = SelectObject(memory, dib);
-    draw(memory);
-    GdiFlush();
-    const uint32_t* source = static_cast<const uint32_t*>(bits);
-    pixels.rgb.resize(size_t(width) * size_t(height));
-    for (size_t place = 0; place < pixels.rgb.size(); ++place) {
-        uint32_t bgra = source[place];
-        pixels.rgb[place] = RGB((bgra >> 16) & 0xFF, (bgra >> 8) & 0xFF, bgra & 0xFF);
-    }
-    SelectObject(memory, kept);
-    DeleteObject(dib);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
-
-} // namespace
 
 Pixels backgroundPixels(int width, int height) {
     return drawnPixels(width, height, [&](HDC dc) {

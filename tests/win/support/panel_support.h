@@ -26,6 +26,9 @@ std::string litElements();
 
 // Puts the program in `mode` (a CompareMode) as the switch leaves it, while Idle.
 void useMode(uint32_t mode);
+// The panel as the pointer and command tests start from: the main window running, its client
+// area 500 x 300, File mode, nothing lit.
+void settlePanel();
 
 // A WM_DROPFILES with a real DROPFILES block holding `paths`, as the shell sends it; returns the
 // block, which the window releases.
