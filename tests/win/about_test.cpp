@@ -86,20 +86,6 @@ struct InspectedDialog {
     operator HWND() const { return window; }
 };
 
-// Read through the wide message: the ANSI one gives at most 80 bytes under Wine.
-std::string wholeTipText(HWND control) {
-    wchar_t text[1024] = {};
-    TTTOOLINFOW tip = {};
-    tip.cbSize = TTTOOLINFOW_V2_SIZE;
-    tip.hwnd = control;
-    tip.uId = reinterpret_cast<UINT_PTR>(control);
-    tip.lpszText = text;
-    SendMessageW(win.tooltipWindow, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tip));
-    char narrow[4096] = {};
-    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
-    return narrow;
-}
-
 std::string windowClass(HWND window) {
     char name[64] = {};
     GetClassNameA(window, name, sizeof name);
@@ -280,7 +266,7 @@ TEST_F(About, OpensOnMailDetailsWithBothAddresses) {
     }
     EXPECT_EQ(selectedPage(dialog), MailDetailsPage);
     EXPECT_FALSE(shown(dialog, PageButtonId));
-    EXPECT_EQ(wholeTipText(GetDlgItem(dialog, PageButtonId)), "");
+    EXPECT_EQ(tipText(GetDlgItem(dialog, PageButtonId)), "");
 }
 
 TEST_F(About, EachPageShowsItsTextAndOnlyTheFoldersPageHasTheButton) {
@@ -294,14 +280,14 @@ TEST_F(About, EachPageShowsItsTextAndOnlyTheFoldersPageHasTheButton) {
         EXPECT_EQ(itemText(dialog, PageTextId), folders);
         EXPECT_TRUE(shown(dialog, PageButtonId));
         EXPECT_EQ(windowText(button), "Open Dirs");
-        EXPECT_EQ(wholeTipText(button), OpenDirsTip);
+        EXPECT_EQ(tipText(button), OpenDirsTip);
         EXPECT_EQ(toolCount(), toolsBefore + 1); // one tool for the button, however often shown
         EXPECT_EQ(itemText(dialog, SiteFieldId), SiteAddress);
 
         choosePage(dialog, DiagnosticsPage);
         EXPECT_EQ(itemText(dialog, PageTextId), described());
         EXPECT_FALSE(shown(dialog, PageButtonId));
-        EXPECT_EQ(wholeTipText(button), "");
+        EXPECT_EQ(tipText(button), "");
         EXPECT_EQ(itemText(dialog, SiteFieldId), SiteAddress);
 
         choosePage(dialog, MailDetailsPage);
@@ -338,7 +324,7 @@ TEST_F(About, OpenDirsOpensBothFoldersThenShowsTheFirstPage) {
     EXPECT_EQ(itemText(dialog, PageTextId), PostalDetails);
     EXPECT_FALSE(shown(dialog, PageButtonId));
     EXPECT_NE(GetFocus(), button); // the keys go to a control the user can see
-    EXPECT_EQ(wholeTipText(button), "");
+    EXPECT_EQ(tipText(button), "");
 
     // Off the folders' page the button's command does nothing, even if it arrives.
     opened.clear();

@@ -78,15 +78,18 @@ std::vector<std::string> columnTitles() {
     return titles;
 }
 
+// Read through the wide message: the ANSI one gives at most 80 bytes under Wine.
 std::string tipText(HWND control) {
-    char text[1024] = {};
-    TTTOOLINFOA tip = {};
-    tip.cbSize = TTTOOLINFOA_V2_SIZE;
+    wchar_t text[1024] = {};
+    TTTOOLINFOW tip = {};
+    tip.cbSize = TTTOOLINFOW_V2_SIZE;
     tip.hwnd = control;
     tip.uId = reinterpret_cast<UINT_PTR>(control);
     tip.lpszText = text;
-    SendMessageA(win.tooltipWindow, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&tip));
-    return text;
+    SendMessageW(win.tooltipWindow, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tip));
+    char narrow[4096] = {};
+    WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
+    return narrow;
 }
 
 std::string windowText(HWND window) {
