@@ -10,19 +10,9 @@
 #include "app/window_state_win.h"
 #include "compare/text.h"
 #include "compare/workers_win.h"
+#include "pump.h"
 
 namespace {
-
-void pumpUntilIdle() {
-    while (app.runState != Idle) {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-}
 
 double secondsSince(const LARGE_INTEGER& start) {
     LARGE_INTEGER now, frequency;
@@ -46,7 +36,10 @@ int main(int argc, char** argv) {
     app.runState = Running; // as the Start command begins a run, the progress timer included
     SetTimer(win.mainWindow, ProgressTimer, 100, nullptr);
     if (!startWorker(compareFiles, win.mainWindow)) return 2;
-    pumpUntilIdle();
+    if (!waitForIdle(600000)) {
+        std::fprintf(stderr, "pairmark-rows-bench: the run did not end within ten minutes\n");
+        return 2;
+    }
     double seconds = secondsSince(start);
     int rows = int(SendMessageA(win.resultList, LVM_GETITEMCOUNT, 0, 0));
     std::printf("%d rows in %.3f s: %.0f rows/s\n", rows, seconds, rows / seconds);

@@ -12,28 +12,9 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "compare/files.h"
+#include "pump.h"
 
 namespace {
-
-void pump(int milliseconds) {
-    DWORD until = GetTickCount() + DWORD(milliseconds);
-    do {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    } while (int(until - GetTickCount()) > 0);
-}
-
-bool pumpUntilIdle() {
-    for (int waited = 0; waited < 60000; waited += 20) {
-        if (app.runState == Idle) return true;
-        pump(20);
-    }
-    return false;
-}
 
 // The user's hand: the pointer over a client pixel, the left button released there.
 void moveTo(int x, int y) {
@@ -151,10 +132,10 @@ void makeSampleFiles() {
 bool poseFileMode(const std::string& shots) {
     setField(PathAId, Photos + "harbour.jpg");
     setField(PathBId, Photos + "harbour-retouched.jpg");
-    pump(300);
+    pumpMessages(300);
     bool saved = saveWindow(shots + "file-mode.bmp");
     moveTo(startButton().x, startButton().y);
-    pump(300);
+    pumpMessages(300);
     saved &= saveWindow(shots + "start-hot.bmp");
     moveTo(200, 60);
     return saved;
@@ -171,13 +152,11 @@ bool poseFileRun(const std::string& shots) {
     fileLayer.readBytes = holdingReadBytes;
     readsBeforeHold = 2 * 9; // nine of the twenty blocks compared, two reads each
     clickAt(startButton().x, startButton().y);
-    for (int waited = 0; waited < 30000 && WaitForSingleObject(held, 0) != WAIT_OBJECT_0;
-         waited += 20)
-        pump(20);
-    pump(600); // the timer's ticks and the rows held back
+    pumpUntil([] { return WaitForSingleObject(held, 0) == WAIT_OBJECT_0; }, 30000);
+    pumpMessages(600); // the timer's ticks and the rows held back
     bool saved = saveWindow(shots + "file-run.bmp");
     SetEvent(resume);
-    bool ended = pumpUntilIdle();
+    bool ended = waitForIdle();
     fileLayer.readBytes = realReadBytes;
     return saved && ended;
 }
@@ -187,8 +166,8 @@ bool poseDirectorySearch(const std::string& shots) {
     clickAt(ModeSwitch.x, ModeSwitch.y);
     setField(PathAId, Photos.substr(0, Photos.size() - 1));
     clickAt(startButton().x, startButton().y);
-    bool ended = pumpUntilIdle();
-    pump(600);
+    bool ended = waitForIdle();
+    pumpMessages(600);
     return saveWindow(shots + "directory-twins.bmp") && ended;
 }
 
@@ -202,7 +181,7 @@ int main(int argc, char** argv) {
     const std::string shots = std::string(argv[1]) + "\\";
     makeSampleFiles();
     startUp();
-    pump(500);
+    pumpMessages(500);
     bool posed = poseFileMode(shots);
     posed &= poseFileRun(shots);
     posed &= poseDirectorySearch(shots);

@@ -18,31 +18,6 @@ HWND mainWindow() {
     return win.mainWindow;
 }
 
-void pumpMessages(int milliseconds) {
-    DWORD until = GetTickCount() + DWORD(milliseconds);
-    do {
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (int(until - GetTickCount()) > 0);
-}
-
-bool pumpUntil(const std::function<bool()>& done, int milliseconds) {
-    DWORD until = GetTickCount() + DWORD(milliseconds);
-    while (!done()) {
-        if (int(until - GetTickCount()) <= 0) return false;
-        pumpMessages(5);
-    }
-    return true;
-}
-
-bool waitForIdle(int milliseconds) {
-    return pumpUntil([] { return app.runState == Idle; }, milliseconds);
-}
-
 std::vector<ListRow> listRows() {
     std::vector<ListRow> rows;
     int count = int(SendMessageA(win.resultList, LVM_GETITEMCOUNT, 0, 0));

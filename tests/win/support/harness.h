@@ -10,14 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "pump.h"
+
 // Starts the program as its entry does (once per test program) and returns the main window.
 HWND mainWindow();
-// Handles the thread's messages for about `milliseconds`.
-void pumpMessages(int milliseconds);
-// Handles messages until `done` holds or `milliseconds` pass; whether it held.
-bool pumpUntil(const std::function<bool()>& done, int milliseconds = 20000);
-// Pumps until the run state is Idle again.
-bool waitForIdle(int milliseconds = 60000);
 
 // The report list's rows, each as its three cells.
 using ListRow = std::vector<std::string>;

@@ -1,0 +1,30 @@
+#include "pump.h"
+
+#include <windows.h>
+
+#include "app/state.h"
+
+void pumpMessages(int milliseconds) {
+    DWORD until = GetTickCount() + DWORD(milliseconds);
+    do {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    } while (int(until - GetTickCount()) > 0);
+}
+
+bool pumpUntil(const std::function<bool()>& done, int milliseconds) {
+    DWORD until = GetTickCount() + DWORD(milliseconds);
+    while (!done()) {
+        if (int(until - GetTickCount()) <= 0) return false;
+        pumpMessages(5);
+    }
+    return true;
+}
+
+bool waitForIdle(int milliseconds) {
+    return pumpUntil([] { return app.runState == Idle; }, milliseconds);
+}
