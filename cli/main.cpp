@@ -49,7 +49,8 @@ Ctrl+C   Ends the run as Pairmark's Abort does: the rows found so far stay, the
 Exit     0  the files are the same, or the search found no twins;
          1  the files differ, or twins were found;
          2  trouble: a file cannot be opened or read, a size cannot be compared
-            (empty, or 4 GiB or more), the folder cannot be listed, not enough
+            (empty, or 4 GiB or more), a file of the folder cannot be compared
+            (its row says why), the folder cannot be listed, not enough
             memory, the run was interrupted, or the command line is wrong.
             A one-line reason goes to standard error.
 )";
@@ -134,6 +135,12 @@ int searchStatus(uint32_t twins, const char* folder) {
     if (consoleRun.memoryRefused) return trouble("not enough memory");
     if (twins == FolderNotListed) return trouble("cannot list the folder ", folder);
     if (consoleRun.aborted) return trouble("interrupted");
+    if (uint32_t left = uncomparedFiles()) { // each has its row; the answer is not whole
+        char count[12];
+        formatDecimal(left, count);
+        return trouble(count,
+                       left == 1 ? " file could not be compared" : " files could not be compared");
+    }
     return twins == 0 ? Alike : Differ;
 }
 

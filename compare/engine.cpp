@@ -158,15 +158,11 @@ void compareContents(Comparison& run, FileHandle fileA, FileHandle fileB, uint32
     app.runState = Stopping;
 }
 
-bool usableSize(uint64_t size) {
-    return size != 0 && (size >> 32) == 0;
-}
-
 // Takes both sizes; Fault when either cannot be taken, is 0, or is 4 GiB or more.
 bool takeSizes(Comparison& run, FileHandle fileA, FileHandle fileB) {
     uint64_t sizeA = 0, sizeB = 0;
     if (!fileLayer.fileSize(fileA, &sizeA) || !fileLayer.fileSize(fileB, &sizeB) ||
-        !usableSize(sizeA) || !usableSize(sizeB)) {
+        !comparableSize(sizeA) || !comparableSize(sizeB)) {
         app.runState = Fault;
         return false;
     }
@@ -227,6 +223,10 @@ void endListing(const Comparison& run, WindowHandle mainWindow) {
 }
 
 } // namespace
+
+bool comparableSize(uint64_t size) {
+    return size != 0 && (size >> 32) == 0;
+}
 
 bool obtainBuffers() {
     app.bufferA = fileLayer.obtainBlock(BufferSize);
