@@ -28,6 +28,7 @@ struct TwinFile {
     bool unusable;         // every pair of it gives 0: not comparable, or empty when opened
     bool changed;          // its size changed between two opens: judged by reading, unfiltered
     uint32_t frequent;     // its segments that more files share than the index pairs up
+    bool paired;           // the index found a segment it shares with a few other files
     uint32_t group;        // place of the first listed file with the same bytes; its own otherwise
     uint32_t groupRow;     // its group's row of known percentages, or NoGroupRow
     const uint8_t* start;  // its first bytes, held in memory
@@ -72,6 +73,8 @@ void onWorkers(uint32_t workers, void (*work)(void* context, uint32_t worker), v
 // the bytes the index kept obtained until releaseTwinFolder.
 uint64_t readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limits,
                     uint64_t indexBound, uint32_t progressShare);
+// Whether the index may leave the file any partner at all; false rules out all its pairs.
+bool indexMayPair(const TwinFolder& twins, const TwinFile& file);
 // Whether the index leaves the pair of places `first` < `second` a chance to reach the threshold.
 bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second);
 

@@ -42,8 +42,8 @@ uint64_t pairPlace(uint32_t first, uint32_t second) { // first < second
     return uint64_t(second) * (second - 1) / 2 + first;
 }
 
-// One hash of a group-finding table; `stamp` names the offset it belongs to, so that tables are
-// reused from offset to offset without being cleared.
+// One hash of the group-finding table; `stamp` names the offset it belongs to, so that the table
+// is reused from offset to offset without being cleared.
 struct Entry {
     uint32_t stamp, hash, head, count;
 };
@@ -51,9 +51,10 @@ struct Entry {
 // What one worker reads into and groups with.
 struct Scratch {
     uint8_t* block;     // a read's bytes: bufferA for worker 0, its own block for the others
-    Entry* tables;      // BlockSlots tables of tableSize entries
-    uint32_t* chains;   // per table and row, the next row of the same group
-    uint32_t* groups;   // per table, its entries that reached two rows
+    uint64_t* seen;     // per bit of a hash, whether one row and whether two rows have it
+    Entry* table;       // the hashes that two rows may share, tableSize entries
+    uint32_t* chain;    // per row, the next row of the same group
+    uint32_t* groups;   // the entries that reached two rows
     uint32_t* frequent; // per place, segments counted per file
     uint32_t stamp;
 };
@@ -62,7 +63,8 @@ struct Reading {
     TwinFolder* twins;
     const char* prefix;
     uint32_t workers;
-    uint32_t tableSize; // a power of two, at least twice the files: probes always end
+    uint32_t tableSize;   // a power of two, at least twice the files: probes always end
+    uint64_t bitmapWords; // words of each bitmap of `seen`: 8 bits per file or more
     Scratch scratch[MostWorkers];
     uint64_t from, to;     // the window's offsets
     uint32_t slots;        // segments per window
@@ -179,35 +181,34 @@ void readWork(void* context, uint32_t worker) {
         readFile(reading, scratch, place, worker == 0);
 }
 
-void insert(Reading& reading, Scratch& scratch, uint32_t table, uint32_t stamp, uint32_t hash,
-            uint32_t row, uint32_t* groupCount) {
-    Entry* entries = scratch.tables + uint64_t(table) * reading.tableSize;
+void insert(Reading& reading, Scratch& scratch, uint32_t stamp, uint32_t hash, uint32_t row,
+            uint32_t* groupCount) {
     uint32_t mask = reading.tableSize - 1, at = hash & mask;
-    while (entries[at].stamp == stamp && entries[at].hash != hash) at = (at + 1) & mask;
-    Entry& entry = entries[at];
-    uint32_t* chain = scratch.chains + uint64_t(table) * reading.twins->count;
+    while (scratch.table[at].stamp == stamp && scratch.table[at].hash != hash) at = (at + 1) & mask;
+    Entry& entry = scratch.table[at];
     if (entry.stamp != stamp) {
         entry = {stamp, hash, row, 1};
-        chain[row] = NoRow;
+        scratch.chain[row] = NoRow;
         return;
     }
-    chain[row] = entry.head;
+    scratch.chain[row] = entry.head;
     entry.head = row;
-    if (++entry.count == 2)
-        scratch.groups[uint64_t(table) * (reading.twins->count / 2 + 1) + groupCount[table]++] = at;
+    if (++entry.count == 2) scratch.groups[(*groupCount)++] = at;
 }
 
 // A group of few files adds one to each of its pairs; a larger one one to each of its files.
-void settleGroup(Reading& reading, Scratch& scratch, uint32_t table, const Entry& entry) {
-    const uint32_t* chain = scratch.chains + uint64_t(table) * reading.twins->count;
+void settleGroup(Reading& reading, Scratch& scratch, const Entry& entry) {
     if (entry.count >= FrequentFrom) {
-        for (uint32_t row = entry.head; row != NoRow; row = chain[row])
+        for (uint32_t row = entry.head; row != NoRow; row = scratch.chain[row])
             ++scratch.frequent[reading.rowPlace[row]];
         return;
     }
     uint32_t members[FrequentFrom], count = 0;
-    for (uint32_t row = entry.head; row != NoRow; row = chain[row])
-        members[count++] = reading.rowPlace[row];
+    for (uint32_t row = entry.head; row != NoRow; row = scratch.chain[row]) {
+        members[count] = reading.rowPlace[row];
+        std::atomic_ref<bool>(reading.twins->files[members[count++]].paired)
+            .store(true, std::memory_order_relaxed);
+    }
     for (uint32_t one = 0; one < count; ++one)
         for (uint32_t other = one + 1; other < count; ++other) {
             uint64_t pair = pairPlace(std::min(members[one], members[other]),
@@ -217,38 +218,43 @@ void settleGroup(Reading& reading, Scratch& scratch, uint32_t table, const Entry
         }
 }
 
-// Groups the rows by hash at the offsets from `first`, a few at a time so that each row's
-// hashes are read in order.
-void groupSlots(Reading& reading, Scratch& scratch, uint32_t first) {
-    uint32_t width = std::min(BlockSlots, reading.slots - first);
-    uint32_t stamps[BlockSlots], groupCount[BlockSlots] = {};
-    for (uint32_t table = 0; table < width; ++table) {
-        if (++scratch.stamp == 0) ++scratch.stamp; // 0 marks an entry never used
-        stamps[table] = scratch.stamp;
-    }
+// Groups the rows by their hash at one offset. Nearly every hash is one row's alone, so a first
+// pass marks in bits which hashes two rows may share, and only those rows meet in the table.
+void groupSlot(Reading& reading, Scratch& scratch, uint32_t slot) {
+    uint64_t words = reading.bitmapWords, bitMask = words * 64 - 1;
+    uint64_t *once = scratch.seen, *twice = scratch.seen + words;
+    std::memset(scratch.seen, 0, words * 16);
     uint32_t rows = reading.rows;
+    const uint32_t* hashes = hashAt(reading, 0, slot);
     for (uint32_t row = 0; row < rows; ++row) {
-        uint32_t segments = reading.rowSegments[row];
-        if (segments <= first) continue;
-        const uint32_t* hashes = hashAt(reading, row, first);
-        for (uint32_t table = 0, last = std::min(segments - first, width); table < last; ++table)
-            insert(reading, scratch, table, stamps[table], hashes[table], row, groupCount);
+        if (reading.rowSegments[row] <= slot) continue;
+        uint64_t bit = hashes[uint64_t(row) * BlockSlots] & bitMask, word = bit / 64;
+        uint64_t flag = uint64_t(1) << (bit % 64);
+        twice[word] |= once[word] & flag;
+        once[word] |= flag;
     }
-    for (uint32_t table = 0; table < width; ++table) {
-        const Entry* entries = scratch.tables + uint64_t(table) * reading.tableSize;
-        const uint32_t* groups = scratch.groups + uint64_t(table) * (reading.twins->count / 2 + 1);
-        for (uint32_t group = 0; group < groupCount[table]; ++group)
-            settleGroup(reading, scratch, table, entries[groups[group]]);
+    if (++scratch.stamp == 0) ++scratch.stamp; // 0 marks an entry never used
+    uint32_t groupCount = 0;
+    for (uint32_t row = 0; row < rows; ++row) {
+        if (reading.rowSegments[row] <= slot) continue;
+        uint32_t hash = hashes[uint64_t(row) * BlockSlots];
+        uint64_t bit = hash & bitMask;
+        if (twice[bit / 64] & (uint64_t(1) << (bit % 64)))
+            insert(reading, scratch, scratch.stamp, hash, row, &groupCount);
     }
+    for (uint32_t group = 0; group < groupCount; ++group)
+        settleGroup(reading, scratch, scratch.table[scratch.groups[group]]);
 }
 
 void groupWork(void* context, uint32_t worker) {
     Reading& reading = *static_cast<Reading*>(context);
     Scratch& scratch = reading.scratch[worker];
-    if (!scratch.tables) return;
+    if (!scratch.table) return;
     for (uint32_t item;
          !app.abortRequested && uint64_t(item = reading.nextItem++) * BlockSlots < reading.slots;)
-        groupSlots(reading, scratch, item * BlockSlots);
+        for (uint32_t slot = item * BlockSlots;
+             slot < std::min<uint64_t>(reading.slots, uint64_t(item + 1) * BlockSlots); ++slot)
+            groupSlot(reading, scratch, slot);
 }
 
 uint8_t* obtain(uint64_t bytes) {
@@ -270,27 +276,29 @@ void release(void* block) {
 
 uint64_t scratchBytes(const Reading& reading) {
     uint64_t count = reading.twins->count;
-    return BlockSlots *
-               (uint64_t(reading.tableSize) * sizeof(Entry) + count * 4 + (count / 2 + 1) * 4) +
-           count * 4;
+    return reading.bitmapWords * 16 + uint64_t(reading.tableSize) * sizeof(Entry) + count * 4 +
+           (count / 2 + 1) * 4 + count * 4;
 }
 
 bool obtainScratch(Reading& reading, Scratch& scratch) {
     uint64_t count = reading.twins->count;
-    scratch.tables = reinterpret_cast<Entry*>(
-        obtainWritten(BlockSlots * uint64_t(reading.tableSize) * sizeof(Entry)));
-    scratch.chains = reinterpret_cast<uint32_t*>(obtainWritten(BlockSlots * count * 4));
-    scratch.groups = reinterpret_cast<uint32_t*>(obtainWritten(BlockSlots * (count / 2 + 1) * 4));
+    scratch.seen = reinterpret_cast<uint64_t*>(obtainWritten(reading.bitmapWords * 16));
+    scratch.table =
+        reinterpret_cast<Entry*>(obtainWritten(uint64_t(reading.tableSize) * sizeof(Entry)));
+    scratch.chain = reinterpret_cast<uint32_t*>(obtainWritten(count * 4));
+    scratch.groups = reinterpret_cast<uint32_t*>(obtainWritten((count / 2 + 1) * 4));
     scratch.frequent = reinterpret_cast<uint32_t*>(obtainWritten(count * 4));
-    return scratch.tables && scratch.chains && scratch.groups && scratch.frequent;
+    return scratch.seen && scratch.table && scratch.chain && scratch.groups && scratch.frequent;
 }
 
 void releaseTables(Scratch& scratch) {
-    for (void* block : {static_cast<void*>(scratch.tables), static_cast<void*>(scratch.chains),
-                        static_cast<void*>(scratch.groups), static_cast<void*>(scratch.frequent)})
+    for (void* block : {static_cast<void*>(scratch.seen), static_cast<void*>(scratch.table),
+                        static_cast<void*>(scratch.chain), static_cast<void*>(scratch.groups),
+                        static_cast<void*>(scratch.frequent)})
         release(block);
-    scratch.tables = nullptr;
-    scratch.chains = scratch.groups = scratch.frequent = nullptr;
+    scratch.seen = nullptr;
+    scratch.table = nullptr;
+    scratch.chain = scratch.groups = scratch.frequent = nullptr;
 }
 
 uint64_t largestSize(const TwinFolder& twins) {
@@ -307,6 +315,7 @@ uint64_t planIndex(Reading& reading, const SearchLimits& limits, uint64_t bound)
     TwinFolder& twins = *reading.twins;
     uint64_t count = twins.count, segment = twins.segment;
     while (reading.tableSize < 2 * count + 2) reading.tableSize *= 2;
+    for (reading.bitmapWords = 8; reading.bitmapWords * 64 < 8 * count;) reading.bitmapWords *= 2;
     uint64_t fixed =
         count * (count - 1) / 2 * 4 + count * 8 + reading.workers * scratchBytes(reading);
     if (fixed >= bound) return 0;
@@ -395,6 +404,13 @@ uint64_t readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& l
     }
     releaseIndex(reading, true);
     return twins.segment ? uint64_t(twins.count) * (twins.count - 1) / 2 * 4 : 0;
+}
+
+bool indexMayPair(const TwinFolder& twins, const TwinFile& file) {
+    // Below this size the bound can say nothing for some partner (at every threshold indexed).
+    constexpr uint64_t Unbounded = 512;
+    return !twins.segment || file.changed || file.paired || file.frequent != 0 ||
+           file.size < Unbounded;
 }
 
 bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second) {

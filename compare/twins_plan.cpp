@@ -52,9 +52,11 @@ void orderBySize(TwinFolder& twins) {
     });
 }
 
-// Whether the file at `sorted` has any partner by size: the nearest sizes are its neighbours.
+// Whether the file at `sorted` may have a partner: the index allows one, and by size the
+// nearest sizes are its neighbours.
 bool hasPartner(const TwinFolder& twins, uint32_t sorted) {
     if (twins.threshold == 0) return true;
+    if (!indexMayPair(twins, twins.files[twins.bySize[sorted]])) return false;
     SizeRange range = partnerSizes(twins, sizeAt(twins, sorted));
     return (sorted > 0 && sizeAt(twins, sorted - 1) >= range.least) ||
            (sorted + 1 < twins.sortedCount && sizeAt(twins, sorted + 1) <= range.most);
@@ -249,6 +251,7 @@ uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* part
         return found;
     }
     if (file.unusable) return 0;
+    if (!indexMayPair(twins, file)) return addChanged(twins, place, partners, 0);
     SizeRange range = partnerSizes(twins, file.size);
     uint32_t sorted =
         uint32_t(std::partition_point(
