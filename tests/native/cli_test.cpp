@@ -85,8 +85,11 @@ TEST_F(CompanionTest, TroubleGivesStatus2AndOneLineOfReason) {
     };
     const Case cases[] = {
         {{"compare", files / "full", files / "missing"},
-         "End\t\tError opening file\n",
+         "End\t\tError opening file B\n",
          files / "missing"},
+        {{"compare", files / "missing", files / "gone"},
+         "End\t\tError opening files A and B\n",
+         files / "missing, " + files.path},
         {{"compare", files / "empty", files / "full"}, "End\t\tFault\n", files / "empty"},
         {{"twins", files / "missing"}, "End\tError listing folder\t\n", files / "missing"},
         {{"twins", "--quick", files / "full"}, "End\tError listing folder\t\n", files / "full"},
