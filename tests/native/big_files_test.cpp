@@ -76,13 +76,9 @@ const BigCase bigCases[] = {
       {'B', FourGiB + 3, "\r"},
       {'B', 16 * GiB - 1, "!"}},
      true},
-    // 95 GB against 100 GB holds exactly 95% in common; one byte more differing makes 94.
+    // 95 GB against 100 GB holds exactly 95% in common (one byte less is 94: see WholePercent).
+    // Reading 190 GB of holes from disk would take minutes, so the stand-in serves it.
     {"100 GB against 95 GB: exactly 95%", 100000000000, 95000000000, {}, false},
-    {"100 GB against 95 GB and one byte: 94%",
-     100000000000,
-     95000000000,
-     {{'B', 94999999999, "x"}},
-     false},
     // A run longer than a 32-bit count, across 2^32, closed by an equal byte.
     {"a run of 4 GiB + 2 bytes",
      FourGiB + 16,
