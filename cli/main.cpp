@@ -10,6 +10,7 @@
 #include <thread>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #define isatty _isatty
 #else
@@ -255,6 +256,10 @@ int main(int argc, char** argv) {
     }
     consoleRun.thirdCell = line.compare ? DetailsCell : NameCell;
     consoleRun.csv = line.csv;
+#ifdef _WIN32
+    // CSV ends its records in CR LF itself; a text-mode stream would make each CR LF CR CR LF.
+    if (line.csv) _setmode(_fileno(stdout), _O_BINARY);
+#endif
     consoleRun.showingProgress = isatty(2);
     if (line.csv) writeOutput(line.compare ? "Position,Length,Details\r\n" : "File A,File B,%\r\n");
     // As the Start command sets up a run.
