@@ -7,6 +7,7 @@
 #include "app/state.h"
 #include "cli/console.h"
 #include "compare/host.h"
+#include "compare/run_row.h"
 
 ConsoleRun consoleRun;
 
@@ -65,6 +66,12 @@ void writeRow(uint32_t, const char* first, const char* second, const char* third
     std::fputs(line.c_str(), stdout);
     if (consoleRun.showingProgress) std::fflush(stdout); // rows and progress share the terminal
     lastRowAborted = first && std::strcmp(first, "Aborted") == 0;
+}
+
+void writeRunRow(uint32_t index, const RunRow& row) {
+    char position[RunNumberSize], length[RunNumberSize], details[TextSize];
+    formatRunCells(row, position, length, details);
+    writeRow(index, position, length, details, RowScrolledTo);
 }
 
 void refreshControls(WindowHandle) {}
