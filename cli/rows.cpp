@@ -9,6 +9,7 @@
 #include "cli/console.h"
 #include "compare/csv.h"
 #include "compare/host.h"
+#include "compare/run_row.h"
 
 ConsoleRun consoleRun;
 
@@ -133,6 +134,12 @@ void writeRow(uint32_t, const char* first, const char* second, const char* third
     writeOutput(consoleRun.csv ? csvRecord(cells) : tabbedLine(cells));
     if (consoleRun.showingProgress) flushOutput(); // rows and progress share the terminal
     lastRowAborted = first && std::strcmp(first, "Aborted") == 0;
+}
+
+void writeRunRow(uint32_t index, const RunRow& row) {
+    char position[RunNumberSize], length[RunNumberSize], details[TextSize];
+    formatRunCells(row, position, length, details);
+    writeRow(index, position, length, details, RowScrolledTo);
 }
 
 void refreshControls(WindowHandle) {}

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint32_t DetailLimit = 20;              // most bytes of a run a row shows of each file
+constexpr uint32_t DetailLimit = RunDetailLimit;  // most bytes of a run a row shows of each file
 constexpr uint32_t ScaledProgressFrom = 20000000; // above it, progress works on sizes >> 16
 constexpr uint32_t ProgressShift = 16;
 constexpr uint32_t Stretch = 4096; // equal bytes are skipped this many at a time by memcmp
@@ -76,23 +76,12 @@ uint32_t firstAgreement(const uint8_t* a, const uint8_t* b, uint32_t at, uint32_
     return at;
 }
 
-void appendRunBytes(char* details, const uint8_t* first, uint32_t length) {
-    char* end = details + textLength(details);
-    if (length == 1)
-        describeByte(first[0], end);
-    else
-        describeBytes(first, end, std::min(length, DetailLimit));
-}
-
 void listRun(Comparison& run) {
-    char position[12], length[12], details[TextSize];
-    formatDecimal(run.runStart, position);
-    formatDecimal(run.runLength, length);
-    copyText("File A is ", details);
-    appendRunBytes(details, run.firstA, run.runLength);
-    appendText(details, ", File B is ");
-    appendRunBytes(details, run.firstB, run.runLength);
-    writeRow(run.rowCount++, position, length, details, RowScrolledTo);
+    RunRow row = {run.runStart, run.runLength, {}, {}};
+    uint32_t kept = uint32_t(std::min<uint64_t>(run.runLength, DetailLimit));
+    std::memcpy(row.firstA, run.firstA, kept);
+    std::memcpy(row.firstB, run.firstB, kept);
+    writeRunRow(run.rowCount++, row);
 }
 
 void closeRun(Comparison& run) {
@@ -103,7 +92,7 @@ void closeRun(Comparison& run) {
 
 // Keeps what the open run's row will show of the `n` differing bytes from `a` and `b`.
 void keepFirstBytes(Comparison& run, const uint8_t* a, const uint8_t* b, uint32_t n) {
-    uint32_t kept = std::min(run.runLength, DetailLimit);
+    uint32_t kept = uint32_t(std::min<uint64_t>(run.runLength, DetailLimit));
     uint32_t taken = std::min(n, DetailLimit - kept);
     std::memcpy(run.firstA + kept, a, taken);
     std::memcpy(run.firstB + kept, b, taken);
