@@ -42,6 +42,7 @@ struct AppState {
     FolderEntry outerEntry;       // the folder search's outer walk
     FolderEntry innerEntry;       // the folder search's inner walk
     uint32_t similarityThreshold; // smallest percentage in common that makes a pair twins
+    bool searchSubfolders;        // the folder search also takes the files of sub-folders
 };
 
 extern AppState app;

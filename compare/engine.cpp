@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr uint32_t DetailLimit = 20;    // most bytes of a run a row shows of each file
+constexpr uint32_t DetailLimit = RunDetailLimit; // most bytes of a run a row shows of each file
 constexpr uint32_t Stretch = 4096;      // equal bytes are skipped this many at a time by memcmp
 constexpr uint32_t ProgressSteps = 100; // a file run reads at most 1% of the data per block,
 constexpr uint32_t SmallestPass = 4096; // but no less than this
@@ -83,23 +83,12 @@ uint32_t shownBytes(uint64_t length) {
     return uint32_t(std::min<uint64_t>(length, DetailLimit));
 }
 
-void appendRunBytes(char* details, const uint8_t* first, uint64_t length) {
-    char* end = details + textLength(details);
-    if (length == 1)
-        describeByte(first[0], end);
-    else
-        describeBytes(first, end, shownBytes(length));
-}
-
 void listRun(Comparison& run) {
-    char position[24], length[24], details[TextSize]; // 20 digits at most
-    formatDecimal(run.runStart, position);
-    formatDecimal(run.runLength, length);
-    copyText("File A is ", details);
-    appendRunBytes(details, run.firstA, run.runLength);
-    appendText(details, ", File B is ");
-    appendRunBytes(details, run.firstB, run.runLength);
-    writeRow(run.rowCount++, position, length, details, RowScrolledTo);
+    RunRow row = {run.runStart, run.runLength, {}, {}};
+    uint32_t kept = shownBytes(run.runLength);
+    std::memcpy(row.firstA, run.firstA, kept);
+    std::memcpy(row.firstB, run.firstB, kept);
+    writeRunRow(run.rowCount++, row);
 }
 
 void closeRun(Comparison& run) {
