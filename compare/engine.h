@@ -13,8 +13,8 @@ constexpr uint32_t BufferSize = 1000050;
 // What searchFolder returns when the folder could not be listed at all.
 constexpr uint32_t FolderNotListed = 0xFFFFFFFF;
 
-// Whether the comparison accepts a file of `size` bytes; one rule for the engine and the folder
-// search.
+// The sizes the comparison accepts: any file that is not empty, however large. The one rule for
+// the file comparison, the folder search and the console companion.
 bool comparableSize(uint64_t size);
 
 // In FileMode the worker of a file comparison: rows, progress, and Idle at its end. In the folder

@@ -27,6 +27,7 @@ struct TwinFile {
     Uncompared uncompared; // why it cannot be compared, or Compared
     bool unusable;         // every pair of it gives 0: not comparable, or empty when opened
     bool changed;          // its size changed between two opens: judged by reading, unfiltered
+    bool alone;            // no other file has a size it could be a twin with: never read
     uint32_t frequent;     // its segments that more files share than the index pairs up
     bool paired;           // the index found a segment it shares with a few other files
     uint32_t group;        // place of the first listed file with the same bytes; its own otherwise

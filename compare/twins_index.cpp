@@ -65,6 +65,7 @@ struct Reading {
     uint32_t workers;
     uint32_t tableSize;   // a power of two, at least twice the files: probes always end
     uint64_t bitmapWords; // words of each bitmap of `seen`: 8 bits per file or more
+    bool sizing;          // the pass that only opens each file for its size and identity
     Scratch scratch[MostWorkers];
     uint64_t from, to;     // the window's offsets
     uint32_t slots;        // segments per window
@@ -114,22 +115,26 @@ void showProgress(Reading& reading, uint64_t count) {
         uint32_t(read * reading.progressShare / std::max<uint64_t>(1, reading.bytesListed));
 }
 
-// The first open of a file gives its size and identity; a later one only checks the size.
-bool takeSize(Reading& reading, TwinFile& file, FileHandle handle) {
+// The first open of a file gives its size and identity.
+void sizeFile(TwinFile& file, FileHandle handle) {
     uint64_t size = 0;
-    if (!fileLayer.fileSize(handle, &size)) return refuse(file, NotRead), false;
-    if (reading.from != 0) {
-        file.changed = size != file.size; // judged by reading, outside the index
-        if (!file.changed && !fileLayer.seekTo(handle, reading.from)) refuse(file, NotRead);
-        return !file.changed && !file.unusable;
-    }
+    if (!fileLayer.fileSize(handle, &size)) return refuse(file, NotRead);
     file.size = size;
     file.identified = fileLayer.identify(handle, &file.identity);
     if (size == 0)
         file.unusable = true; // emptied since the listing: no comparison, no fault
     else if (!comparableSize(size))
         refuse(file, SizeRefused);
-    return !file.unusable;
+}
+
+// Every later open checks the size and finds the window's first byte.
+bool takeSize(Reading& reading, TwinFile& file, FileHandle handle) {
+    uint64_t size = 0;
+    if (!fileLayer.fileSize(handle, &size)) return refuse(file, NotRead), false;
+    file.changed = size != file.size; // judged by reading, outside the index
+    if (!file.changed && reading.from && !fileLayer.seekTo(handle, reading.from))
+        refuse(file, NotRead);
+    return !file.changed && !file.unusable;
 }
 
 // Reads the window's bytes of the open file at `place`, hashing its whole segments into a row.
@@ -162,13 +167,16 @@ void readOpenFile(Reading& reading, Scratch& scratch, uint32_t place, FileHandle
 void readFile(Reading& reading, Scratch& scratch, uint32_t place, bool lead) {
     TwinFolder& twins = *reading.twins;
     TwinFile& file = twins.files[place];
-    if (file.unusable || file.changed || (reading.from != 0 && file.size <= reading.from)) return;
+    if (file.unusable || file.changed || file.alone || file.size <= reading.from) return;
     char path[TextSize];
     if (!joinTexts(path, reading.prefix, nameOf(twins, place))) return refuse(file, PathTooLong);
     if (lead) copyText(nameOf(twins, place), app.currentName);
     FileHandle handle = fileLayer.openForReading(path);
     if (!handle) return refuse(file, NotOpened);
-    readOpenFile(reading, scratch, place, handle, lead);
+    if (reading.sizing)
+        sizeFile(file, handle);
+    else
+        readOpenFile(reading, scratch, place, handle, lead);
     fileLayer.closeFile(handle);
 }
 
@@ -301,10 +309,30 @@ void releaseTables(Scratch& scratch) {
     scratch.chain = scratch.groups = scratch.frequent = nullptr;
 }
 
+// Marks the files that no other file's size allows as a partner: their pairs all fall short
+// unread, so they are opened for their size but never read.
+void markAlone(TwinFolder& twins, uint32_t* bySize) {
+    uint32_t sorted = 0;
+    for (uint32_t place = 0; place < twins.count; ++place)
+        if (!twins.files[place].unusable) bySize[sorted++] = place;
+    std::sort(bySize, bySize + sorted,
+              [&](uint32_t a, uint32_t b) { return twins.files[a].size < twins.files[b].size; });
+    uint64_t threshold = std::max(twins.threshold, 1u); // at 0 every pair stands
+    for (uint32_t at = 0; at < sorted && twins.threshold; ++at) {
+        uint64_t size = twins.files[bySize[at]].size;
+        uint64_t least = twins.equalSizesOnly ? size : (threshold * size + 99) / 100;
+        uint64_t most = twins.equalSizesOnly ? size : size * 100 / threshold;
+        bool below = at > 0 && twins.files[bySize[at - 1]].size >= least;
+        bool above = at + 1 < sorted && twins.files[bySize[at + 1]].size <= most;
+        twins.files[bySize[at]].alone = !below && !above;
+    }
+}
+
 uint64_t largestSize(const TwinFolder& twins) {
     uint64_t largest = 0;
     for (uint32_t place = 0; place < twins.count; ++place)
-        if (!twins.files[place].unusable && !twins.files[place].changed)
+        if (!twins.files[place].unusable && !twins.files[place].changed &&
+            !twins.files[place].alone)
             largest = std::max(largest, twins.files[place].size);
     return largest;
 }
@@ -374,11 +402,20 @@ uint64_t readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& l
         std::clamp(limits.workers ? limits.workers : coresOfMachine(), 1u, MostWorkers);
     reading.tableSize = 16;
     reading.progressShare = progressShare;
-    for (uint32_t place = 0; place < twins.count; ++place)
-        reading.bytesListed += twins.files[place].size;
     reading.scratch[0].block = app.bufferA;
     for (uint32_t worker = 1; worker < reading.workers; ++worker)
         reading.scratch[worker].block = fileLayer.obtainBlock(BufferSize);
+    reading.sizing = true;
+    onWorkers(reading.workers, readWork, &reading);
+    reading.sizing = false;
+    // The size order only lends its block here: the early checks make their own.
+    if (uint32_t* bySize = reinterpret_cast<uint32_t*>(obtain(uint64_t(twins.count) * 4))) {
+        markAlone(twins, bySize);
+        release(bySize);
+    }
+    for (uint32_t place = 0; place < twins.count; ++place)
+        if (!twins.files[place].alone && !twins.files[place].unusable)
+            reading.bytesListed += twins.files[place].size;
     twins.segment = twins.count >= 2 ? segmentFor(twins.threshold) : 0;
     uint64_t indexBytes = twins.segment ? planIndex(reading, limits, indexBound) : 0;
     if (!indexBytes) {

@@ -100,7 +100,7 @@ TEST_F(SearchTest, QuickDirReadsNoPairOfUnequalSize) {
     reads = stopAtRead = 0;
     runSearch(QuickDirMode, folder.path);
     EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0)});
-    EXPECT_EQ(reads, 2); // each file once, in the one read of the folder; no pair
+    EXPECT_EQ(reads, 0);
     std::vector<RecordedRow> rows = everyPair(folder, listedFiles(folder.path), 99);
     rows.push_back(closingRow(1));
     runSearch(DirectoryMode, folder.path);

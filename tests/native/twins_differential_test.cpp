@@ -360,14 +360,16 @@ FileHandle openLocked(const char* path) {
     return lockedName == path ? 0 : openTracked(path);
 }
 int64_t readBroken(FileHandle file, uint8_t* into, uint32_t count) {
-    return openNames[file] == brokenName ? -1 : realLayer.readBytes(file, into, count);
+    return openNames[file].starts_with(brokenName) ? -1 : realLayer.readBytes(file, into, count);
 }
 
 // A file that cannot be opened or read is never left out without a word: a row each, after the
-// twins and before the closing row, in listing order.
+// twins and before the closing row, in listing order. A file that no other file's size allows as
+// a partner is never read, so its reads cannot fail.
 TEST_F(TwinsDifferential, FilesThatCannotBeComparedHaveRowsOfTheirOwn) {
     Bytes bytes(3000, 'c');
     for (const char* name : {"a", "locked", "broken", "b"}) add(name, bytes);
+    add("broken-alone", "a file of no size near the others");
     fileLayer.openForReading = openLocked;
     fileLayer.closeFile = closeTracked;
     fileLayer.readBytes = readBroken;

@@ -41,13 +41,6 @@ bool recordLaunch(uint32_t (*entry)(WindowHandle), HWND) {
     return launches.succeed;
 }
 
-void addListRow(const char* text) {
-    LVITEMA item = {};
-    item.mask = LVIF_TEXT;
-    item.pszText = const_cast<char*>(text);
-    SendMessageA(win.resultList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-}
-
 int listRowCount() {
     return int(SendMessageA(win.resultList, LVM_GETITEMCOUNT, 0, 0));
 }

@@ -1,7 +1,7 @@
-// The plain folder search: a counting pass that also reads every counted file once to find
-// those that cannot be compared, an outer walk over the listing and, for every file of it, an
-// inner walk over the listing again, each pair of counted files that are not one file under two
-// names compared in full.
+// The plain folder search: a counting pass that also opens every counted file, and reads each
+// that another's size allows as a partner, to find those that cannot be compared, an outer walk
+// over the listing and, for every file of it, an inner walk over the listing again, each pair of
+// counted files that are not one file under two names compared in full.
 #include "plain_search.h"
 
 #include <algorithm>
@@ -24,17 +24,25 @@ bool counted(const FolderEntry& entry) {
 // The files that cannot be compared: the path (or the name, when the path does not fit) and why.
 std::vector<std::pair<std::string, std::string>> uncompared;
 
-// Why the file at `path` cannot be compared, or null when it can: read whole to know.
-const char* troubleWith(const char* path) {
+// Why the file at `path` cannot be compared as far as opening it tells, or null; its size.
+const char* openTrouble(const char* path, uint64_t* size) {
     if (!path[0]) return "Path too long";
     FileHandle file = fileLayer.openForReading(path);
     if (!file) return "Error opening file";
-    uint64_t size = 0;
     const char* trouble = nullptr;
-    if (!fileLayer.fileSize(file, &size))
+    if (!fileLayer.fileSize(file, size))
         trouble = "Error reading file";
-    else if (size != 0 && !comparableSize(size))
+    else if (*size != 0 && !comparableSize(*size))
         trouble = "Size cannot be compared";
+    fileLayer.closeFile(file);
+    return trouble;
+}
+
+// Reads the file whole; the trouble when a read fails.
+const char* readTrouble(const char* path, uint64_t size) {
+    FileHandle file = fileLayer.openForReading(path);
+    if (!file) return "Error opening file";
+    const char* trouble = nullptr;
     for (uint64_t done = 0; !trouble && done < size; done += BlockSize) {
         uint32_t count = uint32_t(std::min<uint64_t>(BlockSize, size - done));
         if (fileLayer.readBytes(file, app.bufferA, count) != int64_t(count))
@@ -44,21 +52,46 @@ const char* troubleWith(const char* path) {
     return trouble;
 }
 
-// Counts the folder's counted entries into `fileCount` and reads each; false when it cannot be
-// listed.
+// Whether sizes alone leave a pair of these sizes a chance to reach the threshold.
+bool sizesAllow(uint64_t one, uint64_t other) {
+    uint64_t smaller = std::min(one, other), larger = std::max(one, other);
+    if (app.similarityThreshold == 0) return true; // every pair is listed, read or not
+    if (app.compareMode == QuickDirMode) return one == other;
+    return smaller * 100 >= uint64_t(app.similarityThreshold) * larger;
+}
+
+struct Checked {
+    std::string path, shown;
+    uint64_t size;
+    const char* trouble;
+};
+
+// Counts the folder's counted entries into `fileCount`, opens each for its size and reads each
+// whole that another file's size allows as a partner; false when it cannot be listed.
 bool countFiles(const char* folder, const char* prefix, uint32_t* fileCount) {
     uncompared.clear();
     ListingHandle listing = fileLayer.firstEntry(folder, &app.outerEntry);
     if (!listing) return false;
+    std::vector<Checked> files;
     do {
         if (!counted(app.outerEntry)) continue;
         ++*fileCount;
         char path[TextSize];
         joinTexts(path, prefix, app.outerEntry.name);
-        if (const char* trouble = troubleWith(path))
-            uncompared.push_back({path[0] ? path : app.outerEntry.name, trouble});
+        Checked file = {path, path[0] ? path : app.outerEntry.name, 0, nullptr};
+        file.trouble = openTrouble(path, &file.size);
+        files.push_back(file);
     } while (fileLayer.nextEntry(listing, &app.outerEntry));
     fileLayer.closeListing(listing);
+    for (Checked& file : files) {
+        bool partnered = false;
+        for (const Checked& other : files)
+            partnered = partnered || (&other != &file && !other.trouble && other.size &&
+                                      sizesAllow(file.size, other.size));
+        if (!file.trouble && file.size && partnered)
+            file.trouble = readTrouble(file.path.c_str(), file.size);
+        if (file.trouble) uncompared.push_back({file.shown, file.trouble});
+    }
     return true;
 }
 
