@@ -6,10 +6,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <system_error>
 #include <thread>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #define isatty _isatty
 #else
@@ -70,12 +72,13 @@ Ctrl+C   Ends the run as Pairmark's Abort does: the rows found so far stay, the
          ends the program at once.
 Exit     0  the files are the same, or the search found no twins;
          1  the files differ, or twins were found;
-         2  trouble: a file cannot be opened or read, a size cannot be compared
-            (empty, or 4 GiB or more), the folder cannot be listed, not enough
-            memory (or a thread cannot be started), standard output cannot be
-            written, the run was interrupted, or the command line is wrong.
-            A one-line reason goes to standard error, its path escaped as a
-            cell; on a wrong command line, this text.
+         2  trouble: a file cannot be opened or read (its size included), a file
+            is empty, the folder cannot be listed, not enough memory (or a thread
+            cannot be started), standard output cannot be written, the run was
+            interrupted, or the command line is wrong. A one-line reason goes to
+            standard error, its path escaped as a cell; on a wrong command line,
+            this text.
+Sizes    compare takes files of any size; positions past 4 GiB are shown in full.
 )";
 
 enum ExitStatus { Alike = 0, Differ = 1, Trouble = 2 };
@@ -141,23 +144,29 @@ bool opens(const char* path) {
     return file != 0;
 }
 
-bool comparableSize(const char* path) {
+bool hasComparableSize(const char* path) {
     uint64_t size = 0;
     FileHandle file = fileLayer.openForReading(path);
     if (!file) return false;
     bool sized = fileLayer.fileSize(file, &size);
     fileLayer.closeFile(file);
-    return sized && size != 0 && (size >> 32) == 0;
+    return sized && comparableSize(size);
+}
+
+// Names the file or files that do not open, as the closing row does.
+int openTrouble(const char* fileA, const char* fileB) {
+    bool opensA = opens(app.pathA), opensB = opens(app.pathB);
+    if (!opensA && !opensB)
+        return trouble("cannot open either file: ", (std::string(fileA) + ", " + fileB).c_str());
+    return trouble("cannot open ", opensA ? fileB : fileA);
 }
 
 int compareStatus(uint32_t percent, const char* fileA, const char* fileB) {
     if (consoleRun.memoryRefused) return trouble("not enough memory");
     switch (consoleRun.endState) {
-    case OpenError: return trouble("cannot open ", opens(app.pathA) ? fileB : fileA);
-    case Fault:
-        return trouble("size cannot be compared (empty, or 4 GiB or more): ",
-                       comparableSize(app.pathA) ? fileB : fileA);
-    case ReadError: return trouble("a read failed or came back short");
+    case OpenError: return openTrouble(fileA, fileB);
+    case Fault: return trouble("file is empty: ", hasComparableSize(app.pathA) ? fileB : fileA);
+    case ReadError: return trouble("a read failed or came back short, or a size could not be told");
     default: break;
     }
     if (consoleRun.aborted) return trouble("interrupted");
@@ -255,6 +264,10 @@ int main(int argc, char** argv) {
     }
     consoleRun.thirdCell = line.compare ? DetailsCell : NameCell;
     consoleRun.csv = line.csv;
+#ifdef _WIN32
+    // CSV ends its records in CR LF itself; a text-mode stream would make each CR LF CR CR LF.
+    if (line.csv) _setmode(_fileno(stdout), _O_BINARY);
+#endif
     consoleRun.showingProgress = isatty(2);
     if (line.csv) writeOutput(line.compare ? "Position,Length,Details\r\n" : "File A,File B,%\r\n");
     // As the Start command sets up a run.

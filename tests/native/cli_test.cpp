@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,10 @@ TEST_F(CompanionTest, ComparesTwoFiles) {
     writeFile(files / "c", "s\tm\\\x1b"
                            "bytes\r");
     writeFile(files / "shorter", "same");
+    // Past 4 GiB, sparse: the same first bytes, then holes that are never read.
+    writeFile(files / "huge", "");
+    std::filesystem::resize_file(files / "huge", (uint64_t(1) << 32) + 10);
+    std::fstream(files / "huge", std::ios::in | std::ios::out | std::ios::binary) << "same\\bytes";
     struct Case {
         std::string b;
         int status;
@@ -88,6 +93,8 @@ TEST_F(CompanionTest, ComparesTwoFiles) {
          "End\t\tFiles have 63% in common\n"},
         {files / "shorter", 1,
          "Start\t\tFiles are not the same size\nEnd\t\tFiles have 40% in common\n"},
+        {files / "huge", 1,
+         "Start\t\tFiles are not the same size\nEnd\t\tFiles have 0% in common\n"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.b);
@@ -107,8 +114,11 @@ TEST_F(CompanionTest, TroubleGivesStatus2AndOneLineOfReason) {
     };
     const Case cases[] = {
         {{"compare", files / "full", files / "missing"},
-         "End\t\tError opening file\n",
+         "End\t\tError opening file B\n",
          files / "missing"},
+        {{"compare", files / "missing", files / "gone"},
+         "End\t\tError opening files A and B\n",
+         files / "missing, " + files.path},
         {{"compare", files / "empty", files / "full"}, "End\t\tFault\n", files / "empty"},
         {{"twins", files / "missing"}, "End\tError listing folder\t\n", files / "missing"},
         {{"twins", "--quick", files / "full"}, "End\tError listing folder\t\n", files / "full"},
@@ -180,6 +190,73 @@ TEST_F(CompanionTest, CsvGivesTheSameRowsQuoted) {
                            "Start,,Files are the same size\n"
                            "6,1,\"File A is \"\"a\"\", File B is \"\"b\"\"\"\n"
                            "End,,Files have 87% in common\n");
+    // Every record ends in CR LF as RFC 4180 has it, on Windows too (no CR CR LF).
+    std::string raw = readFile(folder / "out.txt");
+    EXPECT_EQ(std::count(raw.begin(), raw.end(), '\n'), 4);
+    EXPECT_EQ(std::count(raw.begin(), raw.end(), '\r'), 4);
+    EXPECT_EQ(raw.find("\r\r"), std::string::npos);
+    EXPECT_EQ(raw.substr(raw.size() - 2), "\r\n");
+}
+
+// The pairs of a twins run, each as its two paths in name order.
+std::set<std::pair<std::string, std::string>> pairsOf(const std::string& out) {
+    std::set<std::pair<std::string, std::string>> pairs;
+    for (const std::string& row : sortedRows(out)) {
+        size_t tab = row.find('\t'), last = row.rfind('\t');
+        std::string a = row.substr(0, tab), b = row.substr(tab + 1, last - tab - 1);
+        if (a != "End") pairs.insert({std::min(a, b), std::max(a, b)});
+    }
+    return pairs;
+}
+
+// A tree whose every file holds the same bytes, a hard link among them, and (where a test can
+// make them: Wine only pretends to) a symbolic link to a file and one from deep inside back to
+// the top, which must not be followed.
+TEST_F(CompanionTest, RecursiveSearchTakesSubFoldersButNoLinkToAFolder) {
+    const std::string sub = std::string("sub") + PathSeparator;
+    const std::string deeper = sub + "deeper" + PathSeparator;
+    std::filesystem::create_directories(files / (sub + "deeper"));
+    std::vector<std::string> names = {"top", sub + "same", deeper + "file", sub + "hard"};
+    for (size_t place = 0; place < 3; ++place) writeFile(files / names[place], "T");
+    std::filesystem::create_hard_link(files / "top", files / (sub + "hard"));
+    // Two names of one file are the search's to tell apart by the file's identity; the rows
+    // here hold whether or not it lists them.
+    std::set<std::pair<std::string, std::string>> oneFile = {
+        {shown(files / (sub + "hard")), shown(files / "top")}};
+#ifndef _WIN32
+    std::filesystem::create_directory_symlink("../..", files / (deeper + "loop"));
+    std::filesystem::create_symlink("sub/same", files / "linkfile");
+    names.push_back("linkfile");
+    oneFile.insert({files / "linkfile", files / "sub/same"});
+#endif
+    std::set<std::pair<std::string, std::string>> expected;
+    for (size_t a = 0; a < names.size(); ++a)
+        for (size_t b = a + 1; b < names.size(); ++b) {
+            std::string first = shown(files / names[a]), second = shown(files / names[b]);
+            expected.insert({std::min(first, second), std::max(first, second)});
+        }
+    for (const auto& pair : oneFile) expected.erase(pair);
+
+    Outcome outcome = runCompanion(folder, {"twins", "--recursive", files.path});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out.find("loop"), std::string::npos) << outcome.out;
+    std::set<std::pair<std::string, std::string>> found = pairsOf(outcome.out);
+    for (const auto& pair : oneFile) found.erase(pair);
+    EXPECT_EQ(found, expected) << outcome.out;
+    size_t rows = std::count(outcome.out.begin(), outcome.out.end(), '\n') - 1;
+    EXPECT_NE(outcome.out.find("End\t" + std::to_string(rows) + " twins found\t\n"),
+              std::string::npos);
+
+    // Without --recursive, only the folder's own files, as before.
+    outcome = runCompanion(folder, {"twins", files.path});
+#ifdef _WIN32
+    EXPECT_EQ(outcome.out, "End\t0 twins found\t\n");
+#else
+    const std::set<std::pair<std::string, std::string>> topOnly = {
+        {std::min(files / "top", files / "linkfile"), std::max(files / "top", files / "linkfile")}};
+    EXPECT_EQ(pairsOf(outcome.out), topOnly) << outcome.out;
+#endif
 }
 
 TEST_F(CompanionTest, ThresholdChoosesWhichPairsAreTwins) {
@@ -289,56 +366,6 @@ TEST_F(CompanionTest, CsvQuotesTabsQuotesCommasAndLineBreaksInNames) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "File A,File B,%\n" + field(listed[0]) + "," + field(listed[1]) +
                                ",100\nEnd,1 twins found,\n");
-}
-
-// The pairs of a twins run, each as its two paths in name order, and the closing row.
-std::set<std::pair<std::string, std::string>> pairsOf(const std::string& out) {
-    std::set<std::pair<std::string, std::string>> pairs;
-    for (const std::string& row : sortedRows(out)) {
-        size_t tab = row.find('\t'), last = row.rfind('\t');
-        std::string a = row.substr(0, tab), b = row.substr(tab + 1, last - tab - 1);
-        if (a != "End") pairs.insert({std::min(a, b), std::max(a, b)});
-    }
-    return pairs;
-}
-
-// A tree whose every file holds the same bytes: a hard link and a symbolic link to a file among
-// them, and a symbolic link from deep inside back to the top, which must not be followed.
-TEST_F(CompanionTest, RecursiveSearchTakesSubFoldersButNoLinkToAFolder) {
-    std::filesystem::create_directories(files / "sub/deeper");
-    for (const char* name : {"top", "sub/same", "sub/deeper/file"}) writeFile(files / name, "T");
-    std::filesystem::create_hard_link(files / "top", files / "sub/hard");
-    std::filesystem::create_directory_symlink("../..", files / "sub/deeper/loop");
-    std::filesystem::create_symlink("sub/same", files / "linkfile");
-    const std::vector<std::string> names = {"top", "linkfile", "sub/same", "sub/hard",
-                                            "sub/deeper/file"};
-    // Two names of one file are the search's to tell apart by the file's identity; the rows
-    // here hold whether or not it lists them.
-    const std::set<std::pair<std::string, std::string>> oneFile = {
-        {files / "sub/hard", files / "top"}, {files / "linkfile", files / "sub/same"}};
-    std::set<std::pair<std::string, std::string>> expected;
-    for (size_t a = 0; a < names.size(); ++a)
-        for (size_t b = a + 1; b < names.size(); ++b)
-            expected.insert({std::min(files / names[a], files / names[b]),
-                             std::max(files / names[a], files / names[b])});
-    for (const auto& pair : oneFile) expected.erase(pair);
-
-    Outcome outcome = runCompanion(folder, {"twins", "--recursive", files.path});
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.out.find("loop"), std::string::npos) << outcome.out;
-    std::set<std::pair<std::string, std::string>> found = pairsOf(outcome.out);
-    for (const auto& pair : oneFile) found.erase(pair);
-    EXPECT_EQ(found, expected) << outcome.out;
-    size_t rows = std::count(outcome.out.begin(), outcome.out.end(), '\n') - 1;
-    EXPECT_NE(outcome.out.find("End\t" + std::to_string(rows) + " twins found\t\n"),
-              std::string::npos);
-
-    // Without --recursive, only the folder's own files, as before.
-    outcome = runCompanion(folder, {"twins", files.path});
-    const std::set<std::pair<std::string, std::string>> topOnly = {
-        {std::min(files / "top", files / "linkfile"), std::max(files / "top", files / "linkfile")}};
-    EXPECT_EQ(pairsOf(outcome.out), topOnly) << outcome.out;
 }
 
 // A file deep enough that its path cannot be held must not go missing without a word.

@@ -113,7 +113,7 @@ TEST_F(DrillDown, TheClosingRowIsTakenAsAPairOfPathsThatCannotBeOpened) {
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(fieldText(PathAId), "End");
     EXPECT_EQ(fieldText(PathBId), "1 twins found");
-    EXPECT_EQ(listRows(), (std::vector<ListRow>{{"End", "", "Error opening file"}}));
+    EXPECT_EQ(listRows(), (std::vector<ListRow>{{"End", "", "Error opening files A and B"}}));
 }
 
 TEST_F(DrillDown, ItDoesNothingAfterAQuickDirSearchDuringARunOrWithoutAFocusedRow) {
