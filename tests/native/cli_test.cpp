@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,10 @@ TEST_F(CompanionTest, ComparesTwoFiles) {
     writeFile(files / "c", "s\tm\\\x1b"
                            "bytes\r");
     writeFile(files / "shorter", "same");
+    // Past 4 GiB, sparse: the same first bytes, then holes that are never read.
+    writeFile(files / "huge", "");
+    std::filesystem::resize_file(files / "huge", (uint64_t(1) << 32) + 10);
+    std::fstream(files / "huge", std::ios::in | std::ios::out | std::ios::binary) << "same\\bytes";
     struct Case {
         std::string b;
         int status;
@@ -88,6 +93,8 @@ TEST_F(CompanionTest, ComparesTwoFiles) {
          "End\t\tFiles have 63% in common\n"},
         {files / "shorter", 1,
          "Start\t\tFiles are not the same size\nEnd\t\tFiles have 40% in common\n"},
+        {files / "huge", 1,
+         "Start\t\tFiles are not the same size\nEnd\t\tFiles have 0% in common\n"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.b);
