@@ -26,8 +26,10 @@ constexpr uint32_t NoRow = 0xFFFFFFFF;
 constexpr uint64_t BlockLimit = 0xFFFFFFFFu; // the file layer obtains blocks of 32-bit sizes
 constexpr uint32_t MostWorkers = 64;
 // The hashes of one window: more memory buys fewer passes over the folder, whose cost is small
-// beside the reads, while fresh memory costs page faults on every core.
+// beside the reads, while fresh memory costs page faults on every core. A few files get windows
+// of WindowSlots offsets, in less memory; many files share the most.
 constexpr uint64_t WindowHashes = uint64_t(64) << 20;
+constexpr uint64_t WindowSlots = 16384;
 
 // The largest segment that leaves a twin pair at least a fifth of its segments equal; none
 // below a threshold of 90, where pairs keep the pairwise checks alone.
@@ -347,7 +349,7 @@ uint64_t planIndex(Reading& reading, const SearchLimits& limits, uint64_t bound)
     uint64_t fixed =
         count * (count - 1) / 2 * 4 + count * 8 + reading.workers * scratchBytes(reading);
     if (fixed >= bound) return 0;
-    uint64_t slots = std::min(bound - fixed, WindowHashes) / (count * 4);
+    uint64_t slots = std::min({bound - fixed, WindowHashes, WindowSlots * count * 4}) / (count * 4);
     uint64_t needed = largestSize(twins) / segment + 1;
     if (limits.windowBytes)
         slots = std::max<uint64_t>(1, limits.windowBytes / segment);
