@@ -78,7 +78,7 @@ slow_runs=${SLOW_RUNS:-1}
 # Runs the command once: "seconds peak-MiB" on standard output, its own output in $work/out.txt.
 measure() {
     /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >"$work/out.txt" 2>/dev/null || true
-    awk '{ printf "%.2f %.0f\n", $1, $2 / 1024 }' "$work/time.txt"
+    awk 'NF == 2 && $1 ~ /^[0-9.]+$/ { printf "%.2f %.0f\n", $1, $2 / 1024 }' "$work/time.txt" # not the status line
 }
 # The twins each tool reports in $work/out.txt.
 found_by() {
