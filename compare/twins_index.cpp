@@ -322,8 +322,8 @@ void markAlone(TwinFolder& twins, uint32_t* bySize) {
     uint64_t threshold = std::max(twins.threshold, 1u); // at 0 every pair stands
     for (uint32_t at = 0; at < sorted && twins.threshold; ++at) {
         uint64_t size = twins.files[bySize[at]].size;
-        uint64_t least = twins.equalSizesOnly ? size : (threshold * size + 99) / 100;
-        uint64_t most = twins.equalSizesOnly ? size : size * 100 / threshold;
+        uint64_t least = twins.equalSizesOnly ? size : thresholdPart(uint32_t(threshold), size);
+        uint64_t most = twins.equalSizesOnly ? size : largestPartner(uint32_t(threshold), size);
         bool below = at > 0 && twins.files[bySize[at - 1]].size >= least;
         bool above = at + 1 < sorted && twins.files[bySize[at + 1]].size <= most;
         twins.files[bySize[at]].alone = !below && !above;
@@ -458,7 +458,7 @@ bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second) {
     if (!twins.segment || a.changed || b.changed) return true;
     uint64_t smaller = std::min(a.size, b.size), larger = std::max(a.size, b.size);
     if (larger / twins.segment > UINT32_MAX) return true; // more segments than the counts hold
-    int64_t allowed = int64_t(smaller) - int64_t((uint64_t(twins.threshold) * larger + 99) / 100);
+    int64_t allowed = int64_t(smaller) - int64_t(thresholdPart(twins.threshold, larger));
     int64_t needed = int64_t(smaller / twins.segment) - allowed;
     if (allowed < 0 || needed <= 0) return true; // the sizes decide, or the bound says nothing
     uint64_t equal =
