@@ -448,8 +448,12 @@ uint64_t readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& l
 bool indexMayPair(const TwinFolder& twins, const TwinFile& file) {
     // Below this size the bound can say nothing for some partner (at every threshold indexed).
     constexpr uint64_t Unbounded = 512;
-    return !twins.segment || file.changed || file.paired || file.frequent != 0 ||
-           file.size < Unbounded;
+    if (!twins.segment || file.changed || file.paired || file.size < Unbounded) return true;
+    // Sharing no segment with a few files, it has only its frequent ones, and a partner of its own
+    // size needs the fewest equal segments of any: floor(S / g) - (S - ceil(t × S / 100)).
+    int64_t needed = int64_t(file.size / twins.segment) -
+                     (int64_t(file.size) - int64_t(thresholdPart(twins.threshold, file.size)));
+    return needed <= 0 || file.frequent >= uint64_t(needed);
 }
 
 bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second) {
