@@ -16,15 +16,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "random.h"
 
-uint64_t state;
-uint64_t nextRandom() { // splitmix64: fixed, portable, and fast
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
+namespace {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -129,7 +123,7 @@ int main(int argc, char** argv) {
     }
     folder = argv[2];
     int files = std::atoi(argv[3]);
-    state = std::strtoull(argv[4], nullptr, 10);
+    randomState = std::strtoull(argv[4], nullptr, 10);
     std::string kind = argv[1];
     uint64_t twins = kind == "random"   ? randomCase(files)
                      : kind == "camera" ? cameraCase(files)

@@ -11,15 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "random.h"
 
-uint64_t state;
-uint64_t nextRandom() { // splitmix64: fixed, portable, and fast
-    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
+namespace {
 
 bool save(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* file = std::fopen(path.c_str(), "wb");
@@ -37,7 +31,7 @@ int main(int argc, char** argv) {
     }
     std::string folder = argv[1];
     int files = std::atoi(argv[2]);
-    state = std::strtoull(argv[3], nullptr, 10);
+    randomState = std::strtoull(argv[3], nullptr, 10);
     int copies = files / 12, originals = files - 2 * copies;
     std::vector<std::vector<uint8_t>> made;
     std::vector<size_t> sizes;
