@@ -115,7 +115,9 @@ TEST_F(BadInputWindow, AFileHeldOpenWithoutSharingCannotBeOpened) {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_EQ(runUntouched(FileMode, pair + "\\a", pair + "\\b"), std::vector<ListRow>{openErrorB});
-    EXPECT_EQ(runUntouched(DirectoryMode, pair), std::vector<ListRow>{noTwins});
+    // The search names the file it could not open before its closing row.
+    EXPECT_EQ(runUntouched(DirectoryMode, pair),
+              (std::vector<ListRow>{{pair + "\\b", "Error opening file", ""}, noTwins}));
     CloseHandle(held);
     std::vector<ListRow> rows = runUntouched(DirectoryMode, pair);
     ASSERT_EQ(rows.size(), 2u);
@@ -129,7 +131,10 @@ TEST_F(BadInputWindow, AReadThatFailsSaysSo) {
     EXPECT_EQ(runUntouched(FileMode, at("a"), at("b")),
               (std::vector<ListRow>{{"Start", "", "Files are the same size"},
                                     {"End", "", "Error reading file"}}));
-    EXPECT_EQ(runUntouched(DirectoryMode, folder), std::vector<ListRow>{noTwins});
+    EXPECT_EQ(runUntouched(DirectoryMode, folder),
+              (std::vector<ListRow>{{at("a"), "Error reading file", ""},
+                                    {at("b"), "Error reading file", ""},
+                                    noTwins}));
 }
 
 TEST_F(BadInputWindow, FoldersThatCannotBeListedGiveOnlyTheClosingRow) {
