@@ -382,15 +382,15 @@ TEST_F(PanelCommands, AFolderRunStartedWithStartEndsWithTheTwinsAndTheIdleFace) 
 }
 
 // Holds the worker inside one call of the file layer, the first for which `when` holds, until the
-// test has pressed Abort: the press then lands at a known point of the run.
+// test has pressed Abort: the press then lands at a known point of the run. The folder search
+// calls the layer from several threads; only one of them is held.
 struct WorkerPause {
-    bool (*when)() = nullptr; // asked on the worker's thread
+    bool (*when)() = nullptr; // asked on the calling thread
     std::atomic<bool> armed{false};
     HANDLE reached = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE resume = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     void hold() {
-        if (!armed || !when()) return;
-        armed = false;
+        if (!armed || !when() || !armed.exchange(false)) return;
         SetEvent(reached);
         WaitForSingleObject(resume, 20000);
     }
@@ -398,11 +398,11 @@ struct WorkerPause {
 
 int64_t (*realReadBytes)(FileHandle, uint8_t*, uint32_t) = fileLayer.readBytes;
 bool (*realNextEntry)(ListingHandle, FolderEntry*) = fileLayer.nextEntry;
-int readsSoFar = 0;
-int blockReadsSoFar = 0; // reads into the comparison block of File A
+std::atomic<int> readsSoFar = 0;
+thread_local uint32_t readCount = 0; // bytes asked for by this thread's read in hand
 int64_t pausingReadBytes(FileHandle file, uint8_t* into, uint32_t count) {
     ++readsSoFar;
-    blockReadsSoFar += into == app.bufferA;
+    readCount = count;
     pause.hold();
     return realReadBytes(file, into, count);
 }
@@ -415,7 +415,7 @@ class PanelAbort : public PanelCommands {
   protected:
     void SetUp() override {
         PanelCommands::SetUp();
-        readsSoFar = blockReadsSoFar = 0;
+        readsSoFar = 0;
         ResetEvent(pause.reached);
         ResetEvent(pause.resume);
         fileLayer.readBytes = pausingReadBytes;
@@ -470,17 +470,21 @@ TEST_F(PanelAbort, AbortInTheMiddleOfAFileRunEndsItAfterTheBlockInHand) {
 }
 
 TEST_F(PanelAbort, AbortDuringAPairOfAFolderSearchEndsTheSearchAfterThatPair) {
-    // Three files of three blocks that differ only in length; the press comes while the first
-    // pair is being read. That pair, compared as far as the block in hand, is still a twin.
+    // Three files of three blocks that differ only in length; the press comes while a pair is
+    // being read (its first chunk of 65,536 bytes). Pairs are judged on several cores at once, so
+    // others may be done or in hand: the rows end at the first pair the press cut, which,
+    // compared as far as the block in hand, is still a twin.
     for (int extra : {0, 1, 2})
         writeFile(at(std::string(1, char('a' + extra))), std::string(3000000 + extra, 't'));
     useMode(DirectoryMode);
     setFieldText(PathAId, folder);
-    EXPECT_EQ(abortWhen([] { return blockReadsSoFar == 1; }), Running);
+    EXPECT_EQ(abortWhen([] { return readCount == 65536; }), Running);
     std::vector<ListRow> rows = listRows();
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0][2], "99");
-    EXPECT_EQ(rows[1], (ListRow{"Aborted", "1 twins found", ""}));
+    ASSERT_GE(rows.size(), 2u);
+    ASSERT_LE(rows.size(), 4u);
+    for (size_t row = 0; row + 1 < rows.size(); ++row) EXPECT_EQ(rows[row][2], "99");
+    EXPECT_EQ(rows.back(),
+              (ListRow{"Aborted", std::to_string(rows.size() - 1) + " twins found", ""}));
 }
 
 TEST_F(PanelAbort, AbortWhileAFolderSearchListsTheFolderStopsItBeforeAnyPair) {
