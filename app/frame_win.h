@@ -22,4 +22,17 @@ void toggleOnTop(HWND window);
 
 // The columns of the current mode, field A's tip, then refreshControls.
 void setupResultColumns(HWND window);
-// refreshControls(WindowHandle) is declared with the engine's host operations.
+// refreshControls(WindowHandle) is declared with the engine's host operations; it sends this
+// message, whose handler showRunState enables, shows and hides the fields, keeps the focus where
+// keys still work and brings the panel's face in line with the run state.
+constexpr UINT RunStateMessage = WM_APP + 20;
+void showRunState(HWND window);
+
+// The keys: one accelerator table, translated by the message loop's key step before the dialog
+// keyboard handling, and one table of the commands the keys send (keys_win.cpp).
+HACCEL createKeys();
+// The message loop's key step: true when a key of the table or the dialog keyboard handling took
+// the message.
+bool takeKey(MSG* message);
+// WM_COMMAND from a key; false when the id is not one of the keys' commands.
+bool runKeyCommand(HWND window, WORD id);

@@ -6,14 +6,12 @@
 
 namespace {
 
-// The top of the report list; above it is the panel with the two path fields.
-constexpr int PanelHeight = 120;
-
 HWND createPathField(HWND window, int id, int top) {
-    // No ES_AUTOHSCROLL: typed text goes only as far as the field is wide.
-    return CreateWindowExA(0, "Edit", nullptr,
-                           WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_LEFT, 82, top, 200,
-                           20, window, reinterpret_cast<HMENU>(INT_PTR(id)), win.instance, nullptr);
+    // The text scrolls, so a path longer than the field can be typed or pasted whole.
+    return CreateWindowExA(
+        0, "Edit", nullptr,
+        WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, 82, top, 200, 20,
+        window, reinterpret_cast<HMENU>(INT_PTR(id)), win.instance, nullptr);
 }
 
 HFONT createFieldFont() {
@@ -37,10 +35,10 @@ void createChildren(HWND window) {
     SendMessageA(win.pathFieldA, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     SendMessageA(win.pathFieldB, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 
-    win.resultList =
-        CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
-                        WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHAREIMAGELISTS | LVS_NOSORTHEADER,
-                        0, 0, 0, 0, window, nullptr, win.instance, nullptr);
+    win.resultList = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
+                                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT |
+                                         LVS_SHAREIMAGELISTS | LVS_NOSORTHEADER,
+                                     0, 0, 0, 0, window, nullptr, win.instance, nullptr);
     SendMessageA(win.resultList, LVM_SETEXTENDEDLISTVIEWSTYLE, ~WPARAM(0),
                  LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
 
@@ -49,7 +47,7 @@ void createChildren(HWND window) {
     win.tooltipWindow = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP,
                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                         nullptr, nullptr, win.instance, nullptr);
-    addTip(window, PathBId, "File to be compared");
+    addTip(window, PathBId, "File to be compared (Ctrl+O chooses one, Enter starts)");
     setupResultColumns(window);
 }
 
@@ -83,8 +81,11 @@ void addTip(HWND parent, int controlId, const char* text) {
                  reinterpret_cast<LPARAM>(&tip));
 }
 
+// The check mark is the only sign of the state: a topmost window looks like any other.
 void toggleOnTop(HWND window) {
     win.onTop = !win.onTop;
     SetWindowPos(window, win.onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE);
+    CheckMenuItem(GetSystemMenu(window, FALSE), OnTopCommand,
+                  MF_BYCOMMAND | (win.onTop ? MF_CHECKED : MF_UNCHECKED));
 }

@@ -3,6 +3,7 @@
 
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "panel/panel_win.h"
 
 namespace {
 
@@ -32,18 +33,34 @@ void setupResultColumns(HWND window) {
     for (int column = 0; column < 3; ++column) SendMessageA(win.resultList, LVM_DELETECOLUMN, 0, 0);
     if (app.compareMode == FileMode) {
         insertColumns(fileColumns);
-        addTip(window, PathAId, "File to be compared");
+        addTip(window, PathAId, "File to be compared (Ctrl+O chooses one, Enter starts)");
     } else {
         insertColumns(folderColumns);
-        addTip(window, PathAId, "Folder to check");
+        addTip(window, PathAId, "Folder to check (Ctrl+O chooses one, Enter starts)");
     }
     refreshControls(window);
 }
 
+// The worker calls this as a run starts and ends; the work is done on the interface thread, so
+// that the focus (which belongs to that thread) can move and the panel shows the new face at once.
 void refreshControls(HWND window) {
-    bool on = app.runState == Idle;
-    EnableWindow(GetDlgItem(window, PathAId), on);
-    if (app.compareMode != FileMode) on = false; // field B belongs to FileMode only
-    ShowWindow(GetDlgItem(window, PathBId), on ? SW_SHOWNORMAL : SW_HIDE);
-    EnableWindow(GetDlgItem(window, PathBId), on);
+    SendMessageA(window, RunStateMessage, 0, 0);
+}
+
+void showRunState(HWND window) {
+    const bool idle = app.runState == Idle;
+    const bool fieldBShown = idle && app.compareMode == FileMode; // field B is FileMode's only
+    HWND fieldA = GetDlgItem(window, PathAId), fieldB = GetDlgItem(window, PathBId);
+    HWND focus = GetFocus();
+    // A disabled or hidden field would leave the keys nowhere: during a run the window keeps them
+    // (Esc aborts) and hands them back to field A when the run is over.
+    if (!idle && (focus == fieldA || focus == fieldB))
+        SetFocus(window);
+    else if (!fieldBShown && focus == fieldB)
+        SetFocus(fieldA);
+    EnableWindow(fieldA, idle);
+    ShowWindow(fieldB, fieldBShown ? SW_SHOWNORMAL : SW_HIDE);
+    EnableWindow(fieldB, fieldBShown);
+    if (idle && GetFocus() == window) SetFocus(fieldA);
+    showRunFace(window);
 }

@@ -47,9 +47,18 @@ TEST_F(Modes, EachModeHasItsColumnsAndFieldATipAndEmptiesTheList) {
         std::string tipA;
     };
     const Case cases[] = {
-        {DirectoryMode, folderTitles, {230, 230, 40}, "Folder to check"},
-        {QuickDirMode, folderTitles, {230, 230, 40}, "Folder to check"},
-        {FileMode, fileTitles, {65, 65, 360}, "File to be compared"},
+        {DirectoryMode,
+         folderTitles,
+         {230, 230, 40},
+         "Folder to check (Ctrl+O chooses one, Enter starts)"},
+        {QuickDirMode,
+         folderTitles,
+         {230, 230, 40},
+         "Folder to check (Ctrl+O chooses one, Enter starts)"},
+        {FileMode,
+         fileTitles,
+         {65, 65, 360},
+         "File to be compared (Ctrl+O chooses one, Enter starts)"},
     };
     for (const Case& expected : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << expected.mode);
@@ -59,7 +68,8 @@ TEST_F(Modes, EachModeHasItsColumnsAndFieldATipAndEmptiesTheList) {
         EXPECT_EQ(columnWidths(), expected.widths);
         EXPECT_TRUE(listRows().empty());
         EXPECT_EQ(tipText(win.pathFieldA), expected.tipA);
-        EXPECT_EQ(tipText(win.pathFieldB), "File to be compared");
+        EXPECT_EQ(tipText(win.pathFieldB),
+                  "File to be compared (Ctrl+O chooses one, Enter starts)");
     }
     // Each field keeps the one tool it was given, its text replaced in place.
     EXPECT_EQ(SendMessageA(win.tooltipWindow, TTM_GETTOOLCOUNT, 0, 0), 2);
@@ -117,45 +127,30 @@ TEST_F(Modes, AHiddenFieldBKeepsItsTextForItsReturn) {
     EXPECT_EQ(windowText(win.pathFieldB), "C:\\two.bin");
 }
 
-TEST_F(Modes, TabAndShiftTabMoveBetweenTheTwoFields) {
-    SetFocus(win.pathFieldA);
-    EXPECT_TRUE(offerKey(win.pathFieldA, VK_TAB));
-    EXPECT_EQ(GetFocus(), win.pathFieldB);
-    EXPECT_TRUE(offerKey(win.pathFieldB, VK_TAB)); // the list is no tab stop: round to field A
-    EXPECT_EQ(GetFocus(), win.pathFieldA);
-    EXPECT_TRUE(offerKey(win.pathFieldA, VK_TAB, true));
-    EXPECT_EQ(GetFocus(), win.pathFieldB);
-    EXPECT_TRUE(offerKey(win.pathFieldB, VK_TAB, true));
-    EXPECT_EQ(GetFocus(), win.pathFieldA);
+// Tab goes round the fields and the list in their order, Shift+Tab the other way.
+TEST_F(Modes, TabAndShiftTabGoRoundTheFieldsAndTheList) {
+    const HWND round[] = {win.pathFieldA, win.pathFieldB, win.resultList};
+    for (bool shift : {false, true})
+        for (int step = 0; step < 3; ++step) {
+            HWND from = round[shift ? 2 - step : step];
+            HWND to = round[shift ? (4 - step) % 3 : (step + 1) % 3];
+            SetFocus(from);
+            EXPECT_TRUE(offerKey(from, VK_TAB, shift));
+            EXPECT_EQ(GetFocus(), to) << (shift ? "Shift+Tab" : "Tab") << " from " << step;
+        }
 }
 
-TEST_F(Modes, TabStaysInFieldAWhileFieldBIsHiddenOrDisabled) {
+TEST_F(Modes, TabPassesOverFieldBWhileItIsHiddenOrDisabled) {
     switchTo(DirectoryMode);
     SetFocus(win.pathFieldA);
     EXPECT_TRUE(offerKey(win.pathFieldA, VK_TAB));
-    EXPECT_EQ(GetFocus(), win.pathFieldA);
+    EXPECT_EQ(GetFocus(), win.resultList);
     switchTo(FileMode);
     EnableWindow(win.pathFieldB, FALSE);
     SetFocus(win.pathFieldA);
     EXPECT_TRUE(offerKey(win.pathFieldA, VK_TAB));
-    EXPECT_EQ(GetFocus(), win.pathFieldA);
-}
-
-TEST_F(Modes, EnterAndEscapeInAFieldDoNothing) {
-    HWND window = mainWindow();
-    setFieldText(PathAId, "C:\\one.bin");
-    addRow("a row");
-    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
-        SetFocus(win.pathFieldA);
-        offerKey(win.pathFieldA, key);
-        pumpMessages(50);
-        EXPECT_TRUE(IsWindow(window));
-        EXPECT_TRUE(IsWindowVisible(window));
-        EXPECT_EQ(GetFocus(), win.pathFieldA);
-        EXPECT_EQ(windowText(win.pathFieldA), "C:\\one.bin");
-        EXPECT_EQ(listRows().size(), 1u);
-        EXPECT_EQ(app.runState, Idle);
-    }
+    EXPECT_EQ(GetFocus(), win.resultList);
+    EnableWindow(win.pathFieldB, TRUE);
 }
 
 } // namespace

@@ -59,7 +59,7 @@ TEST_F(RowsWindow, ARunOfManyRowsListsThemAllInOrder) {
     EXPECT_TRUE(lastRowInView());
 }
 
-// A WM_MOUSEMOVE and a WM_LBUTTONUP posted to the window, as the pointer posts them, are handled
+// A WM_MOUSEMOVE and a click posted to the window, as the pointer posts them, are handled
 // while the rows of a long run arrive: Start lights, and Abort ends the run early.
 TEST_F(RowsWindow, TheWindowAnswersThePointerAndAbortWhileRowsArrive) {
     writePair(10000000);
@@ -75,6 +75,7 @@ TEST_F(RowsWindow, TheWindowAnswersThePointerAndAbortWhileRowsArrive) {
     ASSERT_TRUE(pumpUntil([] { return win.hotStart || app.runState == Idle; }));
     EXPECT_EQ(win.hotStart, 1u);
     EXPECT_NE(app.runState.load(), Idle) << "the pointer was answered only after the run";
+    PostMessageA(mainWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(win.clientWidth - 120, 25));
     PostMessageA(mainWindow(), WM_LBUTTONUP, 0, MAKELPARAM(win.clientWidth - 120, 25));
     ASSERT_TRUE(waitForIdle());
     int count = rowCount();

@@ -71,7 +71,7 @@ TEST_F(MainWindow, ChildrenHaveTheirClassesIdsStylesAndFont) {
         EXPECT_EQ(GetParent(field), window);
         // An edit control takes WS_BORDER out of its style and draws the border itself.
         EXPECT_TRUE(hasStyle(field, WS_CHILD | WS_VISIBLE | WS_TABSTOP));
-        EXPECT_FALSE(hasStyle(field, ES_AUTOHSCROLL)); // typed text stops at the field's width
+        EXPECT_TRUE(hasStyle(field, ES_AUTOHSCROLL)); // a long path scrolls instead of stopping
         EXPECT_EQ(windowText(field), "");
     }
     EXPECT_EQ(GetDlgItem(window, PathAId), win.pathFieldA);
@@ -94,7 +94,7 @@ TEST_F(MainWindow, ChildrenHaveTheirClassesIdsStylesAndFont) {
     EXPECT_TRUE(
         hasStyle(win.resultList, WS_CHILD | WS_VISIBLE | LVS_SHAREIMAGELISTS | LVS_NOSORTHEADER));
     EXPECT_EQ(GetWindowLongPtrA(win.resultList, GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
-    EXPECT_FALSE(hasStyle(win.resultList, WS_TABSTOP));
+    EXPECT_TRUE(hasStyle(win.resultList, WS_TABSTOP)); // Tab reaches the list too
     EXPECT_TRUE(hasExtendedStyle(win.resultList, WS_EX_CLIENTEDGE));
     EXPECT_EQ(SendMessageA(win.resultList, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0),
               LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
@@ -117,7 +117,7 @@ TEST_F(MainWindow, TheToolTipControlIsTopmostAlwaysTipsAndBelongsToNoWindow) {
         SendMessageA(win.tooltipWindow, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tip)));
     EXPECT_EQ(tip.uFlags & (TTF_IDISHWND | TTF_SUBCLASS), UINT(TTF_IDISHWND | TTF_SUBCLASS));
     EXPECT_EQ(tip.hinst, win.instance);
-    EXPECT_EQ(tipText(win.pathFieldB), "File to be compared");
+    EXPECT_EQ(tipText(win.pathFieldB), "File to be compared (Ctrl+O chooses one, Enter starts)");
 }
 
 // What layoutChildren must make of a client area: the list below the panel, the fields beside
@@ -210,7 +210,7 @@ TEST_F(MainWindow, TheSystemMenuEndsWithASeparatorAndOnTopToggle) {
     EXPECT_FALSE(onTopItemChecked());
 }
 
-TEST_F(MainWindow, OnTopToggleMakesTheWindowTopmostThenNormalInPlaceAndNeverChecked) {
+TEST_F(MainWindow, OnTopToggleMakesTheWindowTopmostThenNormalInPlaceCheckedWhileOn) {
     HWND window = mainWindow();
     RECT before;
     GetWindowRect(window, &before);
@@ -218,7 +218,7 @@ TEST_F(MainWindow, OnTopToggleMakesTheWindowTopmostThenNormalInPlaceAndNeverChec
         SendMessageA(window, WM_SYSCOMMAND, OnTopCommand, 0);
         EXPECT_EQ(win.onTop, expected);
         EXPECT_EQ(hasExtendedStyle(window, WS_EX_TOPMOST), expected == 1);
-        EXPECT_FALSE(onTopItemChecked());
+        EXPECT_EQ(onTopItemChecked(), expected == 1);
         RECT after;
         GetWindowRect(window, &after);
         EXPECT_EQ(after, before);

@@ -51,9 +51,9 @@ void PrintTo(const RECT& rect, std::ostream* out);
 // The colour the screen shows at client point (x, y) of `window`: what a person sees, the
 // children's painting included (capturePanel asks the main window alone to draw).
 COLORREF screenPixel(HWND window, int x, int y);
-// Offers a key press in `target` to the dialog keyboard handling, as the message loop does, with
-// Shift held or not; whether the handling took it.
-bool offerKey(HWND target, WPARAM key, bool shift = false);
+// Offers a key press in `target` to the message loop's key step (the window's keys, then the
+// dialog keyboard handling), with Shift or Ctrl held or not; whether the step took it.
+bool offerKey(HWND target, WPARAM key, bool shift = false, bool control = false);
 
 // A fresh folder for one test's files, under the system's temporary folder.
 std::string scratchFolder(const std::string& name);
