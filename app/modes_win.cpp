@@ -3,6 +3,7 @@
 
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "compare/rows_win.h"
 #include "panel/panel_win.h"
 
 namespace {
@@ -12,15 +13,20 @@ struct ColumnSpec {
     int width;
 };
 
+// Widths at 96 dpi. Details, and File A with File B, stretch to fill the list (fitColumns).
 constexpr ColumnSpec fileColumns[] = {{"Position", 65}, {"Length", 65}, {"Details", 360}};
 constexpr ColumnSpec folderColumns[] = {{"File A", 230}, {"File B", 230}, {"%", 40}};
+
+void setColumnWidth(int column, int width) {
+    SendMessageA(win.resultList, LVM_SETCOLUMNWIDTH, column, width > 0 ? width : 0);
+}
 
 void insertColumns(const ColumnSpec (&columns)[3]) {
     for (int place = 0; place < 3; ++place) {
         win.columnRecord = {};
         win.columnRecord.mask = LVCF_TEXT | LVCF_WIDTH;
         win.columnRecord.pszText = const_cast<char*>(columns[place].text);
-        win.columnRecord.cx = columns[place].width;
+        win.columnRecord.cx = scaled(columns[place].width);
         SendMessageA(win.resultList, LVM_INSERTCOLUMNA, place,
                      reinterpret_cast<LPARAM>(&win.columnRecord));
     }
@@ -29,7 +35,7 @@ void insertColumns(const ColumnSpec (&columns)[3]) {
 } // namespace
 
 void setupResultColumns(HWND window) {
-    SendMessageA(win.resultList, LVM_DELETEALLITEMS, 0, 0);
+    emptyResultRows();
     for (int column = 0; column < 3; ++column) SendMessageA(win.resultList, LVM_DELETECOLUMN, 0, 0);
     if (app.compareMode == FileMode) {
         insertColumns(fileColumns);
@@ -38,7 +44,25 @@ void setupResultColumns(HWND window) {
         insertColumns(folderColumns);
         addTip(window, PathAId, "Folder to check (Ctrl+O chooses one, Enter starts)");
     }
+    fitColumns();
     refreshControls(window);
+}
+
+// The room is the list's inside less a vertical scroll bar while it has none: the bar that comes
+// with the rows then takes that room, and no horizontal bar appears.
+void fitColumns() {
+    RECT inside;
+    if (!GetClientRect(win.resultList, &inside)) return;
+    int room = inside.right;
+    if (!(GetWindowLongPtrA(win.resultList, GWL_STYLE) & WS_VSCROLL))
+        room -= systemMetric(SM_CXVSCROLL);
+    if (app.compareMode == FileMode) {
+        setColumnWidth(2, room - scaled(fileColumns[0].width) - scaled(fileColumns[1].width));
+        return;
+    }
+    const int paths = room - scaled(folderColumns[2].width);
+    setColumnWidth(0, paths / 2);
+    setColumnWidth(1, paths - paths / 2);
 }
 
 // The worker calls this as a run starts and ends; the work is done on the interface thread, so

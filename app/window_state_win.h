@@ -53,6 +53,7 @@ struct WindowState {
     uint32_t aboutOpen;      // the About dialog is showing
     uint32_t nextDropToB;    // in FileMode the next dropped file goes to field B
 
+    uint32_t dpi;         // the window's pixel density; 0 until it is known, taken as 96
     uint32_t clientWidth; // client size at the latest resize
     uint32_t clientHeight;
 

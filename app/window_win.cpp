@@ -4,7 +4,7 @@
 #include "about/about_win.h"
 #include "app/path_entry_win.h"
 #include "app/window_state_win.h"
-#include "compare/drilldown_win.h"
+#include "compare/list_win.h"
 #include "compare/rows_win.h"
 #include "panel/panel_win.h"
 
@@ -40,7 +40,7 @@ LRESULT onPrintClient(HWND window, UINT, WPARAM dc, LPARAM flags) {
 }
 
 LRESULT onNotify(HWND window, UINT message, WPARAM first, LPARAM second) {
-    return openResultPair(window, message, first, second);
+    return resultListNotify(window, message, first, second);
 }
 
 LRESULT onSysCommand(HWND window, UINT message, WPARAM command, LPARAM second) {
@@ -50,7 +50,7 @@ LRESULT onSysCommand(HWND window, UINT message, WPARAM command, LPARAM second) {
 }
 
 LRESULT onTimer(HWND window, UINT, WPARAM timerId, LPARAM) {
-    if (timerId == ProgressTimer) insertQueuedRows(false); // rows that wait for a hand-over
+    if (timerId == ProgressTimer) showNewRows(false); // the rows written since the last tick
     progressTick(window, timerId);
     return 0;
 }
@@ -97,6 +97,11 @@ LRESULT onActivate(HWND window, UINT, WPARAM state, LPARAM) {
     return 0;
 }
 
+LRESULT onGetMinMaxInfo(HWND window, UINT, WPARAM, LPARAM limits) {
+    limitWindowSize(window, reinterpret_cast<MINMAXINFO*>(limits));
+    return 0;
+}
+
 LRESULT onRunState(HWND window, UINT, WPARAM, LPARAM) {
     showRunState(window);
     return 0;
@@ -107,8 +112,8 @@ LRESULT onDropFiles(HWND window, UINT, WPARAM drop, LPARAM) {
     return 0;
 }
 
-LRESULT onRowsQueued(HWND, UINT, WPARAM runEnds, LPARAM) {
-    insertQueuedRows(runEnds != 0);
+LRESULT onRows(HWND, UINT, WPARAM what, LPARAM) {
+    takeRowsMessage(what);
     return 0;
 }
 
@@ -133,8 +138,9 @@ constexpr MessageRoute routes[] = {
     {WM_COMMAND, onCommand},
     {WM_ACTIVATE, onActivate},
     {RunStateMessage, onRunState},
+    {WM_GETMINMAXINFO, onGetMinMaxInfo},
     {WM_DROPFILES, onDropFiles},
-    {RowsQueuedMessage, onRowsQueued},
+    {RowsMessage, onRows},
 };
 
 } // namespace

@@ -39,10 +39,14 @@ void closeFile(FileHandle file) {
     CloseHandle(handleOf(file));
 }
 
+// A junction or a symbolic link to a folder is a folder with a reparse point: the search must
+// never enter it, or a link to a folder above would make it walk in circles.
 void describeEntry(const WIN32_FIND_DATAA& found, FolderEntry* entry) {
     copyText(found.cFileName, entry->name);
     entry->sizeLow = found.nFileSizeLow;
     entry->sizeHigh = found.nFileSizeHigh;
+    entry->isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry->isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 ListingHandle firstEntry(const char* folder, FolderEntry* entry) {

@@ -7,6 +7,7 @@
 #include "app/path_entry_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "compare/rows_win.h"
 #include "compare/workers_win.h"
 
 bool (*launchWorker)(uint32_t (*entry)(WindowHandle), HWND mainWindow) = startWorker;
@@ -45,7 +46,7 @@ bool readField(HWND window, int id, char* path) {
 }
 
 void startRun(HWND window) {
-    SendMessageA(win.resultList, LVM_DELETEALLITEMS, 0, 0);
+    emptyResultRows();
     if (!readField(window, PathAId, app.pathA)) return;
     if (app.compareMode == FileMode) {
         if (!readField(window, PathBId, app.pathB)) return;
@@ -68,7 +69,7 @@ void requestAbort() {
 } // namespace
 
 void repaintPanel(HWND window) {
-    invalidateTop(window, PanelHeight);
+    invalidateTop(window, scaled(PanelHeight));
 }
 
 void beginRun(HWND window, uint32_t (*entry)(WindowHandle)) {
@@ -120,14 +121,14 @@ void showRunFace(HWND window) {
     const uint32_t running = app.runState != Idle;
     if (!running) KillTimer(window, ProgressTimer);
     if (running == win.runFaceShown) return;
-    RECT panel = {0, 0, LONG(win.clientWidth), PanelHeight};
+    RECT panel = {0, 0, LONG(win.clientWidth), scaled(PanelHeight)};
     RedrawWindow(window, &panel, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
 void progressTick(HWND window, WPARAM timerId) {
     if (timerId != ProgressTimer) return;
     if (app.runState != Idle) {
-        invalidateTop(window, 60); // the strip, the name, Abort and the top of the column
+        invalidateTop(window, scaled(60)); // the strip, the name, Abort and the top of the column
         return;
     }
     repaintPanel(window);

@@ -2,6 +2,8 @@
 // which field shows and takes input, and moving between the fields with the keyboard.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "harness.h"
 
 #include "app/frame_win.h"
@@ -27,13 +29,6 @@ std::vector<int> columnWidths() {
     return widths;
 }
 
-void addRow(const char* text) {
-    LVITEMA item = {};
-    item.mask = LVIF_TEXT;
-    item.pszText = const_cast<char*>(text);
-    SendMessageA(win.resultList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-}
-
 void switchTo(CompareMode mode) {
     app.compareMode = mode;
     setupResultColumns(mainWindow());
@@ -43,29 +38,18 @@ TEST_F(Modes, EachModeHasItsColumnsAndFieldATipAndEmptiesTheList) {
     struct Case {
         CompareMode mode;
         Titles titles;
-        std::vector<int> widths;
         std::string tipA;
     };
     const Case cases[] = {
-        {DirectoryMode,
-         folderTitles,
-         {230, 230, 40},
-         "Folder to check (Ctrl+O chooses one, Enter starts)"},
-        {QuickDirMode,
-         folderTitles,
-         {230, 230, 40},
-         "Folder to check (Ctrl+O chooses one, Enter starts)"},
-        {FileMode,
-         fileTitles,
-         {65, 65, 360},
-         "File to be compared (Ctrl+O chooses one, Enter starts)"},
+        {DirectoryMode, folderTitles, "Folder to check (Ctrl+O chooses one, Enter starts)"},
+        {QuickDirMode, folderTitles, "Folder to check (Ctrl+O chooses one, Enter starts)"},
+        {FileMode, fileTitles, "File to be compared (Ctrl+O chooses one, Enter starts)"},
     };
     for (const Case& expected : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << expected.mode);
-        addRow("left from before");
+        addListRow("left from before");
         switchTo(expected.mode);
         EXPECT_EQ(columnTitles(), expected.titles);
-        EXPECT_EQ(columnWidths(), expected.widths);
         EXPECT_TRUE(listRows().empty());
         EXPECT_EQ(tipText(win.pathFieldA), expected.tipA);
         EXPECT_EQ(tipText(win.pathFieldB),
@@ -77,9 +61,43 @@ TEST_F(Modes, EachModeHasItsColumnsAndFieldATipAndEmptiesTheList) {
 
 TEST_F(Modes, EveryStepPutsBackTheDefaultWidths) {
     switchTo(DirectoryMode);
+    const std::vector<int> filled = columnWidths();
     SendMessageA(win.resultList, LVM_SETCOLUMNWIDTH, 0, 100); // as a user's drag leaves it
     switchTo(QuickDirMode);
-    EXPECT_EQ(columnWidths(), (std::vector<int>{230, 230, 40}));
+    EXPECT_EQ(columnWidths(), filled);
+}
+
+// The width the columns may take: the list's inside, less room for a vertical scroll bar while
+// it has none, so that one coming with the rows brings no horizontal one.
+int roomForColumns() {
+    RECT inside;
+    GetClientRect(win.resultList, &inside);
+    bool scrolls = GetWindowLongPtrA(win.resultList, GWL_STYLE) & WS_VSCROLL;
+    return inside.right - (scrolls ? 0 : GetSystemMetrics(SM_CXVSCROLL));
+}
+
+TEST_F(Modes, TheColumnsFillTheListInEveryModeAtEverySize) {
+    const SIZE sizes[] = {{0, 0}, {300, 200}, {1200, 900}}; // as it opens, the least, large
+    for (const SIZE& size : sizes)
+        for (CompareMode mode : {FileMode, DirectoryMode, QuickDirMode}) {
+            SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy << ", mode " << mode);
+            switchTo(mode);
+            if (size.cx) setClientSize(size.cx, size.cy);
+            for (int row = 0; row < 40; ++row) addListRow("a row");
+            pumpMessages(20);
+            std::vector<int> widths = columnWidths();
+            ASSERT_EQ(widths.size(), 3u);
+            EXPECT_EQ(widths[0] + widths[1] + widths[2], roomForColumns());
+            if (mode == FileMode) {
+                EXPECT_EQ(widths[0], 65);
+                EXPECT_EQ(widths[1], 65);
+            } else {
+                EXPECT_LE(std::abs(widths[0] - widths[1]), 1) << "the two paths share the room";
+                EXPECT_EQ(widths[2], 40);
+                EXPECT_TRUE(size.cx < 1200 || widths[0] > 500) << "twin paths use a wide window";
+            }
+            EXPECT_FALSE(GetWindowLongPtrA(win.resultList, GWL_STYLE) & WS_HSCROLL);
+        }
 }
 
 struct FieldState {

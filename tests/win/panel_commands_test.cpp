@@ -41,13 +41,6 @@ bool recordLaunch(uint32_t (*entry)(WindowHandle), HWND) {
     return launches.succeed;
 }
 
-void addListRow(const char* text) {
-    LVITEMA item = {};
-    item.mask = LVIF_TEXT;
-    item.pszText = const_cast<char*>(text);
-    SendMessageA(win.resultList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-}
-
 int listRowCount() {
     return int(SendMessageA(win.resultList, LVM_GETITEMCOUNT, 0, 0));
 }
@@ -430,7 +423,7 @@ TEST_F(PanelCommands, HelpOpensThePageBesideTheProgramWhileIdleOnly) {
 }
 
 TEST_F(PanelCommands, ANarrowWindowDrawsNoPanelButItsCommandsStillAct) {
-    setClientSize(180, 300); // the column is at x 123..175
+    tellClientSize(180, 300); // the column is at x 123..175
     clickAt(150, 30);
     EXPECT_EQ(shellTargets.size(), 1u);
     darkenPanel();

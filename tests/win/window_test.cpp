@@ -143,10 +143,26 @@ TEST_F(MainWindow, EveryResizeLaysOutAgain) {
     struct Size {
         int width, height;
     };
-    // 120 is the panel's height: the list has nothing left at 120 and one row of pixels at 121.
-    for (Size size : {Size{520, 400}, Size{520, 120}, Size{520, 121}, Size{700, 500}}) {
+    for (Size size : {Size{520, 400}, Size{700, 500}, Size{300, 200}}) {
         setClientSize(size.width, size.height);
         expectLayout(size.width, size.height);
+    }
+    // 120 is the panel's height: the list has nothing left at 120 and one row of pixels at 121.
+    // The window is never that low, so the sizes are told.
+    for (Size size : {Size{520, 120}, Size{520, 121}}) {
+        tellClientSize(size.width, size.height);
+        expectLayout(size.width, size.height);
+    }
+}
+
+// Below 300 x 200 Start would cover the switch and the list would be gone; the window stops there.
+TEST_F(MainWindow, TheWindowIsNeverSmallerThanTheWholePanel) {
+    for (SIZE asked : {SIZE{150, 100}, SIZE{299, 400}, SIZE{520, 199}}) {
+        setClientSize(asked.cx, asked.cy);
+        RECT client;
+        GetClientRect(mainWindow(), &client);
+        EXPECT_EQ(client.right, std::max<LONG>(asked.cx, 300)) << asked.cx << " x " << asked.cy;
+        EXPECT_EQ(client.bottom, std::max<LONG>(asked.cy, 200)) << asked.cx << " x " << asked.cy;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "compare/rows_win.h"
 
 HWND mainWindow() {
     if (!win.mainWindow) {
@@ -37,6 +38,11 @@ std::vector<ListRow> listRows() {
         rows.push_back(cells);
     }
     return rows;
+}
+
+void addListRow(const char* first) {
+    storeTextRow(resultRows, first, nullptr, nullptr);
+    showNewRows(false);
 }
 
 std::vector<std::string> columnTitles() {
@@ -147,7 +153,15 @@ void setClientSize(int width, int height) {
                        DWORD(GetWindowLongPtrA(win.mainWindow, GWL_EXSTYLE)));
     SetWindowPos(win.mainWindow, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER);
+    // An unchanged size sends no WM_SIZE, so a size a test only told the layout would stay.
+    RECT client;
+    GetClientRect(win.mainWindow, &client);
+    tellClientSize(client.right, client.bottom);
     pumpMessages(50);
+}
+
+void tellClientSize(int width, int height) {
+    SendMessageA(mainWindow(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
 }
 
 void restoreMainWindow() {

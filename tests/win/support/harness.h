@@ -18,6 +18,8 @@ HWND mainWindow();
 // The report list's rows, each as its three cells.
 using ListRow = std::vector<std::string>;
 std::vector<ListRow> listRows();
+// Appends a row whose first cell is `first` to the list, as a run's writer does.
+void addListRow(const char* first);
 std::vector<std::string> columnTitles();
 // The tip that the tool-tip control holds for `control`.
 std::string tipText(HWND control);
@@ -37,8 +39,12 @@ Pixels capturePanel();
 // The pixels of a loaded bitmap (the panel's skins, the background pattern).
 Pixels bitmapPixels(HBITMAP bitmap);
 
-// Resizes the main window so that its client area is `width` by `height`.
+// Resizes the main window so that its client area is `width` by `height` (or the least it can
+// take), and lays it out for that size.
 void setClientSize(int width, int height);
+// Tells the main window's layout a client size, with the WM_SIZE the platform would send: for
+// sizes below the least the window can really take.
+void tellClientSize(int width, int height);
 // Puts the main window back as start-up left it: restored, outer 520 x 400 at (100, 100), not
 // topmost, Idle in FileMode with the file columns, both fields empty.
 void restoreMainWindow();

@@ -1,0 +1,15 @@
+// What the result list tells the main window, each notification to its one handler.
+#include "compare/list_win.h"
+
+#include <commctrl.h>
+
+#include "compare/drilldown_win.h"
+#include "compare/rows_win.h"
+
+LRESULT resultListNotify(HWND mainWindow, UINT message, WPARAM first, LPARAM second) {
+    const NMHDR* header = reinterpret_cast<const NMHDR*>(second);
+    switch (header->code) {
+    case LVN_GETDISPINFOA: return giveRowCell(reinterpret_cast<NMLVDISPINFOA*>(second));
+    default: return openResultPair(mainWindow, message, first, second);
+    }
+}
