@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,10 @@ TEST_F(CompanionTest, ComparesTwoFiles) {
     writeFile(files / "c", "s\tm\\\x1b"
                            "bytes\r");
     writeFile(files / "shorter", "same");
+    // Past 4 GiB, sparse: the same first bytes, then holes that are never read.
+    writeFile(files / "huge", "");
+    std::filesystem::resize_file(files / "huge", (uint64_t(1) << 32) + 10);
+    std::fstream(files / "huge", std::ios::in | std::ios::out | std::ios::binary) << "same\\bytes";
     struct Case {
         std::string b;
         int status;
@@ -88,6 +93,8 @@ TEST_F(CompanionTest, ComparesTwoFiles) {
          "End\t\tFiles have 63% in common\n"},
         {files / "shorter", 1,
          "Start\t\tFiles are not the same size\nEnd\t\tFiles have 40% in common\n"},
+        {files / "huge", 1,
+         "Start\t\tFiles are not the same size\nEnd\t\tFiles have 0% in common\n"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.b);
@@ -149,6 +156,24 @@ TEST_F(CompanionTest, FindsTwinsInAFolder) {
     Outcome outcome = runCompanion(folder, {"twins", files.path});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.out, "End\t0 twins found\t\n");
+}
+
+// A file of the folder that cannot be compared has a row of its own, and the answer is trouble.
+TEST_F(CompanionTest, AFileOfTheFolderThatCannotBeComparedIsTrouble) {
+    if (PathSeparator[0] == '\\') GTEST_SKIP() << "the Win32 ANSI calls stop at MAX_PATH";
+    std::string deep = files.path;
+    while (deep.size() < TextSize - 150) {
+        deep += PathSeparator + std::string(50, 'd');
+        std::filesystem::create_directory(deep);
+    }
+    std::string name(200, 'n'); // folder, separator and name do not fit a text
+    writeFile(deep + PathSeparator + name, "bytes");
+    writeFile(deep + PathSeparator + "a", "bytes");
+    Outcome outcome = runCompanion(folder, {"twins", deep});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, name + "\tPath too long\t\nEnd\t0 twins found\t\n");
+    EXPECT_NE(outcome.err.find("1 file could not be compared"), std::string::npos) << outcome.err;
+    EXPECT_TRUE(oneLine(outcome.err)) << outcome.err;
 }
 
 TEST_F(CompanionTest, HelpSaysHowToUseIt) {

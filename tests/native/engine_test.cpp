@@ -422,13 +422,26 @@ TEST_F(EngineTest, PositionsFrom2GiBUpAreShownWithoutASign) {
                                         endRow(2, inCommon(99))}));
 }
 
-TEST_F(EngineTest, LargeFilesScaleTheirProgressAndKeepTheirPercentage) {
+std::vector<uint32_t> progressAtReads; // the progress shown as each read began
+
+int64_t readNotingProgress(FileHandle file, uint8_t* into, uint32_t count) {
+    progressAtReads.push_back(app.progressPercent);
+    return realRead(file, into, count);
+}
+
+// 50 blocks of 1,000,000 bytes would move the progress 2 points at a time.
+TEST_F(EngineTest, LargeFilesMoveTheirProgressAPointAtATimeAndKeepTheirPercentage) {
     std::string a = patternBytes(50000000), b = a;
     b[37123457] = '#';
     write(a, b);
+    fileLayer.readBytes = readNotingProgress;
     runComparison(FileMode, pathA, pathB, BlockSize);
     EXPECT_EQ(recorder.rows.back(), endRow(2, inCommon(99)));
     EXPECT_EQ(app.progressPercent.load(), 100u);
+    progressAtReads.push_back(app.progressPercent);
+    for (size_t read = 1; read < progressAtReads.size(); ++read)
+        EXPECT_LE(progressAtReads[read] - progressAtReads[read - 1], 1u) << "at read " << read;
+    fileLayer = realLayer;
     writeFile(pathB, a);
     EXPECT_EQ(runComparison(DirectoryMode, pathA, pathB, BlockSize), 100u);
     EXPECT_EQ(runComparison(QuickDirMode, pathA, pathB, BlockSize), 100u);

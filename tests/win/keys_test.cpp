@@ -14,7 +14,7 @@
 namespace {
 
 std::vector<std::string> shellTargets;
-void recordShellTarget(const char* target) {
+void recordShellTarget(const char* target, const char*) {
     shellTargets.emplace_back(target);
 }
 int launchCount = 0;
@@ -41,7 +41,7 @@ class Keys : public testing::Test {
         useMode(FileMode);
     }
     bool (*keptLauncher)(uint32_t (*)(WindowHandle), HWND) = launchWorker;
-    void (*keptShell)(const char*) = openInShell;
+    void (*keptShell)(const char*, const char*) = openInShell;
 };
 
 struct Key {

@@ -27,7 +27,7 @@ void moveOver(POINT place) {
 
 // Every target the shell is asked to open.
 std::vector<std::string> shellTargets;
-void recordShellTarget(const char* target) {
+void recordShellTarget(const char* target, const char*) {
     shellTargets.emplace_back(target);
 }
 
@@ -79,7 +79,7 @@ class PanelCommands : public testing::Test {
 
     std::string folder;
     bool (*keptLauncher)(uint32_t (*)(WindowHandle), HWND) = launchWorker;
-    void (*keptShell)(const char*) = openInShell;
+    void (*keptShell)(const char*, const char*) = openInShell;
 };
 
 // The button must go down and come up on the same element; a press that moved away, a release
