@@ -3,6 +3,7 @@
 
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "compare/rows_win.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void insertColumns(const ColumnSpec (&columns)[3]) {
 } // namespace
 
 void setupResultColumns(HWND window) {
-    SendMessageA(win.resultList, LVM_DELETEALLITEMS, 0, 0);
+    emptyResultRows();
     for (int column = 0; column < 3; ++column) SendMessageA(win.resultList, LVM_DELETECOLUMN, 0, 0);
     if (app.compareMode == FileMode) {
         insertColumns(fileColumns);

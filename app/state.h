@@ -13,9 +13,9 @@ enum RunState : uint32_t {
     Idle = 0,      // no run is under way
     Running = 1,   // a comparison or search is under way
     Stopping = 2,  // the data is all compared, or the user asked to stop
-    Fault = 5,     // a file's size cannot be used: zero, or 4 GiB or more
-    OpenError = 6, // one of the two files cannot be opened
-    ReadError = 7, // a read failed or came back short
+    Fault = 5,     // a file is empty: nothing to compare
+    OpenError = 6, // File A or File B (or both) cannot be opened
+    ReadError = 7, // a read failed or came back short, or a file's size could not be told
 };
 
 // The current mode; the mode switch steps 0 -> 1 -> 2 -> 0.
@@ -36,12 +36,13 @@ struct AppState {
     char pathA[TextSize];         // File A, or the folder and then each pair's first file
     char pathB[TextSize];         // File B, or each pair's second file
     char currentName[TextSize];   // the file the folder search is on, without its folder
-    uint32_t bytesRemaining;      // bytes still to compare in the current comparison
+    uint64_t bytesRemaining;      // bytes still to compare in the current comparison
     uint8_t* bufferA;             // block buffer for File A
     uint8_t* bufferB;             // block buffer for File B
     FolderEntry outerEntry;       // the folder search's outer walk
     FolderEntry innerEntry;       // the folder search's inner walk
     uint32_t similarityThreshold; // smallest percentage in common that makes a pair twins
+    bool searchSubfolders;        // the folder search also takes the files of sub-folders
 };
 
 extern AppState app;

@@ -4,7 +4,8 @@
 #include "about/about_win.h"
 #include "app/path_entry_win.h"
 #include "app/window_state_win.h"
-#include "compare/drilldown_win.h"
+#include "compare/list_commands_win.h"
+#include "compare/list_win.h"
 #include "compare/rows_win.h"
 #include "panel/panel_win.h"
 
@@ -40,7 +41,16 @@ LRESULT onPrintClient(HWND window, UINT, WPARAM dc, LPARAM flags) {
 }
 
 LRESULT onNotify(HWND window, UINT message, WPARAM first, LPARAM second) {
-    return openResultPair(window, message, first, second);
+    return resultListNotify(window, message, first, second);
+}
+
+// The result list's menu; the list's own default handling sends it for a right-click, Shift+F10
+// and the Menu key.
+LRESULT onContextMenu(HWND window, UINT message, WPARAM from, LPARAM where) {
+    if (reinterpret_cast<HWND>(from) != win.resultList)
+        return DefWindowProcA(window, message, from, where);
+    showRowMenu(window, where);
+    return 0;
 }
 
 LRESULT onSysCommand(HWND window, UINT message, WPARAM command, LPARAM second) {
@@ -50,7 +60,7 @@ LRESULT onSysCommand(HWND window, UINT message, WPARAM command, LPARAM second) {
 }
 
 LRESULT onTimer(HWND window, UINT, WPARAM timerId, LPARAM) {
-    if (timerId == ProgressTimer) insertQueuedRows(false); // rows that wait for a hand-over
+    if (timerId == ProgressTimer) showNewRows(false); // the rows written since the last tick
     progressTick(window, timerId);
     return 0;
 }
@@ -70,8 +80,8 @@ LRESULT onDropFiles(HWND window, UINT, WPARAM drop, LPARAM) {
     return 0;
 }
 
-LRESULT onRowsQueued(HWND, UINT, WPARAM runEnds, LPARAM) {
-    insertQueuedRows(runEnds != 0);
+LRESULT onRows(HWND, UINT, WPARAM what, LPARAM) {
+    takeRowsMessage(what);
     return 0;
 }
 
@@ -87,12 +97,13 @@ constexpr MessageRoute routes[] = {
     {WM_PAINT, onPaint},
     {WM_PRINTCLIENT, onPrintClient},
     {WM_NOTIFY, onNotify},
+    {WM_CONTEXTMENU, onContextMenu},
     {WM_SYSCOMMAND, onSysCommand},
     {WM_TIMER, onTimer},
     {WM_MOUSEMOVE, onMouseMove},
     {WM_LBUTTONUP, onLeftButtonUp},
     {WM_DROPFILES, onDropFiles},
-    {RowsQueuedMessage, onRowsQueued},
+    {RowsMessage, onRows},
 };
 
 } // namespace

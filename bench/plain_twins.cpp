@@ -15,6 +15,9 @@ void clearRows() {}
 void writeRow(uint32_t, const char*, const char*, const char*, RowView) {
     ++rowsWritten;
 }
+void writeRunRow(uint32_t, const RunRow&) {
+    ++rowsWritten;
+}
 void refreshControls(WindowHandle) {}
 void reportNotEnoughMemory() {
     std::fputs("not enough memory\n", stderr);

@@ -1,6 +1,8 @@
 // Times the report list of the real main window under a File-mode run: creates the window as
 // start-up does, runs the comparison of the two files named on the command line as the Start
-// command runs it, and prints the rows listed and the rows per second. Run by bench/twins.sh.
+// command runs it, and prints the rows listed, the rows per second, and the time the mode switch
+// takes to empty the list. Uses only what every version of the window has, so that
+// bench/rows.sh can build it against an older one too. Run by bench/twins.sh and bench/rows.sh.
 #include <windows.h>
 
 #include <cstdio>
@@ -43,6 +45,10 @@ int main(int argc, char** argv) {
     double seconds = secondsSince(start);
     int rows = int(SendMessageA(win.resultList, LVM_GETITEMCOUNT, 0, 0));
     std::printf("%d rows in %.3f s: %.0f rows/s\n", rows, seconds, rows / seconds);
+    QueryPerformanceCounter(&start);
+    app.compareMode = DirectoryMode; // as the mode switch empties the list
+    setupResultColumns(win.mainWindow);
+    std::printf("emptied in %.6f s\n", secondsSince(start));
     DestroyWindow(win.mainWindow);
     return 0;
 }

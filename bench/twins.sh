@@ -126,7 +126,7 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v Xvfb >/dev/n
     . "$top/scripts/wine-session"
     wine_session_start virtual >&2
     window=$("$top/scripts/wine-run" "$work/win64/tests/pairmark-rows-bench.exe" \
-        "Z:${work//\//\\}\\rows-a.bin" "Z:${work//\//\\}\\rows-b.bin" | tr -d '\r')
+        "Z:${work//\//\\}\\rows-a.bin" "Z:${work//\//\\}\\rows-b.bin" | tr -d '\r' | head -n 1)
     wine_session_end
     window_time=$(echo "$window" | awk '{ print $4 }')
     window_rate=$(echo "$window" | awk '{ print $6 }')

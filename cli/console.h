@@ -6,8 +6,14 @@
 #include <mutex>
 #include <string>
 
+// What a cell holds, which decides what a \xNN in it names: a byte of the text (a name, a
+// count, a reason) or, in Details, a byte of a compared file.
+enum CellKind { NameCell, DetailsCell };
+
 struct ConsoleRun {
-    bool escapeBackslashes;   // the third cell is Details (compare), where "\" becomes "\\"
+    CellKind thirdCell;       // DetailsCell in compare, NameCell (the %) in twins
+    bool csv;                 // rows as CSV records rather than tab-separated cells
+    int outputError;          // errno of the first failed write or flush of standard output
     bool showingProgress;     // a progress line may stand on the terminal
     std::mutex terminal;      // one writer at a time while progress is shown
     bool progressLineVisible; // a progress line stands on the terminal and must be wiped first
@@ -19,7 +25,11 @@ struct ConsoleRun {
 
 extern ConsoleRun consoleRun;
 
-// A cell as the console shows it: no control byte, and in Details no lone backslash.
-std::string escapedCell(const char* cell, bool escapeBackslashes);
+// A cell as the console shows it: only well-formed UTF-8 printing characters, every other byte
+// as \xNN and the backslash as \\; tabs and line breaks kept when `keepingBreaks` (CSV).
+std::string escapedCell(const char* cell, CellKind kind, bool keepingBreaks);
+// Writes to standard output, noting the first failure (see ConsoleRun::outputError).
+void writeOutput(const std::string& text);
+void flushOutput();
 // Wipes the progress line off the terminal, if one stands there; the caller holds `terminal`.
 void wipeProgressLine();

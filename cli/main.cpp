@@ -6,9 +6,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <system_error>
 #include <thread>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #define isatty _isatty
 #else
@@ -22,25 +25,46 @@
 
 namespace {
 
-const char usage[] = R"(Usage: pairmark-cli compare FILE_A FILE_B
-       pairmark-cli twins [--quick] FOLDER
+const char usage[] = R"(Usage: pairmark-cli compare [--csv] FILE_A FILE_B
+       pairmark-cli twins [--quick] [--recursive] [--threshold N] [--csv] FOLDER
        pairmark-cli --help
 
 compare  Compares two files byte by byte and lists every run of differing bytes:
          a "Start" row, one row per run (Position, Length, Details: the first bytes
          of each file, at most 20), and a closing row with "Same" or how much of
          the two files is in common ("Files have 90% in common").
-twins    Compares every pair of non-empty files in FOLDER (not in its sub-folders)
-         and lists each pair with at least 95% in common (File A, File B, %), then
-         the number of twins found. With --quick only files of equal size can be
-         twins, and pairs of unequal size are not read at all. A file's path is
-         FOLDER, a separator ("/" on Linux, "\" on Windows) and its name.
+twins    Compares every pair of non-empty files in FOLDER and lists each pair with
+         at least 95% in common (File A, File B, %), then the number of twins
+         found. A file's path is FOLDER, a separator ("/" on Linux, "\" on
+         Windows) and its name. Two names of one file (hard links, or a symbolic
+         link and the file it names) are one file, never twins.
+  --quick        Only files of equal size can be twins; pairs of unequal size
+                 are not read at all.
+  --recursive    Also the files of every sub-folder, named by their path from
+                 FOLDER (sub/file). A symbolic link or junction to a folder is
+                 never followed, so no loop can form; a symbolic link to a file
+                 is taken as that file (on Windows, which lists such a link
+                 without a size, it is passed over as empty).
+  --threshold N  Pairs with at least N% in common are twins: N is a whole number
+                 from 1 to 100, 95 when not given (as in Pairmark's window).
+  --             Ends the options, for a FOLDER or FILE_A whose name starts "--".
 
 Output   One row a line, its three cells separated by tabs, with the texts that
-         Pairmark's result list shows, except that no control character reaches
-         the terminal: a byte below 32 or 127 in any cell is written as \xNN (two
-         upper-case hexadecimal digits), as is each byte of a C1 control in UTF-8
-         form (\xC2\x80 to \xC2\x9F), and a backslash in the Details cell as \\.
+         Pairmark's result list shows, except that nothing in a cell can drive
+         the terminal or be misread: every byte that is a control character (C0,
+         DEL, or C1 in UTF-8 form) or is not part of well-formed UTF-8 is written
+         as \xNN (two upper-case hexadecimal digits), and a backslash as \\, in
+         every cell. In a name, \xNN is a byte of the name (C1 U+008D is \xC2\x8D);
+         in Details it is the byte of the file (byte 0x8D is \x8D, 0x09 in a run
+         of bytes is \x09).
+--csv    The same rows as CSV (RFC 4180, records ending in CR LF, UTF-8), after
+         a header line ("Position,Length,Details" or "File A,File B,%"). The
+         cells are escaped as above, except that tabs and line breaks stay and
+         the cell is quoted instead. No byte-order mark is written, so that a
+         script reading the output gets the header as its first bytes; a
+         spreadsheet wants one to read names outside ASCII (Pairmark's "Save
+         results" writes it): add it when saving, for example
+         (printf '\357\273\277'; pairmark-cli twins --csv FOLDER) > twins.csv
 Progress On a terminal, standard error shows the percentage done and, in twins,
          the file in hand.
 Ctrl+C   Ends the run as Pairmark's Abort does: the rows found so far stay, the
@@ -48,16 +72,22 @@ Ctrl+C   Ends the run as Pairmark's Abort does: the rows found so far stay, the
          ends the program at once.
 Exit     0  the files are the same, or the search found no twins;
          1  the files differ, or twins were found;
-         2  trouble: a file cannot be opened or read, a size cannot be compared
-            (empty, or 4 GiB or more), the folder cannot be listed, not enough
-            memory, the run was interrupted, or the command line is wrong.
-            A one-line reason goes to standard error.
+         2  trouble: a file cannot be opened or read (its size included), a file
+            is empty, the folder (with --recursive, a sub-folder, or a path in
+            the tree too long) cannot be listed, not enough memory (or a thread
+            cannot be started), standard output cannot be written, the run was
+            interrupted, or the command line is wrong. A one-line reason goes to
+            standard error, its path escaped as a cell; on a wrong command line,
+            this text.
+Sizes    compare takes files of any size; positions past 4 GiB are shown in full.
 )";
 
 enum ExitStatus { Alike = 0, Differ = 1, Trouble = 2 };
 
+// The subject is the user's path, escaped as a cell: a name may hold any byte.
 int trouble(const char* reason, const char* subject = "") {
-    std::fprintf(stderr, "pairmark-cli: %s%s\n", reason, subject);
+    std::fprintf(stderr, "pairmark-cli: %s%s\n", reason,
+                 escapedCell(subject, NameCell, false).c_str());
     return Trouble;
 }
 
@@ -74,23 +104,31 @@ void showProgress(bool withName) {
     std::lock_guard<std::mutex> hold(consoleRun.terminal);
     wipeProgressLine();
     // The worker may be writing the name meanwhile; a torn name shows for 100 ms at most.
-    std::string name = withName ? escapedCell(app.currentName, false).substr(0, 70) : "";
+    std::string name = withName ? escapedCell(app.currentName, NameCell, false).substr(0, 70) : "";
     std::fprintf(stderr, "%3u%% %s", std::min(app.progressPercent.load(), 99u), name.c_str());
     consoleRun.progressLineVisible = true;
 }
 
-// Runs `entry` on a thread of its own, while this one shows progress on a terminal.
-uint32_t runEngine(uint32_t (*entry)(WindowHandle), bool withName) {
+// Runs `entry` on a thread of its own, while this one shows progress on a terminal; false, with
+// the system's reason given, when the thread cannot be started (no memory for its stack, or no
+// process left under the user's limit).
+bool runEngine(uint32_t (*entry)(WindowHandle), bool withName, uint32_t* result) {
     std::mutex doneLock;
     std::condition_variable doneSignal;
     bool done = false;
-    uint32_t result = 0;
-    std::thread worker([&] {
-        result = entry(nullptr);
-        std::lock_guard<std::mutex> hold(doneLock);
-        done = true;
-        doneSignal.notify_one();
-    });
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            *result = entry(nullptr);
+            std::lock_guard<std::mutex> hold(doneLock);
+            done = true;
+            doneSignal.notify_one();
+        });
+    } catch (const std::system_error& failure) {
+        std::string reason = "not enough memory to start the comparison (";
+        trouble((reason + failure.code().message() + ")").c_str());
+        return false;
+    }
     std::unique_lock<std::mutex> waiting(doneLock);
     while (!doneSignal.wait_for(waiting, std::chrono::milliseconds(100), [&] { return done; }))
         if (consoleRun.showingProgress) showProgress(withName);
@@ -98,7 +136,7 @@ uint32_t runEngine(uint32_t (*entry)(WindowHandle), bool withName) {
     worker.join();
     std::lock_guard<std::mutex> hold(consoleRun.terminal);
     wipeProgressLine();
-    return result;
+    return true;
 }
 
 bool opens(const char* path) {
@@ -107,31 +145,41 @@ bool opens(const char* path) {
     return file != 0;
 }
 
-bool comparableSize(const char* path) {
+bool hasComparableSize(const char* path) {
     uint64_t size = 0;
     FileHandle file = fileLayer.openForReading(path);
     if (!file) return false;
     bool sized = fileLayer.fileSize(file, &size);
     fileLayer.closeFile(file);
-    return sized && size != 0 && (size >> 32) == 0;
+    return sized && comparableSize(size);
+}
+
+// Names the file or files that do not open, as the closing row does.
+int openTrouble(const char* fileA, const char* fileB) {
+    bool opensA = opens(app.pathA), opensB = opens(app.pathB);
+    if (!opensA && !opensB)
+        return trouble("cannot open either file: ", (std::string(fileA) + ", " + fileB).c_str());
+    return trouble("cannot open ", opensA ? fileB : fileA);
 }
 
 int compareStatus(uint32_t percent, const char* fileA, const char* fileB) {
     if (consoleRun.memoryRefused) return trouble("not enough memory");
     switch (consoleRun.endState) {
-    case OpenError: return trouble("cannot open ", opens(app.pathA) ? fileB : fileA);
-    case Fault:
-        return trouble("size cannot be compared (empty, or 4 GiB or more): ",
-                       comparableSize(app.pathA) ? fileB : fileA);
-    case ReadError: return trouble("a read failed or came back short");
+    case OpenError: return openTrouble(fileA, fileB);
+    case Fault: return trouble("file is empty: ", hasComparableSize(app.pathA) ? fileB : fileA);
+    case ReadError: return trouble("a read failed or came back short, or a size could not be told");
     default: break;
     }
     if (consoleRun.aborted) return trouble("interrupted");
     return percent == 100 ? Alike : Differ;
 }
 
-int searchStatus(uint32_t twins, const char* folder) {
+int searchStatus(uint32_t twins, const char* folder, bool recursive) {
     if (consoleRun.memoryRefused) return trouble("not enough memory");
+    if (twins == FolderNotListed && recursive)
+        return trouble("cannot list the folder, one of its sub-folders, or a path in them that "
+                       "is too long: ",
+                       folder);
     if (twins == FolderNotListed) return trouble("cannot list the folder ", folder);
     if (consoleRun.aborted) return trouble("interrupted");
     return twins == 0 ? Alike : Differ;
@@ -143,32 +191,100 @@ void takePath(const char* path, char* text) {
     joinTexts(text, path, "");
 }
 
+struct CommandLine {
+    bool compare;       // compare FILE_A FILE_B, else twins FOLDER
+    bool quick;         // twins --quick
+    bool recursive;     // twins --recursive
+    bool csv;           // --csv
+    uint32_t threshold; // twins --threshold N, 95 unless given
+    const char* operands[2];
+};
+
+// 1 to 100 in plain decimal digits; anything else (a sign, a space, 0, 101, "9x") is refused.
+bool takeThreshold(const char* text, uint32_t* threshold) {
+    uint32_t value = 0;
+    for (const char* at = text; *at; ++at) {
+        if (*at < '0' || *at > '9' || at - text >= 3) return false;
+        value = value * 10 + uint32_t(*at - '0');
+    }
+    *threshold = value;
+    return *text != '\0' && value >= 1 && value <= 100;
+}
+
+// The command word, then its options in any order, then its operands ("--" ends the options,
+// for a name that begins with "-"); false when the line is not one the usage shows.
+bool readCommandLine(int argc, char** argv, CommandLine* line) {
+    if (argc < 2) return false;
+    line->compare = std::strcmp(argv[1], "compare") == 0;
+    if (!line->compare && std::strcmp(argv[1], "twins") != 0) return false;
+    line->threshold = 95;
+    int at = 2;
+    for (; at < argc && argv[at][0] == '-' && argv[at][1] == '-'; ++at) {
+        const char* option = argv[at];
+        bool folderOption = !line->compare;
+        if (std::strcmp(option, "--") == 0) {
+            ++at;
+            break;
+        } else if (std::strcmp(option, "--csv") == 0) {
+            line->csv = true;
+        } else if (folderOption && std::strcmp(option, "--quick") == 0) {
+            line->quick = true;
+        } else if (folderOption && std::strcmp(option, "--recursive") == 0) {
+            line->recursive = true;
+        } else if (folderOption && std::strcmp(option, "--threshold") == 0 && at + 1 < argc) {
+            if (!takeThreshold(argv[++at], &line->threshold)) return false;
+        } else {
+            return false;
+        }
+    }
+    int operands = line->compare ? 2 : 1;
+    if (argc - at != operands) return false;
+    for (int place = 0; place < operands; ++place) line->operands[place] = argv[at + place];
+    return true;
+}
+
+// A failed write or flush of standard output outweighs what the run found: its rows are lost.
+int outputTrouble() {
+    std::fprintf(stderr, "pairmark-cli: standard output: %s\n",
+                 std::strerror(consoleRun.outputError));
+    return Trouble;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs(usage, stdout);
-        return Alike;
+        writeOutput(usage);
+        flushOutput();
+        return consoleRun.outputError != 0 ? outputTrouble() : Alike;
     }
-    bool compare = argc == 4 && std::strcmp(argv[1], "compare") == 0;
-    bool quick =
-        argc == 4 && std::strcmp(argv[1], "twins") == 0 && std::strcmp(argv[2], "--quick") == 0;
-    bool twins = quick || (argc == 3 && std::strcmp(argv[1], "twins") == 0);
-    if (!compare && !twins) {
+    CommandLine line = {};
+    if (!readCommandLine(argc, argv, &line)) {
         std::fputs(usage, stderr);
         return Trouble;
     }
-    const char* first = argv[quick ? 3 : 2];
-    consoleRun.escapeBackslashes = compare;
+    consoleRun.thirdCell = line.compare ? DetailsCell : NameCell;
+    consoleRun.csv = line.csv;
+#ifdef _WIN32
+    // CSV ends its records in CR LF itself; a text-mode stream would make each CR LF CR CR LF.
+    if (line.csv) _setmode(_fileno(stdout), _O_BINARY);
+#endif
     consoleRun.showingProgress = isatty(2);
+    if (line.csv) writeOutput(line.compare ? "Position,Length,Details\r\n" : "File A,File B,%\r\n");
     // As the Start command sets up a run.
-    takePath(first, app.pathA);
-    if (compare) takePath(argv[3], app.pathB);
-    app.compareMode = compare ? FileMode : quick ? QuickDirMode : DirectoryMode;
-    app.similarityThreshold = 95;
+    takePath(line.operands[0], app.pathA);
+    if (line.compare) takePath(line.operands[1], app.pathB);
+    app.compareMode = line.compare ? FileMode : line.quick ? QuickDirMode : DirectoryMode;
+    app.similarityThreshold = line.threshold;
+    app.searchSubfolders = line.recursive;
     app.progressPercent = 0;
     app.runState = Running;
     std::signal(SIGINT, onInterrupt);
-    uint32_t result = runEngine(compare ? compareFiles : searchFolder, twins);
-    return compare ? compareStatus(result, first, argv[3]) : searchStatus(result, first);
+    uint32_t result = 0;
+    if (!runEngine(line.compare ? compareFiles : searchFolder, !line.compare, &result))
+        return Trouble;
+    flushOutput();
+    if (consoleRun.outputError != 0) return outputTrouble();
+    return line.compare ? compareStatus(result, line.operands[0], line.operands[1])
+                        : searchStatus(result, line.operands[0], line.recursive);
 }

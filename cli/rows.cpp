@@ -1,19 +1,38 @@
 // The engine's host in the console companion: each row a line on standard output, its cells
 // separated by tabs and escaped so that no cell holds a tab, a line break or a control byte.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "app/state.h"
 #include "cli/console.h"
+#include "compare/csv.h"
 #include "compare/host.h"
+#include "compare/run_row.h"
 
 ConsoleRun consoleRun;
 
 namespace {
 
-bool isC1Control(const unsigned char* at) { // U+0080 to U+009F in UTF-8
-    return at[0] == 0xC2 && at[1] >= 0x80 && at[1] <= 0x9F;
+// How many bytes the well-formed UTF-8 character at `at` takes (RFC 3629: no overlong form, no
+// surrogate, nothing past U+10FFFF); 0 when the bytes there are not one.
+uint32_t characterLength(const unsigned char* at) {
+    unsigned char lead = at[0];
+    auto follows = [&](uint32_t place, unsigned char low, unsigned char high) {
+        return at[place] >= low && at[place] <= high; // a terminator fails every range
+    };
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return follows(1, 0x80, 0xBF) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        unsigned char low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+        return follows(1, low, high) && follows(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        unsigned char low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+        return follows(1, low, high) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
 }
 
 void appendEscaped(std::string& text, unsigned char byte) {
@@ -24,20 +43,31 @@ void appendEscaped(std::string& text, unsigned char byte) {
 
 } // namespace
 
-// Control bytes, and C1 controls as UTF-8 writes them, could drive the terminal: they are shown
-// as \xNN. In Details a backslash is doubled, so that a \xNN there always means a file byte.
-std::string escapedCell(const char* cell, bool escapeBackslashes) {
+// Only well-formed UTF-8 printing characters pass: a C0 control, DEL, a C1 control (U+0080 to
+// U+009F) or a byte outside well-formed UTF-8 could drive the terminal (0x9B alone is the 8-bit
+// CSI), so each is written as \xNN. Details shows a file byte from 0x80 to 0x9F that the
+// Western code page leaves undefined as that C1 control: there \xNN names the file's byte, as
+// for every other control byte of Details. The backslash itself is doubled, so that a \xNN
+// never reads like text of the cell.
+std::string escapedCell(const char* cell, CellKind kind, bool keepingBreaks) {
     std::string text;
-    for (const unsigned char* at = reinterpret_cast<const unsigned char*>(cell); at && *at; ++at) {
-        if (*at < 32 || *at == 127) {
-            appendEscaped(text, *at);
-        } else if (isC1Control(at)) {
-            appendEscaped(text, at[0]);
-            appendEscaped(text, *++at);
-        } else if (*at == '\\' && escapeBackslashes) {
+    for (const unsigned char* at = reinterpret_cast<const unsigned char*>(cell); at && *at;) {
+        uint32_t length = characterLength(at);
+        bool aBreak = *at == '\t' || *at == '\r' || *at == '\n';
+        if (aBreak && keepingBreaks) {
+            text += char(*at++);
+        } else if (length == 0 || *at < 32 || *at == 127) {
+            appendEscaped(text, *at++);
+        } else if (at[0] == 0xC2 && at[1] <= 0x9F) { // a C1 control
+            if (kind == NameCell) appendEscaped(text, at[0]);
+            appendEscaped(text, at[1]);
+            at += 2;
+        } else if (*at == '\\') {
             text += "\\\\";
+            ++at;
         } else {
-            text += char(*at);
+            text.append(reinterpret_cast<const char*>(at), length);
+            at += length;
         }
     }
     return text;
@@ -47,7 +77,47 @@ namespace {
 
 bool lastRowAborted = false; // the latest row began with "Aborted"
 
+// One row as a CSV record: the cells escaped as on the terminal, but with their tabs and line
+// breaks kept, since CSV's quotes carry those.
+std::string csvRecord(const char* const (&cells)[3]) {
+    std::string record;
+    for (uint32_t place = 0; place < 3; ++place) {
+        std::string cell =
+            escapedCell(cells[place], place == 2 ? consoleRun.thirdCell : NameCell, true);
+        size_t at = record.size();
+        record.resize(at + csvCellLength(cell.c_str()));
+        writeCsvCell(cell.c_str(), record.data() + at);
+        record += place == 2 ? CsvLineEnd : ",";
+    }
+    return record;
+}
+
+std::string tabbedLine(const char* const (&cells)[3]) {
+    return escapedCell(cells[0], NameCell, false) + '\t' + escapedCell(cells[1], NameCell, false) +
+           '\t' + escapedCell(cells[2], consoleRun.thirdCell, false) + '\n';
+}
+
+// The first failure of standard output is kept with its reason; the run then stops, since its
+// rows can no longer reach anyone.
+void noteOutput(bool written) {
+    if (written || consoleRun.outputError != 0) return;
+    consoleRun.outputError = errno != 0 ? errno : EIO;
+    app.abortRequested = 1;
+    uint32_t running = Running;
+    app.runState.compare_exchange_strong(running, Stopping);
+}
+
 } // namespace
+
+void writeOutput(const std::string& text) {
+    errno = 0;
+    noteOutput(std::fwrite(text.data(), 1, text.size(), stdout) == text.size());
+}
+
+void flushOutput() {
+    errno = 0;
+    noteOutput(std::fflush(stdout) == 0 && !std::ferror(stdout));
+}
 
 void wipeProgressLine() {
     if (!consoleRun.progressLineVisible) return;
@@ -60,11 +130,16 @@ void clearRows() {}
 void writeRow(uint32_t, const char* first, const char* second, const char* third, RowView) {
     std::lock_guard<std::mutex> hold(consoleRun.terminal);
     wipeProgressLine();
-    std::string line = escapedCell(first, false) + '\t' + escapedCell(second, false) + '\t' +
-                       escapedCell(third, consoleRun.escapeBackslashes) + '\n';
-    std::fputs(line.c_str(), stdout);
-    if (consoleRun.showingProgress) std::fflush(stdout); // rows and progress share the terminal
+    const char* const cells[3] = {first, second, third};
+    writeOutput(consoleRun.csv ? csvRecord(cells) : tabbedLine(cells));
+    if (consoleRun.showingProgress) flushOutput(); // rows and progress share the terminal
     lastRowAborted = first && std::strcmp(first, "Aborted") == 0;
+}
+
+void writeRunRow(uint32_t index, const RunRow& row) {
+    char position[RunNumberSize], length[RunNumberSize], details[TextSize];
+    formatRunCells(row, position, length, details);
+    writeRow(index, position, length, details, RowScrolledTo);
 }
 
 void refreshControls(WindowHandle) {}
@@ -75,7 +150,7 @@ void reportNotEnoughMemory() {
 
 // The closing row is the last row before this call; the run state still holds how it ended.
 void finishRows() {
-    std::fflush(stdout);
+    flushOutput();
     consoleRun.ended = true;
     consoleRun.aborted = lastRowAborted;
     consoleRun.endState = app.runState;

@@ -40,7 +40,7 @@ uint32_t equalBytes(const uint8_t* a, const uint8_t* b, uint32_t length) {
 
 } // namespace
 
-uint32_t countDiffering(const uint8_t* a, const uint8_t* b, uint32_t length, uint32_t bound) {
+uint32_t countDiffering(const uint8_t* a, const uint8_t* b, uint32_t length, uint64_t bound) {
     uint32_t differing = 0;
     for (uint32_t at = 0; at < length && differing <= bound;) {
         uint32_t step = std::min(Stretch, length - at);

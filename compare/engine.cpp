@@ -7,29 +7,32 @@
 #include <cstring>
 
 #include "app/state.h"
+#include "compare/percent.h"
 #include "compare/text.h"
 
 namespace {
 
-constexpr uint32_t DetailLimit = 20;              // most bytes of a run a row shows of each file
-constexpr uint32_t ScaledProgressFrom = 20000000; // above it, progress works on sizes >> 16
-constexpr uint32_t ProgressShift = 16;
-constexpr uint32_t Stretch = 4096; // equal bytes are skipped this many at a time by memcmp
+constexpr uint32_t DetailLimit = RunDetailLimit; // most bytes of a run a row shows of each file
+constexpr uint32_t Stretch = 4096;      // equal bytes are skipped this many at a time by memcmp
+constexpr uint32_t ProgressSteps = 100; // a file run reads at most 1% of the data per block,
+constexpr uint32_t SmallestPass = 4096; // but no less than this
 
-// One comparison's own state, on the worker's stack for the length of one call.
+// One comparison's own state, on the worker's stack for the length of one call. Sizes,
+// positions and counts are 64-bit, so files of any size compare; within a block the scan works
+// on 32-bit places, so the 64-bit sums are made once per run and per block, never per byte.
 struct Comparison {
     bool listing;                // FileMode: every run becomes a row
-    uint32_t larger;             // the larger of the two sizes (equal sizes: both)
-    uint32_t smaller;            // the smaller size: the bytes compared
-    uint32_t differing;          // bytes not in common: the size difference and every run closed
-    uint32_t position;           // offset, in both files, of the first byte of the block in hand
-    uint32_t runStart;           // offset of the open run's first byte
-    uint32_t runLength;          // length of the open run so far; 0 when no run is open
+    uint64_t larger;             // the larger of the two sizes (equal sizes: both)
+    uint64_t smaller;            // the smaller size: the bytes compared
+    uint64_t differing;          // bytes not in common: the size difference and every run closed
+    uint64_t position;           // offset, in both files, of the first byte of the block in hand
+    uint64_t runStart;           // offset of the open run's first byte
+    uint64_t runLength;          // length of the open run so far; 0 when no run is open
     uint8_t firstA[DetailLimit]; // the open run's first bytes, kept across block edges
     uint8_t firstB[DetailLimit];
-    uint32_t rowCount;      // rows listed, the "Start" row included: the next row's index
-    uint32_t progressBase;  // the smaller size, shifted like the remaining bytes
-    uint32_t progressShift; // 0, or ProgressShift for large files so the product fits 32 bits
+    uint32_t rowCount; // rows listed, the "Start" row included: the next row's index
+    bool unopenedA;    // File A could not be opened
+    bool unopenedB;    // File B could not be opened
 };
 
 using Word = uint64_t;
@@ -76,23 +79,16 @@ uint32_t firstAgreement(const uint8_t* a, const uint8_t* b, uint32_t at, uint32_
     return at;
 }
 
-void appendRunBytes(char* details, const uint8_t* first, uint32_t length) {
-    char* end = details + textLength(details);
-    if (length == 1)
-        describeByte(first[0], end);
-    else
-        describeBytes(first, end, std::min(length, DetailLimit));
+uint32_t shownBytes(uint64_t length) {
+    return uint32_t(std::min<uint64_t>(length, DetailLimit));
 }
 
 void listRun(Comparison& run) {
-    char position[12], length[12], details[TextSize];
-    formatDecimal(run.runStart, position);
-    formatDecimal(run.runLength, length);
-    copyText("File A is ", details);
-    appendRunBytes(details, run.firstA, run.runLength);
-    appendText(details, ", File B is ");
-    appendRunBytes(details, run.firstB, run.runLength);
-    writeRow(run.rowCount++, position, length, details, RowScrolledTo);
+    RunRow row = {run.runStart, run.runLength, {}, {}};
+    uint32_t kept = shownBytes(run.runLength);
+    std::memcpy(row.firstA, run.firstA, kept);
+    std::memcpy(row.firstB, run.firstB, kept);
+    writeRunRow(run.rowCount++, row);
 }
 
 void closeRun(Comparison& run) {
@@ -103,7 +99,7 @@ void closeRun(Comparison& run) {
 
 // Keeps what the open run's row will show of the `n` differing bytes from `a` and `b`.
 void keepFirstBytes(Comparison& run, const uint8_t* a, const uint8_t* b, uint32_t n) {
-    uint32_t kept = std::min(run.runLength, DetailLimit);
+    uint32_t kept = shownBytes(run.runLength);
     uint32_t taken = std::min(n, DetailLimit - kept);
     std::memcpy(run.firstA + kept, a, taken);
     std::memcpy(run.firstB + kept, b, taken);
@@ -135,15 +131,24 @@ bool readBlock(FileHandle file, uint8_t* into, uint32_t count) {
 }
 
 void showProgress(const Comparison& run) {
-    uint32_t remaining = app.bytesRemaining >> run.progressShift;
-    app.progressPercent = (run.progressBase - remaining) * 100 / run.progressBase;
+    app.progressPercent = wholePercent(run.smaller - app.bytesRemaining, run.smaller);
+}
+
+// The bytes a pass of the block loop reads from each file. A file run reads at most 1% of the
+// data per pass, so that its progress never jumps by more than 1; files smaller than 100
+// passes of SmallestPass take fewer, larger steps, over in a moment. The rows do not depend on it.
+uint32_t passSize(const Comparison& run, uint32_t blockSize) {
+    if (!run.listing) return blockSize;
+    uint64_t share = std::max<uint64_t>(run.smaller / ProgressSteps, SmallestPass);
+    return uint32_t(std::min<uint64_t>(share, blockSize));
 }
 
 // Reads and scans both files to the end of the smaller one, block by block, until every byte is
 // examined (Stopping), a read fails or comes back short (ReadError) or the user stops the run.
 void compareContents(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize) {
+    uint32_t pass = passSize(run, blockSize);
     do {
-        uint32_t count = std::min(blockSize, app.bytesRemaining);
+        uint32_t count = uint32_t(std::min<uint64_t>(pass, app.bytesRemaining));
         // A short block would be compared against whatever the buffers held before.
         if (!readBlock(fileA, app.bufferA, count) || !readBlock(fileB, app.bufferB, count)) {
             app.runState = ReadError;
@@ -158,25 +163,22 @@ void compareContents(Comparison& run, FileHandle fileA, FileHandle fileB, uint32
     app.runState = Stopping;
 }
 
-bool usableSize(uint64_t size) {
-    return size != 0 && (size >> 32) == 0;
-}
-
-// Takes both sizes; Fault when either cannot be taken, is 0, or is 4 GiB or more.
+// Takes both sizes: ReadError when the system cannot tell either, Fault when either file is
+// empty (nothing to have in common), in that order.
 bool takeSizes(Comparison& run, FileHandle fileA, FileHandle fileB) {
     uint64_t sizeA = 0, sizeB = 0;
-    if (!fileLayer.fileSize(fileA, &sizeA) || !fileLayer.fileSize(fileB, &sizeB) ||
-        !usableSize(sizeA) || !usableSize(sizeB)) {
+    if (!fileLayer.fileSize(fileA, &sizeA) || !fileLayer.fileSize(fileB, &sizeB)) {
+        app.runState = ReadError;
+        return false;
+    }
+    if (!comparableSize(sizeA) || !comparableSize(sizeB)) {
         app.runState = Fault;
         return false;
     }
-    run.larger = uint32_t(std::max(sizeA, sizeB));
-    run.smaller = uint32_t(std::min(sizeA, sizeB));
+    run.larger = std::max(sizeA, sizeB);
+    run.smaller = std::min(sizeA, sizeB);
     run.differing = run.larger - run.smaller;
     app.bytesRemaining = run.smaller;
-    bool scaled = run.smaller > ScaledProgressFrom;
-    run.progressShift = scaled ? ProgressShift : 0;
-    run.progressBase = run.smaller >> run.progressShift;
     return true;
 }
 
@@ -190,20 +192,21 @@ void compareOpenFiles(Comparison& run, FileHandle fileA, FileHandle fileB, uint3
     compareContents(run, fileA, fileB, blockSize);
 }
 
-uint32_t percentInCommon(const Comparison& run) {
-    return uint32_t(uint64_t(run.larger - run.differing) * 100 / run.larger);
+const char* unopenedFiles(const Comparison& run) {
+    if (run.unopenedA && run.unopenedB) return "Error opening files A and B";
+    return run.unopenedA ? "Error opening file A" : "Error opening file B";
 }
 
 void describeOutcome(const Comparison& run, char* text) {
     switch (app.runState) {
     case Fault: return copyText("Fault", text);
-    case OpenError: return copyText("Error opening file", text);
+    case OpenError: return copyText(unopenedFiles(run), text);
     case ReadError: return copyText("Error reading file", text);
     default: break;
     }
     if (run.differing == 0) return copyText("Same", text);
     char percent[12];
-    formatDecimal(percentInCommon(run), percent);
+    formatDecimal(percentInCommon(run.larger, run.differing), percent);
     copyText("Files have ", text);
     appendText(appendText(text, percent), "% in common");
 }
@@ -227,6 +230,10 @@ void endListing(const Comparison& run, WindowHandle mainWindow) {
 }
 
 } // namespace
+
+bool comparableSize(uint64_t size) {
+    return size != 0;
+}
 
 bool obtainBuffers() {
     app.bufferA = fileLayer.obtainBlock(BufferSize);
@@ -261,13 +268,15 @@ uint32_t compareFilesInBlocks(WindowHandle mainWindow, uint32_t blockSize) {
     if (run.listing && !beginListing(mainWindow)) return 0;
     FileHandle fileA = fileLayer.openForReading(app.pathA);
     FileHandle fileB = fileLayer.openForReading(app.pathB); // both opened before either is judged
+    run.unopenedA = !fileA;
+    run.unopenedB = !fileB;
     if (!fileA || !fileB)
         app.runState = OpenError;
     else if (takeSizes(run, fileA, fileB))
         compareOpenFiles(run, fileA, fileB, std::clamp(blockSize, 1u, BlockSize));
     if (fileA) fileLayer.closeFile(fileA);
     if (fileB) fileLayer.closeFile(fileB);
-    uint32_t result = app.runState == Stopping ? percentInCommon(run) : 0;
+    uint32_t result = app.runState == Stopping ? percentInCommon(run.larger, run.differing) : 0;
     if (run.listing) endListing(run, mainWindow);
     return result;
 }

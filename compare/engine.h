@@ -13,6 +13,10 @@ constexpr uint32_t BufferSize = 1000050;
 // What searchFolder returns when the folder could not be listed at all.
 constexpr uint32_t FolderNotListed = 0xFFFFFFFF;
 
+// The sizes the comparison accepts: any file that is not empty, however large. The one rule for
+// the file comparison, the folder search and the console companion.
+bool comparableSize(uint64_t size);
+
 // In FileMode the worker of a file comparison: rows, progress, and Idle at its end. In the folder
 // modes one pair's comparison on the search's thread. Either way it returns the whole percentage
 // in common, or 0 when the comparison did not run to its end (or to a stop by the user).

@@ -9,12 +9,14 @@
 // An open file; 0 means none.
 using FileHandle = intptr_t;
 
-// One entry of a folder listing: its name and its size in two 32-bit halves. Folders are
-// listed with size 0, as Windows lists them.
+// One entry of a folder listing: its name, its size in two 32-bit halves, and what kind of
+// entry it is. Folders are listed with size 0, as Windows lists them.
 struct FolderEntry {
     char name[TextSize];
     uint32_t sizeLow;
     uint32_t sizeHigh;
+    bool isFolder; // a folder, or a link to one
+    bool isLink;   // a symbolic link, junction or other reparse point, not the thing it names
 };
 
 // An open listing; 0 means none.

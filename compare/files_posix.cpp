@@ -60,12 +60,16 @@ void closeFile(FileHandle file) {
 }
 
 // Fills `entry` from a directory entry. Anything but a regular file is listed with size 0, as
-// Windows lists folders, so the search never opens a folder, a device or a FIFO.
+// Windows lists folders, so the search never opens a folder, a device or a FIFO. A symbolic
+// link is described by what it names, and marked as a link.
 void describeEntry(DIR* folder, const dirent* found, FolderEntry* entry) {
     copyText(found->d_name, entry->name);
     struct stat status;
-    bool regular =
-        fstatat(dirfd(folder), found->d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
+    bool known = fstatat(dirfd(folder), found->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0;
+    entry->isLink = known && S_ISLNK(status.st_mode);
+    if (entry->isLink) known = fstatat(dirfd(folder), found->d_name, &status, 0) == 0;
+    bool regular = known && S_ISREG(status.st_mode);
+    entry->isFolder = known && S_ISDIR(status.st_mode);
     uint64_t size = regular ? uint64_t(status.st_size) : 0;
     entry->sizeLow = uint32_t(size);
     entry->sizeHigh = uint32_t(size >> 32);

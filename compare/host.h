@@ -19,6 +19,20 @@ void clearRows();
 // Writes row `index` with its three cells (a null cell stays empty).
 void writeRow(uint32_t index, const char* first, const char* second, const char* third,
               RowView view);
+
+// Most bytes of a run of differing bytes that its row shows of each file.
+constexpr uint32_t RunDetailLimit = 20;
+// A File-mode row as the engine finds it: handed over raw, so that the window can keep millions
+// of them in a few dozen bytes each and make the cells only when they are shown. formatRunCells
+// (compare/run_row.h) makes the cells every host shows.
+struct RunRow {
+    uint64_t position;              // offset of the run's first byte, in both files
+    uint64_t length;                // bytes in the run, at least 1
+    uint8_t firstA[RunDetailLimit]; // its first min(length, RunDetailLimit) bytes in File A
+    uint8_t firstB[RunDetailLimit]; // and in File B
+};
+// Writes row `index`, a run of differing bytes; the list scrolls to it as to RowScrolledTo.
+void writeRunRow(uint32_t index, const RunRow& row);
 // Shows or hides, enables or disables the path fields for the current run state and mode.
 void refreshControls(WindowHandle window);
 // Tells the user that the comparison blocks could not be obtained.

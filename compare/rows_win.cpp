@@ -1,122 +1,143 @@
-// The engine's host in the window program. The worker queues rows in a ring of fixed slots and
-// the interface thread puts them into the report list many at a time: sent across threads one
-// cell at a time, rows cost a thread switch per cell, and a list that redraws for each row
-// costs milliseconds more.
+// The engine's host in the window program. The worker appends rows to the store without waiting
+// for the interface thread; the list, in owner-data style, only counts them and asks for the
+// cells it paints. Emptying is instant and a row costs what it holds, not a list item's
+// kilobyte.
 #include "compare/rows_win.h"
 
 #include <algorithm>
-#include <atomic>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
+#include "app/state.h"
 #include "app/window_state_win.h"
 #include "compare/host.h"
+#include "compare/text.h"
+
+RowStore resultRows;
+size_t rowMemoryBound = SIZE_MAX;
+RunInputs runInputs;
+RowOrder shownOrder = FileOrder;
+bool shownReversed;
 
 namespace {
 
-constexpr uint32_t QueueRows = 1024; // slots of the ring; a full ring is handed over at once
-constexpr DWORD HandOverEvery = 50;  // milliseconds a row may wait before the worker hands over
-constexpr DWORD ShowRowsEvery = 200; // milliseconds between two paintings of a growing list
+// The interface thread's: whether the list shows its newest row, as the user left it. It starts
+// so, stops when the user scrolls the end out of view, and resumes when the end is back in view.
+bool following = true;
+uint32_t* order;      // the places of the rows as shown; null while they show as listed
+uint32_t orderLength; // rows that `order` covers
 
-struct QueuedRow {
-    uint32_t index;
-    RowView view;
-    bool hasCell[3]; // a missing cell stays empty
-    char cells[3][TextSize];
-};
-
-// The ring: the worker fills slot (queued % QueueRows) and then counts it in `queued`; the
-// interface thread takes slots up to `queued` and then counts them in `shown`. Both counts only
-// grow (wrapping), so each side reads the other's count and never writes it.
-QueuedRow queue[QueueRows];
-std::atomic<uint32_t> queued;
-std::atomic<uint32_t> shown;
-DWORD handedOverAt; // the worker's: when it last handed the queue over
-
-// The interface thread's: whether the list's redraw is held, the latest row inserted that asked
-// to be scrolled into view (-1 for none), and when the list last showed its rows.
-bool redrawHeld;
-int scrollTo = -1;
-DWORD rowsShownAt;
-
-void handOver(bool runEnds = false) {
-    SendMessageA(win.mainWindow, RowsQueuedMessage, runEnds, 0);
-    handedOverAt = GetTickCount();
+void handOver(WPARAM what) {
+    SendMessageA(win.mainWindow, RowsMessage, what, 0);
 }
 
-void setCell(int index, int column, const char* text) {
-    win.rowRecord.mask = column == 0 ? LVIF_TEXT | LVIF_PARAM : LVIF_TEXT;
-    win.rowRecord.iItem = index;
-    win.rowRecord.iSubItem = column;
-    win.rowRecord.pszText = const_cast<char*>(text);
-    UINT message = column == 0 ? LVM_INSERTITEMA : LVM_SETITEMA;
-    SendMessageA(win.resultList, message, 0, reinterpret_cast<LPARAM>(&win.rowRecord));
+// Whether the latest of the `listed` rows shows now; a list with no room for a row (a minimised
+// window) keeps what it was doing.
+bool followsEnd(int listed) {
+    if (listed == 0) return following = true;
+    int perPage = int(SendMessageA(win.resultList, LVM_GETCOUNTPERPAGE, 0, 0));
+    if (perPage <= 0) return following;
+    int top = int(SendMessageA(win.resultList, LVM_GETTOPINDEX, 0, 0));
+    return following = top + perPage >= listed;
 }
 
-void insertRow(const QueuedRow& row) {
-    win.rowRecord = {};
-    setCell(int(row.index), 0, row.hasCell[0] ? row.cells[0] : "");
-    for (int column = 1; column < 3; ++column)
-        if (row.hasCell[column]) setCell(int(row.index), column, row.cells[column]);
-}
-
-// Turns the list's redraw back on, scrolls the latest row that asked for it into view and
-// paints the list now. Costly under Wine (tens of milliseconds), so done at most every
-// ShowRowsEvery while rows keep coming, and at a run's end.
-void showRows() {
-    SendMessageA(win.resultList, WM_SETREDRAW, TRUE, 0);
-    redrawHeld = false;
-    // A list that does not redraw does not scroll all the way either: redraw first.
-    if (scrollTo >= 0) SendMessageA(win.resultList, LVM_ENSUREVISIBLE, scrollTo, FALSE);
-    scrollTo = -1;
-    RedrawWindow(win.resultList, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    rowsShownAt = GetTickCount();
+// A row the store refused ends the run as any lack of memory does: the run stops, the rows
+// found stay, and finishRows tells the user.
+void stopForMemory() {
+    app.abortRequested = 1;
+    uint32_t expected = Running;
+    app.runState.compare_exchange_strong(expected, Stopping);
 }
 
 } // namespace
 
-void insertQueuedRows(bool runEnds) {
-    uint32_t first = shown.load(std::memory_order_relaxed);
-    uint32_t end = queued.load(std::memory_order_acquire);
-    if (first != end && !redrawHeld) {
-        SendMessageA(win.resultList, WM_SETREDRAW, FALSE, 0);
-        redrawHeld = true;
+void emptyResultRows() {
+    SendMessageA(win.resultList, LVM_SETITEMCOUNT, 0, 0);
+    std::free(order);
+    order = nullptr;
+    orderLength = 0;
+    shownOrder = FileOrder;
+    shownReversed = false;
+    emptyStore(resultRows, app.compareMode == FileMode ? RunRows : TextRows, rowMemoryBound);
+    following = true;
+}
+
+void showNewRows(bool runEnds) {
+    if (runEnds) resultRows.heldShown = true;
+    int listed = int(SendMessageA(win.resultList, LVM_GETITEMCOUNT, 0, 0));
+    int rows = int(shownRows(resultRows));
+    if (rows == listed && !runEnds) return;
+    bool follow = followsEnd(listed);
+    // Only the new rows are painted, and the list stays where the user put it.
+    SendMessageA(win.resultList, LVM_SETITEMCOUNT, rows, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    // The whole row, so that the closing row never hides under the horizontal scroll bar.
+    if (follow && rows > 0) SendMessageA(win.resultList, LVM_ENSUREVISIBLE, rows - 1, FALSE);
+}
+
+bool orderShownRows(RowOrder by, bool reversed) {
+    uint32_t rows = shownRows(resultRows);
+    auto* newOrder =
+        static_cast<uint32_t*>(std::malloc(size_t(rows ? rows : 1) * sizeof(uint32_t)));
+    if (!newOrder) return false;
+    orderRows(resultRows, by, reversed, newOrder, rows);
+    std::free(order);
+    order = newOrder;
+    orderLength = rows;
+    shownOrder = by;
+    shownReversed = reversed;
+    InvalidateRect(win.resultList, nullptr, TRUE);
+    return true;
+}
+
+uint32_t storedRowAt(uint32_t shown) {
+    return order && shown < orderLength ? order[shown] : shown;
+}
+
+void takeRowsMessage(WPARAM what) {
+    if (what == RowsEmptied) {
+        // The worker waits in the send: its paths are those of the run that begins.
+        runInputs.mode = app.compareMode;
+        copyText(app.pathA, runInputs.pathA);
+        copyText(app.pathB, runInputs.pathB);
+        return emptyResultRows();
     }
-    for (uint32_t next = first; next != end; ++next) {
-        const QueuedRow& row = queue[next % QueueRows];
-        insertRow(row);
-        if (row.view == RowScrolledTo) scrollTo = int(row.index);
+    showNewRows(true);
+    // Owned by the main window, so that it stays above it; the run ends when it is answered.
+    if (resultRows.full)
+        MessageBoxA(win.mainWindow, "Not enough memory", "Pairmark.exe", MB_OK | MB_ICONERROR);
+}
+
+LRESULT giveRowCell(NMLVDISPINFOA* request) {
+    LVITEMA& item = request->item;
+    if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return 0;
+    if (item.iItem < 0 || uint32_t(item.iItem) >= shownRows(resultRows) || item.iSubItem < 0 ||
+        item.iSubItem > 2) {
+        item.pszText[0] = '\0';
+        return 0;
     }
-    shown.store(end, std::memory_order_release);
-    if (redrawHeld && (runEnds || GetTickCount() - rowsShownAt >= ShowRowsEvery)) showRows();
+    char text[TextSize];
+    rowCell(resultRows, storedRowAt(uint32_t(item.iItem)), item.iSubItem, text);
+    size_t length = std::min<size_t>(std::strlen(text), size_t(item.cchTextMax) - 1);
+    std::memcpy(item.pszText, text, length);
+    item.pszText[length] = '\0';
+    return 0;
 }
 
 void clearRows() {
-    SendMessageA(win.resultList, LVM_DELETEALLITEMS, 0, 0);
-    handedOverAt = GetTickCount();
+    handOver(RowsEmptied);
 }
 
-void writeRow(uint32_t index, const char* first, const char* second, const char* third,
-              RowView view) {
-    if (queued.load(std::memory_order_relaxed) - shown.load(std::memory_order_acquire) == QueueRows)
-        handOver();
-    QueuedRow& row = queue[queued.load(std::memory_order_relaxed) % QueueRows];
-    const char* cells[3] = {first, second, third};
-    row.index = index;
-    row.view = view;
-    for (int column = 0; column < 3; ++column) {
-        row.hasCell[column] = cells[column] != nullptr;
-        if (!cells[column]) continue;
-        size_t length = std::min<size_t>(std::strlen(cells[column]), TextSize - 1);
-        std::memcpy(row.cells[column], cells[column], length);
-        row.cells[column][length] = '\0';
-    }
-    queued.fetch_add(1, std::memory_order_release);
-    if (GetTickCount() - handedOverAt >= HandOverEvery) handOver();
+void writeRow(uint32_t, const char* first, const char* second, const char* third, RowView) {
+    if (!storeTextRow(resultRows, first, second, third)) stopForMemory();
+}
+
+void writeRunRow(uint32_t, const RunRow& row) {
+    if (!storeRunRow(resultRows, row)) stopForMemory();
 }
 
 void finishRows() {
-    handOver(true);
+    handOver(RowsEnded);
 }
 
 void reportNotEnoughMemory() {

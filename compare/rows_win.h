@@ -1,16 +1,50 @@
-// The report list's writer as the interface thread sees it: rows that the worker queued are put
-// into the list here, many at a time.
+// The report list's rows as the interface thread sees them: kept in the program (resultRows) and
+// shown through the list's owner-data style, which asks for the cells of the rows it paints.
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
-// Sent by the worker to the main window when its queue of rows is full, when rows have waited
-// a while, and (with wParam 1) once a run's last row is written: the rows go into the list
-// before the send returns.
-constexpr UINT RowsQueuedMessage = WM_APP + 1;
+#include <cstddef>
 
-// Puts every queued row into the report list with its redraw held; now and then, and when the
-// run ends, lets the list paint again with the latest row that asked for it scrolled into view.
-// The interface thread calls it for RowsQueuedMessage and on each tick of the progress timer,
-// so that no row waits long for the next hand-over.
-void insertQueuedRows(bool runEnds);
+#include "compare/row_store.h"
+
+// Sent by the worker to the main window: wParam RowsEmptied when a run begins (the list and the
+// store are emptied before the send returns), RowsEnded once a run's last row is written (every
+// row is shown before the send returns).
+constexpr UINT RowsMessage = WM_APP + 1;
+constexpr WPARAM RowsEmptied = 0;
+constexpr WPARAM RowsEnded = 1;
+
+// The rows of the list; the worker appends during a run, the interface thread reads.
+extern RowStore resultRows;
+// Most bytes the rows may take; the program takes what the machine gives, a test may bound it.
+extern size_t rowMemoryBound;
+
+// What the latest run compared, kept when it emptied the list: its mode and its fields (File A
+// and File B, or the folder). Save results never writes over these.
+struct RunInputs {
+    uint32_t mode;
+    char pathA[TextSize];
+    char pathB[TextSize];
+};
+extern RunInputs runInputs;
+
+// The order the rows show in: what a header click chose, FileOrder after every emptying.
+extern RowOrder shownOrder;
+extern bool shownReversed;
+// Shows the rows in order `by` (reversed when asked). Interface thread, no run going; false when
+// the memory for the order cannot be had (the order stays as it was).
+bool orderShownRows(RowOrder by, bool reversed);
+// The place in resultRows of the row the list shows at `shown`.
+uint32_t storedRowAt(uint32_t shown);
+
+// Empties the list and the rows at once, whatever their number. Interface thread, no run going.
+void emptyResultRows();
+// Lets the list count the rows written since it last looked, following the newest one while the
+// user has not scrolled away from the end. On each progress tick, and when a run ends.
+void showNewRows(bool runEnds);
+// RowsMessage; a run whose rows ran out of memory tells the user once its rows show.
+void takeRowsMessage(WPARAM what);
+// LVN_GETDISPINFOA: the text of the cell the list asks for.
+LRESULT giveRowCell(NMLVDISPINFOA* request);

@@ -5,7 +5,7 @@
 
 #include "app/limits.h"
 
-void formatDecimal(uint32_t value, char* destination) {
+void formatDecimal(uint64_t value, char* destination) {
     uint32_t length = 0;
     do { // digits from the least significant one, then reversed in place
         destination[length++] = char('0' + value % 10);
@@ -17,6 +17,10 @@ void formatDecimal(uint32_t value, char* destination) {
         destination[low] = destination[high];
         destination[high] = kept;
     }
+}
+
+void formatDecimal(uint32_t value, char* destination) {
+    formatDecimal(uint64_t(value), destination);
 }
 
 void formatDecimal(int32_t value, char* destination) {

@@ -7,8 +7,10 @@
 
 // The value in decimal: "0", the digits, or "-" and the digits of the magnitude.
 void formatDecimal(int32_t value, char* destination);
-// An unsigned value (a byte position, a size) in decimal, never with a sign.
+// An unsigned value (a byte position, a size, a count) in decimal, never with a sign: up to 20
+// digits.
 void formatDecimal(uint32_t value, char* destination);
+void formatDecimal(uint64_t value, char* destination);
 // Always 8 upper-case hexadecimal digits, most significant first.
 void formatHex32(uint32_t value, char* destination);
 // The 1-based place of the first `pattern` in `source` at or after `start`; 0 when there is none;

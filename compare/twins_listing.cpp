@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/state.h"
+#include "compare/folder_walk.h"
 #include "compare/text.h"
 #include "compare/twins.h"
 
@@ -63,16 +64,19 @@ bool keepEntry(TwinFolder& twins, const FolderEntry& entry) {
     return true;
 }
 
+bool keepCounted(const FolderEntry& entry, void* twins) {
+    return !counted(entry) || keepEntry(*static_cast<TwinFolder*>(twins), entry);
+}
+
 } // namespace
 
+// With app.searchSubfolders the names are relative to the folder, so its files pair as any.
 ListingOutcome listFolder(const char* folder, TwinFolder& twins) {
-    ListingHandle listing = fileLayer.firstEntry(folder, &app.outerEntry);
-    if (!listing) return NotListed;
-    bool kept = true;
-    do kept = !counted(app.outerEntry) || keepEntry(twins, app.outerEntry);
-    while (kept && fileLayer.nextEntry(listing, &app.outerEntry));
-    fileLayer.closeListing(listing);
-    return kept ? Listed : NoMemory;
+    switch (walkFolder(folder, app.searchSubfolders, app.outerEntry, keepCounted, &twins)) {
+    case Walked: return Listed;
+    case Stopped: return NoMemory;
+    default: return NotListed;
+    }
 }
 
 const char* nameOf(const TwinFolder& twins, uint32_t place) {

@@ -7,6 +7,7 @@
 #include "app/path_entry_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "compare/rows_win.h"
 #include "compare/workers_win.h"
 
 bool (*launchWorker)(uint32_t (*entry)(WindowHandle), HWND mainWindow) = startWorker;
@@ -44,7 +45,7 @@ bool readField(HWND window, int id, char* path) {
 }
 
 void startRun(HWND window) {
-    SendMessageA(win.resultList, LVM_DELETEALLITEMS, 0, 0);
+    emptyResultRows();
     if (!readField(window, PathAId, app.pathA)) return;
     if (app.compareMode == FileMode) {
         if (!readField(window, PathBId, app.pathB)) return;

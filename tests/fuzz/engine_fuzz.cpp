@@ -13,6 +13,7 @@
 
 #include "app/state.h"
 #include "compare/engine.h"
+#include "compare/run_row.h"
 #include "compare/text.h"
 
 namespace {
@@ -165,6 +166,11 @@ void clearRows() {
 void writeRow(uint32_t index, const char* first, const char* second, const char* third,
               RowView view) {
     rows.push_back({index, {first ? first : "", second ? second : "", third ? third : ""}, view});
+}
+void writeRunRow(uint32_t index, const RunRow& row) {
+    char position[RunNumberSize], length[RunNumberSize], details[TextSize];
+    formatRunCells(row, position, length, details);
+    writeRow(index, position, length, details, RowScrolledTo);
 }
 void refreshControls(WindowHandle) {}
 void reportNotEnoughMemory() {

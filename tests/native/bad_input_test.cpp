@@ -152,7 +152,7 @@ const std::string someBytes = "some bytes";
 const FileCase fileCases[] = {
     {"a missing file",
      [](const ScratchFolder& in) { writeFile(in / "a", someBytes); },
-     {closingRow(0, "Error opening file")},
+     {closingRow(0, "Error opening file B")},
      OpenError},
     {"an empty file",
      [](const ScratchFolder& in) {
@@ -166,22 +166,8 @@ const FileCase fileCases[] = {
          writeFile(in / "a", someBytes);
          fs::create_directory(in / "b");
      },
-     {closingRow(0, "Error opening file")},
+     {closingRow(0, "Error opening file B")},
      OpenError},
-    {"a file of exactly 4 GiB, whose low half of the size reads 0",
-     [](const ScratchFolder& in) {
-         makeSparse(in / "a", uint64_t(1) << 32);
-         writeFile(in / "b", someBytes);
-     },
-     {closingRow(0, "Fault")},
-     Fault},
-    {"a file of 4 GiB and 10 bytes, whose low half of the size reads 10",
-     [](const ScratchFolder& in) {
-         writeFile(in / "a", std::string(10, '\0'));
-         makeSparse(in / "b", (uint64_t(1) << 32) + 10);
-     },
-     {closingRow(0, "Fault")},
-     Fault},
 };
 
 TEST_F(BadInput, FilesThatCannotBeComparedSaySoAndStayAsTheyWere) {
@@ -227,7 +213,7 @@ TEST_F(BadInput, AFileHeldOpenWithoutSharingCannotBeOpened) {
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     leavesEverythingAlone([&] { runComparison(FileMode, folder / "a", folder / "b", BlockSize); });
-    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0, "Error opening file")});
+    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0, "Error opening file B")});
     leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
     EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{searchClosingRow(0)});
     CloseHandle(held);
@@ -250,7 +236,7 @@ TEST_F(BadInput, APathOf599CharactersOpensOrSaysItCannot) {
     writeFile(folder / name, someBytes);
     writeFile(folder / "b", someBytes);
     std::vector<RecordedRow> rows = {startRow(true), closingRow(1, "Same")};
-    if (separator == "\\") rows = {closingRow(0, "Error opening file")};
+    if (separator == "\\") rows = {closingRow(0, "Error opening file A")};
     leavesEverythingAlone([&] { runComparison(FileMode, longPath, folder / "b", BlockSize); });
     EXPECT_EQ(recorder.rows, rows);
 }

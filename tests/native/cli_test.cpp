@@ -2,8 +2,13 @@
 // reason on standard error and its exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -36,6 +41,24 @@ Outcome runCompanion(const ScratchFolder& folder, const std::vector<std::string>
     return outcome;
 }
 
+// A path as the companion's cells show it: each backslash doubled (Windows' separators too).
+std::string shown(const std::string& path) {
+    std::string text;
+    for (char byte : path) text += byte == '\\' ? std::string("\\\\") : std::string(1, byte);
+    return text;
+}
+
+// The lines of `text` in order, each without its line end, but the last line (the closing row)
+// apart: the search lists pairs in the file layer's order, which the tests do not fix.
+std::vector<std::string> sortedRows(const std::string& text, const char* lineEnd = "\n") {
+    std::vector<std::string> rows;
+    for (size_t at = 0, end; (end = text.find(lineEnd, at)) != std::string::npos;
+         at = end + std::strlen(lineEnd))
+        rows.push_back(text.substr(at, end - at));
+    if (rows.size() > 1) std::sort(rows.begin(), rows.end() - 1);
+    return rows;
+}
+
 bool oneLine(const std::string& text) {
     return !text.empty() && text.find('\n') == text.size() - 1;
 }
@@ -52,6 +75,10 @@ TEST_F(CompanionTest, ComparesTwoFiles) {
     writeFile(files / "c", "s\tm\\\x1b"
                            "bytes\r");
     writeFile(files / "shorter", "same");
+    // Past 4 GiB, sparse: the same first bytes, then holes that are never read.
+    writeFile(files / "huge", "");
+    std::filesystem::resize_file(files / "huge", (uint64_t(1) << 32) + 10);
+    std::fstream(files / "huge", std::ios::in | std::ios::out | std::ios::binary) << "same\\bytes";
     struct Case {
         std::string b;
         int status;
@@ -66,6 +93,8 @@ TEST_F(CompanionTest, ComparesTwoFiles) {
          "End\t\tFiles have 63% in common\n"},
         {files / "shorter", 1,
          "Start\t\tFiles are not the same size\nEnd\t\tFiles have 40% in common\n"},
+        {files / "huge", 1,
+         "Start\t\tFiles are not the same size\nEnd\t\tFiles have 0% in common\n"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.b);
@@ -85,8 +114,11 @@ TEST_F(CompanionTest, TroubleGivesStatus2AndOneLineOfReason) {
     };
     const Case cases[] = {
         {{"compare", files / "full", files / "missing"},
-         "End\t\tError opening file\n",
+         "End\t\tError opening file B\n",
          files / "missing"},
+        {{"compare", files / "missing", files / "gone"},
+         "End\t\tError opening files A and B\n",
+         files / "missing, " + files.path},
         {{"compare", files / "empty", files / "full"}, "End\t\tFault\n", files / "empty"},
         {{"twins", files / "missing"}, "End\tError listing folder\t\n", files / "missing"},
         {{"twins", "--quick", files / "full"}, "End\tError listing folder\t\n", files / "full"},
@@ -98,7 +130,7 @@ TEST_F(CompanionTest, TroubleGivesStatus2AndOneLineOfReason) {
         Outcome outcome = runCompanion(folder, row.arguments);
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.out, row.out);
-        EXPECT_NE(outcome.err.find(row.reasonNames), std::string::npos) << outcome.err;
+        EXPECT_NE(outcome.err.find(shown(row.reasonNames)), std::string::npos) << outcome.err;
         EXPECT_TRUE(row.reasonNames == "Usage" || oneLine(outcome.err)) << outcome.err;
     }
 }
@@ -116,7 +148,8 @@ TEST_F(CompanionTest, FindsTwinsInAFolder) {
         if (*mode) arguments.insert(arguments.begin() + 1, mode);
         Outcome outcome = runCompanion(folder, arguments);
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.out, twins[0] + "\t" + twins[1] + "\t100\nEnd\t1 twins found\t\n");
+        EXPECT_EQ(outcome.out,
+                  shown(twins[0]) + "\t" + shown(twins[1]) + "\t100\nEnd\t1 twins found\t\n");
         EXPECT_EQ(outcome.err, "");
     }
     std::remove((files / "two").c_str());
@@ -129,8 +162,258 @@ TEST_F(CompanionTest, HelpSaysHowToUseIt) {
     Outcome outcome = runCompanion(folder, {"--help"});
     EXPECT_EQ(outcome.status, 0);
     for (const char* topic :
-         {"compare FILE_A FILE_B", "twins [--quick] FOLDER", "\\xNN", "Ctrl+C", "Exit"})
+         {"compare [--csv] FILE_A FILE_B", "twins [--quick] [--recursive] [--threshold N] [--csv]",
+          "\\xNN", "byte 0x8D is \\x8D", "--csv", "byte-order mark", "hard links", "from 1 to 100",
+          "never followed", "standard output", "Ctrl+C", "Exit"})
         EXPECT_NE(outcome.out.find(topic), std::string::npos) << topic;
 }
+
+TEST_F(CompanionTest, DetailsNamesEachFileByteAsItIs) {
+    // 0x8D, 0x81 and 0x9D are the bytes the Western code page leaves undefined: the list shows
+    // them as C1 controls, and the console must name the byte, not those characters' UTF-8.
+    writeFile(files / "a", "\x8D\x81\x9D\x01\\q-\x8D");
+    writeFile(files / "b", "abcdef-X");
+    Outcome outcome = runCompanion(folder, {"compare", files / "a", files / "b"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "Start\t\tFiles are the same size\n"
+                           "0\t6\tFile A is \"\\x8D\\x81\\x9D\\x01\\\\q\", File B is \"abcdef\"\n"
+                           "7\t1\tFile A is \"\\x8D\", File B is \"X\"\n"
+                           "End\t\tFiles have 12% in common\n");
+}
+
+TEST_F(CompanionTest, CsvGivesTheSameRowsQuoted) {
+    writeFile(files / "a", "say, \"a\"");
+    writeFile(files / "b", "say, \"b\"");
+    Outcome outcome = runCompanion(folder, {"compare", "--csv", files / "a", files / "b"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "Position,Length,Details\n"
+                           "Start,,Files are the same size\n"
+                           "6,1,\"File A is \"\"a\"\", File B is \"\"b\"\"\"\n"
+                           "End,,Files have 87% in common\n");
+    // Every record ends in CR LF as RFC 4180 has it, on Windows too (no CR CR LF).
+    std::string raw = readFile(folder / "out.txt");
+    EXPECT_EQ(std::count(raw.begin(), raw.end(), '\n'), 4);
+    EXPECT_EQ(std::count(raw.begin(), raw.end(), '\r'), 4);
+    EXPECT_EQ(raw.find("\r\r"), std::string::npos);
+    EXPECT_EQ(raw.substr(raw.size() - 2), "\r\n");
+}
+
+// The pairs of a twins run, each as its two paths in name order.
+std::set<std::pair<std::string, std::string>> pairsOf(const std::string& out) {
+    std::set<std::pair<std::string, std::string>> pairs;
+    for (const std::string& row : sortedRows(out)) {
+        size_t tab = row.find('\t'), last = row.rfind('\t');
+        std::string a = row.substr(0, tab), b = row.substr(tab + 1, last - tab - 1);
+        if (a != "End") pairs.insert({std::min(a, b), std::max(a, b)});
+    }
+    return pairs;
+}
+
+// A tree whose every file holds the same bytes, a hard link among them, and (where a test can
+// make them: Wine only pretends to) a symbolic link to a file and one from deep inside back to
+// the top, which must not be followed.
+TEST_F(CompanionTest, RecursiveSearchTakesSubFoldersButNoLinkToAFolder) {
+    const std::string sub = std::string("sub") + PathSeparator;
+    const std::string deeper = sub + "deeper" + PathSeparator;
+    std::filesystem::create_directories(files / (sub + "deeper"));
+    std::vector<std::string> names = {"top", sub + "same", deeper + "file", sub + "hard"};
+    for (size_t place = 0; place < 3; ++place) writeFile(files / names[place], "T");
+    std::filesystem::create_hard_link(files / "top", files / (sub + "hard"));
+    // Two names of one file are the search's to tell apart by the file's identity; the rows
+    // here hold whether or not it lists them.
+    std::set<std::pair<std::string, std::string>> oneFile = {
+        {shown(files / (sub + "hard")), shown(files / "top")}};
+#ifndef _WIN32
+    std::filesystem::create_directory_symlink("../..", files / (deeper + "loop"));
+    std::filesystem::create_symlink("sub/same", files / "linkfile");
+    names.push_back("linkfile");
+    oneFile.insert({files / "linkfile", files / "sub/same"});
+#endif
+    std::set<std::pair<std::string, std::string>> expected;
+    for (size_t a = 0; a < names.size(); ++a)
+        for (size_t b = a + 1; b < names.size(); ++b) {
+            std::string first = shown(files / names[a]), second = shown(files / names[b]);
+            expected.insert({std::min(first, second), std::max(first, second)});
+        }
+    for (const auto& pair : oneFile) expected.erase(pair);
+
+    Outcome outcome = runCompanion(folder, {"twins", "--recursive", files.path});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out.find("loop"), std::string::npos) << outcome.out;
+    std::set<std::pair<std::string, std::string>> found = pairsOf(outcome.out);
+    for (const auto& pair : oneFile) found.erase(pair);
+    EXPECT_EQ(found, expected) << outcome.out;
+    size_t rows = std::count(outcome.out.begin(), outcome.out.end(), '\n') - 1;
+    EXPECT_NE(outcome.out.find("End\t" + std::to_string(rows) + " twins found\t\n"),
+              std::string::npos);
+
+    // Without --recursive, only the folder's own files, as before.
+    outcome = runCompanion(folder, {"twins", files.path});
+#ifdef _WIN32
+    EXPECT_EQ(outcome.out, "End\t0 twins found\t\n");
+#else
+    const std::set<std::pair<std::string, std::string>> topOnly = {
+        {std::min(files / "top", files / "linkfile"), std::max(files / "top", files / "linkfile")}};
+    EXPECT_EQ(pairsOf(outcome.out), topOnly) << outcome.out;
+#endif
+}
+
+TEST_F(CompanionTest, ThresholdChoosesWhichPairsAreTwins) {
+    const std::string base(100, 'a');
+    writeFile(files / "base", base);
+    writeFile(files / "copy", base);
+    writeFile(files / "p95", std::string(95, 'a') + std::string(5, 'b'));
+    writeFile(files / "p1", "a" + std::string(99, 'b'));
+    struct Case {
+        std::vector<std::string> options;
+        std::vector<std::string> percents; // of the rows, in order of the pairs' names
+    };
+    // Pairs by name: base-copy 100, base-p95 95, copy-p95 95, base-p1 1, copy-p1 1, p1-p95 6.
+    const Case cases[] = {
+        {{}, {"100", "95", "95"}},
+        {{"--threshold", "95"}, {"100", "95", "95"}},
+        {{"--threshold", "100"}, {"100"}},
+        {{"--threshold", "1"}, {"100", "95", "95", "1", "1", "6"}},
+    };
+    for (const Case& row : cases) {
+        std::vector<std::string> arguments = {"twins"};
+        arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+        arguments.push_back(files.path);
+        SCOPED_TRACE(arguments.size() > 2 ? arguments[2] : "default");
+        Outcome outcome = runCompanion(folder, arguments);
+        EXPECT_EQ(outcome.status, 1);
+        std::vector<std::string> percents;
+        for (const std::string& line : sortedRows(outcome.out))
+            if (line.rfind("End\t", 0) != 0) percents.push_back(line.substr(line.rfind('\t') + 1));
+        std::sort(percents.begin(), percents.end());
+        std::vector<std::string> expected = row.percents;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(percents, expected) << outcome.out;
+        EXPECT_NE(outcome.out.find("End\t" + std::to_string(expected.size()) + " twins found"),
+                  std::string::npos);
+    }
+    for (const char* refused : {"0", "101", "", "9x", "-5", " 5", "+5", "1000", "095x"}) {
+        SCOPED_TRACE(refused);
+        Outcome outcome = runCompanion(folder, {"twins", "--threshold", refused, files.path});
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_NE(outcome.err.find("Usage"), std::string::npos);
+    }
+    Outcome missing = runCompanion(folder, {"twins", files.path, "--threshold"});
+    EXPECT_EQ(missing.status, 2);
+}
+
+#ifndef _WIN32
+// Runs `command` in the shell with the companion as $0 ("$0" names it) and returns its status
+// and standard error; standard output goes where the command sends it.
+Outcome runShell(const ScratchFolder& folder, const std::string& command) {
+    std::string line = "sh -c '" + command + " 2> \"" + folder / "err.txt" + "\"' \"" +
+                       std::string(PAIRMARK_CLI) + "\"";
+    int status = WEXITSTATUS(std::system(line.c_str()));
+    return {status, "", readFile(folder / "err.txt")};
+}
+
+// Names hold any byte but "/" and NUL on POSIX, so each case is a real file.
+TEST_F(CompanionTest, NoNameByteReachesTheTerminalRaw) {
+    const struct {
+        const char* name;
+        const char* shown;
+    } cases[] = {
+        {"a\\x0Ab", "a\\\\x0Ab"},      // the text of an escape is not the escape
+        {"a\nb", "a\\x0Ab"},           // a real line break
+        {"tab\there", "tab\\x09here"}, // would split the cells
+        {"csi\x9B"
+         "31m",
+         "csi\\x9B31m"},                // the 8-bit escape introducer, alone
+        {"esc\x1B[2J", "esc\\x1B[2J"},  // the 7-bit one
+        {"c1\xC2\x8D", "c1\\xC2\\x8D"}, // a C1 control in UTF-8: the name's two bytes
+        {"del\x7F", "del\\x7F"},
+        {"cut\xC3(", "cut\\xC3("},          // a lead byte without its follower
+        {"long\xC0\xAF", "long\\xC0\\xAF"}, // an overlong "/"
+        {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"}, // well-formed: as it is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ScratchFolder pair("companion-pair");
+        writeFile(pair / "plain", "twin");
+        writeFile(pair / c.name, "twin");
+        std::vector<std::string> listed = listedFiles(pair.path);
+        ASSERT_EQ(listed.size(), 2u);
+        auto shownName = [&](const std::string& name) {
+            return pair.path + "/" + (name == "plain" ? std::string("plain") : c.shown);
+        };
+        Outcome outcome = runCompanion(folder, {"twins", pair.path});
+        EXPECT_EQ(outcome.out, shownName(listed[0]) + "\t" + shownName(listed[1]) +
+                                   "\t100\nEnd\t1 twins found\t\n");
+        // The reason on standard error shows the user's path as a cell does.
+        Outcome refused = runCompanion(folder, {"compare", pair / c.name, pair / "missing"});
+        EXPECT_EQ(refused.err, "pairmark-cli: cannot open " + pair.path + "/missing\n");
+        refused = runCompanion(folder, {"twins", pair / c.name});
+        EXPECT_EQ(refused.err, "pairmark-cli: cannot list the folder " + shownName(c.name) + "\n");
+    }
+}
+
+TEST_F(CompanionTest, CsvQuotesTabsQuotesCommasAndLineBreaksInNames) {
+    writeFile(files / "a\tb, \"c\"\nd", "twin");
+    writeFile(files / "plain", "twin");
+    std::vector<std::string> listed = listedFiles(files.path);
+    ASSERT_EQ(listed.size(), 2u);
+    auto field = [&](const std::string& name) {
+        return name == "plain" ? files / name : "\"" + files.path + "/a\tb, \"\"c\"\"\nd\"";
+    };
+    Outcome outcome = runCompanion(folder, {"twins", "--csv", files.path});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "File A,File B,%\n" + field(listed[0]) + "," + field(listed[1]) +
+                               ",100\nEnd,1 twins found,\n");
+}
+
+// A file deep enough that its path cannot be held must not go missing without a word.
+TEST_F(CompanionTest, RecursiveSearchSaysWhenPartOfTheTreeCannotBeTaken) {
+    std::string deep = files.path;
+    for (char level = 'a'; level < 'f'; ++level) deep += "/" + std::string(250, level);
+    std::filesystem::create_directories(deep);
+    writeFile(deep + "/far", "twin");
+    writeFile(files / "one", "twin");
+    writeFile(files / "two", "twin");
+    Outcome outcome = runCompanion(folder, {"twins", "--recursive", files.path});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out.substr(outcome.out.rfind("End")), "End\tError listing folder\t\n");
+    EXPECT_NE(outcome.err.find("sub-folders"), std::string::npos) << outcome.err;
+    EXPECT_TRUE(oneLine(outcome.err)) << outcome.err;
+}
+
+TEST_F(CompanionTest, AFailedWriteOfStandardOutputIsTrouble) {
+    writeFile(files / "a", "first");
+    writeFile(files / "b", "other");
+    const std::string pair = " compare \"" + files / "a" + "\" \"" + files / "b" + "\"";
+    const std::string commands[] = {
+        "\"$0\"" + pair + " > /dev/full",
+        "\"$0\"" + pair + " >&-", // no standard output at all
+        "\"$0\" twins --csv \"" + files.path + "\" > /dev/full",
+        "\"$0\" --help > /dev/full",
+    };
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        Outcome outcome = runShell(folder, command);
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err.rfind("pairmark-cli: standard output: ", 0), 0u) << outcome.err;
+        EXPECT_TRUE(oneLine(outcome.err)) << outcome.err;
+    }
+}
+
+TEST_F(CompanionTest, AWorkerThatCannotStartIsTrouble) {
+    writeFile(files / "a", "first");
+    writeFile(files / "b", "other");
+    // A thread's stack is as large as the stack limit: 256 TiB cannot be mapped anywhere.
+    if (runShell(folder, "ulimit -s 274877906944").status != 0)
+        GTEST_SKIP() << "the stack limit cannot be raised here";
+    Outcome outcome = runShell(folder, "ulimit -s 274877906944 && \"$0\" compare \"" + files / "a" +
+                                           "\" \"" + files / "b" + "\" > /dev/null");
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err.rfind("pairmark-cli: not enough memory", 0), 0u) << outcome.err;
+    EXPECT_TRUE(oneLine(outcome.err)) << outcome.err;
+}
+#endif
 
 } // namespace

@@ -223,10 +223,11 @@ TEST_F(EngineTest, FilesThatCannotBeComparedGiveOnlyTheClosingRow) {
     const FailureCase failureCases[] = {
         {other / "empty", other / "full", "Fault", Fault},
         {other / "full", other / "empty", "Fault", Fault},
-        {other / "missing", other / "full", "Error opening file", OpenError},
-        {other / "full", other / "missing", "Error opening file", OpenError},
-        {other.path, other / "full", "Error opening file", OpenError},
-        {other / "full", other.path, "Error opening file", OpenError},
+        {other / "missing", other / "full", "Error opening file A", OpenError},
+        {other / "full", other / "missing", "Error opening file B", OpenError},
+        {other.path, other / "full", "Error opening file A", OpenError},
+        {other / "full", other.path, "Error opening file B", OpenError},
+        {other / "missing", other.path, "Error opening files A and B", OpenError},
     };
     for (const FailureCase& failure : failureCases) {
         SCOPED_TRACE(failure.a + " against " + failure.b);
@@ -360,20 +361,30 @@ TEST_F(EngineTest, NotEnoughMemoryEndsTheRunWithoutARow) {
     EXPECT_EQ(blocksHeld, 0);
 }
 
-// A sparse file takes no room on disk, yet has any size the engine must refuse.
-void makeSparse(const std::string& path, uint64_t size) {
-    writeFile(path, "");
-    std::filesystem::resize_file(path, size);
+FileHandle sizeUntold = 0; // the file whose size the stand-in below cannot tell
+
+bool sizeOrFailure(FileHandle file, uint64_t* size) {
+    return file != sizeUntold && realLayer.fileSize(file, size);
+}
+FileHandle openNotingB(const char* path) {
+    FileHandle file = realLayer.openForReading(path);
+    if (std::string(path).ends_with("b.bin")) sizeUntold = file;
+    return file;
 }
 
-TEST_F(EngineTest, SizesOf4GiBAndMoreAreAFault) {
-    makeSparse(pathA, uint64_t(1) << 32);
-    writeFile(pathB, "small");
-    runComparison(FileMode, pathA, pathB, BlockSize);
-    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{endRow(0, "Fault")});
-    runComparison(FileMode, pathB, pathA, BlockSize);
-    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{endRow(0, "Fault")});
-    EXPECT_EQ(runComparison(DirectoryMode, pathA, pathA, BlockSize), 0u);
+// A size the system cannot tell is a failure to read, not an unusable size: even beside an
+// empty file, the closing row says so.
+TEST_F(EngineTest, ASizeThatCannotBeToldEndsWithErrorReadingFile) {
+    fileLayer.fileSize = sizeOrFailure;
+    fileLayer.openForReading = openNotingB;
+    for (const std::string& a : {std::string("some bytes"), std::string()}) {
+        SCOPED_TRACE(a.empty() ? "beside an empty File A" : "beside a full File A");
+        write(a, "some bytes");
+        runComparison(FileMode, pathA, pathB, BlockSize);
+        EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{endRow(0, "Error reading file")});
+        EXPECT_EQ(runComparison(DirectoryMode, pathA, pathB, BlockSize), 0u);
+        EXPECT_EQ(app.runState.load(), ReadError);
+    }
 }
 
 // Two files of 2 GiB and 16 bytes, all zero but for one byte of File B near the end, presented
@@ -411,13 +422,26 @@ TEST_F(EngineTest, PositionsFrom2GiBUpAreShownWithoutASign) {
                                         endRow(2, inCommon(99))}));
 }
 
-TEST_F(EngineTest, LargeFilesScaleTheirProgressAndKeepTheirPercentage) {
+std::vector<uint32_t> progressAtReads; // the progress shown as each read began
+
+int64_t readNotingProgress(FileHandle file, uint8_t* into, uint32_t count) {
+    progressAtReads.push_back(app.progressPercent);
+    return realRead(file, into, count);
+}
+
+// 50 blocks of 1,000,000 bytes would move the progress 2 points at a time.
+TEST_F(EngineTest, LargeFilesMoveTheirProgressAPointAtATimeAndKeepTheirPercentage) {
     std::string a = patternBytes(50000000), b = a;
     b[37123457] = '#';
     write(a, b);
+    fileLayer.readBytes = readNotingProgress;
     runComparison(FileMode, pathA, pathB, BlockSize);
     EXPECT_EQ(recorder.rows.back(), endRow(2, inCommon(99)));
     EXPECT_EQ(app.progressPercent.load(), 100u);
+    progressAtReads.push_back(app.progressPercent);
+    for (size_t read = 1; read < progressAtReads.size(); ++read)
+        EXPECT_LE(progressAtReads[read] - progressAtReads[read - 1], 1u) << "at read " << read;
+    fileLayer = realLayer;
     writeFile(pathB, a);
     EXPECT_EQ(runComparison(DirectoryMode, pathA, pathB, BlockSize), 100u);
     EXPECT_EQ(runComparison(QuickDirMode, pathA, pathB, BlockSize), 100u);

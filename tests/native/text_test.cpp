@@ -46,6 +46,23 @@ TEST(FormatDecimal, UnsignedPositionsHaveNoSign) {
     EXPECT_STREQ(text, "4294967295");
 }
 
+// Positions and sizes past 4 GiB, up to the largest a 64-bit count holds, in full digits.
+TEST(FormatDecimal, SixtyFourBitValuesGiveAllTheirDigits) {
+    const struct {
+        uint64_t value;
+        const char* text;
+    } cases[] = {{uint64_t(1) << 32, "4294967296"},
+                 {(uint64_t(1) << 32) + 1, "4294967297"},
+                 {100000000000, "100000000000"},
+                 {uint64_t(INT64_MAX), "9223372036854775807"},
+                 {UINT64_MAX, "18446744073709551615"}};
+    for (const auto& c : cases) {
+        char text[24];
+        formatDecimal(c.value, text);
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
 TEST(FormatHex32, AlwaysEightUpperCaseDigits) {
     const struct {
         uint32_t value;

@@ -32,7 +32,8 @@ std::string paddedPath(const std::string& folder, const std::string& name, size_
     return path + std::string(length - path.size() - name.size() - 1, '\\') + name;
 }
 
-const ListRow openError = {"End", "", "Error opening file"};
+const ListRow openErrorA = {"End", "", "Error opening file A"};
+const ListRow openErrorB = {"End", "", "Error opening file B"};
 const ListRow fault = {"End", "", "Fault"};
 const ListRow noTwins = {"End", "0 twins found", ""};
 const ListRow notListed = {"End", "Error listing folder", ""};
@@ -79,21 +80,30 @@ TEST_F(BadInputWindow, FilesThatCannotBeComparedSaySo) {
     struct FileCase {
         const char* name;
         std::string a, b;
-        ListRow closing;
+        std::vector<ListRow> rows;
     };
     const FileCase fileCases[] = {
-        {"a missing file", at("a"), at("missing"), openError},
-        {"an empty file", at("empty"), at("a"), fault},
-        {"a folder named as a file", at("a"), at("folder"), openError},
-        {"a file of 4 GiB and 10 bytes", at("a"), at("huge"), fault},
-        {"a path of 599 characters, past what the ANSI calls take", paddedPath(folder, "a", 599),
-         at("a"), openError},
-        {"a path longer than a field's text", at("a"), paddedPath(folder, "a", 650), openError},
+        {"a missing file", at("a"), at("missing"), {openErrorB}},
+        {"an empty file", at("empty"), at("a"), {fault}},
+        {"a folder named as a file", at("a"), at("folder"), {openErrorB}},
+        {"a path of 599 characters, past what the ANSI calls take",
+         paddedPath(folder, "a", 599),
+         at("a"),
+         {openErrorA}},
+        {"a path longer than a field's text", at("a"), paddedPath(folder, "a", TextSize + 50),
+         {openErrorB}},
+        // No longer a fault: it is compared as far as the shorter file goes, like any other.
+        {"a file of 4 GiB and 10 bytes",
+         at("huge"),
+         at("a"),
+         {{"Start", "", "Files are not the same size"},
+          {"0", "10", "File A is \"\", File B is \"some bytes\""},
+          {"End", "", "Files have 0% in common"}}},
     };
     ASSERT_EQ(fs::file_size(at("huge")), (uintmax_t(1) << 32) + 10);
     for (const FileCase& bad : fileCases) {
         SCOPED_TRACE(bad.name);
-        EXPECT_EQ(runUntouched(FileMode, bad.a, bad.b), std::vector<ListRow>{bad.closing});
+        EXPECT_EQ(runUntouched(FileMode, bad.a, bad.b), bad.rows);
     }
 }
 
@@ -105,7 +115,7 @@ TEST_F(BadInputWindow, AFileHeldOpenWithoutSharingCannotBeOpened) {
     HANDLE held = CreateFileA((pair + "\\b").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(runUntouched(FileMode, pair + "\\a", pair + "\\b"), std::vector<ListRow>{openError});
+    EXPECT_EQ(runUntouched(FileMode, pair + "\\a", pair + "\\b"), std::vector<ListRow>{openErrorB});
     EXPECT_EQ(runUntouched(DirectoryMode, pair), std::vector<ListRow>{noTwins});
     CloseHandle(held);
     std::vector<ListRow> rows = runUntouched(DirectoryMode, pair);

@@ -6,6 +6,7 @@
 
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "compare/rows_win.h"
 #include "panel/panel_win.h"
 
 namespace {
@@ -112,7 +113,7 @@ TEST_F(DrillDown, TheClosingRowIsTakenAsAPairOfPathsThatCannotBeOpened) {
     ASSERT_TRUE(waitForIdle());
     EXPECT_EQ(fieldText(PathAId), "End");
     EXPECT_EQ(fieldText(PathBId), "1 twins found");
-    EXPECT_EQ(listRows(), (std::vector<ListRow>{{"End", "", "Error opening file"}}));
+    EXPECT_EQ(listRows(), (std::vector<ListRow>{{"End", "", "Error opening files A and B"}}));
 }
 
 TEST_F(DrillDown, ItDoesNothingAfterAQuickDirSearchDuringARunOrWithoutAFocusedRow) {
@@ -137,7 +138,7 @@ TEST_F(DrillDown, ItDoesNothingAfterAQuickDirSearchDuringARunOrWithoutAFocusedRo
     app.runState = Idle;
     EXPECT_EQ(app.compareMode, DirectoryMode) << "during a run";
 
-    SendMessageA(win.resultList, LVM_DELETEALLITEMS, 0, 0);
+    emptyResultRows();
     notifyFromList(NM_DBLCLK, -1);
     EXPECT_EQ(app.compareMode, DirectoryMode) << "an empty list";
     EXPECT_EQ(launchCount, 0);

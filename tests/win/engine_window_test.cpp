@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "harness.h"
+#include "panel_support.h"
+#include "window_runs.h"
+
+#include <winioctl.h>
+
+#include <filesystem>
 
 #include "app/frame_win.h"
 #include "app/state.h"
@@ -120,7 +126,7 @@ TEST_F(EngineWindow, AFileHeldOpenWithoutSharingCannotBeOpened) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     run(FileMode, a, b);
     CloseHandle(held);
-    EXPECT_EQ(listRows(), (std::vector<ListRow>{{"End", "", "Error opening file"}}));
+    EXPECT_EQ(listRows(), (std::vector<ListRow>{{"End", "", "Error opening file B"}}));
     run(FileMode, a, b); // and once let go, it opens again
     EXPECT_EQ(listRows(), (std::vector<ListRow>{{"Start", "", "Files are the same size"},
                                                 {"End", "", "Same"}}));
@@ -143,6 +149,55 @@ TEST_F(EngineWindow, ARunOfManyRowsShowsThemAll) {
     int top = int(SendMessageA(win.resultList, LVM_GETTOPINDEX, 0, 0));
     int perPage = int(SendMessageA(win.resultList, LVM_GETCOUNTPERPAGE, 0, 0));
     EXPECT_GE(top + perPage, 2002);
+}
+
+// A sparse file of `size` bytes, zeros but for `bytes` at `place`; false when the file system
+// cannot hold it without taking its size from the free room.
+bool makeSparse(const std::string& path, uint64_t size, uint64_t place, const std::string& bytes) {
+    ULARGE_INTEGER before = {}, after = {};
+    GetDiskFreeSpaceExA(path.substr(0, 3).c_str(), &before, nullptr, nullptr);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD done = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &done, nullptr);
+    LARGE_INTEGER at;
+    at.QuadPart = LONGLONG(size);
+    bool made = SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    at.QuadPart = LONGLONG(place);
+    made = made && SetFilePointerEx(file, at, nullptr, FILE_BEGIN) &&
+           WriteFile(file, bytes.data(), DWORD(bytes.size()), &done, nullptr);
+    CloseHandle(file);
+    GetDiskFreeSpaceExA(path.substr(0, 3).c_str(), &after, nullptr, nullptr);
+    return made && after.QuadPart + (uint64_t(1) << 30) > before.QuadPart;
+}
+
+// A pair past 4 GiB through the window, as a user runs it: positions above 4,294,967,295 in full,
+// and the percentage over sizes no 32-bit count holds. Both files are read to their end: 8 GiB
+// of holes, the slowest test here, which the wait allows for.
+TEST(EngineWindowPast4GiB, ListsFullPositionsAndTheirPercentage) {
+    mainWindow();
+    setClientSize(500, 300);
+    darkenPanel();
+    std::string folder = scratchFolder("engine-window-big");
+    std::string a = folder + "\\a.img", b = folder + "\\b.img";
+    constexpr uint64_t size = (uint64_t(1) << 32) + 4096;
+    if (!makeSparse(a, size, (uint64_t(1) << 32) - 1, "ab") ||
+        !makeSparse(b, size, (uint64_t(1) << 32) + 100, "c"))
+        GTEST_SKIP() << "the temporary folder's file system cannot hold sparse files of 4 GiB";
+    switchModeTo(FileMode);
+    setFieldText(PathAId, a);
+    setFieldText(PathBId, b);
+    pressStartButton();
+    darkenPanel();
+    ASSERT_TRUE(waitForIdle(600000));
+    EXPECT_EQ(listRows(),
+              (std::vector<ListRow>{{"Start", "", "Files are the same size"},
+                                    {"4294967295", "2", "File A is \"ab\", File B is \"\""},
+                                    {"4294967396", "1", "File A is 00h, File B is \"c\""},
+                                    {"End", "", "Files have 99% in common"}}));
+    std::filesystem::remove(a);
+    std::filesystem::remove(b);
+    restoreMainWindow();
 }
 
 } // namespace

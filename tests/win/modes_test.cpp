@@ -27,13 +27,6 @@ std::vector<int> columnWidths() {
     return widths;
 }
 
-void addRow(const char* text) {
-    LVITEMA item = {};
-    item.mask = LVIF_TEXT;
-    item.pszText = const_cast<char*>(text);
-    SendMessageA(win.resultList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-}
-
 void switchTo(CompareMode mode) {
     app.compareMode = mode;
     setupResultColumns(mainWindow());
@@ -53,7 +46,7 @@ TEST_F(Modes, EachModeHasItsColumnsAndFieldATipAndEmptiesTheList) {
     };
     for (const Case& expected : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << expected.mode);
-        addRow("left from before");
+        addListRow("left from before");
         switchTo(expected.mode);
         EXPECT_EQ(columnTitles(), expected.titles);
         EXPECT_EQ(columnWidths(), expected.widths);
@@ -144,7 +137,7 @@ TEST_F(Modes, TabStaysInFieldAWhileFieldBIsHiddenOrDisabled) {
 TEST_F(Modes, EnterAndEscapeInAFieldDoNothing) {
     HWND window = mainWindow();
     setFieldText(PathAId, "C:\\one.bin");
-    addRow("a row");
+    addListRow("a row");
     for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
         SetFocus(win.pathFieldA);
         offerKey(win.pathFieldA, key);

@@ -27,7 +27,7 @@ void moveOver(POINT place) {
 
 // Every target the shell is asked to open.
 std::vector<std::string> shellTargets;
-void recordShellTarget(const char* target) {
+void recordShellTarget(const char* target, const char*) {
     shellTargets.emplace_back(target);
 }
 
@@ -39,13 +39,6 @@ struct Launches {
 bool recordLaunch(uint32_t (*entry)(WindowHandle), HWND) {
     launches.entries.push_back(entry);
     return launches.succeed;
-}
-
-void addListRow(const char* text) {
-    LVITEMA item = {};
-    item.mask = LVIF_TEXT;
-    item.pszText = const_cast<char*>(text);
-    SendMessageA(win.resultList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
 }
 
 int listRowCount() {
@@ -85,7 +78,7 @@ class PanelCommands : public testing::Test {
 
     std::string folder;
     bool (*keptLauncher)(uint32_t (*)(WindowHandle), HWND) = launchWorker;
-    void (*keptShell)(const char*) = openInShell;
+    void (*keptShell)(const char*, const char*) = openInShell;
 };
 
 TEST_F(PanelCommands, NothingActsOnAReleaseOverEmptySpaceOrAfterTheElementWentDark) {

@@ -1,22 +1,59 @@
-// The report list as a long run fills it: every row in order and the closing row in view at the
-// end, the newest row in view along the way, and the window answering the pointer and Abort
-// while the rows come.
+// The report list as runs fill it: every row in order, read back through the list's own
+// messages; the newest row followed only while the user stays at the end; the closing row in
+// view; a million rows emptied at once; a run that runs out of memory for its rows; and the
+// window answering the pointer and Abort while the rows come.
 #include <gtest/gtest.h>
 
-#include "harness.h"
+#include <atomic>
+
+#include "panel_support.h"
 
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "compare/files.h"
+#include "compare/rows_win.h"
 #include "compare/text.h"
 #include "compare/workers_win.h"
 
 namespace {
 
+// Reads of the two files, held at a gate: a read past `readsAllowed` waits until the test lets
+// it through, so a run is known to be under way while the test acts. `waitingAt` is the count of
+// reads done when a read waits there, -1 while none waits.
+std::atomic<int> readsDone, readsAllowed, waitingAt{-1};
+HANDLE gateMoved = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+int64_t (*const realRead)(FileHandle, uint8_t*, uint32_t) = fileLayer.readBytes;
+
+int64_t gatedRead(FileHandle file, uint8_t* into, uint32_t count) {
+    for (int waits = 0; readsDone >= readsAllowed && waits < 600; ++waits) {
+        waitingAt = readsDone.load();
+        WaitForSingleObject(gateMoved, 100); // a test that failed lets its run end after a minute
+    }
+    waitingAt = -1;
+    ++readsDone;
+    return realRead(file, into, count);
+}
+
+void allowReads(int more) {
+    readsAllowed += more;
+    SetEvent(gateMoved);
+}
+
 class RowsWindow : public testing::Test {
   protected:
-    void SetUp() override { restoreMainWindow(); }
-    void TearDown() override { restoreMainWindow(); }
+    void SetUp() override {
+        restoreMainWindow();
+        readsDone = 0;
+        readsAllowed = 1 << 30;
+    }
+    void TearDown() override {
+        allowReads(1 << 30);
+        waitForIdle();
+        fileLayer.readBytes = realRead;
+        rowMemoryBound = SIZE_MAX;
+        restoreMainWindow();
+    }
 
     // Two files of `size` bytes that differ in every 100th byte, from the first: a row each.
     void writePair(size_t size) {
@@ -32,13 +69,44 @@ class RowsWindow : public testing::Test {
         app.progressPercent = 0;
         app.abortRequested = 0;
         app.runState = Running;
+        SetTimer(mainWindow(), ProgressTimer, 100, nullptr);
         ASSERT_TRUE(startWorker(compareFiles, mainWindow()));
     }
+    // Waits until the run waits at the gate and the list shows every row it has written.
+    void waitAtGate() {
+        ASSERT_TRUE(pumpUntil(
+            [&] { return waitingAt == readsAllowed && rowCount() == int(shownRows(resultRows)); }));
+    }
+    // Starts a run whose reads stop after the first `passes` passes over both files.
+    void startHeldRun(int passes) {
+        readsAllowed = 2 * passes;
+        fileLayer.readBytes = gatedRead;
+        startRun();
+        waitAtGate();
+    }
+    // Lets `passes` more passes through and waits until their rows show.
+    void runPasses(int passes) {
+        allowReads(2 * passes);
+        waitAtGate();
+    }
     int rowCount() { return int(SendMessageA(win.resultList, LVM_GETITEMCOUNT, 0, 0)); }
+    int topRow() { return int(SendMessageA(win.resultList, LVM_GETTOPINDEX, 0, 0)); }
     bool lastRowInView() {
-        int top = int(SendMessageA(win.resultList, LVM_GETTOPINDEX, 0, 0));
         int perPage = int(SendMessageA(win.resultList, LVM_GETCOUNTPERPAGE, 0, 0));
-        return top + perPage >= rowCount();
+        return topRow() + perPage >= rowCount();
+    }
+    std::string cellText(int row, int column) {
+        char text[TextSize] = {};
+        LVITEMA item = {};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = TextSize;
+        SendMessageA(win.resultList, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+        return text;
+    }
+    void pressKeyInList(WPARAM key) {
+        SendMessageA(win.resultList, WM_KEYDOWN, key, 0);
+        SendMessageA(win.resultList, WM_KEYUP, key, 0);
     }
     std::string folder = scratchFolder("rows-window");
     std::string fileA = folder + "\\a.bin", fileB = folder + "\\b.bin";
@@ -59,29 +127,118 @@ TEST_F(RowsWindow, ARunOfManyRowsListsThemAllInOrder) {
     EXPECT_TRUE(lastRowInView());
 }
 
+// Home takes the user away from the end: new rows no longer scroll the list. End brings the end
+// back into view, and the list follows again.
+TEST_F(RowsWindow, TheListFollowsTheNewestRowOnlyWhileTheUserStaysAtTheEnd) {
+    writePair(6000000);
+    startHeldRun(2);
+    EXPECT_TRUE(lastRowInView());
+    EXPECT_GT(topRow(), 0);
+
+    pressKeyInList(VK_HOME);
+    ASSERT_EQ(topRow(), 0);
+    int before = rowCount();
+    // The tick that counts the new rows is the one that would scroll to them.
+    runPasses(1);
+    ASSERT_GT(rowCount(), before);
+    EXPECT_EQ(topRow(), 0) << "the list went back to the end";
+
+    pressKeyInList(VK_END);
+    before = rowCount();
+    runPasses(1);
+    ASSERT_GT(rowCount(), before);
+    EXPECT_TRUE(lastRowInView());
+
+    allowReads(1 << 30);
+    ASSERT_TRUE(waitForIdle());
+    EXPECT_TRUE(lastRowInView());
+    EXPECT_EQ(listRows().back()[0], "End");
+}
+
 // A WM_MOUSEMOVE and a WM_LBUTTONUP posted to the window, as the pointer posts them, are handled
-// while the rows of a long run arrive: Start lights, and Abort ends the run early.
+// while a run is under way: Start lights, and Abort ends the run early.
 TEST_F(RowsWindow, TheWindowAnswersThePointerAndAbortWhileRowsArrive) {
     writePair(10000000);
-    startRun();
-    int scrolledAlong = 0;
-    ASSERT_TRUE(pumpUntil([&] {
-        if (rowCount() > 1 && app.runState != Idle) scrolledAlong += lastRowInView();
-        return rowCount() > 1000 || app.runState == Idle;
-    }));
-    ASSERT_NE(app.runState.load(), Idle) << "the run ended before the test could act";
-    EXPECT_GT(scrolledAlong, 0);
+    startHeldRun(2);
+    EXPECT_TRUE(lastRowInView());
     PostMessageA(mainWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(win.clientWidth - 120, 25));
-    ASSERT_TRUE(pumpUntil([] { return win.hotStart || app.runState == Idle; }));
-    EXPECT_EQ(win.hotStart, 1u);
-    EXPECT_NE(app.runState.load(), Idle) << "the pointer was answered only after the run";
+    ASSERT_TRUE(pumpUntil([] { return win.hotStart != 0; }));
+    EXPECT_NE(app.runState.load(), Idle);
     PostMessageA(mainWindow(), WM_LBUTTONUP, 0, MAKELPARAM(win.clientWidth - 120, 25));
+    ASSERT_TRUE(pumpUntil([] { return app.abortRequested != 0; }));
+    allowReads(1 << 30);
     ASSERT_TRUE(waitForIdle());
     int count = rowCount();
     EXPECT_LT(count, 100002);
     std::vector<ListRow> rows = listRows();
     EXPECT_EQ(rows.back()[0], "Aborted");
     EXPECT_EQ(rows[count - 2][0], std::to_string((count - 3) * 100)); // the rows up to the stop
+    EXPECT_TRUE(lastRowInView());
+}
+
+// The closing row of a folder search shows whole, above a horizontal scroll bar.
+TEST_F(RowsWindow, TheClosingRowOfAFolderSearchIsScrolledIntoView) {
+    for (int file = 0; file < 30; ++file)
+        writeFile(folder + "\\twin" + std::to_string(file) + ".txt", "the same bytes");
+    app.compareMode = DirectoryMode;
+    setupResultColumns(mainWindow());
+    SendMessageA(win.resultList, LVM_SETCOLUMNWIDTH, 0, 3000); // wider than the list
+    copyText(folder.c_str(), app.pathA);
+    app.similarityThreshold = 95;
+    app.abortRequested = 0;
+    app.runState = Running;
+    SetTimer(mainWindow(), ProgressTimer, 100, nullptr);
+    ASSERT_TRUE(startWorker(searchFolder, mainWindow()));
+    ASSERT_TRUE(waitForIdle());
+    pumpMessages(200);
+    ASSERT_EQ(rowCount(), 436);
+    EXPECT_TRUE(GetWindowLongA(win.resultList, GWL_STYLE) & WS_HSCROLL);
+    EXPECT_TRUE(lastRowInView());
+    EXPECT_EQ(listRows().back(), (ListRow{"End", "435 twins found", ""}));
+}
+
+// Rows kept in the program: a million read back through LVM_GETITEMTEXTA, and gone at once
+// with the mode switch, their memory given back.
+TEST_F(RowsWindow, AMillionRowsReadBackAndEmptyAtOnce) {
+    for (uint32_t row = 0; row < 1000000; ++row) {
+        RunRow run = {uint64_t(row) * 3, 2, {'x', 'y'}, {'p', 'q'}};
+        ASSERT_TRUE(storeRunRow(resultRows, run));
+    }
+    showNewRows(true);
+    ASSERT_EQ(rowCount(), 1000000);
+    EXPECT_EQ(cellText(999999, 0), "2999997");
+    EXPECT_EQ(cellText(999999, 2), "File A is \"xy\", File B is \"pq\"");
+    EXPECT_EQ(cellText(500000, 0), "1500000");
+
+    app.compareMode = DirectoryMode;
+    setupResultColumns(mainWindow());
+    EXPECT_EQ(rowCount(), 0);
+    EXPECT_EQ(shownRows(resultRows), 0u);
+    EXPECT_EQ(resultRows.rows[0], nullptr) << "the blocks of rows given back";
+}
+
+// Rows that find no more memory end the run as any lack of memory does: the user is told, the
+// rows found stay, and the closing row comes last.
+TEST_F(RowsWindow, ARunOutOfMemoryForItsRowsKeepsTheRowsFoundAndSaysSo) {
+    writePair(10000000);
+    rowMemoryBound = 2 * RowBlockBytes + 2 * TextBlockBytes; // taken when the run empties the list
+    std::string message;
+    {
+        DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+            message = messageBoxText(box);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        });
+        startRun();
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_TRUE(watch.answered());
+    }
+    EXPECT_EQ(message, "Not enough memory");
+    std::vector<ListRow> rows = listRows();
+    ASSERT_GT(rows.size(), 30000u);
+    EXPECT_LT(rows.size(), 100002u);
+    EXPECT_EQ(rows.front()[0], "Start");
+    EXPECT_EQ(rows[rows.size() - 2][0], std::to_string((rows.size() - 3) * 100));
+    EXPECT_EQ(rows.back()[0], "Aborted");
     EXPECT_TRUE(lastRowInView());
 }
 

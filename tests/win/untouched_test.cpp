@@ -98,7 +98,7 @@ TEST_F(Untouched, NoRunChangesOrMakesAnything) {
     EXPECT_EQ(runThroughWindow(FileMode, at("empty"), at("same-a")).back(),
               (ListRow{"End", "", "Fault"}));
     EXPECT_EQ(runThroughWindow(FileMode, at("same-a"), at("missing")).back(),
-              (ListRow{"End", "", "Error opening file"}));
+              (ListRow{"End", "", "Error opening file B"}));
     EXPECT_EQ(runThroughWindow(QuickDirMode, twins).back(), (ListRow{"End", "3 twins found", ""}));
     EXPECT_EQ(runThroughWindow(DirectoryMode, twins).back(), (ListRow{"End", "3 twins found", ""}));
     doubleClickRow(0);

@@ -5,12 +5,22 @@
 #include <fstream>
 #include <iterator>
 
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
 #include "compare/engine.h"
 #include "compare/text.h"
 #include "recorder.h"
 
+// The process id keeps apart the folders of test runs from other trees at the same time.
 ScratchFolder::ScratchFolder(const std::string& name)
-    : path((std::filesystem::temp_directory_path() / ("pairmark-" + name)).string()) {
+    : path((std::filesystem::temp_directory_path() /
+            ("pairmark-" + std::to_string(getpid()) + "-" + name))
+               .string()) {
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
 }

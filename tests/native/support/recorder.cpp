@@ -2,6 +2,7 @@
 #include "recorder.h"
 
 #include "app/state.h"
+#include "compare/run_row.h"
 
 Recorder recorder;
 
@@ -27,6 +28,13 @@ void writeRow(uint32_t index, const char* first, const char* second, const char*
     recorder.progressAtRows.push_back(std::to_string(app.progressPercent.load()) + " " +
                                       app.currentName);
     if (recorder.afterRow) recorder.afterRow();
+}
+
+// Recorded as the cells the window shows, so that the tests read rows of every kind alike.
+void writeRunRow(uint32_t index, const RunRow& row) {
+    char position[RunNumberSize], length[RunNumberSize], details[TextSize];
+    formatRunCells(row, position, length, details);
+    writeRow(index, position, length, details, RowScrolledTo);
 }
 
 void refreshControls(WindowHandle) {

@@ -9,6 +9,7 @@
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "compare/rows_win.h"
 
 HWND mainWindow() {
     if (!win.mainWindow) {
@@ -35,6 +36,11 @@ std::vector<ListRow> listRows() {
         rows.push_back(cells);
     }
     return rows;
+}
+
+void addListRow(const char* first) {
+    storeTextRow(resultRows, first, nullptr, nullptr);
+    showNewRows(false);
 }
 
 std::vector<std::string> columnTitles() {

@@ -18,6 +18,8 @@ HWND mainWindow();
 // The report list's rows, each as its three cells.
 using ListRow = std::vector<std::string>;
 std::vector<ListRow> listRows();
+// Appends a row whose first cell is `first` to the list, as a run's writer does.
+void addListRow(const char* first);
 std::vector<std::string> columnTitles();
 // The tip that the tool-tip control holds for `control`.
 std::string tipText(HWND control);

@@ -1,0 +1,80 @@
+// Folder listings walked depth first, names made relative to the folder walked; see
+// folder_walk.h. The walk keeps one path of the sub-folder in hand, so each level below holds
+// only its open listing and the length of its part of the path.
+#include "compare/folder_walk.h"
+
+#include <cstring>
+
+#include "compare/text.h"
+
+namespace {
+
+struct Walk {
+    const char* folder;    // the folder walked
+    bool intoSubfolders;   // whether sub-folders are entered
+    FolderEntry* entry;    // the caller's room for one entry
+    VisitEntry visit;      // what each entry is handed to
+    void* context;         // the visitor's own
+    char within[TextSize]; // the sub-folder in hand, relative to `folder`; "" at the top
+};
+
+bool isDotEntry(const char* name) {
+    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+// The listing of the sub-folder in hand; 0 when its path does not fit or it cannot be listed.
+ListingHandle openListing(Walk& walk) {
+    if (walk.within[0] == '\0') return fileLayer.firstEntry(walk.folder, walk.entry);
+    char path[TextSize];
+    if (!joinTexts(path, walk.folder, PathSeparator) || !joinTexts(path, path, walk.within))
+        return 0;
+    return fileLayer.firstEntry(path, walk.entry);
+}
+
+// Puts `within` and the separator before the entry's name; false when the result does not fit.
+bool makeRelative(const Walk& walk) {
+    if (walk.within[0] == '\0') return true;
+    char relative[TextSize];
+    if (!joinTexts(relative, walk.within, PathSeparator) ||
+        !joinTexts(relative, relative, walk.entry->name))
+        return false;
+    copyText(relative, walk.entry->name);
+    return true;
+}
+
+WalkOutcome walkWithin(Walk& walk);
+
+// Enters the folder the entry names, and comes back to the sub-folder in hand.
+WalkOutcome enter(Walk& walk) {
+    uint32_t kept = textLength(walk.within); // the path in hand, to return to
+    copyText(walk.entry->name, walk.within); // already relative to the folder walked
+    WalkOutcome outcome = walkWithin(walk);
+    walk.within[kept] = '\0';
+    return outcome;
+}
+
+WalkOutcome walkWithin(Walk& walk) {
+    ListingHandle listing = openListing(walk);
+    if (!listing) return NotWalked;
+    WalkOutcome outcome = Walked;
+    do {
+        if (walk.intoSubfolders && isDotEntry(walk.entry->name)) continue;
+        if (!makeRelative(walk)) {
+            outcome = NotWalked;
+        } else if (!walk.visit(*walk.entry, walk.context)) {
+            outcome = Stopped;
+        } else if (walk.intoSubfolders && walk.entry->isFolder && !walk.entry->isLink) {
+            outcome = enter(walk);
+        }
+    } while (outcome == Walked && fileLayer.nextEntry(listing, walk.entry));
+    fileLayer.closeListing(listing);
+    return outcome;
+}
+
+} // namespace
+
+WalkOutcome walkFolder(const char* folder, bool intoSubfolders, FolderEntry& entry,
+                       VisitEntry visit, void* context) {
+    Walk walk = {folder, intoSubfolders, &entry, visit, context, ""};
+    return walkWithin(walk);
+}

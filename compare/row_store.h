@@ -1,0 +1,83 @@
+// The result rows of a run, kept compactly in the program so that a list asks for the cells of the
+// rows it shows: a File-mode run's rows as 56-byte records (position, length, first bytes), the
+// folder search's rows as three references into one store of texts, each text kept once.
+//
+// One thread writes (the worker) while another reads (the interface thread): a row is written
+// whole before the count that shows it grows, and blocks are never moved, so a reader that goes
+// by storedRows() sees only finished rows. Emptying the store needs both threads to agree that
+// neither is inside it.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "app/limits.h"
+#include "compare/host.h"
+
+// What the rows of one run hold.
+enum RowShape : uint32_t {
+    RunRows = 0,  // File mode: runs of differing bytes, and rows of texts
+    TextRows = 1, // the folder modes: rows of texts only
+};
+
+constexpr uint32_t NoText = 0xFFFFFFFF; // an empty cell
+constexpr size_t RowBlockBytes = 1 << 20;
+constexpr uint32_t RowBlocks = 1 << 17; // 128 GiB of rows: more than a list can count
+constexpr uint32_t TextBlockBytes = 1 << 16;
+constexpr uint32_t TextBlocks = 1 << 16; // texts are found by 32-bit places
+
+// A row kept for after the store filled up: the latest row refused, so that a run's closing row,
+// written last, can still be shown.
+struct HeldRow {
+    bool isRun;
+    RunRow run;
+    char cells[3][TextSize];
+};
+
+struct RowStore {
+    std::atomic<uint32_t> count; // rows written whole, readable by the other thread
+    RowShape shape;
+    uint32_t rowBytes;     // bytes of one row's record
+    uint32_t rowsPerBlock; // records in one block of rows
+    size_t bytesLeft;      // what the store may still obtain
+    bool full;             // a row was refused: out of memory, or past the bound
+    bool heldShown;        // `held` counts as the row after the stored ones
+    HeldRow held;          // the latest refused row
+    uint8_t* rows[RowBlocks];
+    char* texts[TextBlocks];
+    uint32_t textsUsed;     // bytes taken of the text blocks, their places in one numbering
+    uint32_t* textIndex;    // open addressing: places of the texts kept, NoText where free
+    uint32_t indexCapacity; // slots of textIndex, a power of two (0 before the first text)
+    uint32_t indexUsed;
+};
+
+// Gives every block back and starts over with rows of `shape`, obtaining at most `bound` bytes.
+void emptyStore(RowStore& store, RowShape shape, size_t bound);
+// Appends a row of three texts (null: an empty cell), or a run (in a RunRows store). False when
+// memory ran out: the store is full, the row is held instead of the one held before, and every
+// later row is held in its turn.
+bool storeTextRow(RowStore& store, const char* first, const char* second, const char* third);
+bool storeRunRow(RowStore& store, const RunRow& run);
+// Rows to show: those stored, and the held row once heldShown is set.
+uint32_t shownRows(const RowStore& store);
+// The text of cell `column` (0 to 2) of row `row` (below shownRows) into `text` (TextSize bytes).
+void rowCell(const RowStore& store, uint32_t row, int column, char* text);
+
+// What ordering the rows looks at, without making cells: the text of a cell of a stored row of
+// texts ("" for an empty cell or a run), and the length of a stored run (0 for a row of texts).
+const char* storedText(const RowStore& store, uint32_t row, int column);
+uint64_t storedRunLength(const RowStore& store, uint32_t row);
+
+// The columns a header click orders by, and how.
+enum RowOrder : int {
+    FileOrder = -1, // as the run listed them
+    ByFileA = 0,    // the folder modes: File A, then File B, A to Z
+    ByFileB = 1,    // File B, then File A
+    ByPercent = 2,  // the percentage, highest first
+    ByLength = 3,   // File mode: the run's length, longest first
+};
+// Fills `order` with the places of the `count` rows shown, ordered by `by` (reversed when asked);
+// rows that tie keep the order they were listed in. A File-mode run's "Start" row stays first
+// and the closing row (the last) stays last.
+void orderRows(const RowStore& store, RowOrder by, bool reversed, uint32_t* order, uint32_t count);

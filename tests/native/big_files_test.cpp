@@ -1,0 +1,304 @@
+// Files past 4 GiB, in one table of cases: each file is its size and the few places where bytes
+// were written (zeros everywhere else), and the rows the comparison must list are worked out from
+// those places alone. Cases made on disk are sparse files, whose holes read as zeros; the cases
+// too large to read from disk in a test go through a stand-in file layer that serves the same
+// description.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <winioctl.h>
+#endif
+
+#include "compare/engine.h"
+#include "compare/percent.h"
+#include "compare/text.h"
+#include "fixtures.h"
+#include "recorder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const FileLayer realLayer = fileLayer;
+
+constexpr uint64_t GiB = uint64_t(1) << 30;
+constexpr uint64_t FourGiB = uint64_t(1) << 32;
+
+// Bytes written into one of the two files at a place; `repeat` copies of a single byte stand for
+// a long stretch (the stand-in layer only). Single bytes repeated, so a stretch holds one value.
+struct Written {
+    char file; // 'A' or 'B'
+    uint64_t place;
+    std::string bytes;
+    uint64_t repeat = 1;
+    uint64_t length() const { return bytes.size() * repeat; }
+    uint8_t byteAt(uint64_t at) const { return uint8_t(bytes[(at - place) % bytes.size()]); }
+};
+
+struct BigCase {
+    const char* name;
+    uint64_t sizeA, sizeB;
+    std::vector<Written> written;
+    bool onDisk; // made as sparse files; else served by the stand-in layer
+};
+
+const BigCase bigCases[] = {
+    // Sizes at the old 32-bit edge against a short file: only the short file's length is read.
+    {"4 GiB - 1 against a short file",
+     FourGiB - 1,
+     10,
+     {{'A', 0, "some"}, {'B', 0, "some bytes"}, {'A', FourGiB - 2, "z"}},
+     true},
+    {"4 GiB, whose low half reads 0, against a short file",
+     10,
+     FourGiB,
+     {{'A', 0, "some bytes"}, {'B', 4, "by"}, {'B', FourGiB - 1, "z"}},
+     true},
+    {"4 GiB + 1, whose low half reads 1, against a short file",
+     FourGiB + 1,
+     10,
+     {{'A', 0, "same bytes"}, {'B', 0, "some bytes"}},
+     true},
+    // The one large read: runs just below, at and just above 2^32, and at the very last byte.
+    {"16 GiB, runs around 2^32 and at the last byte",
+     16 * GiB,
+     16 * GiB,
+     {{'A', FourGiB - 2, "a"},
+      {'B', FourGiB, "bc"},
+      {'A', FourGiB + 3, "\n"},
+      {'B', FourGiB + 3, "\r"},
+      {'B', 16 * GiB - 1, "!"}},
+     true},
+    // 95 GB against 100 GB holds exactly 95% in common (one byte less is 94: see WholePercent).
+    // Reading 190 GB of holes from disk would take minutes, so the stand-in serves it.
+    {"100 GB against 95 GB: exactly 95%", 100000000000, 95000000000, {}, false},
+    // A run longer than a 32-bit count, across 2^32, closed by an equal byte.
+    {"a run of 4 GiB + 2 bytes",
+     FourGiB + 16,
+     FourGiB + 16,
+     {{'B', 5, "\x01", FourGiB + 2}},
+     false},
+};
+
+// The byte of `file` at `at`, as the case wrote it: the last write covering it, else 0.
+uint8_t byteAt(const BigCase& big, char file, uint64_t at) {
+    uint8_t byte = 0;
+    for (const Written& write : big.written)
+        if (write.file == file && at >= write.place && at - write.place < write.length())
+            byte = write.byteAt(at);
+    return byte;
+}
+
+std::string shown(const BigCase& big, char file, uint64_t start, uint64_t length) {
+    uint8_t bytes[20];
+    for (uint64_t place = 0; place < std::min<uint64_t>(length, 20); ++place)
+        bytes[place] = byteAt(big, file, start + place);
+    char text[TextSize];
+    if (length == 1)
+        describeByte(bytes[0], text);
+    else
+        describeBytes(bytes, text, uint32_t(std::min<uint64_t>(length, 20)));
+    return text;
+}
+
+// The rows a comparison of the case lists, from the written places alone: between two places
+// where a write begins or ends, each file holds one byte value (zero, or a repeated byte) or a
+// single written byte, so each such stretch differs throughout or not at all.
+std::vector<RecordedRow> expectedRows(const BigCase& big) {
+    uint64_t smaller = std::min(big.sizeA, big.sizeB), larger = std::max(big.sizeA, big.sizeB);
+    std::set<uint64_t> edges = {0, smaller};
+    for (const Written& write : big.written) {
+        uint64_t step = write.repeat == 1 ? 1 : write.length();
+        for (uint64_t at = write.place; at <= write.place + write.length(); at += step)
+            if (at < smaller) edges.insert(at);
+    }
+    std::vector<RecordedRow> rows = {
+        {0, "Start", "",
+         big.sizeA == big.sizeB ? "Files are the same size" : "Files are not the same size",
+         RowStays}};
+    uint64_t differing = larger - smaller, runStart = 0, runLength = 0;
+    auto closeRun = [&] {
+        if (runLength == 0) return;
+        rows.push_back({uint32_t(rows.size()), std::to_string(runStart), std::to_string(runLength),
+                        "File A is " + shown(big, 'A', runStart, runLength) + ", File B is " +
+                            shown(big, 'B', runStart, runLength),
+                        RowScrolledTo});
+        differing += runLength;
+        runLength = 0;
+    };
+    for (auto edge = edges.begin(); std::next(edge) != edges.end(); ++edge) {
+        uint64_t length = *std::next(edge) - *edge;
+        if (byteAt(big, 'A', *edge) == byteAt(big, 'B', *edge)) {
+            closeRun();
+        } else {
+            if (runLength == 0) runStart = *edge;
+            runLength += length;
+        }
+    }
+    closeRun();
+    // The sizes here are far below 2^57, so the plain product cannot overflow.
+    std::string outcome =
+        differing == 0
+            ? "Same"
+            : "Files have " + std::to_string((larger - differing) * 100 / larger) + "% in common";
+    rows.push_back({uint32_t(rows.size()), "End", "", outcome, RowScrolledTo});
+    return rows;
+}
+
+// Makes a sparse file of the case on disk; false when the file system cannot hold it.
+bool makeSparseFile(const BigCase& big, char file, const std::string& path) {
+    uint64_t size = file == 'A' ? big.sizeA : big.sizeB;
+    writeFile(path, "");
+#ifdef _WIN32
+    // NTFS allocates every byte of an extended file unless the file is marked sparse first.
+    HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD returned = 0;
+    DeviceIoControl(handle, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    CloseHandle(handle);
+#endif
+    std::error_code failed;
+    fs::resize_file(path, size, failed);
+    if (failed) return false;
+    std::fstream bytes(path, std::ios::in | std::ios::out | std::ios::binary);
+    for (const Written& write : big.written) {
+        if (write.file != file) continue;
+        bytes.seekp(std::streamoff(write.place));
+        bytes.write(write.bytes.data(), std::streamsize(write.bytes.size()));
+    }
+    return bool(bytes);
+}
+
+// The stand-in layer: the case's two files, served from its description. The blocks start
+// zero-filled, so each read only has to clear what the last one wrote and write what lies in it.
+const BigCase* served = nullptr;
+struct ServedFile {
+    uint64_t place;
+    std::vector<std::pair<uint32_t, uint32_t>> written; // (offset, length) in the last block
+};
+ServedFile servedFiles[2];
+
+FileHandle openServed(const char* path) {
+    FileHandle file = path[0] == 'A' ? 1 : 2;
+    servedFiles[file - 1] = {};
+    return file;
+}
+bool servedSize(FileHandle file, uint64_t* size) {
+    *size = file == 1 ? served->sizeA : served->sizeB;
+    return true;
+}
+int64_t readServed(FileHandle file, uint8_t* into, uint32_t count) {
+    ServedFile& state = servedFiles[file - 1];
+    for (auto [offset, length] : state.written) std::memset(into + offset, 0, length);
+    state.written.clear();
+    for (const Written& write : served->written) {
+        if (write.file != (file == 1 ? 'A' : 'B')) continue;
+        uint64_t from = std::max(write.place, state.place);
+        uint64_t to = std::min(write.place + write.length(), state.place + count);
+        if (from >= to) continue;
+        if (write.repeat > 1)
+            std::memset(into + (from - state.place), write.bytes[0], to - from);
+        else
+            for (uint64_t at = from; at < to; ++at) into[at - state.place] = write.byteAt(at);
+        state.written.push_back({uint32_t(from - state.place), uint32_t(to - from)});
+    }
+    state.place += count;
+    return count;
+}
+void closeServed(FileHandle) {}
+
+// Every read is first seen here: the progress shown so far, one entry per block of File A.
+int64_t (*underlyingRead)(FileHandle, uint8_t*, uint32_t) = nullptr;
+std::vector<uint32_t> progressSeen;
+FileHandle firstOpened = 0;
+
+FileHandle openNoted(const char* path) {
+    FileHandle file = realLayer.openForReading(path);
+    if (!firstOpened) firstOpened = file;
+    return file;
+}
+int64_t readNoted(FileHandle file, uint8_t* into, uint32_t count) {
+    if (file == firstOpened || (served && file == 1)) progressSeen.push_back(app.progressPercent);
+    return underlyingRead(file, into, count);
+}
+
+class BigFiles : public testing::Test {
+  protected:
+    void TearDown() override {
+        fileLayer = realLayer;
+        served = nullptr;
+    }
+};
+
+TEST_F(BigFiles, ListTheRowsTheWrittenPlacesGive) {
+    ScratchFolder folder("big-files");
+    for (const BigCase& big : bigCases) {
+        SCOPED_TRACE(big.name);
+        std::string a = "A", b = "B";
+        fileLayer = realLayer;
+        if (big.onDisk) {
+            a = folder / "a";
+            b = folder / "b";
+            // A file system without holes would take the sizes from the free room.
+            uintmax_t room = fs::space(folder.path).available;
+            if (!makeSparseFile(big, 'A', a) || !makeSparseFile(big, 'B', b) ||
+                fs::space(folder.path).available + GiB < room)
+                GTEST_SKIP() << "the temporary folder's file system cannot hold sparse files of "
+                             << big.sizeA << " and " << big.sizeB << " bytes";
+            fileLayer.openForReading = openNoted;
+            underlyingRead = realLayer.readBytes;
+        } else {
+            served = &big;
+            fileLayer.openForReading = openServed;
+            fileLayer.fileSize = servedSize;
+            fileLayer.closeFile = closeServed;
+            underlyingRead = readServed;
+        }
+        fileLayer.readBytes = readNoted;
+        progressSeen.clear();
+        firstOpened = 0;
+        runComparison(FileMode, a, b, BlockSize);
+        EXPECT_EQ(recorder.rows, expectedRows(big));
+        progressSeen.push_back(app.progressPercent);
+        EXPECT_EQ(progressSeen.back(), 100u);
+        // Progress moves by 1 at most per block, for every file of 100 blocks of 4 KiB or more.
+        bool fine = std::min(big.sizeA, big.sizeB) >= 409600;
+        for (size_t step = 1; fine && step < progressSeen.size(); ++step)
+            EXPECT_LE(progressSeen[step] - progressSeen[step - 1], 1u) << "at block " << step;
+        served = nullptr;
+    }
+}
+
+// The percentage is exact to the last byte for every size a file system allows, up to 2^63 - 1
+// bytes, where the plain product would overflow 64 bits.
+TEST(WholePercent, IsExactForAnySize) {
+    constexpr uint64_t largest = uint64_t(INT64_MAX);
+    // 95% of 2^63 - 1 is 8762203435012037016.65: the byte below the edge gives 94.
+    const struct {
+        uint64_t part, whole;
+        uint32_t percent;
+    } cases[] = {{0, 1, 0},
+                 {1, 1, 100},
+                 {2, 3, 66},
+                 {9500000000000 - 1, 10000000000000, 94},
+                 {9500000000000, 10000000000000, 95},
+                 {largest - 1, largest, 99},
+                 {largest, largest, 100},
+                 {8762203435012037016, largest, 94},
+                 {8762203435012037017, largest, 95},
+                 {UINT64_MAX - 1, UINT64_MAX, 99},
+                 {UINT64_MAX / 100, UINT64_MAX, 0},
+                 {UINT64_MAX / 100 + 1, UINT64_MAX, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(wholePercent(c.part, c.whole), c.percent) << c.part << " of " << c.whole;
+    EXPECT_EQ(percentInCommon(10000000000000, 500000000001), 94u); // one byte short of 95% at 10 TB
+}
+
+} // namespace

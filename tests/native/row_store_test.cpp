@@ -1,0 +1,132 @@
+// The result rows kept in the program: every row reads back as written across block edges, texts
+// are kept once, a File-mode row is a few dozen bytes, and a store that runs out of memory keeps
+// what it has and the latest row.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compare/row_store.h"
+
+namespace {
+
+using Cells = std::vector<std::string>;
+
+Cells cellsOf(const RowStore& store, uint32_t row) {
+    Cells cells;
+    for (int column = 0; column < 3; ++column) {
+        char text[TextSize];
+        rowCell(store, row, column, text);
+        cells.emplace_back(text);
+    }
+    return cells;
+}
+
+size_t bytesTaken(const RowStore& store) {
+    return SIZE_MAX - store.bytesLeft;
+}
+
+// The store is large (its block tables) and lives as the program's does, outside the stack; it
+// gives its blocks back when the test is done with it.
+struct GiveBack {
+    void operator()(RowStore* store) const {
+        emptyStore(*store, TextRows, 0);
+        delete store;
+    }
+};
+using Store = std::unique_ptr<RowStore, GiveBack>;
+
+Store freshStore(RowShape shape, size_t bound = SIZE_MAX) {
+    Store store(new RowStore());
+    emptyStore(*store, shape, bound);
+    return store;
+}
+
+RunRow runAt(uint64_t position, uint64_t length, const std::string& a, const std::string& b) {
+    RunRow run = {position, length, {}, {}};
+    a.copy(reinterpret_cast<char*>(run.firstA), RunDetailLimit);
+    b.copy(reinterpret_cast<char*>(run.firstB), RunDetailLimit);
+    return run;
+}
+
+TEST(RowStore, TwinRowsReadBackAcrossBlocksWithEachNameKeptOnce) {
+    auto store = freshStore(TextRows);
+    const uint32_t rows = 200000, names = 3000; // rows span three blocks, names many text blocks
+    auto name = [](uint32_t n) {
+        return "C:\\a folder with a long name\\file number " + std::to_string(n) + ".bin";
+    };
+    for (uint32_t row = 0; row < rows; ++row)
+        ASSERT_TRUE(storeTextRow(*store, name(row % names).c_str(),
+                                 name((row * 7 + 1) % names).c_str(),
+                                 std::to_string(95 + row % 6).c_str()));
+    ASSERT_EQ(shownRows(*store), rows);
+    for (uint32_t row = 0; row < rows; row += 997)
+        ASSERT_EQ(cellsOf(*store, row), (Cells{name(row % names), name((row * 7 + 1) % names),
+                                               std::to_string(95 + row % 6)}))
+            << row;
+    EXPECT_EQ(cellsOf(*store, rows - 1)[0], name((rows - 1) % names));
+    // Three places a row, whole blocks of them, and the names once with their index.
+    EXPECT_LT(bytesTaken(*store), 3 * RowBlockBytes + 4 * TextBlockBytes + 32768);
+}
+
+TEST(RowStore, RunRowsKeepSixtyFourBitPlacesAndMixWithTextRows) {
+    auto store = freshStore(RunRows);
+    ASSERT_TRUE(storeTextRow(*store, "Start", nullptr, "Files are the same size"));
+    const uint64_t far = 0x1234567890ull; // past 4 GiB
+    const uint32_t runs = 200000;         // eleven blocks, so that the blocks' slack does not count
+    for (uint32_t row = 0; row < runs; ++row)
+        ASSERT_TRUE(storeRunRow(*store, runAt(far + row * 100ull, 1, "a", "\x01")));
+    ASSERT_TRUE(storeRunRow(*store, runAt(far, far, "abc\0def", "xyzxyzxyzxyzxyzxyzxyzxyz")));
+    ASSERT_TRUE(storeTextRow(*store, "End", "", "Files have 99% in common"));
+    ASSERT_EQ(shownRows(*store), runs + 3);
+    EXPECT_EQ(cellsOf(*store, 0), (Cells{"Start", "", "Files are the same size"}));
+    EXPECT_EQ(cellsOf(*store, 1), (Cells{"78187493520", "1", "File A is \"a\", File B is 01h"}));
+    EXPECT_EQ(cellsOf(*store, runs)[0], std::to_string(far + (runs - 1) * 100ull));
+    EXPECT_EQ(cellsOf(*store, runs + 1),
+              (Cells{"78187493520", "78187493520",
+                     "File A is \"abc\", File B is \"xyzxyzxyzxyzxyzxyzxy\""}));
+    EXPECT_EQ(cellsOf(*store, runs + 2), (Cells{"End", "", "Files have 99% in common"}));
+    EXPECT_LE(bytesTaken(*store) / (runs + 3), 64u) << "bytes a File-mode row takes";
+}
+
+TEST(RowStore, ATextLongerThanAnyTheProgramKeepsIsCutAsShown) {
+    auto store = freshStore(TextRows);
+    std::string longName(2 * TextSize, 'n');
+    ASSERT_TRUE(
+        storeTextRow(*store, longName.c_str(), longName.substr(0, TextSize - 1).c_str(), ""));
+    Cells cells = cellsOf(*store, 0);
+    EXPECT_EQ(cells[0], std::string(TextSize - 1, 'n'));
+    EXPECT_EQ(cells[1], cells[0]);
+    EXPECT_EQ(store->indexUsed, 1u) << "the cut text and the same text are one";
+}
+
+// Past the bound every row is refused and held in turn: the rows stored stay, and the latest
+// held (a run's closing row) shows after them once the run ends.
+TEST(RowStore, AFullStoreKeepsItsRowsAndTheLatestRefusedOne) {
+    for (RowShape shape : {RunRows, TextRows}) {
+        SCOPED_TRACE(shape);
+        auto store = freshStore(shape, RowBlockBytes + 2 * TextBlockBytes + 4096);
+        uint32_t stored = 0;
+        while (storeTextRow(*store, "a twin", ("partner " + std::to_string(stored)).c_str(), "100"))
+            ++stored;
+        ASSERT_GT(stored, 1000u);
+        EXPECT_TRUE(store->full);
+        EXPECT_FALSE(storeRunRow(*store, runAt(1, 1, "a", "b")))
+            << "no row after the first refusal";
+        EXPECT_FALSE(storeTextRow(*store, "End", "7 twins found", nullptr));
+        EXPECT_EQ(shownRows(*store), stored);
+        store->heldShown = true;
+        ASSERT_EQ(shownRows(*store), stored + 1);
+        EXPECT_EQ(cellsOf(*store, stored), (Cells{"End", "7 twins found", ""}));
+        EXPECT_EQ(cellsOf(*store, stored - 1)[1], "partner " + std::to_string(stored - 1));
+
+        emptyStore(*store, shape, SIZE_MAX);
+        EXPECT_EQ(shownRows(*store), 0u);
+        EXPECT_EQ(bytesTaken(*store), 0u) << "every block given back";
+        EXPECT_TRUE(storeTextRow(*store, "again", nullptr, nullptr));
+    }
+}
+
+} // namespace
