@@ -26,10 +26,6 @@ bool chooseWithDialog(HWND owner, char* path) {
     return GetSaveFileNameA(&record) != FALSE;
 }
 
-struct FileIdentity {
-    DWORD volume, high, low;
-};
-
 // The file system's identity of an existing file or folder, whatever the name it is reached by.
 bool identityOf(const char* path, FileIdentity* identity) {
     // No access asked for: the identity only, with every kind of sharing left to others.
@@ -39,14 +35,15 @@ bool identityOf(const char* path, FileIdentity* identity) {
     BY_HANDLE_FILE_INFORMATION facts;
     bool known = GetFileInformationByHandle(file, &facts);
     CloseHandle(file);
-    *identity = {facts.dwVolumeSerialNumber, facts.nFileIndexHigh, facts.nFileIndexLow};
+    *identity = {facts.dwVolumeSerialNumber,
+                 (uint64_t(facts.nFileIndexHigh) << 32) | facts.nFileIndexLow};
     return known;
 }
 
 bool sameFile(const char* a, const char* b) {
     FileIdentity first, second;
     if (!a[0] || !b[0] || !identityOf(a, &first) || !identityOf(b, &second)) return false;
-    return std::memcmp(&first, &second, sizeof first) == 0;
+    return first == second;
 }
 
 // The folder part of `path` (up to its last separator), or false when it has none.

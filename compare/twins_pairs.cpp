@@ -3,10 +3,12 @@
 // as the threshold is out of reach. Each stage is exact: it settles a pair only when the full
 // comparison would give the same percentage, or one that falls short as well.
 #include <algorithm>
+#include <atomic>
 
 #include "app/state.h"
 #include "compare/differing_bytes.h"
 #include "compare/engine.h"
+#include "compare/percent.h"
 #include "compare/twins.h"
 
 namespace {
@@ -16,14 +18,14 @@ constexpr uint32_t FirstChunk = 65536; // a read that settles a differing pair e
 // The pair's percentage when its first `smaller` bytes differ in `differing` places: the size
 // difference counts as differing too, so it is (smaller − differing) × 100 ÷ larger.
 uint32_t percentFrom(uint64_t smaller, uint64_t larger, uint64_t differing) {
-    return uint32_t((smaller - differing) * 100 / larger);
+    return wholePercent(smaller - differing, larger);
 }
 
 // The most bytes the pair may differ in and still reach the threshold: the percentage reaches
 // it exactly when (smaller − differing) × 100 ≥ threshold × larger. Negative when the sizes
 // alone rule the pair out.
 int64_t allowedDiffering(const TwinFolder& twins, uint64_t smaller, uint64_t larger) {
-    return int64_t(smaller) - int64_t((uint64_t(twins.threshold) * larger + 99) / 100);
+    return int64_t(smaller) - int64_t(thresholdPart(twins.threshold, larger));
 }
 
 // A group's row answers for every member of the group, so byte-identical files are read once
@@ -33,11 +35,14 @@ uint8_t* knownCell(TwinFolder& twins, uint32_t row, uint32_t other) {
     return twins.groupRows + uint64_t(row) * twins.count + twins.files[other].group;
 }
 
+// Workers judging at once may read and write one cell; each writes the same exact value.
 uint32_t knownPercent(TwinFolder& twins, const TwinFile& a, const TwinFile& b, uint32_t placeA,
                       uint32_t placeB) {
     for (uint8_t* cell :
-         {knownCell(twins, a.groupRow, placeB), knownCell(twins, b.groupRow, placeA)})
-        if (cell && *cell) return *cell - 1u;
+         {knownCell(twins, a.groupRow, placeB), knownCell(twins, b.groupRow, placeA)}) {
+        uint8_t known = cell ? std::atomic_ref<uint8_t>(*cell).load(std::memory_order_relaxed) : 0;
+        if (known) return known - 1u;
+    }
     return UINT32_MAX;
 }
 
@@ -45,7 +50,8 @@ void remember(TwinFolder& twins, const TwinFile& a, const TwinFile& b, uint32_t 
               uint32_t placeB, uint32_t percent) {
     for (uint8_t* cell :
          {knownCell(twins, a.groupRow, placeB), knownCell(twins, b.groupRow, placeA)})
-        if (cell) *cell = uint8_t(percent + 1);
+        if (cell)
+            std::atomic_ref<uint8_t>(*cell).store(uint8_t(percent + 1), std::memory_order_relaxed);
 }
 
 // The bytes held in memory are a part of what the full comparison looks at, so the places
@@ -58,7 +64,8 @@ bool judgeByStarts(const TwinFolder& twins, const TwinFile& a, const TwinFile& b
     if (allowed < 0) return *verdict = {FallsShort, true}, true;
     uint32_t held = uint32_t(std::min<uint64_t>(smaller, std::min(a.startLength, b.startLength)));
     if (held == 0) return false;
-    uint32_t differing = countDiffering(a.start, b.start, held, uint32_t(allowed));
+    uint32_t bound = uint32_t(std::min<int64_t>(allowed, UINT32_MAX)); // held bytes fit 32 bits
+    uint32_t differing = countDiffering(a.start, b.start, held, bound);
     if (differing > allowed) return *verdict = {FallsShort, true}, true;
     if (held != smaller) return false;
     *verdict = {percentFrom(smaller, larger, differing), true};
@@ -66,8 +73,10 @@ bool judgeByStarts(const TwinFolder& twins, const TwinFile& a, const TwinFile& b
 }
 
 struct OpenPair {
-    FileHandle a = fileLayer.openForReading(app.pathA);
-    FileHandle b = fileLayer.openForReading(app.pathB); // both opened before either is judged
+    explicit OpenPair(const PairReader& reader)
+        : a(fileLayer.openForReading(reader.pathA)), b(fileLayer.openForReading(reader.pathB)) {
+    } // both opened before either is judged
+    FileHandle a, b;
     ~OpenPair() {
         if (a) fileLayer.closeFile(a);
         if (b) fileLayer.closeFile(b);
@@ -103,12 +112,12 @@ void tallyChunk(Tally& tally, const uint8_t* a, const uint8_t* b, uint32_t count
 // pending, all differing bytes found), since they only grow. A stop by the user ends the
 // comparison at the end of the block in hand with the percentage over the part compared,
 // without the open run, as the comparison has it.
-PairVerdict compareInFull(const TwinFolder& twins) {
-    OpenPair files;
+PairVerdict compareInFull(const TwinFolder& twins, PairReader& reader) {
+    OpenPair files(reader);
     uint64_t sizeA = 0, sizeB = 0;
     if (!files.a || !files.b || !fileLayer.fileSize(files.a, &sizeA) ||
-        !fileLayer.fileSize(files.b, &sizeB) || sizeA == 0 || sizeB == 0 || (sizeA >> 32) ||
-        (sizeB >> 32) || (twins.equalSizesOnly && sizeA != sizeB))
+        !fileLayer.fileSize(files.b, &sizeB) || !comparableSize(sizeA) || !comparableSize(sizeB) ||
+        (twins.equalSizesOnly && sizeA != sizeB))
         return {0, true};
     uint64_t smaller = std::min(sizeA, sizeB), larger = std::max(sizeA, sizeB);
     int64_t allowed = allowedDiffering(twins, smaller, larger);
@@ -116,9 +125,10 @@ PairVerdict compareInFull(const TwinFolder& twins) {
     Tally tally = {};
     for (uint64_t done = 0, chunk = FirstChunk; done < smaller;) {
         uint32_t count = uint32_t(std::min({chunk, smaller - done, BlockSize - done % BlockSize}));
-        if (!readChunk(files.a, app.bufferA, count) || !readChunk(files.b, app.bufferB, count))
+        if (!readChunk(files.a, reader.bufferA, count) ||
+            !readChunk(files.b, reader.bufferB, count))
             return {0, true};
-        tallyChunk(tally, app.bufferA, app.bufferB, count);
+        tallyChunk(tally, reader.bufferA, reader.bufferB, count);
         done += count;
         chunk = std::min<uint64_t>(chunk * 2, BlockSize);
         bool stopping = app.abortRequested != 0;
@@ -133,15 +143,18 @@ PairVerdict compareInFull(const TwinFolder& twins) {
 
 } // namespace
 
-PairVerdict judgePair(TwinFolder& twins, uint32_t first, uint32_t second) {
+PairVerdict judgePair(TwinFolder& twins, uint32_t first, uint32_t second, PairReader& reader) {
     const TwinFile& a = twins.files[first];
     const TwinFile& b = twins.files[second];
-    if (a.unusable || b.unusable || (twins.equalSizesOnly && a.size != b.size)) return {0, true};
+    if (a.unusable || b.unusable) return {0, true};
+    // A file whose size changed between its reads is judged by reading alone.
+    if (a.changed || b.changed) return compareInFull(twins, reader);
+    if (twins.equalSizesOnly && a.size != b.size) return {0, true};
     if (a.group == b.group) return {100, true};
     uint32_t known = knownPercent(twins, a, b, first, second);
     if (known != UINT32_MAX) return {known, true};
     PairVerdict verdict;
-    if (!judgeByStarts(twins, a, b, &verdict)) verdict = compareInFull(twins);
+    if (!judgeByStarts(twins, a, b, &verdict)) verdict = compareInFull(twins, reader);
     if (verdict.whole) remember(twins, a, b, first, second, verdict.percent);
     return verdict;
 }

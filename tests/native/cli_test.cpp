@@ -158,6 +158,24 @@ TEST_F(CompanionTest, FindsTwinsInAFolder) {
     EXPECT_EQ(outcome.out, "End\t0 twins found\t\n");
 }
 
+// A file of the folder that cannot be compared has a row of its own, and the answer is trouble.
+TEST_F(CompanionTest, AFileOfTheFolderThatCannotBeComparedIsTrouble) {
+    if (PathSeparator[0] == '\\') GTEST_SKIP() << "the Win32 ANSI calls stop at MAX_PATH";
+    std::string deep = files.path;
+    while (deep.size() < TextSize - 150) {
+        deep += PathSeparator + std::string(50, 'd');
+        std::filesystem::create_directory(deep);
+    }
+    std::string name(200, 'n'); // folder, separator and name do not fit a text
+    writeFile(deep + PathSeparator + name, "bytes");
+    writeFile(deep + PathSeparator + "a", "bytes");
+    Outcome outcome = runCompanion(folder, {"twins", deep});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, name + "\tPath too long\t\nEnd\t0 twins found\t\n");
+    EXPECT_NE(outcome.err.find("1 file could not be compared"), std::string::npos) << outcome.err;
+    EXPECT_TRUE(oneLine(outcome.err)) << outcome.err;
+}
+
 TEST_F(CompanionTest, HelpSaysHowToUseIt) {
     Outcome outcome = runCompanion(folder, {"--help"});
     EXPECT_EQ(outcome.status, 0);
@@ -219,8 +237,7 @@ TEST_F(CompanionTest, RecursiveSearchTakesSubFoldersButNoLinkToAFolder) {
     std::vector<std::string> names = {"top", sub + "same", deeper + "file", sub + "hard"};
     for (size_t place = 0; place < 3; ++place) writeFile(files / names[place], "T");
     std::filesystem::create_hard_link(files / "top", files / (sub + "hard"));
-    // Two names of one file are the search's to tell apart by the file's identity; the rows
-    // here hold whether or not it lists them.
+    // Two names of one file, which are never twins.
     std::set<std::pair<std::string, std::string>> oneFile = {
         {shown(files / (sub + "hard")), shown(files / "top")}};
 #ifndef _WIN32
@@ -241,9 +258,7 @@ TEST_F(CompanionTest, RecursiveSearchTakesSubFoldersButNoLinkToAFolder) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out.find("loop"), std::string::npos) << outcome.out;
-    std::set<std::pair<std::string, std::string>> found = pairsOf(outcome.out);
-    for (const auto& pair : oneFile) found.erase(pair);
-    EXPECT_EQ(found, expected) << outcome.out;
+    EXPECT_EQ(pairsOf(outcome.out), expected) << outcome.out;
     size_t rows = std::count(outcome.out.begin(), outcome.out.end(), '\n') - 1;
     EXPECT_NE(outcome.out.find("End\t" + std::to_string(rows) + " twins found\t\n"),
               std::string::npos);

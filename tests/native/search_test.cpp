@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "compare/engine.h"
+#include "compare/twins.h"
 #include "fixtures.h"
 #include "recorder.h"
 
@@ -167,8 +168,8 @@ TEST_F(SearchTest, AFolderThatCannotBeListedGivesOnlyTheClosingRow) {
     }
 }
 
-// Folder, separator and name must fit one text; a pair whose path would not fit is treated as
-// one that cannot be opened, and a folder whose listing would not fit as unlistable.
+// Folder, separator and name must fit one text; a file whose path would not fit is compared with
+// nothing and gets a row of its own, and a folder whose listing would not fit is unlistable.
 TEST_F(SearchTest, PathsThatDoNotFitAreNeverCompared) {
     if (PathSeparator[0] == '\\') GTEST_SKIP() << "the Win32 ANSI calls stop at MAX_PATH";
     std::string deep = folder.path;
@@ -180,13 +181,15 @@ TEST_F(SearchTest, PathsThatDoNotFitAreNeverCompared) {
     std::string longer = name + std::string(10, 'l');
     for (const std::string& file : {name, name + "2", longer, longer + "2"})
         writeFile(deep + PathSeparator + file, "twin bytes");
-    std::vector<std::string> fitting;
+    std::vector<std::string> fitting, tooLong;
     for (const std::string& file : listedFiles(deep))
-        if (file.size() < longer.size()) fitting.push_back(file);
+        (file.size() < longer.size() ? fitting : tooLong).push_back(file);
     std::string separator = PathSeparator;
     std::vector<RecordedRow> rows = {
         twinRow(0, deep + separator + fitting[0], deep + separator + fitting[1], 100),
-        closingRow(1)};
+        {1, tooLong[0], "Path too long", "", RowScrolledTo},
+        {2, tooLong[1], "Path too long", "", RowScrolledTo},
+        {3, "End", "1 twins found", "", RowStays}};
     runSearch(DirectoryMode, deep);
     EXPECT_EQ(recorder.rows, rows);
 }
@@ -201,6 +204,24 @@ TEST_F(SearchTest, NotEnoughMemoryEndsTheSearchWithoutARow) {
     EXPECT_TRUE(recorder.rows.empty());
     EXPECT_EQ(recorder.memoryReports, 1);
     EXPECT_EQ(app.runState.load(), Idle);
+}
+
+// The size test's arithmetic at every size a file system allows: exact, and never overflowing.
+TEST(TwinSizes, TheSizeTestIsExactAtEverySize) {
+#ifdef __SIZEOF_INT128__
+    for (uint64_t size : {uint64_t(1), uint64_t(99), uint64_t(101), uint64_t(4294967297),
+                          (uint64_t(1) << 62) + 7, uint64_t(INT64_MAX), UINT64_MAX / 3})
+        for (uint32_t threshold : {1u, 50u, 94u, 95u, 99u, 100u}) {
+            SCOPED_TRACE(std::to_string(size) + " at " + std::to_string(threshold));
+            unsigned __int128 part = (unsigned __int128)threshold * size;
+            unsigned __int128 most = (unsigned __int128)size * 100 / threshold;
+            EXPECT_EQ(thresholdPart(threshold, size), uint64_t((part + 99) / 100));
+            EXPECT_EQ(largestPartner(threshold, size),
+                      most > UINT64_MAX ? UINT64_MAX : uint64_t(most));
+        }
+#else
+    GTEST_SKIP() << "no 128-bit integers here to check against";
+#endif
 }
 
 } // namespace

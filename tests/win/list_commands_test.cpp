@@ -348,6 +348,10 @@ TEST_F(ListCommands, AHeaderClickOrdersTheRowsAndTheDrillDownTakesTheRowShown) {
     EXPECT_EQ(headerArrow(2), HDF_SORTDOWN);
     EXPECT_EQ(headerArrow(0), 0);
 
+    runThroughWindow(DirectoryMode, folder); // a new run: file order, no arrow
+    EXPECT_EQ(listRows(), rows);
+    EXPECT_EQ(headerArrow(2), 0);
+    clickHeader(2);
     clickHeader(2);
     std::vector<ListRow> lowestFirst(rows.begin(), rows.end() - 1);
     std::stable_sort(
