@@ -160,6 +160,12 @@ void runRowCommand(HWND mainWindow, UINT command) {
 }
 
 bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key) {
+    // Shift+F10 reaches the list's default handling, which sends WM_CONTEXTMENU; the Menu key
+    // does not under Wine, so it opens the menu here, at the focused row.
+    if (key->wVKey == VK_APPS) {
+        showRowMenu(mainWindow, -1);
+        return true;
+    }
     if (!(GetKeyState(VK_CONTROL) & 0x8000)) return false;
     switch (key->wVKey) {
     case 'A': {
