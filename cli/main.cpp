@@ -73,7 +73,8 @@ Ctrl+C   Ends the run as Pairmark's Abort does: the rows found so far stay, the
 Exit     0  the files are the same, or the search found no twins;
          1  the files differ, or twins were found;
          2  trouble: a file cannot be opened or read (its size included), a file
-            is empty, the folder cannot be listed, not enough memory (or a thread
+            is empty, the folder (with --recursive, a sub-folder, or a path in
+            the tree too long) cannot be listed, not enough memory (or a thread
             cannot be started), standard output cannot be written, the run was
             interrupted, or the command line is wrong. A one-line reason goes to
             standard error, its path escaped as a cell; on a wrong command line,

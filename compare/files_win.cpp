@@ -40,13 +40,22 @@ void closeFile(FileHandle file) {
 }
 
 // A junction or a symbolic link to a folder is a folder with a reparse point: the search must
-// never enter it, or a link to a folder above would make it walk in circles.
+// never enter it, or a link to a folder above would make it walk in circles. Windows' own tags
+// that are no name surrogate (cloud files such as OneDrive's, deduplication) mark real folders
+// and files, which count as any. Any other tag counts as a link: Wine, for one, reports its
+// symbolic links as reparse points but leaves the tag (dwReserved0) at 1.
+bool isLinkEntry(const WIN32_FIND_DATAA& found) {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    return IsReparseTagNameSurrogate(found.dwReserved0) ||
+           !IsReparseTagMicrosoft(found.dwReserved0);
+}
+
 void describeEntry(const WIN32_FIND_DATAA& found, FolderEntry* entry) {
     copyText(found.cFileName, entry->name);
     entry->sizeLow = found.nFileSizeLow;
     entry->sizeHigh = found.nFileSizeHigh;
     entry->isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    entry->isLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    entry->isLink = isLinkEntry(found);
 }
 
 ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
