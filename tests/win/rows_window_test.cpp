@@ -51,8 +51,10 @@ class RowsWindow : public testing::Test {
         restoreMainWindow();
     }
 
-    // Two files of `size` bytes that differ in every 100th byte, from the first: a row each.
+    // Two files of `size` bytes that differ in every 100th byte, from the first: a row each. A
+    // file run reads 1% of files of these sizes per pass, so each pass lists size / 10,000 rows.
     void writePair(size_t size) {
+        rowsPerPass = int(size / 10000);
         std::string bytes(size, 'a'), other = bytes;
         for (size_t place = 0; place < size; place += 100) other[place] = 'b';
         writeFile(fileA, bytes);
@@ -68,13 +70,14 @@ class RowsWindow : public testing::Test {
         SetTimer(mainWindow(), ProgressTimer, 100, nullptr);
         ASSERT_TRUE(startWorker(compareFiles, mainWindow()));
     }
-    // Starts a run whose reads stop after the first `blocks` blocks of each file.
-    void startHeldRun(int blocks) {
-        readsAllowed = 2 * blocks;
+    // Starts a run whose reads stop after the first `passes` passes over each file.
+    void startHeldRun(int passes) {
+        readsAllowed = 2 * passes;
         fileLayer.readBytes = gatedRead;
         startRun();
-        ASSERT_TRUE(pumpUntil([&] { return rowCount() > blocks * 9000; }));
+        ASSERT_TRUE(pumpUntil([&] { return rowCount() > passes * mostOfAPass(); }));
     }
+    int mostOfAPass() const { return rowsPerPass * 9 / 10; }
     int rowCount() { return int(SendMessageA(win.resultList, LVM_GETITEMCOUNT, 0, 0)); }
     int topRow() { return int(SendMessageA(win.resultList, LVM_GETTOPINDEX, 0, 0)); }
     bool lastRowInView() {
@@ -96,6 +99,7 @@ class RowsWindow : public testing::Test {
     }
     std::string folder = scratchFolder("rows-window");
     std::string fileA = folder + "\\a.bin", fileB = folder + "\\b.bin";
+    int rowsPerPass = 0;
 };
 
 TEST_F(RowsWindow, ARunOfManyRowsListsThemAllInOrder) {
@@ -125,13 +129,13 @@ TEST_F(RowsWindow, TheListFollowsTheNewestRowOnlyWhileTheUserStaysAtTheEnd) {
     int before = rowCount();
     allowReads(2);
     // The tick that counts the new rows is the one that would scroll to them.
-    ASSERT_TRUE(pumpUntil([&] { return rowCount() > before + 9000; }));
+    ASSERT_TRUE(pumpUntil([&] { return rowCount() > before + mostOfAPass(); }));
     EXPECT_EQ(topRow(), 0) << "the list went back to the end";
 
     pressKeyInList(VK_END);
     before = rowCount();
     allowReads(2);
-    ASSERT_TRUE(pumpUntil([&] { return rowCount() > before + 9000; }));
+    ASSERT_TRUE(pumpUntil([&] { return rowCount() > before + mostOfAPass(); }));
     ASSERT_TRUE(pumpUntil([&] { return lastRowInView(); }));
 
     allowReads(1 << 30);
