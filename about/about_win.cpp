@@ -20,9 +20,9 @@ const char PostalDetails[] = "Tarrow Software\r\n"
 
 namespace {
 
-void openWithShell(const char* target) {
+void openWithShell(const char* target, const char* parameters) {
     // The shell shows its own message for what it cannot open; its result tells us nothing more.
-    ShellExecuteA(nullptr, nullptr, target, nullptr, nullptr, SW_SHOWNORMAL);
+    ShellExecuteA(nullptr, nullptr, target, parameters, nullptr, SW_SHOWNORMAL);
 }
 
 const char OpenDirsTip[] = "Opens the directory where the program was installed as well as the "
@@ -86,8 +86,8 @@ void startAbout(HWND dialog) {
 
 void openFolders(HWND dialog) {
     if (selectedPage(dialog) != ProgramDirsPage) return;
-    openInShell(win.programFolder);
-    openInShell(win.dataFolder);
+    openInShell(win.programFolder, nullptr);
+    openInShell(win.dataFolder, nullptr);
     showAboutPage(dialog, MailDetailsPage);
 }
 
@@ -95,13 +95,14 @@ void mailSupport() {
     char description[TextSize];
     describeSystem(description);
     char link[MailLinkSize];
-    if (buildSupportMailLink(SupportMailAddress, description, link, sizeof link)) openInShell(link);
+    if (buildSupportMailLink(SupportMailAddress, description, link, sizeof link))
+        openInShell(link, nullptr);
 }
 
 void openSite(HWND dialog) {
     char site[TextSize];
     GetDlgItemTextA(dialog, SiteFieldId, site, TextSize);
-    openInShell(site);
+    openInShell(site, nullptr);
 }
 
 void closeAbout(HWND dialog) {
@@ -124,13 +125,13 @@ void aboutCommand(HWND dialog, int id) {
 
 } // namespace
 
-void (*openInShell)(const char* target) = openWithShell;
+void (*openInShell)(const char* target, const char* parameters) = openWithShell;
 
 void openHelp() {
     char page[TextSize];
     // Without the program's folder a bare "ReadMe.htm" would be looked for in the current folder.
     if (win.programFolder[0] != '\0' && joinTexts(page, win.programFolder, "ReadMe.htm")) {
-        openInShell(page);
+        openInShell(page, nullptr);
         return;
     }
     MessageBoxA(win.mainWindow,

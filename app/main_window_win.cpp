@@ -38,10 +38,10 @@ void createChildren(HWND window) {
     SendMessageA(win.pathFieldB, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 
     // Owner data: the rows stay in the program and the list asks for the cells it paints.
-    win.resultList = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
-                                     WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHAREIMAGELISTS |
-                                         LVS_NOSORTHEADER | LVS_OWNERDATA,
-                                     0, 0, 0, 0, window, nullptr, win.instance, nullptr);
+    win.resultList =
+        CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
+                        WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHAREIMAGELISTS | LVS_OWNERDATA, 0,
+                        0, 0, 0, window, nullptr, win.instance, nullptr);
     SendMessageA(win.resultList, LVM_SETEXTENDEDLISTVIEWSTYLE, ~WPARAM(0),
                  LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
 

@@ -4,6 +4,7 @@
 #include "about/about_win.h"
 #include "app/path_entry_win.h"
 #include "app/window_state_win.h"
+#include "compare/list_commands_win.h"
 #include "compare/list_win.h"
 #include "compare/rows_win.h"
 #include "panel/panel_win.h"
@@ -41,6 +42,15 @@ LRESULT onPrintClient(HWND window, UINT, WPARAM dc, LPARAM flags) {
 
 LRESULT onNotify(HWND window, UINT message, WPARAM first, LPARAM second) {
     return resultListNotify(window, message, first, second);
+}
+
+// The result list's menu; the list's own default handling sends it for a right-click, Shift+F10
+// and the Menu key.
+LRESULT onContextMenu(HWND window, UINT message, WPARAM from, LPARAM where) {
+    if (reinterpret_cast<HWND>(from) != win.resultList)
+        return DefWindowProcA(window, message, from, where);
+    showRowMenu(window, where);
+    return 0;
 }
 
 LRESULT onSysCommand(HWND window, UINT message, WPARAM command, LPARAM second) {
@@ -87,6 +97,7 @@ constexpr MessageRoute routes[] = {
     {WM_PAINT, onPaint},
     {WM_PRINTCLIENT, onPrintClient},
     {WM_NOTIFY, onNotify},
+    {WM_CONTEXTMENU, onContextMenu},
     {WM_SYSCOMMAND, onSysCommand},
     {WM_TIMER, onTimer},
     {WM_MOUSEMOVE, onMouseMove},

@@ -8,10 +8,18 @@
 #     beside the pairs that pass the size test (those it cannot rule out unread);
 #  3. the plain search (every pair read in full) on the 240-file folder;
 #  4. rows per second of the real window under Wine for a File-mode run of 100,000 rows, beside
-#     pairmark-cli compare on the same pair.
+#     pairmark-cli compare on the same pair;
+#  5. the large folders: (a) 6,000 files of random bytes of nearly equal size with 10 near and 10
+#     exact copies, (b) 3,000 camera-like files of about 2 MB sharing an 8 KiB header, with 10
+#     near and 5 exact copies, (c) 2,000 text files of a small vocabulary of lines, (d) 300 files
+#     that are all near copies of one another: seconds, peak memory and twins found for
+#     pairmark-cli twins, reading the folder once with cat, jdupes, ssdeep, TLSH (distance 30)
+#     and the search of 1.1 (the commit before the index);
+#  6. how (a) grows: 1,000, 2,000, 4,000 and 8,000 files, beside cat.
 # Every folder is made with fixed seeds, so each run measures the same bytes. Installs jdupes,
-# fdupes and rdfind with apt-get when missing; needs cmake, ninja, a C++ compiler, and for part
-# 4 MinGW-w64, Wine and Xvfb (skipped when absent). Writes only under /tmp.
+# fdupes, rdfind, ssdeep and tlsh-tools with apt-get when missing; needs cmake, ninja, git, a C++
+# compiler, and for part 4 MinGW-w64, Wine and Xvfb (skipped when absent). Writes only under
+# /tmp, about 8 GB at a time. SLOW_RUNS (default 1) runs of the peers that take minutes.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-5}
@@ -19,7 +27,8 @@ work=$(mktemp -d /tmp/pairmark-twins.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 missing=()
-for tool in jdupes fdupes rdfind; do command -v $tool >/dev/null || missing+=("$tool"); done
+for tool in jdupes fdupes rdfind ssdeep; do command -v $tool >/dev/null || missing+=("$tool"); done
+command -v tlsh >/dev/null || missing+=(tlsh-tools)
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing ${missing[*]}" >&2
     apt-get install -y "${missing[@]}" >/dev/null
@@ -31,6 +40,16 @@ cmake -S "$top" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAIRMARK_
 cmake --build "$work/build" --target pairmark-cli pairmark_core >/dev/null
 cli=$work/build/pairmark-cli
 c++ -O2 -std=c++20 -o "$work/twins_folder" "$top/bench/twins_folder.cpp"
+c++ -O2 -std=c++20 -o "$work/twins_cases" "$top/bench/twins_cases.cpp"
+# 1.1's search: the commit before the segment index came in.
+old_commit=$(git -C "$top" log --diff-filter=A --format=%H -- compare/twins_index.cpp | tail -1)^
+echo "Building the search of $(git -C "$top" log -1 --format='%h %s' "$old_commit" | cut -c1-60)" >&2
+mkdir -p "$work/old"
+git -C "$top" archive "$old_commit" | tar -x -C "$work/old"
+cmake -S "$work/old" -B "$work/old/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAIRMARK_TESTS=OFF \
+    -DPAIRMARK_SANITIZE=OFF >/dev/null
+cmake --build "$work/old/build" --target pairmark-cli >/dev/null
+old_cli=$work/old/build/pairmark-cli
 c++ -O2 -std=c++20 -I"$top" -I"$top/tests/native/support" -o "$work/plain_twins" \
     "$top/bench/plain_twins.cpp" "$top/tests/native/support/plain_search.cpp" \
     "$work/build/libpairmark_core.a"
@@ -53,6 +72,34 @@ rdfind_pairs() {
     awk '/^DUPTYPE/ { id = $2 < 0 ? -$2 : $2; n[id]++ } END { for (i in n) p += n[i] * (n[i] - 1) / 2; print p + 0 }' "$work/rdfind.txt"
 }
 rdfind_run() { rdfind -dryrun true -outputname "$work/rdfind.txt" "$1"; }
+
+slow_runs=${SLOW_RUNS:-1}
+
+# Runs the command once: "seconds peak-MiB" on standard output, its own output in $work/out.txt.
+measure() {
+    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >"$work/out.txt" 2>/dev/null || true
+    awk '{ printf "%.2f %.0f", $1, $2 / 1024 }' "$work/time.txt"
+}
+# The twins each tool reports in $work/out.txt.
+found_by() {
+    case $1 in
+    pairmark) awk -F'\t' '/twins found/ { split($2, w, " "); n = w[1] } END { print n + 0 }' "$work/out.txt" ;;
+    jdupes) group_pairs <"$work/out.txt" ;;
+    ssdeep) grep -c ' matches ' "$work/out.txt" || true ;;
+    tlsh) awk -F'\t' 'NF == 3' "$work/out.txt" | wc -l ;;
+    esac
+}
+cat_folder() { cat "$1"/* >/dev/null; }
+# One row of a large case: the tool, the median seconds of $2 runs, the peak memory of one run
+# (MiB), what it found, and its time over reading the folder once.
+case_row() {
+    local label=$1 times=$2 kind=$3 floor=$4
+    shift 4
+    local t peak
+    t=$(runs=$times median "$@")
+    read -r _ peak < <(measure "$@")
+    printf '%-26s %9s %9s %8s %8s\n' "$label" "$t" "$peak" "$(found_by "$kind")" "$(ratio "$t" "$floor")"
+}
 
 echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')," \
     "$(free -g | awk '/^Mem/ { print $2 }') GiB, $(uname -sr); $(jdupes -v | head -1)," \
@@ -138,3 +185,51 @@ if command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v Xvfb >/dev/n
 else
     echo "pairmark-cli compare: $cli_rows s; the window part needs MinGW-w64, Wine and Xvfb"
 fi
+
+echo
+echo "5. Large folders (the folder in the page cache; memory is the peak resident size)"
+for kind in random camera text near; do
+    case $kind in
+    random) files=6000 title="(a) 6,000 files of random bytes, 980,000-1,020,000 bytes, 10 near and 10 exact copies" ;;
+    camera) files=3000 title="(b) 3,000 files of 1.9-2.1 MB sharing an 8 KiB header, 10 near and 5 exact copies" ;;
+    text) files=2000 title="(c) 2,000 text files from a vocabulary of 16 lines, 10 near copies" ;;
+    near) files=300 title="(d) 300 files, all near copies of one another" ;;
+    esac
+    folder=$work/$kind
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    echo "Making $kind" >&2
+    constructed=$("$work/twins_cases" $kind "$folder" $files 20261221)
+    cat_folder "$folder"
+    echo "$title: $(ls "$folder" | wc -l) files, $(du -sm "$folder" | cut -f1) MiB, $constructed pairs constructed"
+    floor=$(median cat_folder "$folder")
+    printf '%-26s %9s %9s %8s %8s\n' tool seconds "peak MiB" found "x cat"
+    printf '%-26s %9s %9s %8s %8s\n' "cat (reading it once)" "$floor" - - 1.00
+    case_row "pairmark-cli twins" "$runs" pairmark "$floor" "$cli" twins "$folder"
+    case_row "pairmark-cli twins (1.1)" "$slow_runs" pairmark "$floor" "$old_cli" twins "$folder"
+    case_row "jdupes (exact copies)" "$slow_runs" jdupes "$floor" jdupes -q "$folder"
+    case_row "ssdeep -d" "$slow_runs" ssdeep "$floor" ssdeep -d -r "$folder"
+    case_row "tlsh -xref -T 30" "$slow_runs" tlsh "$floor" tlsh -xref -r "$folder" -T 30
+    rm -rf "$folder"
+    echo
+done
+echo "Targets: (a) and (b) within 3 x cat with exactly the constructed twins; (c) and (d) no"
+echo "slower than 1.1"
+echo
+
+echo "6. How pairmark-cli twins grows on folders like (a)"
+printf '%6s %8s %9s %9s %8s %8s %14s\n' files MiB cat seconds "peak MiB" found "ms per GiB"
+for files in 1000 2000 4000 8000; do
+    folder=$work/grow$files
+    mkdir -p "$folder"
+    "$work/twins_cases" random "$folder" $files 20261221 >/dev/null
+    cat_folder "$folder"
+    mib=$(du -sm "$folder" | cut -f1)
+    floor=$(median cat_folder "$folder")
+    t=$(median "$cli" twins "$folder")
+    read -r _ peak < <(measure "$cli" twins "$folder")
+    printf '%6s %8s %9s %9s %9s %8s %14s\n' $files "$mib" "$floor" "$t" "$peak" "$(found_by pairmark)" \
+        "$(awk -v t="$t" -v m="$mib" 'BEGIN { printf "%.0f", t * 1000 * 1024 / m }')"
+    rm -rf "$folder"
+done
+echo "Time per GiB stays level when the cost follows the folder's bytes"

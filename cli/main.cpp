@@ -73,12 +73,12 @@ Ctrl+C   Ends the run as Pairmark's Abort does: the rows found so far stay, the
 Exit     0  the files are the same, or the search found no twins;
          1  the files differ, or twins were found;
          2  trouble: a file cannot be opened or read (its size included), a file
-            is empty, the folder (with --recursive, a sub-folder, or a path in
-            the tree too long) cannot be listed, not enough memory (or a thread
-            cannot be started), standard output cannot be written, the run was
-            interrupted, or the command line is wrong. A one-line reason goes to
-            standard error, its path escaped as a cell; on a wrong command line,
-            this text.
+            is empty, a file of the folder cannot be compared (its row says why),
+            the folder (with --recursive, a sub-folder, or a path in the tree too
+            long) cannot be listed, not enough memory (or a thread cannot be
+            started), standard output cannot be written, the run was interrupted,
+            or the command line is wrong. A one-line reason goes to standard
+            error, its path escaped as a cell; on a wrong command line, this text.
 Sizes    compare takes files of any size; positions past 4 GiB are shown in full.
 )";
 
@@ -182,6 +182,12 @@ int searchStatus(uint32_t twins, const char* folder, bool recursive) {
                        folder);
     if (twins == FolderNotListed) return trouble("cannot list the folder ", folder);
     if (consoleRun.aborted) return trouble("interrupted");
+    if (uint32_t left = uncomparedFiles()) { // each has its row; the answer is not whole
+        char count[12];
+        formatDecimal(left, count);
+        return trouble(count,
+                       left == 1 ? " file could not be compared" : " files could not be compared");
+    }
     return twins == 0 ? Alike : Differ;
 }
 

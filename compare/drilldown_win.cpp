@@ -32,18 +32,22 @@ void comparePair(HWND mainWindow, const char* fileA, const char* fileB) {
 
 } // namespace
 
+bool compareRow(HWND mainWindow, int row) {
+    // The list, pathA and pathB belong to a running worker; only Directory rows hold a pair.
+    if (app.compareMode != DirectoryMode || app.runState != Idle || row < 0) return false;
+    char fileA[TextSize], fileB[TextSize];
+    readCell(row, 0, fileA);
+    readCell(row, 1, fileB);
+    if (fileA[0] == '\0' || fileB[0] == '\0') return false;
+    comparePair(mainWindow, fileA, fileB);
+    return true;
+}
+
 LRESULT openResultPair(HWND mainWindow, UINT message, WPARAM first, LPARAM second) {
     const NMHDR* header = reinterpret_cast<const NMHDR*>(second);
     if (header->code != UINT(NM_DBLCLK)) return DefWindowProcA(mainWindow, message, first, second);
     // A double-click gives its row the focus first; below the rows it takes the last focused one.
-    const int row =
-        int(SendMessageA(win.resultList, LVM_GETNEXTITEM, WPARAM(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
-    // The list, pathA and pathB belong to a running worker; only Directory rows hold a pair.
-    if (app.compareMode != DirectoryMode || app.runState != Idle || row < 0) return 0;
-    char fileA[TextSize], fileB[TextSize];
-    readCell(row, 0, fileA);
-    readCell(row, 1, fileB);
-    if (fileA[0] == '\0' || fileB[0] == '\0') return 0;
-    comparePair(mainWindow, fileA, fileB);
+    compareRow(mainWindow, int(SendMessageA(win.resultList, LVM_GETNEXTITEM, WPARAM(-1),
+                                            MAKELPARAM(LVNI_FOCUSED, 0))));
     return 0;
 }

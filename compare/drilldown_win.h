@@ -3,5 +3,8 @@
 
 #include <windows.h>
 
+// Compares the pair of the list's row `row` (as shown) in File mode, when the mode is Directory,
+// no run is going and both of its first cells are filled; whether it did.
+bool compareRow(HWND mainWindow, int row);
 // WM_NOTIFY: NM_DBLCLK opens the focused twin row; every other notification goes to the default.
 LRESULT openResultPair(HWND mainWindow, UINT message, WPARAM first, LPARAM second);

@@ -24,19 +24,30 @@ uint32_t compareFiles(WindowHandle mainWindow);
 // compareFiles with blocks of `blockSize` bytes (1 to BlockSize) instead of BlockSize; the rows
 // and the percentage do not depend on it, which the tests show with tiny blocks.
 uint32_t compareFilesInBlocks(WindowHandle mainWindow, uint32_t blockSize);
-// The worker of a folder search: every pair of non-empty files, a row per twin, a closing count.
-// Returns the number of twins found, or FolderNotListed.
+// The worker of a folder search: every pair of non-empty files, a row per twin, a row per file
+// that could not be compared, a closing count. Returns the number of twins found, or
+// FolderNotListed.
 uint32_t searchFolder(WindowHandle mainWindow);
-// Most bytes the search keeps in memory for its early checks: first bytes of files and
-// percentages known for groups of identical files. Past it the search reads more.
-constexpr uint32_t TwinMemoryBound = 256u << 20;
-// searchFolder with `memoryBound` bytes for the early checks instead of TwinMemoryBound; the rows
-// do not depend on it, which the tests show with tiny bounds.
-uint32_t searchFolderWithin(WindowHandle mainWindow, uint32_t memoryBound);
+// How many files the last folder search could not compare (each has a row of its own).
+uint32_t uncomparedFiles();
+// What a folder search may use. The rows never depend on it, which the tests show with tiny
+// bounds, narrow index windows and one core.
+struct SearchLimits {
+    uint64_t memoryBound; // bytes for the index and the early checks together
+    uint64_t windowBytes; // offsets indexed per pass over the folder; 0: as the memory allows
+    uint32_t workers;     // threads reading, indexing and judging; 0: one per core
+};
+// The limits searchFolder takes: memory from the machine's physical memory and the address
+// space of the process, every core.
+SearchLimits machineSearchLimits();
+uint32_t searchFolderWith(WindowHandle mainWindow, const SearchLimits& limits);
 
-// The folder search's rows: a twin row for the pair in pathA and pathB, and the closing row.
+// The folder search's rows: a twin row for the pair in pathA and pathB, a row for a file that
+// could not be compared (its path, or its name when the path does not fit, and the reason), and
+// the closing row at `index`, after every other row.
 void writeTwinRow(uint32_t index, uint32_t percent);
-void writeSearchClosingRow(uint32_t twinCount, bool listed);
+void writeUncomparedRow(uint32_t index, const char* path, const char* reason);
+void writeSearchClosingRow(uint32_t index, uint32_t twinCount, bool listed);
 
 // Shared by the two workers. obtainBuffers gets bufferA and bufferB (BufferSize bytes each,
 // zero-filled); when either is refused it tells the user, keeps neither and returns false.

@@ -19,6 +19,15 @@ struct FolderEntry {
     bool isLink;   // a symbolic link, junction or other reparse point, not the thing it names
 };
 
+// Which file an open handle reads, whatever name opened it: two names (a hard link, a symbolic
+// link) of one file give the same identity. Device and inode on POSIX; volume serial number and
+// file index on Windows.
+struct FileIdentity {
+    uint64_t volume;
+    uint64_t file;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // An open listing; 0 means none.
 using ListingHandle = intptr_t;
 
@@ -45,6 +54,12 @@ struct FileLayer {
     // A zero-filled block of `size` bytes, or null when there is not enough memory.
     uint8_t* (*obtainBlock)(uint32_t size);
     void (*releaseBlock)(uint8_t* block);
+    // The identity of the open file; false when the system cannot tell it.
+    bool (*identify)(FileHandle file, FileIdentity* identity);
+    // Moves the next read to `offset` bytes from the start; false when that fails.
+    bool (*seekTo)(FileHandle file, uint64_t offset);
+    // The machine's physical memory in bytes; 0 when it cannot be told.
+    uint64_t (*physicalMemory)();
 };
 
 extern FileLayer fileLayer;

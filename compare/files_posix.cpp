@@ -106,7 +106,25 @@ void releaseBlock(uint8_t* block) {
     free(block);
 }
 
+bool identify(FileHandle file, FileIdentity* identity) {
+    struct stat status;
+    if (fstat(descriptorOf(file), &status) != 0) return false;
+    *identity = {uint64_t(status.st_dev), uint64_t(status.st_ino)};
+    return true;
+}
+
+bool seekTo(FileHandle file, uint64_t offset) {
+    return offset <= uint64_t(INT64_MAX) &&
+           lseek(descriptorOf(file), off_t(offset), SEEK_SET) == off_t(offset);
+}
+
+uint64_t physicalMemory() {
+    long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : 0;
+}
+
 } // namespace
 
-FileLayer fileLayer = {openForReading, fileSize,     readBytes,   closeFile,   firstEntry,
-                       nextEntry,      closeListing, obtainBlock, releaseBlock};
+FileLayer fileLayer = {openForReading, fileSize,  readBytes,    closeFile,
+                       firstEntry,     nextEntry, closeListing, obtainBlock,
+                       releaseBlock,   identify,  seekTo,       physicalMemory};

@@ -87,7 +87,29 @@ void releaseBlock(uint8_t* block) {
     GlobalFree(block);
 }
 
+bool identify(FileHandle file, FileIdentity* identity) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(handleOf(file), &information)) return false;
+    *identity = {information.dwVolumeSerialNumber,
+                 (uint64_t(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+    return true;
+}
+
+bool seekTo(FileHandle file, uint64_t offset) {
+    LARGE_INTEGER distance;
+    distance.QuadPart = LONGLONG(offset);
+    return offset <= uint64_t(INT64_MAX) &&
+           SetFilePointerEx(handleOf(file), distance, nullptr, FILE_BEGIN);
+}
+
+uint64_t physicalMemory() {
+    MEMORYSTATUSEX status = {};
+    status.dwLength = sizeof status;
+    return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+}
+
 } // namespace
 
-FileLayer fileLayer = {openForReading, fileSize,     readBytes,   closeFile,   firstEntry,
-                       nextEntry,      closeListing, obtainBlock, releaseBlock};
+FileLayer fileLayer = {openForReading, fileSize,  readBytes,    closeFile,
+                       firstEntry,     nextEntry, closeListing, obtainBlock,
+                       releaseBlock,   identify,  seekTo,       physicalMemory};

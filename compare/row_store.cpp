@@ -132,6 +132,10 @@ bool holdTextRow(RowStore& store, const char* first, const char* second, const c
     return false;
 }
 
+const uint8_t* recordOf(const RowStore& store, uint32_t row) {
+    return store.rows[row / store.rowsPerBlock] + size_t(row % store.rowsPerBlock) * store.rowBytes;
+}
+
 void runCell(const RunRow& run, int column, char* text) {
     char position[RunNumberSize], length[RunNumberSize], details[TextSize];
     formatRunCells(run, position, length, details);
@@ -208,11 +212,29 @@ void rowCell(const RowStore& store, uint32_t row, int column, char* text) {
         if (store.held.isRun) return runCell(store.held.run, column, text);
         return copyText(store.held.cells[column], text);
     }
-    const uint8_t* record =
-        store.rows[row / store.rowsPerBlock] + size_t(row % store.rowsPerBlock) * store.rowBytes;
+    const uint8_t* record = recordOf(store, row);
     if (store.shape == TextRows) return textCell(store, record, column, text);
     RunRow run;
     std::memcpy(&run, record, sizeof run);
     if (run.length == 0) return textCell(store, run.firstA, column, text);
     runCell(run, column, text);
+}
+
+const char* storedText(const RowStore& store, uint32_t row, int column) {
+    if (row >= store.count.load(std::memory_order_acquire)) return "";
+    const uint8_t* record = recordOf(store, row);
+    uint32_t place;
+    std::memcpy(&place,
+                record + (store.shape == RunRows ? offsetof(RunRow, firstA) : 0) +
+                    column * sizeof(uint32_t),
+                sizeof place);
+    if (store.shape == RunRows && storedRunLength(store, row) != 0) return "";
+    return place == NoText ? "" : textAt(store, place);
+}
+
+uint64_t storedRunLength(const RowStore& store, uint32_t row) {
+    if (store.shape != RunRows || row >= store.count.load(std::memory_order_acquire)) return 0;
+    RunRow run;
+    std::memcpy(&run, recordOf(store, row), sizeof run);
+    return run.length;
 }

@@ -63,3 +63,21 @@ bool storeRunRow(RowStore& store, const RunRow& run);
 uint32_t shownRows(const RowStore& store);
 // The text of cell `column` (0 to 2) of row `row` (below shownRows) into `text` (TextSize bytes).
 void rowCell(const RowStore& store, uint32_t row, int column, char* text);
+
+// What ordering the rows looks at, without making cells: the text of a cell of a stored row of
+// texts ("" for an empty cell or a run), and the length of a stored run (0 for a row of texts).
+const char* storedText(const RowStore& store, uint32_t row, int column);
+uint64_t storedRunLength(const RowStore& store, uint32_t row);
+
+// The columns a header click orders by, and how.
+enum RowOrder : int {
+    FileOrder = -1, // as the run listed them
+    ByFileA = 0,    // the folder modes: File A, then File B, A to Z
+    ByFileB = 1,    // File B, then File A
+    ByPercent = 2,  // the percentage, highest first
+    ByLength = 3,   // File mode: the run's length, longest first
+};
+// Fills `order` with the places of the `count` rows shown, ordered by `by` (reversed when asked);
+// rows that tie keep the order they were listed in. A File-mode run's "Start" row stays first
+// and the closing row (the last) stays last.
+void orderRows(const RowStore& store, RowOrder by, bool reversed, uint32_t* order, uint32_t count);

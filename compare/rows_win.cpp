@@ -4,21 +4,29 @@
 // kilobyte.
 #include "compare/rows_win.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "compare/host.h"
+#include "compare/text.h"
 
 RowStore resultRows;
 size_t rowMemoryBound = SIZE_MAX;
+RunInputs runInputs;
+RowOrder shownOrder = FileOrder;
+bool shownReversed;
 
 namespace {
 
 // The interface thread's: whether the list shows its newest row, as the user left it. It starts
 // so, stops when the user scrolls the end out of view, and resumes when the end is back in view.
 bool following = true;
+uint32_t* order;      // the places of the rows as shown; null while they show as listed
+uint32_t orderLength; // rows that `order` covers
 
 void handOver(WPARAM what) {
     SendMessageA(win.mainWindow, RowsMessage, what, 0);
@@ -46,6 +54,11 @@ void stopForMemory() {
 
 void emptyResultRows() {
     SendMessageA(win.resultList, LVM_SETITEMCOUNT, 0, 0);
+    std::free(order);
+    order = nullptr;
+    orderLength = 0;
+    shownOrder = FileOrder;
+    shownReversed = false;
     emptyStore(resultRows, app.compareMode == FileMode ? RunRows : TextRows, rowMemoryBound);
     following = true;
 }
@@ -62,8 +75,33 @@ void showNewRows(bool runEnds) {
     if (follow && rows > 0) SendMessageA(win.resultList, LVM_ENSUREVISIBLE, rows - 1, FALSE);
 }
 
+bool orderShownRows(RowOrder by, bool reversed) {
+    uint32_t rows = shownRows(resultRows);
+    auto* newOrder =
+        static_cast<uint32_t*>(std::malloc(size_t(rows ? rows : 1) * sizeof(uint32_t)));
+    if (!newOrder) return false;
+    orderRows(resultRows, by, reversed, newOrder, rows);
+    std::free(order);
+    order = newOrder;
+    orderLength = rows;
+    shownOrder = by;
+    shownReversed = reversed;
+    InvalidateRect(win.resultList, nullptr, TRUE);
+    return true;
+}
+
+uint32_t storedRowAt(uint32_t shown) {
+    return order && shown < orderLength ? order[shown] : shown;
+}
+
 void takeRowsMessage(WPARAM what) {
-    if (what == RowsEmptied) return emptyResultRows();
+    if (what == RowsEmptied) {
+        // The worker waits in the send: its paths are those of the run that begins.
+        runInputs.mode = app.compareMode;
+        copyText(app.pathA, runInputs.pathA);
+        copyText(app.pathB, runInputs.pathB);
+        return emptyResultRows();
+    }
     showNewRows(true);
     // Owned by the main window, so that it stays above it; the run ends when it is answered.
     if (resultRows.full)
@@ -79,7 +117,7 @@ LRESULT giveRowCell(NMLVDISPINFOA* request) {
         return 0;
     }
     char text[TextSize];
-    rowCell(resultRows, uint32_t(item.iItem), item.iSubItem, text);
+    rowCell(resultRows, storedRowAt(uint32_t(item.iItem)), item.iSubItem, text);
     size_t length = std::min<size_t>(std::strlen(text), size_t(item.cchTextMax) - 1);
     std::memcpy(item.pszText, text, length);
     item.pszText[length] = '\0';

@@ -21,6 +21,24 @@ extern RowStore resultRows;
 // Most bytes the rows may take; the program takes what the machine gives, a test may bound it.
 extern size_t rowMemoryBound;
 
+// What the latest run compared, kept when it emptied the list: its mode and its fields (File A
+// and File B, or the folder). Save results never writes over these.
+struct RunInputs {
+    uint32_t mode;
+    char pathA[TextSize];
+    char pathB[TextSize];
+};
+extern RunInputs runInputs;
+
+// The order the rows show in: what a header click chose, FileOrder after every emptying.
+extern RowOrder shownOrder;
+extern bool shownReversed;
+// Shows the rows in order `by` (reversed when asked). Interface thread, no run going; false when
+// the memory for the order cannot be had (the order stays as it was).
+bool orderShownRows(RowOrder by, bool reversed);
+// The place in resultRows of the row the list shows at `shown`.
+uint32_t storedRowAt(uint32_t shown);
+
 // Empties the list and the rows at once, whatever their number. Interface thread, no run going.
 void emptyResultRows();
 // Lets the list count the rows written since it last looked, following the newest one while the

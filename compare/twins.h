@@ -1,24 +1,39 @@
-// The folder search's picture of one folder: its counted files from a single listing pass, and
-// what the early checks keep of them (sizes, first bytes, groups of byte-identical files,
-// percentages already known). Shared by the search's stages; one instance per search.
+// The folder search's picture of one folder: its counted files from the listing, what one read
+// of every file tells of them (sizes and identities from the opened files, the files that cannot
+// be compared, the segments they share), and what the early checks keep (first bytes, groups of
+// byte-identical files, percentages already known). Shared by the search's stages; one instance
+// per search.
 #pragma once
 
 #include <cstdint>
+
+#include "compare/engine.h"
+#include "compare/files.h"
 
 // A percentage given to a pair shown to fall short of the threshold: rows need no more than
 // that it falls short, and 0 is below every threshold that can reject anything.
 constexpr uint32_t FallsShort = 0;
 constexpr uint32_t NoGroupRow = 0xFFFFFFFF;
 
+// Why a counted file takes part in no comparison; each but Compared gets a row of its own.
+enum Uncompared : uint8_t { Compared, PathTooLong, NotOpened, NotRead, SizeRefused };
+
 // One counted file of the folder, in listing order.
 struct TwinFile {
-    uint32_t nameAt;      // where its name starts in TwinFolder::names
-    uint64_t size;        // as listed: both halves
-    bool unusable;        // known not to open, or to have a size the comparison refuses
-    uint32_t group;       // place of the first listed file with the same bytes; its own otherwise
-    uint32_t groupRow;    // its group's row of known percentages, or NoGroupRow
-    const uint8_t* start; // its first bytes, held in memory
-    uint32_t startLength; // how many; 0 when none are held
+    uint32_t nameAt;       // where its name starts in TwinFolder::names
+    uint64_t size;         // as listed, until the read of the folder takes it from the open file
+    FileIdentity identity; // which file the name opens, when `identified`
+    bool identified;
+    Uncompared uncompared; // why it cannot be compared, or Compared
+    bool unusable;         // every pair of it gives 0: not comparable, or empty when opened
+    bool changed;          // its size changed between two opens: judged by reading, unfiltered
+    bool alone;            // no other file has a size it could be a twin with: never read
+    uint32_t frequent;     // its segments that more files share than the index pairs up
+    bool paired;           // the index found a segment it shares with a few other files
+    uint32_t group;        // place of the first listed file with the same bytes; its own otherwise
+    uint32_t groupRow;     // its group's row of known percentages, or NoGroupRow
+    const uint8_t* start;  // its first bytes, held in memory
+    uint32_t startLength;  // how many; 0 when none are held
 };
 
 struct TwinFolder {
@@ -30,34 +45,60 @@ struct TwinFolder {
     uint32_t namesRoom;   // bytes of `names` obtained
     uint32_t* bySize;     // places of the comparable files, by size and then by place
     uint32_t sortedCount; // how many
-    uint32_t* partners;   // one outer file's partners, in listing order
     uint8_t* starts;      // the first bytes of every file that keeps some
     uint8_t* groupRows;   // per group row, per place: 0 unknown, else the percentage + 1
+    uint32_t segment;     // bytes per indexed segment; 0 when the folder is not indexed
+    uint32_t* shared;     // per pair of places, the indexed segments equal at the same offset
+    bool anyChanged;      // some file's size changed between two of its reads
     uint32_t threshold;   // the search's similarity threshold
     bool equalSizesOnly;  // QuickDirMode
 };
 
-// The listing pass: the folder's counted files, their names and sizes, in listing order.
+// The listing stage: the folder's counted files, their names and listed sizes, in listing order.
+// A walk of a tree can fill the same picture through keepListedFile.
 enum ListingOutcome { Listed, NotListed, NoMemory };
 ListingOutcome listFolder(const char* folder, TwinFolder& twins);
+bool keepListedFile(TwinFolder& twins, const FolderEntry& entry);
 // Every block the picture obtained goes back.
 void releaseTwinFolder(TwinFolder& twins);
 const char* nameOf(const TwinFolder& twins, uint32_t place);
 
-// The early checks' preparation, before the walks: sizes in order, first bytes held within
-// `memoryBound` bytes, byte-identical files grouped. False only when the bookkeeping itself
-// (the size order and the partner list) cannot be had.
-bool prepareTwins(TwinFolder& twins, const char* prefix, uint32_t memoryBound);
-// Places of the files after `place` whose pairs with it are not ruled out by sizes alone, in
-// listing order, into twins.partners; returns how many.
-uint32_t collectPartners(TwinFolder& twins, uint32_t place);
+// Runs `work(context, worker)` on `workers` threads at once, worker 0 on the calling thread, and
+// returns when all have; a thread that cannot start leaves its share to the others.
+uint32_t coresOfMachine();
+void onWorkers(uint32_t workers, void (*work)(void* context, uint32_t worker), void* context);
 
+// One read of every counted file, on every worker: sizes and identities from the opened files,
+// the files that cannot be compared, and, within `indexBound` bytes, the index of equal segments
+// that rules pairs out. Progress moves from 0 to `progressShare` as the bytes are read. Returns
+// the bytes the index kept obtained until releaseTwinFolder.
+uint64_t readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limits,
+                    uint64_t indexBound, uint32_t progressShare);
+// Whether the index may leave the file any partner at all; false rules out all its pairs.
+bool indexMayPair(const TwinFolder& twins, const TwinFile& file);
+// Whether the index leaves the pair of places `first` < `second` a chance to reach the threshold.
+bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second);
+
+// The early checks' preparation, before the walks: sizes in order, first bytes held within
+// `memoryBound` bytes, byte-identical files grouped. False only when the size order cannot be had.
+bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound);
+// Places of the files after `place` whose pairs with it are not ruled out by sizes, by identity
+// or by the index, in listing order, into `partners`; returns how many.
+uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* partners);
+
+// What one worker judges pairs with: the two paths and its own comparison blocks.
+struct PairReader {
+    char pathA[TextSize];
+    char pathB[TextSize];
+    uint8_t* bufferA;
+    uint8_t* bufferB;
+};
 // The percentage of one pair and whether it is the whole pair's: false when a stop by the user
 // cut its comparison short, and the percentage is over the part compared.
 struct PairVerdict {
     uint32_t percent;
     bool whole;
 };
-// Judges the pair of places `first` and `second` (app.pathA and app.pathB name them) by the
-// cheapest stage that settles it; exact for every pair that reaches the threshold.
-PairVerdict judgePair(TwinFolder& twins, uint32_t first, uint32_t second);
+// Judges the pair of places `first` and `second` (reader.pathA and reader.pathB name them) by
+// the cheapest stage that settles it; exact for every pair that reaches the threshold.
+PairVerdict judgePair(TwinFolder& twins, uint32_t first, uint32_t second, PairReader& reader);

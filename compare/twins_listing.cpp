@@ -13,11 +13,9 @@ namespace {
 constexpr uint32_t FirstCapacity = 256;      // files before the table first grows
 constexpr uint64_t BlockLimit = 0xFFFFFFFFu; // the file layer obtains blocks of 32-bit sizes
 
-// Only files with content take part; folders are listed with size 0. As the program has always
-// done, only the low half of the size is looked at: a file of 4 GiB and more fails in the
-// comparison instead.
+// Only files with content take part, whatever their size; folders are listed with size 0.
 bool counted(const FolderEntry& entry) {
-    return entry.sizeLow != 0;
+    return entry.sizeLow != 0 || entry.sizeHigh != 0;
 }
 
 // Moves `used` bytes of `*block` into a fresh block of twice its room (at least `least`);
@@ -36,7 +34,9 @@ bool grow(void** block, uint32_t* room, uint64_t used, uint64_t least) {
     return true;
 }
 
-bool keepEntry(TwinFolder& twins, const FolderEntry& entry) {
+} // namespace
+
+bool keepListedFile(TwinFolder& twins, const FolderEntry& entry) {
     uint32_t nameBytes = textLength(entry.name) + 1;
     uint32_t fileRoom = twins.capacity * uint32_t(sizeof(TwinFile));
     void* files = twins.files;
@@ -64,8 +64,10 @@ bool keepEntry(TwinFolder& twins, const FolderEntry& entry) {
     return true;
 }
 
+namespace {
+
 bool keepCounted(const FolderEntry& entry, void* twins) {
-    return !counted(entry) || keepEntry(*static_cast<TwinFolder*>(twins), entry);
+    return !counted(entry) || keepListedFile(*static_cast<TwinFolder*>(twins), entry);
 }
 
 } // namespace
@@ -85,8 +87,8 @@ const char* nameOf(const TwinFolder& twins, uint32_t place) {
 
 void releaseTwinFolder(TwinFolder& twins) {
     for (void* block : {static_cast<void*>(twins.files), static_cast<void*>(twins.names),
-                        static_cast<void*>(twins.bySize), static_cast<void*>(twins.partners),
-                        static_cast<void*>(twins.starts), static_cast<void*>(twins.groupRows)})
+                        static_cast<void*>(twins.bySize), static_cast<void*>(twins.starts),
+                        static_cast<void*>(twins.groupRows), static_cast<void*>(twins.shared)})
         if (block) fileLayer.releaseBlock(static_cast<uint8_t*>(block));
     twins = {};
 }

@@ -3,6 +3,7 @@
 // as the threshold is out of reach. Each stage is exact: it settles a pair only when the full
 // comparison would give the same percentage, or one that falls short as well.
 #include <algorithm>
+#include <atomic>
 
 #include "app/state.h"
 #include "compare/differing_bytes.h"
@@ -33,11 +34,14 @@ uint8_t* knownCell(TwinFolder& twins, uint32_t row, uint32_t other) {
     return twins.groupRows + uint64_t(row) * twins.count + twins.files[other].group;
 }
 
+// Workers judging at once may read and write one cell; each writes the same exact value.
 uint32_t knownPercent(TwinFolder& twins, const TwinFile& a, const TwinFile& b, uint32_t placeA,
                       uint32_t placeB) {
     for (uint8_t* cell :
-         {knownCell(twins, a.groupRow, placeB), knownCell(twins, b.groupRow, placeA)})
-        if (cell && *cell) return *cell - 1u;
+         {knownCell(twins, a.groupRow, placeB), knownCell(twins, b.groupRow, placeA)}) {
+        uint8_t known = cell ? std::atomic_ref<uint8_t>(*cell).load(std::memory_order_relaxed) : 0;
+        if (known) return known - 1u;
+    }
     return UINT32_MAX;
 }
 
@@ -45,7 +49,8 @@ void remember(TwinFolder& twins, const TwinFile& a, const TwinFile& b, uint32_t 
               uint32_t placeB, uint32_t percent) {
     for (uint8_t* cell :
          {knownCell(twins, a.groupRow, placeB), knownCell(twins, b.groupRow, placeA)})
-        if (cell) *cell = uint8_t(percent + 1);
+        if (cell)
+            std::atomic_ref<uint8_t>(*cell).store(uint8_t(percent + 1), std::memory_order_relaxed);
 }
 
 // The bytes held in memory are a part of what the full comparison looks at, so the places
@@ -66,8 +71,10 @@ bool judgeByStarts(const TwinFolder& twins, const TwinFile& a, const TwinFile& b
 }
 
 struct OpenPair {
-    FileHandle a = fileLayer.openForReading(app.pathA);
-    FileHandle b = fileLayer.openForReading(app.pathB); // both opened before either is judged
+    explicit OpenPair(const PairReader& reader)
+        : a(fileLayer.openForReading(reader.pathA)), b(fileLayer.openForReading(reader.pathB)) {
+    } // both opened before either is judged
+    FileHandle a, b;
     ~OpenPair() {
         if (a) fileLayer.closeFile(a);
         if (b) fileLayer.closeFile(b);
@@ -103,12 +110,12 @@ void tallyChunk(Tally& tally, const uint8_t* a, const uint8_t* b, uint32_t count
 // pending, all differing bytes found), since they only grow. A stop by the user ends the
 // comparison at the end of the block in hand with the percentage over the part compared,
 // without the open run, as the comparison has it.
-PairVerdict compareInFull(const TwinFolder& twins) {
-    OpenPair files;
+PairVerdict compareInFull(const TwinFolder& twins, PairReader& reader) {
+    OpenPair files(reader);
     uint64_t sizeA = 0, sizeB = 0;
     if (!files.a || !files.b || !fileLayer.fileSize(files.a, &sizeA) ||
-        !fileLayer.fileSize(files.b, &sizeB) || sizeA == 0 || sizeB == 0 || (sizeA >> 32) ||
-        (sizeB >> 32) || (twins.equalSizesOnly && sizeA != sizeB))
+        !fileLayer.fileSize(files.b, &sizeB) || !comparableSize(sizeA) || !comparableSize(sizeB) ||
+        (twins.equalSizesOnly && sizeA != sizeB))
         return {0, true};
     uint64_t smaller = std::min(sizeA, sizeB), larger = std::max(sizeA, sizeB);
     int64_t allowed = allowedDiffering(twins, smaller, larger);
@@ -116,9 +123,10 @@ PairVerdict compareInFull(const TwinFolder& twins) {
     Tally tally = {};
     for (uint64_t done = 0, chunk = FirstChunk; done < smaller;) {
         uint32_t count = uint32_t(std::min({chunk, smaller - done, BlockSize - done % BlockSize}));
-        if (!readChunk(files.a, app.bufferA, count) || !readChunk(files.b, app.bufferB, count))
+        if (!readChunk(files.a, reader.bufferA, count) ||
+            !readChunk(files.b, reader.bufferB, count))
             return {0, true};
-        tallyChunk(tally, app.bufferA, app.bufferB, count);
+        tallyChunk(tally, reader.bufferA, reader.bufferB, count);
         done += count;
         chunk = std::min<uint64_t>(chunk * 2, BlockSize);
         bool stopping = app.abortRequested != 0;
@@ -133,15 +141,18 @@ PairVerdict compareInFull(const TwinFolder& twins) {
 
 } // namespace
 
-PairVerdict judgePair(TwinFolder& twins, uint32_t first, uint32_t second) {
+PairVerdict judgePair(TwinFolder& twins, uint32_t first, uint32_t second, PairReader& reader) {
     const TwinFile& a = twins.files[first];
     const TwinFile& b = twins.files[second];
-    if (a.unusable || b.unusable || (twins.equalSizesOnly && a.size != b.size)) return {0, true};
+    if (a.unusable || b.unusable) return {0, true};
+    // A file whose size changed between its reads is judged by reading alone.
+    if (a.changed || b.changed) return compareInFull(twins, reader);
+    if (twins.equalSizesOnly && a.size != b.size) return {0, true};
     if (a.group == b.group) return {100, true};
     uint32_t known = knownPercent(twins, a, b, first, second);
     if (known != UINT32_MAX) return {known, true};
     PairVerdict verdict;
-    if (!judgeByStarts(twins, a, b, &verdict)) verdict = compareInFull(twins);
+    if (!judgeByStarts(twins, a, b, &verdict)) verdict = compareInFull(twins, reader);
     if (verdict.whole) remember(twins, a, b, first, second, verdict.percent);
     return verdict;
 }

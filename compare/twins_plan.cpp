@@ -19,8 +19,10 @@ uint32_t* obtainPlaces(uint32_t count) {
     return reinterpret_cast<uint32_t*>(fileLayer.obtainBlock(std::max(count, 1u) * 4));
 }
 
-bool usableSize(uint64_t size) {
-    return (size >> 32) == 0; // counted files are never empty
+// Files in the size order: those every pair of which is settled without it (unusable) or that
+// are judged by reading whatever their size (changed) stay out.
+bool inSizeOrder(const TwinFile& file) {
+    return !file.unusable && !file.changed;
 }
 
 // The sizes a file of `size` can reach the threshold with. A pair's percentage is at most
@@ -42,7 +44,7 @@ uint64_t sizeAt(const TwinFolder& twins, uint32_t sorted) {
 void orderBySize(TwinFolder& twins) {
     twins.sortedCount = 0;
     for (uint32_t place = 0; place < twins.count; ++place)
-        if (usableSize(twins.files[place].size)) twins.bySize[twins.sortedCount++] = place;
+        if (inSizeOrder(twins.files[place])) twins.bySize[twins.sortedCount++] = place;
     std::sort(twins.bySize, twins.bySize + twins.sortedCount, [&](uint32_t a, uint32_t b) {
         return twins.files[a].size != twins.files[b].size
                    ? twins.files[a].size < twins.files[b].size
@@ -50,9 +52,11 @@ void orderBySize(TwinFolder& twins) {
     });
 }
 
-// Whether the file at `sorted` has any partner by size: the nearest sizes are its neighbours.
+// Whether the file at `sorted` may have a partner: the index allows one, and by size the
+// nearest sizes are its neighbours.
 bool hasPartner(const TwinFolder& twins, uint32_t sorted) {
     if (twins.threshold == 0) return true;
+    if (!indexMayPair(twins, twins.files[twins.bySize[sorted]])) return false;
     SizeRange range = partnerSizes(twins, sizeAt(twins, sorted));
     return (sorted > 0 && sizeAt(twins, sorted - 1) >= range.least) ||
            (sorted + 1 < twins.sortedCount && sizeAt(twins, sorted + 1) <= range.most);
@@ -90,20 +94,17 @@ uint64_t shareStarts(TwinFolder& twins, uint32_t memoryBound) {
     return total;
 }
 
-// Reads one file's first bytes. A file that cannot be opened or has a size the comparison
-// refuses is marked unusable: every pair of it gives 0. A file whose read fails keeps no bytes,
-// so that its pairs meet the failure in their own comparison.
+// Reads one file's first bytes. A file that no longer opens keeps none, so that its pairs meet
+// the failure in their own comparison; one whose size changed since the read of the folder is
+// judged by reading, outside the size order.
 void takeStart(TwinFile& file, uint8_t* into, const char* path) {
     file.start = into;
     FileHandle handle = fileLayer.openForReading(path);
     uint64_t size = 0;
-    if (!handle || !fileLayer.fileSize(handle, &size) || size == 0 || !usableSize(size)) {
-        file.unusable = true;
+    if (handle && fileLayer.fileSize(handle, &size) && size != file.size) file.changed = true;
+    if (!handle || file.changed ||
+        fileLayer.readBytes(handle, into, file.startLength) != int64_t(file.startLength))
         file.startLength = 0;
-    } else if (size != file.size ||
-               fileLayer.readBytes(handle, into, file.startLength) != int64_t(file.startLength)) {
-        file.startLength = 0; // changed since it was listed, or unreadable: judged by reading
-    }
     if (handle) fileLayer.closeFile(handle);
 }
 
@@ -119,14 +120,13 @@ uint64_t takeStarts(TwinFolder& twins, const char* prefix, uint32_t memoryBound)
         if (!twins.starts || app.abortRequested) file.startLength = 0; // a stop ends the walks
         if (file.startLength == 0) continue;
         uint32_t length = file.startLength;
-        // A path that does not fit opens nothing: the file is unusable, as in the comparison.
-        joinTexts(app.pathB, prefix, nameOf(twins, twins.bySize[sorted]));
+        joinTexts(app.pathB, prefix, nameOf(twins, twins.bySize[sorted])); // it fitted before
         takeStart(file, twins.starts + at, app.pathB);
         at += length;
     }
     uint32_t kept = 0;
     for (uint32_t sorted = 0; sorted < twins.sortedCount; ++sorted)
-        if (!twins.files[twins.bySize[sorted]].unusable)
+        if (inSizeOrder(twins.files[twins.bySize[sorted]]))
             twins.bySize[kept++] = twins.bySize[sorted];
     twins.sortedCount = kept;
     return twins.starts ? total : 0;
@@ -186,6 +186,7 @@ void groupIdentical(TwinFolder& twins, const char* prefix) {
 // A row of known percentages for each group of two or more, as many as the memory left under
 // the bound allows: a percentage found for one member holds for every member.
 void keepGroupRows(TwinFolder& twins, uint64_t memoryLeft) {
+    if (twins.count == 0) return;
     uint32_t groups = 0;
     for (uint32_t place = 0; place < twins.count; ++place) {
         uint32_t group = twins.files[place].group;
@@ -203,36 +204,65 @@ void keepGroupRows(TwinFolder& twins, uint64_t memoryLeft) {
 
 } // namespace
 
-bool prepareTwins(TwinFolder& twins, const char* prefix, uint32_t memoryBound) {
+bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound) {
     twins.bySize = obtainPlaces(twins.count);
-    twins.partners = obtainPlaces(twins.count);
-    if (!twins.bySize || !twins.partners) return false;
-    for (uint32_t place = 0; place < twins.count; ++place)
-        twins.files[place].unusable = !usableSize(twins.files[place].size);
+    if (!twins.bySize) return false;
     orderBySize(twins);
-    uint64_t startBytes = takeStarts(twins, prefix, memoryBound);
+    uint32_t startBound = uint32_t(std::min<uint64_t>(memoryBound, BlockLimit));
+    uint64_t startBytes = takeStarts(twins, prefix, startBound);
     groupIdentical(twins, prefix);
-    if (twins.count) keepGroupRows(twins, memoryBound - startBytes);
+    keepGroupRows(twins, memoryBound - startBytes);
+    for (uint32_t place = 0; place < twins.count; ++place)
+        twins.anyChanged = twins.anyChanged || twins.files[place].changed;
     return true;
 }
 
-uint32_t collectPartners(TwinFolder& twins, uint32_t place) {
+namespace {
+
+// Two names of one file are never twins: deleting the "copy" would delete the only data.
+bool oneFile(const TwinFile& a, const TwinFile& b) {
+    return a.identified && b.identified && a.identity == b.identity;
+}
+
+bool stillPartners(const TwinFolder& twins, uint32_t place, uint32_t later) {
+    return !oneFile(twins.files[place], twins.files[later]) && indexAllows(twins, place, later);
+}
+
+// The later files whose size changed between two reads: partners of every file.
+uint32_t addChanged(const TwinFolder& twins, uint32_t place, uint32_t* partners, uint32_t found) {
+    for (uint32_t later = place + 1; twins.anyChanged && later < twins.count; ++later) {
+        const TwinFile& other = twins.files[later];
+        if (other.changed && !other.unusable && !oneFile(twins.files[place], other))
+            partners[found++] = later;
+    }
+    return found;
+}
+
+} // namespace
+
+uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* partners) {
     uint32_t found = 0;
-    if (twins.threshold == 0) { // every pair reaches it: sizes rule nothing out
+    const TwinFile& file = twins.files[place];
+    if (twins.threshold == 0 || file.changed) { // sizes rule nothing out
         for (uint32_t later = place + 1; later < twins.count; ++later)
-            twins.partners[found++] = later;
+            if (!oneFile(file, twins.files[later]) &&
+                (twins.threshold == 0 || !twins.files[later].unusable))
+                partners[found++] = later;
         return found;
     }
-    const TwinFile& file = twins.files[place];
     if (file.unusable) return 0;
+    if (!indexMayPair(twins, file)) return addChanged(twins, place, partners, 0);
     SizeRange range = partnerSizes(twins, file.size);
     uint32_t sorted =
         uint32_t(std::partition_point(
                      twins.bySize, twins.bySize + twins.sortedCount,
                      [&](uint32_t other) { return twins.files[other].size < range.least; }) -
                  twins.bySize);
-    for (; sorted < twins.sortedCount && sizeAt(twins, sorted) <= range.most; ++sorted)
-        if (twins.bySize[sorted] > place) twins.partners[found++] = twins.bySize[sorted];
-    std::sort(twins.partners, twins.partners + found);
+    for (; sorted < twins.sortedCount && sizeAt(twins, sorted) <= range.most; ++sorted) {
+        uint32_t other = twins.bySize[sorted];
+        if (other > place && stillPartners(twins, place, other)) partners[found++] = other;
+    }
+    found = addChanged(twins, place, partners, found);
+    std::sort(partners, partners + found);
     return found;
 }

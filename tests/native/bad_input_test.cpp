@@ -215,7 +215,9 @@ TEST_F(BadInput, AFileHeldOpenWithoutSharingCannotBeOpened) {
     leavesEverythingAlone([&] { runComparison(FileMode, folder / "a", folder / "b", BlockSize); });
     EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0, "Error opening file B")});
     leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
-    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{searchClosingRow(0)});
+    EXPECT_EQ(recorder.rows,
+              (std::vector<RecordedRow>{{0, folder / "b", "Error opening file", "", RowScrolledTo},
+                                        {1, "End", "0 twins found", "", RowStays}}));
     CloseHandle(held);
     runComparison(FileMode, folder / "a", folder / "b", BlockSize);
     EXPECT_EQ(recorder.rows.back(), closingRow(1, "Same"));
@@ -241,9 +243,8 @@ TEST_F(BadInput, APathOf599CharactersOpensOrSaysItCannot) {
     EXPECT_EQ(recorder.rows, rows);
 }
 
-// Sizes that only look usable through the low half that the
-// search counts by: a file of 4 GiB and 10 zero bytes is no twin
-// of a file of 10 zero bytes.
+// A file of 4 GiB and 10 zero bytes is counted, whatever the low
+// half of its size, and is no twin of a file of 10 zero bytes.
 TEST_F(BadInput, AFileOf4GiBIsCountedButNeverATwin) {
     makeSparse(folder / "huge", (uint64_t(1) << 32) + 10);
     writeFile(folder / "small", std::string(10, '\0'));
@@ -259,12 +260,16 @@ TEST_F(BadInput, AFileOf4GiBIsCountedButNeverATwin) {
     }
 }
 
-TEST_F(BadInput, APairThatCannotBeReadIsLeftOutAndTheSearchGoesOn) {
+TEST_F(BadInput, FilesThatCannotBeReadHaveRowsAndTheSearchGoesOn) {
     for (const char* name : {"one", "two", "three"}) writeFile(folder / name, "twin bytes");
-    readsBeforeFailure = 0; // the first pair's first read fails,
-                            // and so does every later one
+    readsBeforeFailure = 0; // every read fails
     leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
-    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{searchClosingRow(0)});
+    std::vector<RecordedRow> rows;
+    for (const std::string& name : listedFiles(folder.path))
+        rows.push_back(
+            {uint32_t(rows.size()), folder / name, "Error reading file", "", RowScrolledTo});
+    rows.push_back({3, "End", "0 twins found", "", RowStays});
+    EXPECT_EQ(recorder.rows, rows);
     EXPECT_EQ(app.progressPercent.load(),
               100u); // every file's pairs were tried
 }

@@ -158,6 +158,24 @@ TEST_F(CompanionTest, FindsTwinsInAFolder) {
     EXPECT_EQ(outcome.out, "End\t0 twins found\t\n");
 }
 
+// A file of the folder that cannot be compared has a row of its own, and the answer is trouble.
+TEST_F(CompanionTest, AFileOfTheFolderThatCannotBeComparedIsTrouble) {
+    if (PathSeparator[0] == '\\') GTEST_SKIP() << "the Win32 ANSI calls stop at MAX_PATH";
+    std::string deep = files.path;
+    while (deep.size() < TextSize - 150) {
+        deep += PathSeparator + std::string(50, 'd');
+        std::filesystem::create_directory(deep);
+    }
+    std::string name(200, 'n'); // folder, separator and name do not fit a text
+    writeFile(deep + PathSeparator + name, "bytes");
+    writeFile(deep + PathSeparator + "a", "bytes");
+    Outcome outcome = runCompanion(folder, {"twins", deep});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, name + "\tPath too long\t\nEnd\t0 twins found\t\n");
+    EXPECT_NE(outcome.err.find("1 file could not be compared"), std::string::npos) << outcome.err;
+    EXPECT_TRUE(oneLine(outcome.err)) << outcome.err;
+}
+
 TEST_F(CompanionTest, HelpSaysHowToUseIt) {
     Outcome outcome = runCompanion(folder, {"--help"});
     EXPECT_EQ(outcome.status, 0);

@@ -167,8 +167,8 @@ TEST_F(SearchTest, AFolderThatCannotBeListedGivesOnlyTheClosingRow) {
     }
 }
 
-// Folder, separator and name must fit one 600-byte text; a pair whose path would not fit is
-// treated as one that cannot be opened, and a folder whose listing would not fit as unlistable.
+// Folder, separator and name must fit one text; a file whose path would not fit is compared with
+// nothing and gets a row of its own, and a folder whose listing would not fit is unlistable.
 TEST_F(SearchTest, PathsThatDoNotFitAreNeverCompared) {
     if (PathSeparator[0] == '\\') GTEST_SKIP() << "the Win32 ANSI calls stop at MAX_PATH";
     std::string deep = folder.path;
@@ -180,13 +180,15 @@ TEST_F(SearchTest, PathsThatDoNotFitAreNeverCompared) {
     std::string longer = name + std::string(10, 'l');
     for (const std::string& file : {name, name + "2", longer, longer + "2"})
         writeFile(deep + PathSeparator + file, "twin bytes");
-    std::vector<std::string> fitting;
+    std::vector<std::string> fitting, tooLong;
     for (const std::string& file : listedFiles(deep))
-        if (file.size() < longer.size()) fitting.push_back(file);
+        (file.size() < longer.size() ? fitting : tooLong).push_back(file);
     std::string separator = PathSeparator;
     std::vector<RecordedRow> rows = {
         twinRow(0, deep + separator + fitting[0], deep + separator + fitting[1], 100),
-        closingRow(1)};
+        {1, tooLong[0], "Path too long", "", RowScrolledTo},
+        {2, tooLong[1], "Path too long", "", RowScrolledTo},
+        {3, "End", "1 twins found", "", RowStays}};
     runSearch(DirectoryMode, deep);
     EXPECT_EQ(recorder.rows, rows);
 }

@@ -1,9 +1,13 @@
 // The fast folder search against the plain one (every pair read in full by compareFiles) on
-// generated folders: the same rows in the same order, the same closing row, the same progress
-// as each row is written, in both folder modes, whatever memory the early checks are given.
+// generated folders: the same rows in the same order, the same closing row, the same file in
+// hand and progress at the end, in both folder modes, whatever memory, index windows and
+// workers the search is given.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <map>
 #include <random>
 
 #include "compare/engine.h"
@@ -16,14 +20,18 @@ namespace {
 
 const FileLayer realLayer = fileLayer;
 
-// What one search leaves for the comparison.
+// What one search leaves for the comparison. The progress strip moves differently on the way
+// (the fast search also shows its read of the folder), so only where a whole run ends it counts.
 struct SearchOutcome {
     uint32_t result;
     std::vector<RecordedRow> rows;
-    std::vector<std::string> progressAtRows;
     uint32_t progress;
     std::string currentName;
-    bool operator==(const SearchOutcome&) const = default;
+    bool operator==(const SearchOutcome& other) const {
+        bool ended = !rows.empty() && rows.back().first == "End";
+        return result == other.result && rows == other.rows && currentName == other.currentName &&
+               (!ended || progress == other.progress);
+    }
 };
 
 void PrintTo(const SearchOutcome& outcome, std::ostream* out) {
@@ -49,7 +57,7 @@ SearchOutcome runWith(const std::function<uint32_t()>& search, CompareMode mode,
     app.currentName[0] = '\0';
     app.runState = Running;
     uint32_t result = search();
-    return {result, recorder.rows, recorder.progressAtRows, app.progressPercent, app.currentName};
+    return {result, recorder.rows, app.progressPercent, app.currentName};
 }
 
 using Bytes = std::string;
@@ -79,21 +87,34 @@ class TwinsDifferential : public testing::Test {
     void TearDown() override { fileLayer = realLayer; }
     void add(const std::string& name, const Bytes& bytes) { writeFile(folder / name, bytes); }
 
-    // The plain search once per mode and threshold; the fast one with each memory bound.
+    // The plain search once per mode and threshold; the fast one with each of `limits`.
     void expectSameAsPlain(const std::vector<uint32_t>& thresholds = {95},
-                           const std::vector<uint32_t>& bounds = {TwinMemoryBound, 3000, 0}) {
+                           const std::vector<SearchLimits>& limits = everyLimit()) {
         for (CompareMode mode : {DirectoryMode, QuickDirMode})
             for (uint32_t threshold : thresholds) {
                 SearchOutcome plain = runWith([] { return plainSearchFolder(nullptr); }, mode,
                                               folder.path, threshold);
-                for (uint32_t bound : bounds) {
+                for (const SearchLimits& limit : limits) {
                     SCOPED_TRACE("mode " + std::to_string(mode) + ", threshold " +
-                                 std::to_string(threshold) + ", bound " + std::to_string(bound));
-                    EXPECT_EQ(runWith([bound] { return searchFolderWithin(nullptr, bound); }, mode,
+                                 std::to_string(threshold) + ", bound " +
+                                 std::to_string(limit.memoryBound) + ", window " +
+                                 std::to_string(limit.windowBytes) + ", workers " +
+                                 std::to_string(limit.workers));
+                    EXPECT_EQ(runWith([limit] { return searchFolderWith(nullptr, limit); }, mode,
                                       folder.path, threshold),
                               plain);
                 }
             }
+    }
+
+    // The machine's limits; index windows across which runs and segments fall; memory for the
+    // index but hardly any for the early checks; and none at all.
+    static std::vector<SearchLimits> everyLimit() {
+        return {machineSearchLimits(),
+                {1 << 20, 4096, 3},
+                {1 << 20, 65536, 1},
+                {3000, 0, 2},
+                {0, 0, 1}};
     }
 };
 
@@ -153,7 +174,8 @@ TEST_F(TwinsDifferential, FilesHeldWhole) {
     add("at94", changed(base, 6, 10, 100));
     add("longer", base + "!");
     add("copy", base);
-    expectSameAsPlain({95, 0, 100, 60}, {TwinMemoryBound, 150, 0});
+    expectSameAsPlain({95, 0, 100, 99, 90, 60},
+                      {machineSearchLimits(), {1 << 20, 32, 2}, {150, 0, 1}, {0, 0, 1}});
 }
 
 // Groups of identical files, listed among their near copies and unrelated files, and files of
@@ -190,12 +212,27 @@ TEST_F(TwinsDifferential, AStopAtARowEndsBothAlike) {
     }
 }
 
-// The pair whose comparison the next test stops at its first read, either way round.
+// The files open now, by handle, for hooks that act on a file by its name (one worker only).
+std::map<FileHandle, std::string> openNames;
+FileHandle openTracked(const char* path) {
+    FileHandle file = realLayer.openForReading(path);
+    if (file) openNames[file] = path;
+    return file;
+}
+void closeTracked(FileHandle file) {
+    openNames.erase(file);
+    realLayer.closeFile(file);
+}
+bool isOpen(const std::string& path) {
+    for (const auto& [file, name] : openNames)
+        if (name == path) return true;
+    return false;
+}
+
+// The pair whose comparison the next test stops at its first read of stopPairA.
 std::string stopPairA, stopPairB;
 int64_t readStoppingPair(FileHandle file, uint8_t* into, uint32_t count) {
-    bool pair = (stopPairA == app.pathA && stopPairB == app.pathB) ||
-                (stopPairA == app.pathB && stopPairB == app.pathA);
-    if (pair && into == app.bufferA) requestStop();
+    if (openNames[file] == stopPairA && isOpen(stopPairB)) requestStop();
     return realLayer.readBytes(file, into, count);
 }
 
@@ -206,13 +243,15 @@ int64_t readStoppingPair(FileHandle file, uint8_t* into, uint32_t count) {
 TEST_F(TwinsDifferential, AStopInThePairInHandEndsBothAlike) {
     Generator make(5);
     Bytes base = make.bytes(1500000);
-    Bytes near = changed(base, 74999, 0, 990000); // the most 95 allows with a byte more
-    near = changed(near, 10, 999995, 1000005);    // open at the first block's end
-    near = changed(near, 20000, 1100000, 1500000) + "!";
+    Bytes near = changed(base, 74999, 0, 990000);        // the most 95 allows with a byte more
+    near = changed(near, 10, 999995, 1000005);           // open at the first block's end
+    near = changed(near, 20000, 1100000, 1120000) + "!"; // few segments: the index keeps it
     add("a", base);
     add("b", near);
     add("c", make.bytes(1450000));
     fileLayer.readBytes = readStoppingPair;
+    fileLayer.openForReading = openTracked;
+    fileLayer.closeFile = closeTracked;
     stopPairA = folder / "a";
     stopPairB = folder / "b";
     SearchOutcome plain =
@@ -220,10 +259,154 @@ TEST_F(TwinsDifferential, AStopInThePairInHandEndsBothAlike) {
     ASSERT_EQ(plain.rows.size(), 2u);
     EXPECT_EQ(plain.rows[0].third, "95");
     EXPECT_EQ(plain.rows[1].first, "Aborted");
-    EXPECT_EQ(runWith([] { return searchFolder(nullptr); }, DirectoryMode, folder.path, 95), plain);
-    stopPairA.clear(); // and without the stop the pair is no twin
-    expectSameAsPlain({95}, {TwinMemoryBound});
+    SearchLimits oneWorker = machineSearchLimits();
+    oneWorker.workers = 1; // so that only the pair's comparison has both files open
+    EXPECT_EQ(runWith([oneWorker] { return searchFolderWith(nullptr, oneWorker); }, DirectoryMode,
+                      folder.path, 95),
+              plain);
+    fileLayer = realLayer; // and without the stop the pair is no twin
+    expectSameAsPlain({95}, {machineSearchLimits()});
     EXPECT_EQ(recorder.rows.size(), 1u);
+}
+
+// The index's edges in one folder: files too small for its bound to say anything, differences
+// on segment and window edges, a pair whose mismatches spoil one segment each so that its equal
+// segments meet the bound exactly (and one more that misses it), and segments that many files
+// share: a common header, files mostly of zeros, a group of identical files larger than the
+// groups the index pairs up, each among near copies.
+TEST_F(TwinsDifferential, TheIndexEdges) {
+    Generator make(6);
+    Bytes base = make.bytes(100000); // 95% allows 5,000 differing bytes of its 6,250 segments
+    add("base", base);
+    Bytes spoiled = base;
+    for (size_t at = 0; at < 80000; at += 16) spoiled[at] ^= 1; // 5,000 segments spoiled
+    add("spoiled-5000", spoiled);
+    spoiled[80000] ^= 1;
+    add("spoiled-5001", spoiled);
+    Bytes edges = base;
+    for (size_t at : {15, 16, 4095, 4096, 65535, 65536, 99999}) edges[at] ^= 1;
+    add("edges", edges);
+    add("tiny-a", Bytes(40, 't'));
+    add("tiny-b", Bytes(39, 't') + "u");
+    add("tiny-c", Bytes(41, 't'));
+    Bytes header = make.bytes(8192);
+    for (int copy = 0; copy < 11; ++copy)
+        add("header" + std::to_string(copy), header + make.bytes(20000));
+    Bytes headed = header + make.bytes(20000);
+    add("headed", headed);
+    add("headed-near", changed(headed, 1000, 8192, 28192));
+    for (int file = 0; file < 10; ++file)
+        add("zeros" + std::to_string(file), changed(Bytes(60000, '\0'), 300 * file + 1, 0, 60000));
+    Bytes same = make.bytes(30000);
+    for (int copy = 0; copy < 10; ++copy) add("same" + std::to_string(copy), same);
+    add("same-near", changed(same, 1400, 0, 30000));
+    expectSameAsPlain({95, 99, 90});
+}
+
+// A listed size may be stale (NTFS lists one for a hard link changed through another link, and
+// any file can change after the listing): the search judges by the sizes of the opened files.
+std::string staleName;
+void staleEntry(FolderEntry* entry) {
+    if (staleName == entry->name) entry->sizeLow = 1000, entry->sizeHigh = 0;
+}
+ListingHandle firstStale(const char* folder, FolderEntry* entry) {
+    ListingHandle listing = realLayer.firstEntry(folder, entry);
+    if (listing) staleEntry(entry);
+    return listing;
+}
+bool nextStale(ListingHandle listing, FolderEntry* entry) {
+    bool listed = realLayer.nextEntry(listing, entry);
+    if (listed) staleEntry(entry);
+    return listed;
+}
+
+TEST_F(TwinsDifferential, SizesComeFromTheOpenedFiles) {
+    Generator make(7);
+    Bytes x = make.bytes(2000);
+    add("x", x);                 // listed as 1,000 bytes
+    add("z", x.substr(0, 1000)); // its first half: 50, no twin
+    add("y", x);                 // the same bytes: 100
+    fileLayer.firstEntry = firstStale;
+    fileLayer.nextEntry = nextStale;
+    staleName = "x";
+    expectSameAsPlain({95, 50});
+    std::vector<RecordedRow> rows = recorder.rows; // threshold 50, Quick Dir: x and y alone
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].third, "100");
+    EXPECT_NE(rows[0].first + rows[0].second, folder / "x" + folder / "z");
+}
+
+// A hard link or a symbolic link and the file it names are one file: never twins of each other,
+// while each name is still a twin of a real copy.
+TEST_F(TwinsDifferential, OneFileUnderTwoNamesIsNoTwinOfItself) {
+    Bytes bytes = Generator(8).bytes(5000);
+    add("file", bytes);
+    add("copy", bytes);
+    std::error_code error;
+    std::filesystem::create_hard_link(folder / "file", folder / "hard-link", error);
+    if (error) GTEST_SKIP() << "no hard links here: " << error.message();
+    std::filesystem::create_symlink(folder / "file", folder / "symbolic-link", error);
+    expectSameAsPlain({95, 0});
+    ASSERT_GE(recorder.rows.size(), 3u); // at threshold 0 every other pair is listed
+    for (size_t row = 0; row + 1 < recorder.rows.size(); ++row)
+        EXPECT_TRUE(recorder.rows[row].first == folder / "copy" ||
+                    recorder.rows[row].second == folder / "copy")
+            << recorder.rows[row].first << " | " << recorder.rows[row].second;
+}
+
+// The files open now, tracked by name, one refused at its open and one whose reads fail.
+std::string lockedName, brokenName;
+FileHandle openLocked(const char* path) {
+    return lockedName == path ? 0 : openTracked(path);
+}
+int64_t readBroken(FileHandle file, uint8_t* into, uint32_t count) {
+    return openNames[file].starts_with(brokenName) ? -1 : realLayer.readBytes(file, into, count);
+}
+
+// A file that cannot be opened or read is never left out without a word: a row each, after the
+// twins and before the closing row, in listing order. A file that no other file's size allows as
+// a partner is never read, so its reads cannot fail.
+TEST_F(TwinsDifferential, FilesThatCannotBeComparedHaveRowsOfTheirOwn) {
+    Bytes bytes(3000, 'c');
+    for (const char* name : {"a", "locked", "broken", "b"}) add(name, bytes);
+    add("broken-alone", "a file of no size near the others");
+    fileLayer.openForReading = openLocked;
+    fileLayer.closeFile = closeTracked;
+    fileLayer.readBytes = readBroken;
+    lockedName = folder / "locked";
+    brokenName = folder / "broken";
+    expectSameAsPlain({0, 95},
+                      {{1 << 20, 0, 1}, {1 << 20, 64, 1}, {0, 0, 1}}); // tracked: one worker
+    std::vector<RecordedRow> rows = recorder.rows; // at 95: the pair of a and b, then the two
+    ASSERT_EQ(rows.size(), 4u);
+    std::vector<std::string> reasons = {rows[1].second, rows[2].second};
+    std::sort(reasons.begin(), reasons.end());
+    EXPECT_EQ(reasons, (std::vector<std::string>{"Error opening file", "Error reading file"}));
+    EXPECT_EQ(rows[3], (RecordedRow{3, "End", "1 twins found", "", RowStays}));
+}
+
+// A stop while the folder is read, on one worker or several: no twin is listed on a part of the
+// folder's bytes, and the closing row says the search was stopped.
+std::atomic<int> readsBeforeStop;
+int64_t readThenStop(FileHandle file, uint8_t* into, uint32_t count) {
+    if (--readsBeforeStop == 0) requestStop();
+    return realLayer.readBytes(file, into, count);
+}
+
+TEST_F(TwinsDifferential, AStopWhileTheFolderIsReadListsNothing) {
+    Bytes bytes = Generator(9).bytes(200000);
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) add(name, bytes);
+    fileLayer.readBytes = readThenStop;
+    for (uint32_t workers : {1u, 4u}) {
+        SCOPED_TRACE(workers);
+        readsBeforeStop = 3;
+        SearchLimits limits = {1 << 20, 4096, workers};
+        SearchOutcome stopped = runWith([limits] { return searchFolderWith(nullptr, limits); },
+                                        DirectoryMode, folder.path, 95);
+        EXPECT_EQ(stopped.rows,
+                  (std::vector<RecordedRow>{{0, "Aborted", "0 twins found", "", RowStays}}));
+        EXPECT_EQ(app.runState.load(), Idle);
+    }
 }
 
 // Which blocks the file layer refuses: above `refusedAbove` bytes, and the comparison blocks

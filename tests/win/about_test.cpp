@@ -20,7 +20,7 @@ namespace {
 
 std::vector<std::string> opened; // what reached the shell, in order
 
-void recordOpening(const char* target) {
+void recordOpening(const char* target, const char*) {
     opened.emplace_back(target);
 }
 

@@ -27,7 +27,7 @@ void moveOver(POINT place) {
 
 // Every target the shell is asked to open.
 std::vector<std::string> shellTargets;
-void recordShellTarget(const char* target) {
+void recordShellTarget(const char* target, const char*) {
     shellTargets.emplace_back(target);
 }
 
@@ -78,7 +78,7 @@ class PanelCommands : public testing::Test {
 
     std::string folder;
     bool (*keptLauncher)(uint32_t (*)(WindowHandle), HWND) = launchWorker;
-    void (*keptShell)(const char*) = openInShell;
+    void (*keptShell)(const char*, const char*) = openInShell;
 };
 
 TEST_F(PanelCommands, NothingActsOnAReleaseOverEmptySpaceOrAfterTheElementWentDark) {

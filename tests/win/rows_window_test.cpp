@@ -19,14 +19,18 @@
 namespace {
 
 // Reads of the two files, held at a gate: a read past `readsAllowed` waits until the test lets
-// it through, so a run is known to be under way while the test acts.
-std::atomic<int> readsDone, readsAllowed;
+// it through, so a run is known to be under way while the test acts. `waitingAt` is the count of
+// reads done when a read waits there, -1 while none waits.
+std::atomic<int> readsDone, readsAllowed, waitingAt{-1};
 HANDLE gateMoved = CreateEventA(nullptr, FALSE, FALSE, nullptr);
 int64_t (*const realRead)(FileHandle, uint8_t*, uint32_t) = fileLayer.readBytes;
 
 int64_t gatedRead(FileHandle file, uint8_t* into, uint32_t count) {
-    for (int waits = 0; readsDone >= readsAllowed && waits < 600; ++waits)
+    for (int waits = 0; readsDone >= readsAllowed && waits < 600; ++waits) {
+        waitingAt = readsDone.load();
         WaitForSingleObject(gateMoved, 100); // a test that failed lets its run end after a minute
+    }
+    waitingAt = -1;
     ++readsDone;
     return realRead(file, into, count);
 }
@@ -51,10 +55,8 @@ class RowsWindow : public testing::Test {
         restoreMainWindow();
     }
 
-    // Two files of `size` bytes that differ in every 100th byte, from the first: a row each. A
-    // file run reads 1% of files of these sizes per pass, so each pass lists size / 10,000 rows.
+    // Two files of `size` bytes that differ in every 100th byte, from the first: a row each.
     void writePair(size_t size) {
-        rowsPerPass = int(size / 10000);
         std::string bytes(size, 'a'), other = bytes;
         for (size_t place = 0; place < size; place += 100) other[place] = 'b';
         writeFile(fileA, bytes);
@@ -70,14 +72,23 @@ class RowsWindow : public testing::Test {
         SetTimer(mainWindow(), ProgressTimer, 100, nullptr);
         ASSERT_TRUE(startWorker(compareFiles, mainWindow()));
     }
-    // Starts a run whose reads stop after the first `passes` passes over each file.
+    // Waits until the run waits at the gate and the list shows every row it has written.
+    void waitAtGate() {
+        ASSERT_TRUE(pumpUntil(
+            [&] { return waitingAt == readsAllowed && rowCount() == int(shownRows(resultRows)); }));
+    }
+    // Starts a run whose reads stop after the first `passes` passes over both files.
     void startHeldRun(int passes) {
         readsAllowed = 2 * passes;
         fileLayer.readBytes = gatedRead;
         startRun();
-        ASSERT_TRUE(pumpUntil([&] { return rowCount() > passes * mostOfAPass(); }));
+        waitAtGate();
     }
-    int mostOfAPass() const { return rowsPerPass * 9 / 10; }
+    // Lets `passes` more passes through and waits until their rows show.
+    void runPasses(int passes) {
+        allowReads(2 * passes);
+        waitAtGate();
+    }
     int rowCount() { return int(SendMessageA(win.resultList, LVM_GETITEMCOUNT, 0, 0)); }
     int topRow() { return int(SendMessageA(win.resultList, LVM_GETTOPINDEX, 0, 0)); }
     bool lastRowInView() {
@@ -99,7 +110,6 @@ class RowsWindow : public testing::Test {
     }
     std::string folder = scratchFolder("rows-window");
     std::string fileA = folder + "\\a.bin", fileB = folder + "\\b.bin";
-    int rowsPerPass = 0;
 };
 
 TEST_F(RowsWindow, ARunOfManyRowsListsThemAllInOrder) {
@@ -121,22 +131,23 @@ TEST_F(RowsWindow, ARunOfManyRowsListsThemAllInOrder) {
 // back into view, and the list follows again.
 TEST_F(RowsWindow, TheListFollowsTheNewestRowOnlyWhileTheUserStaysAtTheEnd) {
     writePair(6000000);
-    startHeldRun(1);
-    ASSERT_TRUE(pumpUntil([&] { return lastRowInView() && topRow() > 0; }));
+    startHeldRun(2);
+    EXPECT_TRUE(lastRowInView());
+    EXPECT_GT(topRow(), 0);
 
     pressKeyInList(VK_HOME);
     ASSERT_EQ(topRow(), 0);
     int before = rowCount();
-    allowReads(2);
     // The tick that counts the new rows is the one that would scroll to them.
-    ASSERT_TRUE(pumpUntil([&] { return rowCount() > before + mostOfAPass(); }));
+    runPasses(1);
+    ASSERT_GT(rowCount(), before);
     EXPECT_EQ(topRow(), 0) << "the list went back to the end";
 
     pressKeyInList(VK_END);
     before = rowCount();
-    allowReads(2);
-    ASSERT_TRUE(pumpUntil([&] { return rowCount() > before + mostOfAPass(); }));
-    ASSERT_TRUE(pumpUntil([&] { return lastRowInView(); }));
+    runPasses(1);
+    ASSERT_GT(rowCount(), before);
+    EXPECT_TRUE(lastRowInView());
 
     allowReads(1 << 30);
     ASSERT_TRUE(waitForIdle());

@@ -1,8 +1,14 @@
-// The plain folder search: a counting pass, an outer walk over the listing and, for every file
-// of it, an inner walk over the listing again, each pair of counted files compared in full.
+// The plain folder search: a counting pass that also opens every counted file, and reads each
+// that another's size allows as a partner, to find those that cannot be compared, an outer walk
+// over the listing and, for every file of it, an inner walk over the listing again, each pair of
+// counted files that are not one file under two names compared in full.
 #include "plain_search.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/state.h"
 #include "compare/engine.h"
@@ -10,21 +16,94 @@
 
 namespace {
 
-// Only files with content take part; folders are listed with size 0. As the program has always
-// done, only the low half of the size is looked at: a file of 4 GiB and more fails in the
-// comparison instead.
+// Only files with content take part; folders are listed with size 0.
 bool counted(const FolderEntry& entry) {
-    return entry.sizeLow != 0;
+    return entry.sizeLow != 0 || entry.sizeHigh != 0;
 }
 
-// Counts the folder's counted entries into `fileCount`; false when it cannot be listed.
-bool countFiles(const char* folder, uint32_t* fileCount) {
+// The files that cannot be compared: the path (or the name, when the path does not fit) and why.
+std::vector<std::pair<std::string, std::string>> uncompared;
+
+// Why the file at `path` cannot be compared as far as opening it tells, or null; its size.
+const char* openTrouble(const char* path, uint64_t* size) {
+    if (!path[0]) return "Path too long";
+    FileHandle file = fileLayer.openForReading(path);
+    if (!file) return "Error opening file";
+    const char* trouble = nullptr;
+    if (!fileLayer.fileSize(file, size))
+        trouble = "Error reading file";
+    else if (*size != 0 && !comparableSize(*size))
+        trouble = "Size cannot be compared";
+    fileLayer.closeFile(file);
+    return trouble;
+}
+
+// Reads the file whole; the trouble when a read fails.
+const char* readTrouble(const char* path, uint64_t size) {
+    FileHandle file = fileLayer.openForReading(path);
+    if (!file) return "Error opening file";
+    const char* trouble = nullptr;
+    for (uint64_t done = 0; !trouble && done < size; done += BlockSize) {
+        uint32_t count = uint32_t(std::min<uint64_t>(BlockSize, size - done));
+        if (fileLayer.readBytes(file, app.bufferA, count) != int64_t(count))
+            trouble = "Error reading file";
+    }
+    fileLayer.closeFile(file);
+    return trouble;
+}
+
+// Whether sizes alone leave a pair of these sizes a chance to reach the threshold.
+bool sizesAllow(uint64_t one, uint64_t other) {
+    uint64_t smaller = std::min(one, other), larger = std::max(one, other);
+    if (app.similarityThreshold == 0) return true; // every pair is listed, read or not
+    if (app.compareMode == QuickDirMode) return one == other;
+    return smaller * 100 >= uint64_t(app.similarityThreshold) * larger;
+}
+
+struct Checked {
+    std::string path, shown;
+    uint64_t size;
+    const char* trouble;
+};
+
+// Counts the folder's counted entries into `fileCount`, opens each for its size and reads each
+// whole that another file's size allows as a partner; false when it cannot be listed.
+bool countFiles(const char* folder, const char* prefix, uint32_t* fileCount) {
+    uncompared.clear();
     ListingHandle listing = fileLayer.firstEntry(folder, &app.outerEntry);
     if (!listing) return false;
-    do *fileCount += counted(app.outerEntry);
-    while (fileLayer.nextEntry(listing, &app.outerEntry));
+    std::vector<Checked> files;
+    do {
+        if (!counted(app.outerEntry)) continue;
+        ++*fileCount;
+        char path[TextSize];
+        joinTexts(path, prefix, app.outerEntry.name);
+        Checked file = {path, path[0] ? path : app.outerEntry.name, 0, nullptr};
+        file.trouble = openTrouble(path, &file.size);
+        files.push_back(file);
+    } while (fileLayer.nextEntry(listing, &app.outerEntry));
     fileLayer.closeListing(listing);
+    for (Checked& file : files) {
+        bool partnered = false;
+        for (const Checked& other : files)
+            partnered = partnered || (&other != &file && !other.trouble && other.size &&
+                                      sizesAllow(file.size, other.size));
+        if (!file.trouble && file.size && partnered)
+            file.trouble = readTrouble(file.path.c_str(), file.size);
+        if (file.trouble) uncompared.push_back({file.shown, file.trouble});
+    }
     return true;
+}
+
+// Whether pathA and pathB open one file, whatever its names.
+bool oneFile() {
+    FileHandle a = fileLayer.openForReading(app.pathA), b = fileLayer.openForReading(app.pathB);
+    FileIdentity identityA, identityB;
+    bool one = a && b && fileLayer.identify(a, &identityA) && fileLayer.identify(b, &identityB) &&
+               identityA == identityB;
+    if (a) fileLayer.closeFile(a);
+    if (b) fileLayer.closeFile(b);
+    return one;
 }
 
 // Compares the outer walk's file, the `outerPlace`-th counted one, with each counted file listed
@@ -41,6 +120,7 @@ uint32_t pairWithLaterFiles(WindowHandle mainWindow, const char* folder, const c
         if (std::strcmp(app.innerEntry.name, app.outerEntry.name) == 0) continue;
         // A path that does not fit is left empty, which opens nothing: the pair gives 0.
         joinTexts(app.pathB, prefix, app.innerEntry.name);
+        if (oneFile()) continue;
         uint32_t percent = compareFiles(mainWindow);
         if (percent < app.similarityThreshold) continue;
         writeTwinRow(twinCount++, percent);
@@ -84,9 +164,13 @@ uint32_t plainSearchFolder(WindowHandle mainWindow) {
     copyText(app.pathA, folder);
     char prefix[TextSize];
     uint32_t fileCount = 0;
-    bool listed = joinTexts(prefix, folder, PathSeparator) && countFiles(folder, &fileCount);
+    bool listed =
+        joinTexts(prefix, folder, PathSeparator) && countFiles(folder, prefix, &fileCount);
     uint32_t twinCount = listed ? pairAllFiles(mainWindow, folder, prefix, fileCount) : 0;
-    writeSearchClosingRow(twinCount, listed);
+    uint32_t rows = twinCount;
+    for (const auto& [path, reason] : listed ? uncompared : decltype(uncompared){})
+        writeUncomparedRow(rows++, path.c_str(), reason.c_str());
+    writeSearchClosingRow(rows, twinCount, listed);
     releaseBuffers();
     finishRows();
     endRun(mainWindow);

@@ -1,0 +1,238 @@
+// The commands on the result list's rows. Nothing here writes, moves or deletes a compared file:
+// the rows are copied, the files opened in the shell, and the results saved elsewhere.
+#include "compare/list_commands_win.h"
+
+#include <windowsx.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "about/about_win.h"
+#include "app/state.h"
+#include "app/window_state_win.h"
+#include "compare/drilldown_win.h"
+#include "compare/row_text_win.h"
+#include "compare/rows_win.h"
+#include "compare/save_win.h"
+#include "compare/text.h"
+
+namespace {
+
+bool folderMode() {
+    return app.compareMode != FileMode;
+}
+
+int nextSelected(int after) {
+    return int(SendMessageA(win.resultList, LVM_GETNEXTITEM, WPARAM(after), LVNI_SELECTED));
+}
+
+// The row the commands on one row act on: the focused row when it is selected, else the first
+// selected; -1 for none.
+int chosenRow() {
+    int focused = int(SendMessageA(win.resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+    if (focused >= 0 &&
+        SendMessageA(win.resultList, LVM_GETITEMSTATE, focused, LVIS_SELECTED) & LVIS_SELECTED)
+        return focused;
+    return nextSelected(-1);
+}
+
+// A twin row names two files and their percentage; the closing row does not.
+bool isTwinRow(int row) {
+    if (row < 0 || !folderMode()) return false;
+    char percent[TextSize];
+    rowCell(resultRows, storedRowAt(uint32_t(row)), 2, percent);
+    return percent[0] != '\0';
+}
+
+// The path of File A (side 0) or File B (side 1) of a row: a twin row's cell, or in File mode the
+// run's own file.
+void pathOf(int row, int side, char* path) {
+    if (folderMode()) return rowCell(resultRows, storedRowAt(uint32_t(row)), side, path);
+    copyText(side == 0 ? runInputs.pathA : runInputs.pathB, path);
+}
+
+bool hasPaths(int row) {
+    return row >= 0 && (folderMode() ? isTwinRow(row) : runInputs.pathA[0] != '\0');
+}
+
+void copyRows(HWND mainWindow) {
+    TextSink sink;
+    if (!openSink(sink, TabbedText, nullptr)) return;
+    for (int row = nextSelected(-1); row >= 0; row = nextSelected(row)) putRow(sink, uint32_t(row));
+    if (sink.failed || !putOnClipboard(mainWindow, sink.bytes, sink.used))
+        MessageBoxA(mainWindow, "The rows could not be copied.", "Pairmark.exe",
+                    MB_OK | MB_ICONERROR);
+    closeSink(sink);
+}
+
+void copyPaths(HWND mainWindow, int side) {
+    TextSink sink; // a path per selected twin row
+    if (!openSink(sink, TabbedText, nullptr)) return;
+    for (int row = nextSelected(-1); row >= 0; row = nextSelected(row)) {
+        if (!isTwinRow(row)) continue;
+        char path[TextSize];
+        pathOf(row, side, path);
+        putText(sink, path, std::strlen(path));
+        putText(sink, "\r\n", 2);
+    }
+    if (sink.failed || !putOnClipboard(mainWindow, sink.bytes, sink.used))
+        MessageBoxA(mainWindow, "The paths could not be copied.", "Pairmark.exe",
+                    MB_OK | MB_ICONERROR);
+    closeSink(sink);
+}
+
+void openFolderOf(int row, int side) {
+    char path[TextSize], parameters[TextSize + 16];
+    pathOf(row, side, path);
+    // Explorer opens the folder with the file selected.
+    if (!joinTexts(parameters, "/select,\"", path)) return;
+    appendText(parameters, "\"");
+    openInShell("explorer.exe", parameters);
+}
+
+void openFile(int row, int side) {
+    char path[TextSize];
+    pathOf(row, side, path);
+    openInShell(path, nullptr);
+}
+
+void addItem(HMENU menu, UINT command, const char* text, bool enabled) {
+    AppendMenuA(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), command, text);
+}
+
+} // namespace
+
+HMENU makeRowMenu() {
+    HMENU menu = CreatePopupMenu();
+    int row = chosenRow();
+    bool idle = app.runState == Idle, paths = hasPaths(row);
+    addItem(menu, CopyRowsCommand, "&Copy\tCtrl+C", row >= 0);
+    if (folderMode()) {
+        addItem(menu, CopyPathACommand, "Copy path of File &A", paths);
+        addItem(menu, CopyPathBCommand, "Copy path of File &B", paths);
+    }
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    addItem(menu, OpenFolderACommand, "Open containing &folder of File A", paths);
+    addItem(menu, OpenFolderBCommand, "Open containing f&older of File B", paths);
+    addItem(menu, OpenFileACommand, "&Open File A", paths);
+    addItem(menu, OpenFileBCommand, "O&pen File B", paths);
+    if (folderMode())
+        addItem(menu, ComparePairCommand, "Co&mpare these two\tEnter",
+                idle && app.compareMode == DirectoryMode && isTwinRow(row));
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    addItem(menu, SaveResultsCommand, "&Save results...\tCtrl+S", idle);
+    return menu;
+}
+
+void showRowMenu(HWND mainWindow, LPARAM where) {
+    POINT at = {GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+    if (where == -1) { // from the keyboard: beside the focused row
+        RECT place = {LVIR_BOUNDS, 0, 0, 0};
+        int row = chosenRow();
+        if (row < 0 ||
+            !SendMessageA(win.resultList, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&place)))
+            place = {0, 0, 0, 0};
+        at = {place.left + 16, place.bottom};
+        ClientToScreen(win.resultList, &at);
+    }
+    HMENU menu = makeRowMenu();
+    UINT command = UINT(
+        TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, mainWindow, nullptr));
+    DestroyMenu(menu);
+    if (command) runRowCommand(mainWindow, command);
+}
+
+void runRowCommand(HWND mainWindow, UINT command) {
+    int row = chosenRow();
+    bool paths = hasPaths(row);
+    switch (command) {
+    case CopyRowsCommand: return copyRows(mainWindow);
+    case CopyPathACommand: return copyPaths(mainWindow, 0);
+    case CopyPathBCommand: return copyPaths(mainWindow, 1);
+    case OpenFolderACommand: return paths ? openFolderOf(row, 0) : void();
+    case OpenFolderBCommand: return paths ? openFolderOf(row, 1) : void();
+    case OpenFileACommand: return paths ? openFile(row, 0) : void();
+    case OpenFileBCommand: return paths ? openFile(row, 1) : void();
+    case ComparePairCommand: return isTwinRow(row) ? void(compareRow(mainWindow, row)) : void();
+    case SaveResultsCommand: return saveResults(mainWindow);
+    default: return;
+    }
+}
+
+bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key) {
+    if (!(GetKeyState(VK_CONTROL) & 0x8000)) return false;
+    switch (key->wVKey) {
+    case 'A': {
+        LVITEMA state = {};
+        state.stateMask = LVIS_SELECTED;
+        state.state = LVIS_SELECTED;
+        SendMessageA(win.resultList, LVM_SETITEMSTATE, WPARAM(-1),
+                     reinterpret_cast<LPARAM>(&state));
+        return true;
+    }
+    case 'C': copyRows(mainWindow); return true;
+    case 'S': saveResults(mainWindow); return true;
+    default: return false;
+    }
+}
+
+namespace {
+
+// The arrow of the ordered column: up for A to Z (and for the percentage and length reversed,
+// lowest first), down for highest first; none on the others.
+void showOrderArrows(int orderedColumn, bool up) {
+    HWND header = reinterpret_cast<HWND>(SendMessageA(win.resultList, LVM_GETHEADER, 0, 0));
+    for (int column = 0; column < 3; ++column) {
+        HDITEMA item = {};
+        item.mask = HDI_FORMAT;
+        SendMessageA(header, HDM_GETITEMA, column, reinterpret_cast<LPARAM>(&item));
+        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (column == orderedColumn) item.fmt |= up ? HDF_SORTUP : HDF_SORTDOWN;
+        SendMessageA(header, HDM_SETITEMA, column, reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+} // namespace
+
+void orderByColumn(int column) {
+    if (app.runState != Idle || column < 0 || column > 2) return;
+    RowOrder by;
+    bool reversed = false;
+    if (folderMode()) {
+        by = RowOrder(column);
+        reversed = shownOrder == by && !shownReversed; // a second click reverses
+    } else {
+        if (column != 1) return; // File mode orders by length only, and back
+        by = shownOrder == ByLength ? FileOrder : ByLength;
+    }
+    if (!orderShownRows(by, reversed)) {
+        MessageBoxA(win.mainWindow, "Not enough memory", "Pairmark.exe", MB_OK | MB_ICONERROR);
+        return;
+    }
+    // A selection would now name other rows.
+    LVITEMA state = {};
+    state.stateMask = LVIS_SELECTED;
+    SendMessageA(win.resultList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
+    bool highestFirst = by == ByPercent || by == ByLength;
+    showOrderArrows(by == FileOrder ? -1 : column, highestFirst == reversed);
+}
+
+bool putOnClipboard(HWND owner, const char* text, size_t length) {
+    int wide = length ? MultiByteToWideChar(CP_UTF8, 0, text, int(length), nullptr, 0) : 0;
+    if (length && wide == 0) return false;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (size_t(wide) + 1) * sizeof(wchar_t));
+    if (!block) return false;
+    auto* characters = static_cast<wchar_t*>(GlobalLock(block));
+    if (wide) MultiByteToWideChar(CP_UTF8, 0, text, int(length), characters, wide);
+    characters[wide] = L'\0';
+    GlobalUnlock(block);
+    if (!OpenClipboard(owner)) {
+        GlobalFree(block);
+        return false;
+    }
+    EmptyClipboard();
+    bool placed = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    CloseClipboard();
+    if (!placed) GlobalFree(block); // once placed, the clipboard owns it
+    return placed;
+}

@@ -1,0 +1,33 @@
+// What the user can do with the result list's rows: select all, copy, copy paths, open the files
+// or their folders, compare a twin pair, save the results, order by a column. The context menu,
+// the list's keys and the header clicks all come here.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+// The commands of the row menu.
+enum RowCommand : UINT {
+    CopyRowsCommand = 100,
+    CopyPathACommand,
+    CopyPathBCommand,
+    OpenFolderACommand,
+    OpenFolderBCommand,
+    OpenFileACommand,
+    OpenFileBCommand,
+    ComparePairCommand,
+    SaveResultsCommand,
+};
+
+// The menu for the rows selected now, its items enabled as they apply.
+HMENU makeRowMenu();
+// WM_CONTEXTMENU from the list: the menu at the pointer, or (from the keyboard, position -1)
+// at the focused row; the chosen command is carried out.
+void showRowMenu(HWND mainWindow, LPARAM where);
+void runRowCommand(HWND mainWindow, UINT command);
+// LVN_KEYDOWN: Ctrl+A, Ctrl+C and Ctrl+S; whether the key was one of them.
+bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key);
+// LVN_COLUMNCLICK: the rows ordered by that column, or back in file order.
+void orderByColumn(int column);
+// Puts `text` (UTF-8) on the clipboard as Unicode text; false when it could not.
+bool putOnClipboard(HWND owner, const char* text, size_t length);

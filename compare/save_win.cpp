@@ -1,0 +1,127 @@
+// Save results. The results go to a temporary file in the chosen folder and replace the chosen
+// file only once whole; the compared files are never the target.
+#include "compare/save_win.h"
+
+#include <commdlg.h>
+
+#include <cstring>
+
+#include "app/state.h"
+#include "app/window_state_win.h"
+#include "compare/row_text_win.h"
+#include "compare/rows_win.h"
+#include "compare/text.h"
+
+namespace {
+
+bool chooseWithDialog(HWND owner, char* path) {
+    OPENFILENAMEA record = {};
+    record.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    record.hwndOwner = owner;
+    record.lpstrFilter = "CSV for spreadsheets (*.csv)\0*.csv\0Tab-separated text (*.txt)\0*.txt\0";
+    record.lpstrFile = path;
+    record.nMaxFile = TextSize;
+    record.lpstrDefExt = "csv";
+    record.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR; // we ask to replace
+    return GetSaveFileNameA(&record) != FALSE;
+}
+
+// The file system's identity of an existing file or folder, whatever the name it is reached by.
+bool identityOf(const char* path, FileIdentity* identity) {
+    // No access asked for: the identity only, with every kind of sharing left to others.
+    HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION facts;
+    bool known = GetFileInformationByHandle(file, &facts);
+    CloseHandle(file);
+    *identity = {facts.dwVolumeSerialNumber,
+                 (uint64_t(facts.nFileIndexHigh) << 32) | facts.nFileIndexLow};
+    return known;
+}
+
+bool sameFile(const char* a, const char* b) {
+    FileIdentity first, second;
+    if (!a[0] || !b[0] || !identityOf(a, &first) || !identityOf(b, &second)) return false;
+    return first == second;
+}
+
+// The folder part of `path` (up to its last separator), or false when it has none.
+bool folderOf(const char* path, char* folder) {
+    const char* cut = std::strrchr(path, '\\');
+    if (!cut) return false;
+    copyLeft(path, folder, uint32_t(cut - path + (cut == path || cut[-1] == ':')));
+    return true;
+}
+
+// A File-mode run compared its two files; a folder search every file of its folder.
+bool isRunInput(const char* target) {
+    if (runInputs.mode == FileMode)
+        return sameFile(target, runInputs.pathA) || sameFile(target, runInputs.pathB);
+    char folder[TextSize];
+    FileIdentity existing;
+    return identityOf(target, &existing) && folderOf(target, folder) &&
+           sameFile(folder, runInputs.pathA);
+}
+
+bool endsInCsv(const char* path) {
+    size_t length = std::strlen(path);
+    return length >= 4 && lstrcmpiA(path + length - 4, ".csv") == 0;
+}
+
+void tell(HWND owner, const char* first, const char* path, const char* last, UINT icon) {
+    char text[3 * TextSize];
+    copyText(first, text);
+    appendText(appendText(text, path), last);
+    MessageBoxA(owner, text, "Pairmark.exe", MB_OK | icon);
+}
+
+bool writeRows(HANDLE file, bool csv) {
+    TextSink sink;
+    if (!openSink(sink, csv ? CsvText : TabbedText, file)) return false;
+    if (csv) putText(sink, "\xEF\xBB\xBF", 3);
+    putHeader(sink);
+    uint32_t rows = shownRows(resultRows);
+    for (uint32_t row = 0; row < rows && !sink.failed; ++row) putRow(sink, row);
+    bool written = flushSink(sink);
+    closeSink(sink);
+    return written;
+}
+
+// Writes the rows into a new temporary file in `folder` and returns its name in `temporary`.
+bool writeBeside(const char* folder, bool csv, char* temporary) {
+    if (!GetTempFileNameA(folder, "pmk", 0, temporary)) return false;
+    HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool written = file != INVALID_HANDLE_VALUE && writeRows(file, csv);
+    if (file != INVALID_HANDLE_VALUE) written = CloseHandle(file) && written;
+    return written;
+}
+
+} // namespace
+
+bool (*chooseSaveTarget)(HWND owner, char* path) = chooseWithDialog;
+
+void saveResults(HWND mainWindow) {
+    if (app.runState != Idle) return; // the rows of a run going are not whole yet
+    char target[TextSize] = {}, folder[TextSize], temporary[MAX_PATH + TextSize] = {};
+    if (!chooseSaveTarget(mainWindow, target)) return;
+    if (isRunInput(target))
+        return tell(mainWindow, "", target,
+                    "\nis one of the files compared. Results are never written over them: choose "
+                    "another name.",
+                    MB_ICONWARNING);
+    FileIdentity existing;
+    if (identityOf(target, &existing)) {
+        char question[2 * TextSize];
+        copyText(target, question);
+        appendText(question, "\nalready exists. Replace it?");
+        if (MessageBoxA(mainWindow, question, "Pairmark.exe", MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+    }
+    bool saved = folderOf(target, folder) && writeBeside(folder, endsInCsv(target), temporary) &&
+                 MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (saved) return;
+    if (temporary[0]) DeleteFileA(temporary);
+    tell(mainWindow, "The results could not be saved to\n", target, "", MB_ICONERROR);
+}

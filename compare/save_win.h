@@ -1,0 +1,13 @@
+// Save results: the whole list, header line first, as CSV or as tab-separated text.
+#pragma once
+
+#include <windows.h>
+
+// Asks where to save (the standard save dialog); false when the user cancels. A test may put a
+// chooser of its own in its place.
+extern bool (*chooseSaveTarget)(HWND owner, char* path);
+// Saves the rows as shown into the file the user chooses: CSV (UTF-8 with a byte-order mark)
+// when its name ends in .csv, else tab-separated UTF-8. Never over a file the latest run compared;
+// another file only when the user agrees to replace it; written beside it under a temporary name
+// and then put in its place, so a failure leaves no half-written file. Every failure is told.
+void saveResults(HWND mainWindow);

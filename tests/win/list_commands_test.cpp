@@ -1,0 +1,387 @@
+// What the user does with the result list's rows, through real messages on the real window:
+// selecting several rows and copying them, the row menu per mode and what its items hand to the
+// shell, saving the results as CSV and as text, and ordering by a column before a drill-down.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "panel_support.h"
+#include "window_runs.h"
+
+#include "about/about_win.h"
+#include "app/state.h"
+#include "app/window_state_win.h"
+#include "compare/list_commands_win.h"
+#include "compare/rows_win.h"
+#include "compare/save_win.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ShellCall {
+    std::string target, parameters;
+    bool operator==(const ShellCall&) const = default;
+};
+std::vector<ShellCall> shellCalls;
+void recordShell(const char* target, const char* parameters) {
+    shellCalls.push_back({target, parameters ? parameters : ""});
+}
+
+std::string saveTarget;
+bool chooseTarget(HWND, char* path) {
+    std::strcpy(path, saveTarget.c_str());
+    return true;
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(fs::u8path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(fs::u8path(path), std::ios::binary) << bytes;
+}
+
+std::string clipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return "(no clipboard)";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        const auto* wide = static_cast<const wchar_t*>(GlobalLock(data));
+        char bytes[1 << 16] = {};
+        WideCharToMultiByte(CP_UTF8, 0, wide, -1, bytes, sizeof bytes, nullptr, nullptr);
+        GlobalUnlock(data);
+        text = bytes;
+    }
+    CloseClipboard();
+    return text;
+}
+
+// A key pressed in the list with Ctrl and Shift held or not, as the keyboard sends it.
+void pressInList(WPARAM key, bool control = false, bool shift = false) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = control ? 0x80 : 0;
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    SendMessageA(win.resultList, WM_KEYDOWN, key, 0);
+    SendMessageA(win.resultList, WM_KEYUP, key, 0);
+    keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+}
+
+void selectOnly(int row) {
+    LVITEMA state = {};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(win.resultList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(win.resultList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+}
+
+struct MenuItem {
+    std::string text;
+    bool enabled;
+    bool operator==(const MenuItem&) const = default;
+};
+void PrintTo(const MenuItem& item, std::ostream* out) {
+    *out << item.text << (item.enabled ? "" : " (grayed)");
+}
+
+std::vector<MenuItem> menuItems() {
+    HMENU menu = makeRowMenu();
+    std::vector<MenuItem> items;
+    for (int place = 0; place < GetMenuItemCount(menu); ++place) {
+        char text[128] = {};
+        GetMenuStringA(menu, place, text, sizeof text, MF_BYPOSITION);
+        if (!text[0]) continue; // a separator
+        items.push_back({text, !(GetMenuState(menu, place, MF_BYPOSITION) & MF_GRAYED)});
+    }
+    DestroyMenu(menu);
+    return items;
+}
+
+// A click on the header of `column`, as the pointer makes it.
+void clickHeader(int column) {
+    HWND header = reinterpret_cast<HWND>(SendMessageA(win.resultList, LVM_GETHEADER, 0, 0));
+    RECT place;
+    SendMessageA(header, HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(&place));
+    LPARAM at = MAKELPARAM((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+    SendMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(header, WM_LBUTTONUP, 0, at);
+}
+
+int headerArrow(int column) {
+    HWND header = reinterpret_cast<HWND>(SendMessageA(win.resultList, LVM_GETHEADER, 0, 0));
+    HDITEMA item = {};
+    item.mask = HDI_FORMAT;
+    SendMessageA(header, HDM_GETITEMA, column, reinterpret_cast<LPARAM>(&item));
+    return item.fmt & (HDF_SORTUP | HDF_SORTDOWN);
+}
+
+class ListCommands : public testing::Test {
+  protected:
+    void SetUp() override {
+        mainWindow();
+        setClientSize(500, 300); // the width the pointer helpers press Start at
+        openInShell = recordShell;
+        chooseSaveTarget = chooseTarget;
+        shellCalls.clear();
+        folder = scratchFolder("list-commands");
+    }
+    void TearDown() override {
+        openInShell = keptShell;
+        chooseSaveTarget = keptChooser;
+        waitForIdle();
+        restoreMainWindow();
+    }
+    std::string at(const std::string& name) const { return folder + "\\" + name; }
+
+    // A folder of three files whose pairs have 100, 98 and 98 percent in common, one named in
+    // Greek and one in Japanese, searched in `mode`; the rows as listed.
+    std::vector<ListRow> searchTwins(uint32_t mode = DirectoryMode) {
+        std::string bytes(100, 'q'), nearCopy = bytes;
+        nearCopy[0] = nearCopy[1] = 'x';
+        writeBytes(at("καλημέρα.bin"), bytes);
+        writeBytes(at("日本.bin"), bytes);
+        writeBytes(at("near, copy.bin"), nearCopy);
+        std::vector<ListRow> rows = runThroughWindow(mode, folder);
+        EXPECT_EQ(rows.size(), 4u);
+        return rows;
+    }
+    // A File-mode run of two files that differ in one run of quote and comma bytes.
+    std::vector<ListRow> compareQuoted() {
+        writeBytes(at("a.bin"), "one \"two\" three");
+        writeBytes(at("b.bin"), "one ,,,,, three");
+        return runThroughWindow(FileMode, at("a.bin"), at("b.bin"));
+    }
+    std::string folder;
+    void (*keptShell)(const char*, const char*) = openInShell;
+    bool (*keptChooser)(HWND, char*) = chooseSaveTarget;
+};
+
+TEST_F(ListCommands, SeveralRowsAreSelectedWithTheKeysAndCopiedAsShown) {
+    std::vector<ListRow> rows = searchTwins();
+    auto line = [&](size_t row) {
+        return rows[row][0] + "\t" + rows[row][1] + "\t" + rows[row][2] + "\r\n";
+    };
+    selectOnly(0);
+    pressInList(VK_DOWN, false, true); // Shift extends the selection
+    pressInList('C', true);
+    EXPECT_EQ(clipboardText(), line(0) + line(1));
+
+    pressInList('A', true);
+    EXPECT_EQ(SendMessageA(win.resultList, LVM_GETSELECTEDCOUNT, 0, 0), 4);
+    pressInList('C', true);
+    EXPECT_EQ(clipboardText(), line(0) + line(1) + line(2) + line(3));
+    EXPECT_NE(clipboardText().find("日本.bin"), std::string::npos) << "names outside the code page";
+}
+
+TEST_F(ListCommands, TheMenuOffersWhatAppliesInEachMode) {
+    std::vector<MenuItem> fileItems = {{"&Copy\tCtrl+C", true},
+                                       {"Open containing &folder of File A", true},
+                                       {"Open containing f&older of File B", true},
+                                       {"&Open File A", true},
+                                       {"O&pen File B", true},
+                                       {"&Save results...\tCtrl+S", true}};
+    compareQuoted();
+    selectOnly(1);
+    EXPECT_EQ(menuItems(), fileItems);
+
+    searchTwins();
+    selectOnly(0);
+    std::vector<MenuItem> twinItems = {{"&Copy\tCtrl+C", true},
+                                       {"Copy path of File &A", true},
+                                       {"Copy path of File &B", true},
+                                       {"Open containing &folder of File A", true},
+                                       {"Open containing f&older of File B", true},
+                                       {"&Open File A", true},
+                                       {"O&pen File B", true},
+                                       {"Co&mpare these two\tEnter", true},
+                                       {"&Save results...\tCtrl+S", true}};
+    EXPECT_EQ(menuItems(), twinItems);
+    selectOnly(3); // the closing row names no files
+    std::vector<MenuItem> closingItems = twinItems;
+    for (size_t item = 1; item < 8; ++item) closingItems[item].enabled = false;
+    EXPECT_EQ(menuItems(), closingItems);
+
+    searchTwins(QuickDirMode);
+    selectOnly(0);
+    std::vector<MenuItem> quickItems = twinItems;
+    quickItems[7].enabled = false; // no drill-down after a Quick Dir search
+    EXPECT_EQ(menuItems(), quickItems);
+}
+
+TEST_F(ListCommands, TheMenuHandsTheRowsFilesToTheShellAndCopiesTheirPaths) {
+    std::vector<ListRow> rows = searchTwins();
+    selectOnly(1);
+    for (UINT command :
+         {OpenFolderACommand, OpenFolderBCommand, OpenFileACommand, OpenFileBCommand})
+        runRowCommand(mainWindow(), command);
+    EXPECT_EQ(shellCalls,
+              (std::vector<ShellCall>{{"explorer.exe", "/select,\"" + rows[1][0] + "\""},
+                                      {"explorer.exe", "/select,\"" + rows[1][1] + "\""},
+                                      {rows[1][0], ""},
+                                      {rows[1][1], ""}}));
+    pressInList('A', true);
+    runRowCommand(mainWindow(), CopyPathBCommand);
+    EXPECT_EQ(clipboardText(), rows[0][1] + "\r\n" + rows[1][1] + "\r\n" + rows[2][1] + "\r\n")
+        << "a path per twin row, none for the closing row";
+
+    shellCalls.clear();
+    compareQuoted();
+    selectOnly(1);
+    runRowCommand(mainWindow(), OpenFolderBCommand);
+    runRowCommand(mainWindow(), OpenFileACommand);
+    EXPECT_EQ(shellCalls,
+              (std::vector<ShellCall>{{"explorer.exe", "/select,\"" + at("b.bin") + "\""},
+                                      {at("a.bin"), ""}}));
+}
+
+// The menu opens from the keyboard (Shift+F10 and the Menu key send WM_CONTEXTMENU at -1);
+// Enter on a twin row compares it, as "Compare these two" does.
+TEST_F(ListCommands, TheMenuOpensFromTheKeyboardAndEnterComparesATwinRow) {
+    std::vector<ListRow> rows = searchTwins();
+    selectOnly(2);
+    {
+        DialogWatch watch("#32768", nullptr,
+                          [](HWND menu) { PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0); });
+        SendMessageA(mainWindow(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(win.resultList), -1);
+        EXPECT_TRUE(watch.answered());
+    }
+    NMHDR enter = {win.resultList, 0, UINT(NM_RETURN)};
+    SendMessageA(mainWindow(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&enter));
+    EXPECT_EQ(app.compareMode, FileMode);
+    EXPECT_EQ(windowText(win.pathFieldA), rows[2][0]);
+    EXPECT_EQ(windowText(win.pathFieldB), rows[2][1]);
+    ASSERT_TRUE(waitForIdle());
+}
+
+TEST_F(ListCommands, ResultsSaveAsCsvWithAByteOrderMarkAndAsTabSeparatedText) {
+    compareQuoted();
+    saveTarget = at("results.csv");
+    runRowCommand(mainWindow(), SaveResultsCommand);
+    EXPECT_EQ(readBytes(saveTarget),
+              "\xEF\xBB\xBF"
+              "Position,Length,Details\r\n"
+              "Start,,Files are the same size\r\n"
+              "4,5,\"File A is \"\"\"\"two\"\"\"\", File B is \"\",,,,,\"\"\"\r\n"
+              "End,,Files have 66% in common\r\n");
+
+    std::vector<ListRow> rows = searchTwins();
+    saveTarget = at("twins.txt");
+    runRowCommand(mainWindow(), SaveResultsCommand);
+    std::string expected = "File A\tFile B\t%\r\n";
+    for (const ListRow& row : rows) expected += row[0] + "\t" + row[1] + "\t" + row[2] + "\r\n";
+    EXPECT_EQ(readBytes(saveTarget), expected);
+    for (const auto& entry : fs::directory_iterator(fs::u8path(folder)))
+        EXPECT_NE(entry.path().extension(), ".tmp") << "no temporary file left";
+}
+
+TEST_F(ListCommands, SavingNeverWritesOverAnInputAsksBeforeReplacingAndTellsAFailure) {
+    struct Case {
+        std::string target;
+        const char* answer; // the button pressed in the message box
+        bool replaced;
+    };
+    compareQuoted();
+    writeBytes(at("old.txt"), "old");
+    const Case cases[] = {{at("a.bin"), "OK", false},
+                          {at(".\\b.bin"), "OK", false}, // the same file by another name
+                          {at("old.txt"), "No", false},
+                          {at("old.txt"), "Yes", true},
+                          {at("no such folder\\r.csv"), "OK", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target + " " + c.answer);
+        std::string kept = readBytes(c.target);
+        std::string message;
+        {
+            DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+                message = messageBoxText(box);
+                int button = std::string(c.answer) == "Yes"  ? IDYES
+                             : std::string(c.answer) == "No" ? IDNO
+                                                             : IDOK;
+                PostMessageA(box, WM_COMMAND, button, 0);
+            });
+            saveTarget = c.target;
+            runRowCommand(mainWindow(), SaveResultsCommand);
+            EXPECT_TRUE(watch.answered());
+        }
+        EXPECT_NE(message.find(c.target), std::string::npos) << message;
+        if (c.replaced) {
+            EXPECT_EQ(readBytes(c.target).substr(0, 8), "Position");
+        } else {
+            EXPECT_EQ(readBytes(c.target), kept);
+        }
+    }
+    EXPECT_EQ(readBytes(at("a.bin")), "one \"two\" three");
+
+    searchTwins(); // a folder search compared every file of its folder
+    std::string kept = readBytes(at("日本.bin"));
+    std::string message;
+    {
+        DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+            message = messageBoxText(box);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        });
+        saveTarget = at("日本.bin");
+        runRowCommand(mainWindow(), SaveResultsCommand);
+        EXPECT_TRUE(watch.answered());
+    }
+    EXPECT_NE(message.find("one of the files compared"), std::string::npos) << message;
+    EXPECT_EQ(readBytes(at("日本.bin")), kept);
+}
+
+// The header orders the twin rows (the closing row stays last), a second click reverses, the
+// arrow shows it, and the drill-down takes the row as it shows.
+TEST_F(ListCommands, AHeaderClickOrdersTheRowsAndTheDrillDownTakesTheRowShown) {
+    std::vector<ListRow> rows = searchTwins();
+    std::vector<ListRow> byPercent(rows.begin(), rows.end() - 1);
+    std::stable_sort(byPercent.begin(), byPercent.end(), [](const ListRow& a, const ListRow& b) {
+        return std::stoi(a[2]) > std::stoi(b[2]);
+    });
+    byPercent.push_back(rows.back());
+    clickHeader(2);
+    EXPECT_EQ(listRows(), byPercent);
+    EXPECT_EQ(headerArrow(2), HDF_SORTDOWN);
+    EXPECT_EQ(headerArrow(0), 0);
+
+    clickHeader(2);
+    std::vector<ListRow> lowestFirst(rows.begin(), rows.end() - 1);
+    std::stable_sort(
+        lowestFirst.begin(), lowestFirst.end(),
+        [](const ListRow& a, const ListRow& b) { return std::stoi(a[2]) < std::stoi(b[2]); });
+    lowestFirst.push_back(rows.back());
+    EXPECT_EQ(listRows(), lowestFirst);
+    EXPECT_EQ(headerArrow(2), HDF_SORTUP);
+    EXPECT_EQ(listRows()[0][2], "98");
+
+    selectOnly(0);
+    NMITEMACTIVATE activation = {};
+    activation.hdr = {win.resultList, 0, UINT(NM_DBLCLK)};
+    SendMessageA(mainWindow(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&activation));
+    EXPECT_EQ(windowText(win.pathFieldA), lowestFirst[0][0]);
+    EXPECT_EQ(windowText(win.pathFieldB), lowestFirst[0][1]);
+    ASSERT_TRUE(waitForIdle());
+
+    // File mode: Length orders the runs longest first, and a second click puts file order back.
+    writeBytes(at("long-a.bin"), "aaaaaaaaaaaaaaaaaaaa");
+    writeBytes(at("long-b.bin"), "baaaaabbbbaaabbaaaaa");
+    std::vector<ListRow> fileOrder = runThroughWindow(FileMode, at("long-a.bin"), at("long-b.bin"));
+    ASSERT_EQ(fileOrder.size(), 5u);
+    clickHeader(1);
+    std::vector<ListRow> shown = listRows();
+    EXPECT_EQ(shown[1][1], "4");
+    EXPECT_EQ(shown[2][1], "2");
+    EXPECT_EQ(shown[3][1], "1");
+    EXPECT_EQ(shown.front(), fileOrder.front());
+    EXPECT_EQ(shown.back(), fileOrder.back());
+    clickHeader(0);
+    EXPECT_EQ(listRows(), shown) << "Position does not order";
+    clickHeader(1);
+    EXPECT_EQ(listRows(), fileOrder);
+}
+
+} // namespace
