@@ -78,7 +78,7 @@ slow_runs=${SLOW_RUNS:-1}
 # Runs the command once: "seconds peak-MiB" on standard output, its own output in $work/out.txt.
 measure() {
     /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >"$work/out.txt" 2>/dev/null || true
-    awk '{ printf "%.2f %.0f", $1, $2 / 1024 }' "$work/time.txt"
+    awk 'NF == 2 && $1 ~ /^[0-9.]+$/ { printf "%.2f %.0f\n", $1, $2 / 1024 }' "$work/time.txt" # not the status line
 }
 # The twins each tool reports in $work/out.txt.
 found_by() {
@@ -90,14 +90,14 @@ found_by() {
     esac
 }
 cat_folder() { cat "$1"/* >/dev/null; }
-# One row of a large case: the tool, the median seconds of $2 runs, the peak memory of one run
-# (MiB), what it found, and its time over reading the folder once.
+# One row of a large case: the tool, the seconds of one run or the median of $2, the peak
+# memory of one run (MiB), what it found, and its time over reading the folder once.
 case_row() {
     local label=$1 times=$2 kind=$3 floor=$4
     shift 4
     local t peak
-    t=$(runs=$times median "$@")
-    read -r _ peak < <(measure "$@")
+    read -r t peak < <(measure "$@")
+    [ "$times" -gt 1 ] && t=$(runs=$times median "$@")
     printf '%-26s %9s %9s %8s %8s\n' "$label" "$t" "$peak" "$(found_by "$kind")" "$(ratio "$t" "$floor")"
 }
 

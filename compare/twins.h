@@ -54,6 +54,12 @@ struct TwinFolder {
     bool equalSizesOnly;  // QuickDirMode
 };
 
+// threshold × size ÷ 100 rounded up, and size × 100 ÷ threshold rounded down (threshold above
+// 0): the sizes a pair must keep in common, and the largest partner a size allows. Exact for
+// every 64-bit size, since neither product is formed.
+uint64_t thresholdPart(uint32_t threshold, uint64_t size);
+uint64_t largestPartner(uint32_t threshold, uint64_t size);
+
 // The listing stage: the folder's counted files, their names and listed sizes, in listing order.
 // A walk of a tree can fill the same picture through keepListedFile.
 enum ListingOutcome { Listed, NotListed, NoMemory };

@@ -26,8 +26,10 @@ constexpr uint32_t NoRow = 0xFFFFFFFF;
 constexpr uint64_t BlockLimit = 0xFFFFFFFFu; // the file layer obtains blocks of 32-bit sizes
 constexpr uint32_t MostWorkers = 64;
 // The hashes of one window: more memory buys fewer passes over the folder, whose cost is small
-// beside the reads, while fresh memory costs page faults on every core.
+// beside the reads, while fresh memory costs page faults on every core. A few files get windows
+// of WindowSlots offsets, in less memory; many files share the most.
 constexpr uint64_t WindowHashes = uint64_t(64) << 20;
+constexpr uint64_t WindowSlots = 16384;
 
 // The largest segment that leaves a twin pair at least a fifth of its segments equal; none
 // below a threshold of 90, where pairs keep the pairwise checks alone.
@@ -320,8 +322,8 @@ void markAlone(TwinFolder& twins, uint32_t* bySize) {
     uint64_t threshold = std::max(twins.threshold, 1u); // at 0 every pair stands
     for (uint32_t at = 0; at < sorted && twins.threshold; ++at) {
         uint64_t size = twins.files[bySize[at]].size;
-        uint64_t least = twins.equalSizesOnly ? size : (threshold * size + 99) / 100;
-        uint64_t most = twins.equalSizesOnly ? size : size * 100 / threshold;
+        uint64_t least = twins.equalSizesOnly ? size : thresholdPart(uint32_t(threshold), size);
+        uint64_t most = twins.equalSizesOnly ? size : largestPartner(uint32_t(threshold), size);
         bool below = at > 0 && twins.files[bySize[at - 1]].size >= least;
         bool above = at + 1 < sorted && twins.files[bySize[at + 1]].size <= most;
         twins.files[bySize[at]].alone = !below && !above;
@@ -347,7 +349,7 @@ uint64_t planIndex(Reading& reading, const SearchLimits& limits, uint64_t bound)
     uint64_t fixed =
         count * (count - 1) / 2 * 4 + count * 8 + reading.workers * scratchBytes(reading);
     if (fixed >= bound) return 0;
-    uint64_t slots = std::min(bound - fixed, WindowHashes) / (count * 4);
+    uint64_t slots = std::min({bound - fixed, WindowHashes, WindowSlots * count * 4}) / (count * 4);
     uint64_t needed = largestSize(twins) / segment + 1;
     if (limits.windowBytes)
         slots = std::max<uint64_t>(1, limits.windowBytes / segment);
@@ -456,7 +458,7 @@ bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second) {
     if (!twins.segment || a.changed || b.changed) return true;
     uint64_t smaller = std::min(a.size, b.size), larger = std::max(a.size, b.size);
     if (larger / twins.segment > UINT32_MAX) return true; // more segments than the counts hold
-    int64_t allowed = int64_t(smaller) - int64_t((uint64_t(twins.threshold) * larger + 99) / 100);
+    int64_t allowed = int64_t(smaller) - int64_t(thresholdPart(twins.threshold, larger));
     int64_t needed = int64_t(smaller / twins.segment) - allowed;
     if (allowed < 0 || needed <= 0) return true; // the sizes decide, or the bound says nothing
     uint64_t equal =

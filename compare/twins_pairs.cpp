@@ -8,6 +8,7 @@
 #include "app/state.h"
 #include "compare/differing_bytes.h"
 #include "compare/engine.h"
+#include "compare/percent.h"
 #include "compare/twins.h"
 
 namespace {
@@ -17,14 +18,14 @@ constexpr uint32_t FirstChunk = 65536; // a read that settles a differing pair e
 // The pair's percentage when its first `smaller` bytes differ in `differing` places: the size
 // difference counts as differing too, so it is (smaller − differing) × 100 ÷ larger.
 uint32_t percentFrom(uint64_t smaller, uint64_t larger, uint64_t differing) {
-    return uint32_t((smaller - differing) * 100 / larger);
+    return wholePercent(smaller - differing, larger);
 }
 
 // The most bytes the pair may differ in and still reach the threshold: the percentage reaches
 // it exactly when (smaller − differing) × 100 ≥ threshold × larger. Negative when the sizes
 // alone rule the pair out.
 int64_t allowedDiffering(const TwinFolder& twins, uint64_t smaller, uint64_t larger) {
-    return int64_t(smaller) - int64_t((uint64_t(twins.threshold) * larger + 99) / 100);
+    return int64_t(smaller) - int64_t(thresholdPart(twins.threshold, larger));
 }
 
 // A group's row answers for every member of the group, so byte-identical files are read once
@@ -63,7 +64,8 @@ bool judgeByStarts(const TwinFolder& twins, const TwinFile& a, const TwinFile& b
     if (allowed < 0) return *verdict = {FallsShort, true}, true;
     uint32_t held = uint32_t(std::min<uint64_t>(smaller, std::min(a.startLength, b.startLength)));
     if (held == 0) return false;
-    uint32_t differing = countDiffering(a.start, b.start, held, uint32_t(allowed));
+    uint32_t bound = uint32_t(std::min<int64_t>(allowed, UINT32_MAX)); // held bytes fit 32 bits
+    uint32_t differing = countDiffering(a.start, b.start, held, bound);
     if (differing > allowed) return *verdict = {FallsShort, true}, true;
     if (held != smaller) return false;
     *verdict = {percentFrom(smaller, larger, differing), true};

@@ -33,8 +33,7 @@ struct SizeRange {
 };
 SizeRange partnerSizes(const TwinFolder& twins, uint64_t size) {
     if (twins.equalSizesOnly) return {size, size};
-    uint64_t threshold = twins.threshold;
-    return {(threshold * size + 99) / 100, size * 100 / threshold};
+    return {thresholdPart(twins.threshold, size), largestPartner(twins.threshold, size)};
 }
 
 uint64_t sizeAt(const TwinFolder& twins, uint32_t sorted) {
@@ -203,6 +202,16 @@ void keepGroupRows(TwinFolder& twins, uint64_t memoryLeft) {
 }
 
 } // namespace
+
+uint64_t thresholdPart(uint32_t threshold, uint64_t size) {
+    return size / 100 * threshold + (size % 100 * threshold + 99) / 100;
+}
+
+uint64_t largestPartner(uint32_t threshold, uint64_t size) {
+    uint64_t most = size / threshold;
+    uint64_t rest = size % threshold * 100 / threshold; // below 100
+    return most > (UINT64_MAX - rest) / 100 ? UINT64_MAX : most * 100 + rest;
+}
 
 bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound) {
     twins.bySize = obtainPlaces(twins.count);

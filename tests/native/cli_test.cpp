@@ -237,8 +237,7 @@ TEST_F(CompanionTest, RecursiveSearchTakesSubFoldersButNoLinkToAFolder) {
     std::vector<std::string> names = {"top", sub + "same", deeper + "file", sub + "hard"};
     for (size_t place = 0; place < 3; ++place) writeFile(files / names[place], "T");
     std::filesystem::create_hard_link(files / "top", files / (sub + "hard"));
-    // Two names of one file are the search's to tell apart by the file's identity; the rows
-    // here hold whether or not it lists them.
+    // Two names of one file, which are never twins.
     std::set<std::pair<std::string, std::string>> oneFile = {
         {shown(files / (sub + "hard")), shown(files / "top")}};
 #ifndef _WIN32
@@ -259,9 +258,7 @@ TEST_F(CompanionTest, RecursiveSearchTakesSubFoldersButNoLinkToAFolder) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out.find("loop"), std::string::npos) << outcome.out;
-    std::set<std::pair<std::string, std::string>> found = pairsOf(outcome.out);
-    for (const auto& pair : oneFile) found.erase(pair);
-    EXPECT_EQ(found, expected) << outcome.out;
+    EXPECT_EQ(pairsOf(outcome.out), expected) << outcome.out;
     size_t rows = std::count(outcome.out.begin(), outcome.out.end(), '\n') - 1;
     EXPECT_NE(outcome.out.find("End\t" + std::to_string(rows) + " twins found\t\n"),
               std::string::npos);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "compare/engine.h"
+#include "compare/twins.h"
 #include "fixtures.h"
 #include "recorder.h"
 
@@ -203,6 +204,24 @@ TEST_F(SearchTest, NotEnoughMemoryEndsTheSearchWithoutARow) {
     EXPECT_TRUE(recorder.rows.empty());
     EXPECT_EQ(recorder.memoryReports, 1);
     EXPECT_EQ(app.runState.load(), Idle);
+}
+
+// The size test's arithmetic at every size a file system allows: exact, and never overflowing.
+TEST(TwinSizes, TheSizeTestIsExactAtEverySize) {
+#ifdef __SIZEOF_INT128__
+    for (uint64_t size : {uint64_t(1), uint64_t(99), uint64_t(101), uint64_t(4294967297),
+                          (uint64_t(1) << 62) + 7, uint64_t(INT64_MAX), UINT64_MAX / 3})
+        for (uint32_t threshold : {1u, 50u, 94u, 95u, 99u, 100u}) {
+            SCOPED_TRACE(std::to_string(size) + " at " + std::to_string(threshold));
+            unsigned __int128 part = (unsigned __int128)threshold * size;
+            unsigned __int128 most = (unsigned __int128)size * 100 / threshold;
+            EXPECT_EQ(thresholdPart(threshold, size), uint64_t((part + 99) / 100));
+            EXPECT_EQ(largestPartner(threshold, size),
+                      most > UINT64_MAX ? UINT64_MAX : uint64_t(most));
+        }
+#else
+    GTEST_SKIP() << "no 128-bit integers here to check against";
+#endif
 }
 
 } // namespace
