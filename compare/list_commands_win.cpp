@@ -160,6 +160,12 @@ void runRowCommand(HWND mainWindow, UINT command) {
 }
 
 bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key) {
+    // Shift+F10 reaches the list's default handling, which sends WM_CONTEXTMENU; the Menu key
+    // does not under Wine, so it opens the menu here, at the focused row.
+    if (key->wVKey == VK_APPS) {
+        showRowMenu(mainWindow, -1);
+        return true;
+    }
     if (!(GetKeyState(VK_CONTROL) & 0x8000)) return false;
     switch (key->wVKey) {
     case 'A': {
@@ -176,10 +182,6 @@ bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key) {
     }
 }
 
-namespace {
-
-// The arrow of the ordered column: up for A to Z (and for the percentage and length reversed,
-// lowest first), down for highest first; none on the others.
 void showOrderArrows(int orderedColumn, bool up) {
     HWND header = reinterpret_cast<HWND>(SendMessageA(win.resultList, LVM_GETHEADER, 0, 0));
     for (int column = 0; column < 3; ++column) {
@@ -191,8 +193,6 @@ void showOrderArrows(int orderedColumn, bool up) {
         SendMessageA(header, HDM_SETITEMA, column, reinterpret_cast<LPARAM>(&item));
     }
 }
-
-} // namespace
 
 void orderByColumn(int column) {
     if (app.runState != Idle || column < 0 || column > 2) return;

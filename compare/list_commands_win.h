@@ -25,9 +25,12 @@ HMENU makeRowMenu();
 // at the focused row; the chosen command is carried out.
 void showRowMenu(HWND mainWindow, LPARAM where);
 void runRowCommand(HWND mainWindow, UINT command);
-// LVN_KEYDOWN: Ctrl+A, Ctrl+C and Ctrl+S; whether the key was one of them.
+// LVN_KEYDOWN: the Menu key, Ctrl+A, Ctrl+C and Ctrl+S; whether the key was one of them.
 bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key);
 // LVN_COLUMNCLICK: the rows ordered by that column, or back in file order.
 void orderByColumn(int column);
+// The arrow on the heading of the ordered column (-1: none): up for A to Z, or the percentage and
+// the length lowest first; down for highest first.
+void showOrderArrows(int orderedColumn, bool up);
 // Puts `text` (UTF-8) on the clipboard as Unicode text; false when it could not.
 bool putOnClipboard(HWND owner, const char* text, size_t length);

@@ -12,6 +12,7 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "compare/host.h"
+#include "compare/list_commands_win.h"
 #include "compare/text.h"
 
 RowStore resultRows;
@@ -57,6 +58,7 @@ void emptyResultRows() {
     std::free(order);
     order = nullptr;
     orderLength = 0;
+    if (shownOrder != FileOrder) showOrderArrows(-1, false);
     shownOrder = FileOrder;
     shownReversed = false;
     emptyStore(resultRows, app.compareMode == FileMode ? RunRows : TextRows, rowMemoryBound);

@@ -1,11 +1,12 @@
 // Poses the real main window in the faces the README shows and saves each as a BMP in the folder
 // given on the command line: the Idle face in File mode, a finished Directory search, a File-mode
-// run caught halfway, and the Start button under the pointer.
+// run caught halfway, the Start button under the pointer, and the row menu of a twin row.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/frame_win.h"
@@ -60,11 +61,10 @@ std::vector<char> sampleFile(size_t size, unsigned seed, size_t gap = 0) {
     return bytes;
 }
 
-// The window as the screen shows it, frame and children included, as a 24-bit BMP.
-bool saveWindow(const std::string& path) {
-    RECT outer;
-    GetWindowRect(win.mainWindow, &outer);
-    const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+// The pixels of `area` of `source` (a context whose origin is the area's reference) as a 24-bit
+// BMP.
+bool saveArea(const std::string& path, HDC source, const RECT& area) {
+    const int width = area.right - area.left, height = area.bottom - area.top;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
     info.bmiHeader.biWidth = width;
@@ -72,12 +72,11 @@ bool saveWindow(const std::string& path) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
-    HDC windowDc = GetWindowDC(win.mainWindow);
-    HDC memory = CreateCompatibleDC(windowDc);
+    HDC memory = CreateCompatibleDC(source);
     void* bits = nullptr;
-    HBITMAP dib = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP dib = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ kept = SelectObject(memory, dib);
-    BitBlt(memory, 0, 0, width, height, windowDc, 0, 0, SRCCOPY);
+    BitBlt(memory, 0, 0, width, height, source, area.left, area.top, SRCCOPY);
     GdiFlush();
     const DWORD stride = DWORD((width * 3 + 3) & ~3), imageSize = stride * DWORD(height);
     BITMAPFILEHEADER header = {};
@@ -92,6 +91,16 @@ bool saveWindow(const std::string& path) {
     SelectObject(memory, kept);
     DeleteObject(dib);
     DeleteDC(memory);
+    return saved;
+}
+
+// The window as the screen shows it, frame and children included.
+bool saveWindow(const std::string& path) {
+    RECT outer;
+    GetWindowRect(win.mainWindow, &outer);
+    HDC windowDc = GetWindowDC(win.mainWindow);
+    bool saved =
+        saveArea(path, windowDc, {0, 0, outer.right - outer.left, outer.bottom - outer.top});
     ReleaseDC(win.mainWindow, windowDc);
     return saved;
 }
@@ -171,6 +180,39 @@ bool poseDirectorySearch(const std::string& shots) {
     return saveWindow(shots + "directory-twins.bmp") && ended;
 }
 
+// The row menu of a twin row, opened with a right-click on it. The menu is a window of its own
+// over the main window, so the picture is taken from the screen, while the menu is up, by a
+// second thread; the menu then closes with Escape.
+bool poseRowMenu(const std::string& shots) {
+    LVITEMA state = {};
+    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(win.resultList, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    RECT row = {LVIR_BOUNDS, 0, 0, 0};
+    SendMessageA(win.resultList, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+    POINT at = {row.left + 120, (row.top + row.bottom) / 2};
+    ClientToScreen(win.resultList, &at);
+    bool saved = false;
+    std::thread photographer([&] {
+        HWND menu = nullptr;
+        for (int tries = 0; tries < 250 && !(menu = FindWindowA("#32768", nullptr)); ++tries)
+            Sleep(20);
+        Sleep(400); // the menu drawn
+        RECT outer, popup;
+        GetWindowRect(win.mainWindow, &outer);
+        if (menu && GetWindowRect(menu, &popup)) {
+            UnionRect(&outer, &outer, &popup);
+            HDC screen = GetDC(nullptr);
+            saved = saveArea(shots + "row-menu.bmp", screen, outer);
+            ReleaseDC(nullptr, screen);
+        }
+        if (menu) PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    SendMessageA(win.mainWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(win.resultList),
+                 MAKELPARAM(at.x, at.y));
+    photographer.join();
+    return saved;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -185,6 +227,7 @@ int main(int argc, char** argv) {
     bool posed = poseFileMode(shots);
     posed &= poseFileRun(shots);
     posed &= poseDirectorySearch(shots);
+    posed &= poseRowMenu(shots);
     DestroyWindow(win.mainWindow);
     if (!posed) std::fprintf(stderr, "pairmark-poses: a picture could not be taken\n");
     return posed ? 0 : 1;

@@ -240,15 +240,27 @@ TEST_F(ListCommands, TheMenuHandsTheRowsFilesToTheShellAndCopiesTheirPaths) {
                                       {at("a.bin"), ""}}));
 }
 
-// The menu opens from the keyboard (Shift+F10 and the Menu key send WM_CONTEXTMENU at -1);
+// The menu opens from the keyboard, with the Menu key and with Shift+F10, as the keys arrive;
 // Enter on a twin row compares it, as "Compare these two" does.
 TEST_F(ListCommands, TheMenuOpensFromTheKeyboardAndEnterComparesATwinRow) {
     std::vector<ListRow> rows = searchTwins();
     selectOnly(2);
-    {
+    for (bool menuKey : {true, false}) {
+        SCOPED_TRACE(menuKey ? "the Menu key" : "Shift+F10");
         DialogWatch watch("#32768", nullptr,
                           [](HWND menu) { PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0); });
-        SendMessageA(mainWindow(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(win.resultList), -1);
+        if (menuKey) {
+            pressInList(VK_APPS);
+        } else {
+            BYTE keys[256];
+            GetKeyboardState(keys);
+            keys[VK_SHIFT] = 0x80;
+            SetKeyboardState(keys);
+            SendMessageA(win.resultList, WM_SYSKEYDOWN, VK_F10, 0);
+            SendMessageA(win.resultList, WM_SYSKEYUP, VK_F10, 0);
+            keys[VK_SHIFT] = 0;
+            SetKeyboardState(keys);
+        }
         EXPECT_TRUE(watch.answered());
     }
     NMHDR enter = {win.resultList, 0, UINT(NM_RETURN)};
@@ -348,6 +360,10 @@ TEST_F(ListCommands, AHeaderClickOrdersTheRowsAndTheDrillDownTakesTheRowShown) {
     EXPECT_EQ(headerArrow(2), HDF_SORTDOWN);
     EXPECT_EQ(headerArrow(0), 0);
 
+    runThroughWindow(DirectoryMode, folder); // a new run: file order, no arrow
+    EXPECT_EQ(listRows(), rows);
+    EXPECT_EQ(headerArrow(2), 0);
+    clickHeader(2);
     clickHeader(2);
     std::vector<ListRow> lowestFirst(rows.begin(), rows.end() - 1);
     std::stable_sort(

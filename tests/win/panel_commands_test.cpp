@@ -448,15 +448,15 @@ class PanelAbort : public PanelCommands {
 };
 
 TEST_F(PanelAbort, AbortInTheMiddleOfAFileRunEndsItAfterTheBlockInHand) {
-    // A hundred blocks (a file run reads 1% of the file at a time), two differing bytes in
-    // each; the press comes as the third block is read.
-    writePair(at("long-a.bin"), at("long-b.bin"), 10000000, 50000);
+    // A hundred passes of 100,000 bytes (1% each), a differing byte every 500,000; the press
+    // comes as the 31st pass is read.
+    writePair(at("long-a.bin"), at("long-b.bin"), 10000000, 500000);
     setFieldText(PathAId, at("long-a.bin"));
     setFieldText(PathBId, at("long-b.bin"));
-    EXPECT_EQ(abortWhen([] { return readsSoFar == 5; }), Running);
+    EXPECT_EQ(abortWhen([] { return readsSoFar == 61; }), Running);
     std::vector<ListRow> rows = listRows();
-    ASSERT_EQ(rows.size(), 1u + 6u + 1u) << "Start, the runs of three blocks, the closing row";
-    EXPECT_EQ(rows[6], (ListRow{"275000", "1", "File A is \"x\", File B is \"y\""}));
+    ASSERT_EQ(rows.size(), 1u + 6u + 1u) << "Start, the runs of 30 passes, the closing row";
+    EXPECT_EQ(rows[6], (ListRow{"2750000", "1", "File A is \"x\", File B is \"y\""}));
     EXPECT_EQ(rows.back(), (ListRow{"Aborted", "", "Files have 99% in common"}));
 
     // The next run is not stopped by the last one's request.
@@ -465,7 +465,7 @@ TEST_F(PanelAbort, AbortInTheMiddleOfAFileRunEndsItAfterTheBlockInHand) {
     clickAt(OverStart.x, OverStart.y);
     ASSERT_TRUE(waitForIdle());
     rows = listRows();
-    EXPECT_EQ(rows.size(), 1u + 200u + 1u);
+    EXPECT_EQ(rows.size(), 1u + 20u + 1u);
     EXPECT_EQ(rows.back()[0], "End");
 }
 

@@ -91,8 +91,10 @@ TEST_F(MainWindow, ChildrenHaveTheirClassesIdsStylesAndFont) {
 
     EXPECT_EQ(className(win.resultList), "SysListView32");
     EXPECT_EQ(GetDlgCtrlID(win.resultList), 0);
+    // Owner data: the rows live in the program; the header sorts.
     EXPECT_TRUE(
-        hasStyle(win.resultList, WS_CHILD | WS_VISIBLE | LVS_SHAREIMAGELISTS | LVS_NOSORTHEADER));
+        hasStyle(win.resultList, WS_CHILD | WS_VISIBLE | LVS_SHAREIMAGELISTS | LVS_OWNERDATA));
+    EXPECT_FALSE(hasStyle(win.resultList, LVS_NOSORTHEADER));
     EXPECT_EQ(GetWindowLongPtrA(win.resultList, GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
     EXPECT_FALSE(hasStyle(win.resultList, WS_TABSTOP));
     EXPECT_TRUE(hasExtendedStyle(win.resultList, WS_EX_CLIENTEDGE));
