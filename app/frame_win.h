@@ -20,6 +20,32 @@ void layoutChildren(LPARAM size);
 void addTip(HWND parent, int controlId, const char* text);
 void toggleOnTop(HWND window);
 
+// The window's pixel density (dpi_win.cpp): the density the window is shown at, sizes given at
+// 96 dpi scaled to win.dpi, a system metric and a frame's outer size at that density.
+uint32_t windowDpi(HWND window);
+int scaled(int pixels);
+int systemMetric(int index);
+void outerSizeFor(HWND window, int clientWidth, int clientHeight, SIZE* outer);
+// The least client size at which the panel is whole, at 96 dpi.
+constexpr int LeastClientWidth = 300, LeastClientHeight = 200;
+// WM_GETMINMAXINFO.
+void limitWindowSize(HWND window, MINMAXINFO* limits);
+
 // The columns of the current mode, field A's tip, then refreshControls.
 void setupResultColumns(HWND window);
-// refreshControls(WindowHandle) is declared with the engine's host operations.
+// Widens or narrows the stretching columns so that the columns fill the list's width.
+void fitColumns();
+// refreshControls(WindowHandle) is declared with the engine's host operations; it sends this
+// message, whose handler showRunState enables, shows and hides the fields, keeps the focus where
+// keys still work and brings the panel's face in line with the run state.
+constexpr UINT RunStateMessage = WM_APP + 20;
+void showRunState(HWND window);
+
+// The keys: one accelerator table, translated by the message loop's key step before the dialog
+// keyboard handling, and one table of the commands the keys send (keys_win.cpp).
+HACCEL createKeys();
+// The message loop's key step: true when a key of the table or the dialog keyboard handling took
+// the message.
+bool takeKey(MSG* message);
+// WM_COMMAND from a key; false when the id is not one of the keys' commands.
+bool runKeyCommand(HWND window, WORD id);

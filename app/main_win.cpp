@@ -11,8 +11,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         return 1;
     }
     while (GetMessageA(&win.loopMessage, nullptr, 0, 0) > 0) {
-        // Tab and Shift+Tab move between the path fields.
-        if (IsDialogMessageA(win.mainWindow, &win.loopMessage)) continue;
+        // The window's keys, then Tab and Shift+Tab between the fields and the list.
+        if (takeKey(&win.loopMessage)) continue;
         TranslateMessage(&win.loopMessage);
         DispatchMessageA(&win.loopMessage);
     }

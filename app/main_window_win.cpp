@@ -6,14 +6,12 @@
 
 namespace {
 
-// The top of the report list; above it is the panel with the two path fields.
-constexpr int PanelHeight = 120;
-
 HWND createPathField(HWND window, int id, int top) {
-    // No ES_AUTOHSCROLL: typed text goes only as far as the field is wide.
-    return CreateWindowExA(0, "Edit", nullptr,
-                           WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_LEFT, 82, top, 200,
-                           20, window, reinterpret_cast<HMENU>(INT_PTR(id)), win.instance, nullptr);
+    // The text scrolls, so a path longer than the field can be typed or pasted whole.
+    return CreateWindowExA(
+        0, "Edit", nullptr,
+        WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, 82, top, 200, 20,
+        window, reinterpret_cast<HMENU>(INT_PTR(id)), win.instance, nullptr);
 }
 
 HFONT createFieldFont() {
@@ -38,10 +36,10 @@ void createChildren(HWND window) {
     SendMessageA(win.pathFieldB, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 
     // Owner data: the rows stay in the program and the list asks for the cells it paints.
-    win.resultList =
-        CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
-                        WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHAREIMAGELISTS | LVS_OWNERDATA, 0,
-                        0, 0, 0, window, nullptr, win.instance, nullptr);
+    win.resultList = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
+                                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT |
+                                         LVS_SHAREIMAGELISTS | LVS_OWNERDATA,
+                                     0, 0, 0, 0, window, nullptr, win.instance, nullptr);
     SendMessageA(win.resultList, LVM_SETEXTENDEDLISTVIEWSTYLE, ~WPARAM(0),
                  LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
 
@@ -50,22 +48,31 @@ void createChildren(HWND window) {
     win.tooltipWindow = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP,
                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                         nullptr, nullptr, win.instance, nullptr);
-    addTip(window, PathBId, "File to be compared");
+    addTip(window, PathBId, "File to be compared (Ctrl+O chooses one, Enter starts)");
     setupResultColumns(window);
 }
 
 void layoutChildren(LPARAM size) {
     win.clientWidth = LOWORD(size);
     win.clientHeight = HIWORD(size);
-    int listHeight = win.clientHeight > PanelHeight ? int(win.clientHeight) - PanelHeight : 0;
+    const int panel = scaled(PanelHeight);
+    int listHeight = int(win.clientHeight) > panel ? int(win.clientHeight) - panel : 0;
     int listWidth = int(win.clientWidth) - 2;
-    int fieldWidth = int(win.clientWidth) - 142; // room on the right for the button column
+    int fieldWidth = int(win.clientWidth) - scaled(142); // room on the right for the button column
+    if (fieldWidth < 0) fieldWidth = 0;
     // The list alone repaints what it gains: the main window's own repaint on resizing does not
     // reach into it (seen under Wine), so a grown or restored list would show the panel's pattern
     // until something else redrew it. The fields redraw themselves on every size change.
-    MoveWindow(win.resultList, 1, PanelHeight, listWidth > 0 ? listWidth : 0, listHeight, TRUE);
-    MoveWindow(win.pathFieldA, 82, 73, fieldWidth > 0 ? fieldWidth : 0, 20, FALSE);
-    MoveWindow(win.pathFieldB, 82, 95, fieldWidth > 0 ? fieldWidth : 0, 20, FALSE);
+    MoveWindow(win.resultList, 1, panel, listWidth > 0 ? listWidth : 0, listHeight, TRUE);
+    MoveWindow(win.pathFieldA, scaled(82), scaled(73), fieldWidth, scaled(20), FALSE);
+    MoveWindow(win.pathFieldB, scaled(82), scaled(95), fieldWidth, scaled(20), FALSE);
+    fitColumns();
+}
+
+void limitWindowSize(HWND window, MINMAXINFO* limits) {
+    SIZE least;
+    outerSizeFor(window, scaled(LeastClientWidth), scaled(LeastClientHeight), &least);
+    limits->ptMinTrackSize = {least.cx, least.cy};
 }
 
 void addTip(HWND parent, int controlId, const char* text) {
@@ -84,8 +91,11 @@ void addTip(HWND parent, int controlId, const char* text) {
                  reinterpret_cast<LPARAM>(&tip));
 }
 
+// The check mark is the only sign of the state: a topmost window looks like any other.
 void toggleOnTop(HWND window) {
     win.onTop = !win.onTop;
     SetWindowPos(window, win.onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE);
+    CheckMenuItem(GetSystemMenu(window, FALSE), OnTopCommand,
+                  MF_BYCOMMAND | (win.onTop ? MF_CHECKED : MF_UNCHECKED));
 }

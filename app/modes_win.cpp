@@ -4,6 +4,7 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "compare/rows_win.h"
+#include "panel/panel_win.h"
 
 namespace {
 
@@ -12,15 +13,20 @@ struct ColumnSpec {
     int width;
 };
 
+// Widths at 96 dpi. Details, and File A with File B, stretch to fill the list (fitColumns).
 constexpr ColumnSpec fileColumns[] = {{"Position", 65}, {"Length", 65}, {"Details", 360}};
 constexpr ColumnSpec folderColumns[] = {{"File A", 230}, {"File B", 230}, {"%", 40}};
+
+void setColumnWidth(int column, int width) {
+    SendMessageA(win.resultList, LVM_SETCOLUMNWIDTH, column, width > 0 ? width : 0);
+}
 
 void insertColumns(const ColumnSpec (&columns)[3]) {
     for (int place = 0; place < 3; ++place) {
         win.columnRecord = {};
         win.columnRecord.mask = LVCF_TEXT | LVCF_WIDTH;
         win.columnRecord.pszText = const_cast<char*>(columns[place].text);
-        win.columnRecord.cx = columns[place].width;
+        win.columnRecord.cx = scaled(columns[place].width);
         SendMessageA(win.resultList, LVM_INSERTCOLUMNA, place,
                      reinterpret_cast<LPARAM>(&win.columnRecord));
     }
@@ -33,18 +39,52 @@ void setupResultColumns(HWND window) {
     for (int column = 0; column < 3; ++column) SendMessageA(win.resultList, LVM_DELETECOLUMN, 0, 0);
     if (app.compareMode == FileMode) {
         insertColumns(fileColumns);
-        addTip(window, PathAId, "File to be compared");
+        addTip(window, PathAId, "File to be compared (Ctrl+O chooses one, Enter starts)");
     } else {
         insertColumns(folderColumns);
-        addTip(window, PathAId, "Folder to check");
+        addTip(window, PathAId, "Folder to check (Ctrl+O chooses one, Enter starts)");
     }
+    fitColumns();
     refreshControls(window);
 }
 
+// The room is the list's inside less a vertical scroll bar while it has none: the bar that comes
+// with the rows then takes that room, and no horizontal bar appears.
+void fitColumns() {
+    RECT inside;
+    if (!GetClientRect(win.resultList, &inside)) return;
+    int room = inside.right;
+    if (!(GetWindowLongPtrA(win.resultList, GWL_STYLE) & WS_VSCROLL))
+        room -= systemMetric(SM_CXVSCROLL);
+    if (app.compareMode == FileMode) {
+        setColumnWidth(2, room - scaled(fileColumns[0].width) - scaled(fileColumns[1].width));
+        return;
+    }
+    const int paths = room - scaled(folderColumns[2].width);
+    setColumnWidth(0, paths / 2);
+    setColumnWidth(1, paths - paths / 2);
+}
+
+// The worker calls this as a run starts and ends; the work is done on the interface thread, so
+// that the focus (which belongs to that thread) can move and the panel shows the new face at once.
 void refreshControls(HWND window) {
-    bool on = app.runState == Idle;
-    EnableWindow(GetDlgItem(window, PathAId), on);
-    if (app.compareMode != FileMode) on = false; // field B belongs to FileMode only
-    ShowWindow(GetDlgItem(window, PathBId), on ? SW_SHOWNORMAL : SW_HIDE);
-    EnableWindow(GetDlgItem(window, PathBId), on);
+    SendMessageA(window, RunStateMessage, 0, 0);
+}
+
+void showRunState(HWND window) {
+    const bool idle = app.runState == Idle;
+    const bool fieldBShown = idle && app.compareMode == FileMode; // field B is FileMode's only
+    HWND fieldA = GetDlgItem(window, PathAId), fieldB = GetDlgItem(window, PathBId);
+    HWND focus = GetFocus();
+    // A disabled or hidden field would leave the keys nowhere: during a run the window keeps them
+    // (Esc aborts) and hands them back to field A when the run is over.
+    if (!idle && (focus == fieldA || focus == fieldB))
+        SetFocus(window);
+    else if (!fieldBShown && focus == fieldB)
+        SetFocus(fieldA);
+    EnableWindow(fieldA, idle);
+    ShowWindow(fieldB, fieldBShown ? SW_SHOWNORMAL : SW_HIDE);
+    EnableWindow(fieldB, fieldBShown);
+    if (idle && GetFocus() == window) SetFocus(fieldA);
+    showRunFace(window);
 }

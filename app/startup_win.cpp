@@ -77,6 +77,7 @@ void startUp() {
     win.backgroundBitmap = LoadBitmapA(win.instance, "BackBMP");
     win.windowClass.hbrBackground = CreatePatternBrush(win.backgroundBitmap);
     RegisterClassExA(&win.windowClass);
+    win.keys = createKeys();
 
     win.mainWindow =
         CreateWindowExA(WS_EX_ACCEPTFILES, "PairmarkBox", "Pairmark 1.1", WS_OVERLAPPEDWINDOW, 100,

@@ -15,6 +15,8 @@ constexpr int PathAId = 1002;         // edit field A: File A, or the folder in 
 constexpr int PathBId = 1013;         // edit field B: File B, shown in FileMode only
 constexpr UINT_PTR ProgressTimer = 1; // repaints the progress strip every 100 ms during a run
 constexpr UINT OnTopCommand = 5000;   // the system-menu item "On Top Toggle"
+// The panel is the band above the report list, in which the two path fields sit.
+constexpr int PanelHeight = 120;
 
 struct WindowState {
     HINSTANCE instance;
@@ -44,9 +46,14 @@ struct WindowState {
     uint32_t hotChooseB;
     uint32_t hotModeSwitch;
     uint32_t hotStart;
-    uint32_t aboutOpen;   // the About dialog is showing
-    uint32_t nextDropToB; // in FileMode the next dropped file goes to field B
+    uint32_t pressedElement; // the PanelElement the left button went down on, until it comes up
+    uint32_t runFaceShown;   // the panel last painted shows the run face ("Abort")
+    HWND focusKept;          // the child that had the focus when the window was deactivated
+    HACCEL keys;             // the window's keys, translated by the message loop
+    uint32_t aboutOpen;      // the About dialog is showing
+    uint32_t nextDropToB;    // in FileMode the next dropped file goes to field B
 
+    uint32_t dpi;         // the window's pixel density; 0 until it is known, taken as 96
     uint32_t clientWidth; // client size at the latest resize
     uint32_t clientHeight;
 

@@ -70,8 +70,50 @@ LRESULT onMouseMove(HWND window, UINT, WPARAM, LPARAM position) {
     return 0;
 }
 
-LRESULT onLeftButtonUp(HWND window, UINT, WPARAM, LPARAM) {
-    panelClick(window);
+LRESULT onLeftButtonDown(HWND window, UINT, WPARAM, LPARAM position) {
+    panelPress(window, position);
+    return 0;
+}
+
+LRESULT onLeftButtonUp(HWND window, UINT, WPARAM, LPARAM position) {
+    panelRelease(window, position);
+    return 0;
+}
+
+LRESULT onMouseLeave(HWND window, UINT, WPARAM, LPARAM) {
+    pointerLeft(window);
+    return 0;
+}
+
+// Commands from the keys; the fields' notifications come with their window and pass on.
+LRESULT onCommand(HWND window, UINT message, WPARAM first, LPARAM second) {
+    if (second == 0 && runKeyCommand(window, LOWORD(first))) return 0;
+    return DefWindowProcA(window, message, first, second);
+}
+
+// The focus goes back where it was when the user returns to the window, field A the first time;
+// the default handling would give it to the window itself, where typing goes nowhere.
+LRESULT onActivate(HWND window, UINT, WPARAM state, LPARAM) {
+    HWND focus = GetFocus();
+    if (LOWORD(state) == WA_INACTIVE) {
+        if (focus && IsChild(window, focus)) win.focusKept = focus;
+        return 0;
+    }
+    if (HIWORD(state)) return 0; // minimised: nothing takes keys
+    HWND target = win.focusKept;
+    if (!target || !IsWindowVisible(target) || !IsWindowEnabled(target))
+        target = IsWindowEnabled(win.pathFieldA) ? win.pathFieldA : window;
+    SetFocus(target);
+    return 0;
+}
+
+LRESULT onGetMinMaxInfo(HWND window, UINT, WPARAM, LPARAM limits) {
+    limitWindowSize(window, reinterpret_cast<MINMAXINFO*>(limits));
+    return 0;
+}
+
+LRESULT onRunState(HWND window, UINT, WPARAM, LPARAM) {
+    showRunState(window);
     return 0;
 }
 
@@ -101,7 +143,13 @@ constexpr MessageRoute routes[] = {
     {WM_SYSCOMMAND, onSysCommand},
     {WM_TIMER, onTimer},
     {WM_MOUSEMOVE, onMouseMove},
+    {WM_LBUTTONDOWN, onLeftButtonDown},
     {WM_LBUTTONUP, onLeftButtonUp},
+    {WM_MOUSELEAVE, onMouseLeave},
+    {WM_COMMAND, onCommand},
+    {WM_ACTIVATE, onActivate},
+    {RunStateMessage, onRunState},
+    {WM_GETMINMAXINFO, onGetMinMaxInfo},
     {WM_DROPFILES, onDropFiles},
     {RowsMessage, onRows},
 };

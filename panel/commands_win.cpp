@@ -1,5 +1,5 @@
-// Panel commands: what a release of the left button does on the lit element, the start and the
-// abort of a run, and the progress timer's repaints.
+// Panel commands: what a click or a key does with a panel element, the start and the abort of a
+// run, and the panel's face following the run state.
 #include "panel/panel_win.h"
 
 #include "about/about_win.h"
@@ -22,11 +22,12 @@ void invalidateTop(HWND window, LONG height) {
     InvalidateRect(window, &area, TRUE);
 }
 
-// Both Choose buttons start the open-file dialog from pathA, and take its answer from there.
-void choosePath(HWND window) {
+// Both Choose buttons start the open-file dialog from pathA, and take its answer from there; the
+// answer goes to the field of the button that was clicked.
+void choosePath(HWND window, int fieldId) {
     if (app.compareMode == FileMode) {
         if (chooseFile(window, app.pathA, AllFiles) == 1)
-            SetDlgItemTextA(window, win.hotChooseA ? PathAId : PathBId, app.pathA);
+            SetDlgItemTextA(window, fieldId, app.pathA);
         return;
     }
     char folder[TextSize];
@@ -68,7 +69,7 @@ void requestAbort() {
 } // namespace
 
 void repaintPanel(HWND window) {
-    invalidateTop(window, 120);
+    invalidateTop(window, scaled(PanelHeight));
 }
 
 void beginRun(HWND window, uint32_t (*entry)(WindowHandle)) {
@@ -78,30 +79,56 @@ void beginRun(HWND window, uint32_t (*entry)(WindowHandle)) {
     app.runState = Running;
     SetTimer(window, ProgressTimer, 100, nullptr);
     app.progressPercent = 0;
+    showRunFace(window); // "Abort" at once, so a second click at once aborts
     if (launchWorker(entry, window)) return;
     app.runState = Idle;
-    KillTimer(window, ProgressTimer);
-    repaintPanel(window); // the timer that would have brought back the Idle face is gone
+    showRunFace(window);
     MessageBoxA(window, "The comparison could not be started.", "Pairmark.exe",
                 MB_OK | MB_ICONERROR);
+    darkenAll(window); // the box took the pointer
 }
 
-// A lit Choose button or switch acts only while Idle: a flag may be left lit from before a run
-// (the pointer jumped onto a field or the list), and during a run pathA and the mode belong to the
-// worker. Such a flag then lets the release through to Start/Abort.
-void panelClick(HWND window) {
+// The Choose buttons, the switch and About act only while Idle: during a run pathA and the mode
+// belong to the worker. A dialog takes the pointer away from the panel, so what was lit goes dark
+// when it returns: no later release may meet a light the user no longer sees.
+void carryOut(HWND window, PanelElement element) {
     const bool idle = app.runState == Idle;
-    if ((win.hotChooseA || win.hotChooseB) && idle) return choosePath(window);
-    if (win.hotModeSwitch && idle) return cycleMode(window);
-    if (win.hotStart) return idle ? startRun(window) : requestAbort();
-    if (win.hotAbout && !win.aboutOpen) return showAbout(window);
-    if (win.hotHelp) openHelp();
+    switch (element) {
+    case ChooseButtonA:
+    case ChooseButtonB:
+        if (!idle) return;
+        choosePath(window, element == ChooseButtonA ? PathAId : PathBId);
+        return darkenAll(window);
+    case ModeSwitch:
+        if (idle) cycleMode(window);
+        return;
+    case StartButton:
+        if (idle) startRun(window);
+        return;
+    case AbortButton:
+        if (!idle) requestAbort();
+        return;
+    case AboutButton:
+        if (!idle || win.aboutOpen) return;
+        showAbout(window);
+        return darkenAll(window);
+    case HelpButton: openHelp(); return;
+    default: return;
+    }
+}
+
+void showRunFace(HWND window) {
+    const uint32_t running = app.runState != Idle;
+    if (!running) KillTimer(window, ProgressTimer);
+    if (running == win.runFaceShown) return;
+    RECT panel = {0, 0, LONG(win.clientWidth), scaled(PanelHeight)};
+    RedrawWindow(window, &panel, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
 void progressTick(HWND window, WPARAM timerId) {
     if (timerId != ProgressTimer) return;
     if (app.runState != Idle) {
-        invalidateTop(window, 60); // the strip, the name, Abort and the top of the column
+        invalidateTop(window, scaled(60)); // the strip, the name, Abort and the top of the column
         return;
     }
     repaintPanel(window);

@@ -116,9 +116,8 @@ void drawModeLabels(HDC dc) {
     drawLine(dc, "Quick Dir", 50, 35, 120, 50);
 }
 
-void drawElements(HDC dc, HDC scratch) {
+void drawElements(HDC dc, HDC scratch, bool idle) {
     const int column = int(win.clientWidth) - 58;
-    const bool idle = app.runState == Idle;
     drawPanelButton(dc, scratch, BigButton, 15, int(win.clientWidth) - 170, win.hotStart,
                     idle ? "Start" : "Abort");
     // Drawn after Start/Abort: in a narrow window the button reaches into the switch's place.
@@ -137,28 +136,31 @@ void drawElements(HDC dc, HDC scratch) {
 void paintPanel(HWND window) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    paintPanelContent(dc);
+    // Clicks are judged by the face on the screen; a capture through WM_PRINTCLIENT shows none.
+    win.runFaceShown = paintPanelContent(dc);
     EndPaint(window, &paint);
 }
 
-void paintPanelContent(HDC dc) {
-    if (win.clientWidth < NarrowestPanel) return;
+bool paintPanelContent(HDC dc) {
+    const bool idle = app.runState == Idle; // one reading of the state for the whole face
+    if (win.clientWidth < NarrowestPanel) return !idle;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
     HFONT font = createPanelFont();
     HGDIOBJ keptFont = SelectObject(dc, font);
 
     drawFieldLabels(dc);
-    if (app.runState != Idle)
+    if (!idle)
         drawProgress(dc);
     else
         drawModeLabels(dc);
     HDC scratch = CreateCompatibleDC(dc);
-    drawElements(dc, scratch);
+    drawElements(dc, scratch, idle);
     DeleteDC(scratch);
 
     SelectObject(dc, keptFont);
     DeleteObject(font);
+    return !idle;
 }
 
 void drawPanelButton(HDC paintContext, HDC memoryContext, ButtonKind kind, int top, int left,

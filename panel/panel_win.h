@@ -16,17 +16,41 @@ enum ButtonKind : uint32_t {
     SwitchQuickDir = 4,  // turned through 180 degrees
 };
 
+// What a pointer position or a key names on the panel.
+enum PanelElement : uint32_t {
+    NoElement = 0,
+    AboutButton,
+    HelpButton,
+    ChooseButtonA,
+    ChooseButtonB,
+    ModeSwitch,
+    StartButton, // the big button showing "Start"
+    AbortButton, // the big button showing "Abort"
+    RestingHelp, // Help's place during a run: it neither lights nor acts, but is not empty space
+};
+
 // WM_PAINT.
 void paintPanel(HWND window);
-// Draws the panel into `dc`; behind both WM_PAINT and WM_PRINTCLIENT.
-void paintPanelContent(HDC dc);
+// Draws the panel into `dc`; behind both WM_PAINT and WM_PRINTCLIENT. True when it drew the run
+// face.
+bool paintPanelContent(HDC dc);
 void drawPanelButton(HDC paintContext, HDC memoryContext, ButtonKind kind, int top, int left,
                      uint32_t hot, const char* caption);
 
-// WM_MOUSEMOVE, WM_LBUTTONUP, WM_TIMER.
+// WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSELEAVE, WM_TIMER.
 void trackPointer(HWND window, LPARAM position);
-void panelClick(HWND window);
+void panelPress(HWND window, LPARAM position);
+void panelRelease(HWND window, LPARAM position);
+void pointerLeft(HWND window);
 void progressTick(HWND window, WPARAM timerId);
+// Puts out every lit element: the pointer has left the panel, or a dialog has taken it.
+void darkenAll(HWND window);
+// The element at client pixel (x, y) for the Idle face (`idleFace`) or the run face.
+PanelElement elementAt(uint32_t x, uint32_t y, bool idleFace);
+
+// Carries out what the element stands for, as a click on it or its key does; an element whose
+// command does not fit the run state does nothing.
+void carryOut(HWND window, PanelElement element);
 
 // Starts a run of `entry` (compareFiles or searchFolder) on a worker, as Start and the drill-down
 // do once pathA (and pathB) hold its paths: Running, the progress timer, progress 0. A worker
@@ -36,3 +60,5 @@ void beginRun(HWND window, uint32_t (*entry)(WindowHandle));
 extern bool (*launchWorker)(uint32_t (*entry)(WindowHandle), HWND mainWindow);
 // Repaints the whole panel, erased: for what a mode change or a run's end must remove.
 void repaintPanel(HWND window);
+// Brings the panel's face in line with the run state at once, not at the timer's next tick.
+void showRunFace(HWND window);

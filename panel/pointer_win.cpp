@@ -1,5 +1,7 @@
-// Pointer tracking: which panel element the pointer is over, lit by its hover flag. The flags are
-// at once the highlight and the target of the next click.
+// Pointer tracking: which panel element the pointer is over, lit by its hover flag, and which
+// element a click names. A click acts only when the button went down and came up on the same
+// element, so a flag left lit (the pointer went straight onto a field, a dialog took it) is only
+// ever a highlight, never the target of a click.
 #include "panel/panel_win.h"
 
 #include "app/state.h"
@@ -31,39 +33,27 @@ bool between(uint32_t value, uint32_t low, uint32_t high) {
     return low < value && value < high;
 }
 
-// The button column, tested from the top; true when the pointer is over one of its buttons.
-// Help counts as an element in every run state, though it lights only while Idle.
-bool trackColumn(HWND window, uint32_t y) {
-    const bool idle = app.runState == Idle;
-    if (between(y, 4, 23) && idle) {
-        light(window, &win.hotAbout, columnArea());
-    } else if (between(y, 26, 45)) {
-        if (idle) light(window, &win.hotHelp, columnArea());
-    } else if (between(y, 73, 90) && idle) {
-        light(window, &win.hotChooseA, columnArea());
-    } else if (between(y, 95, 112) && app.compareMode == FileMode && idle) {
-        light(window, &win.hotChooseB, columnArea());
-    } else {
-        return false;
-    }
-    return true;
+// The button column, tested from the top. Help counts as an element in every run state, though
+// it lights and acts only on the Idle face.
+PanelElement columnElementAt(uint32_t y, bool idleFace) {
+    if (between(y, 4, 23) && idleFace) return AboutButton;
+    if (between(y, 26, 45)) return idleFace ? HelpButton : RestingHelp;
+    if (between(y, 73, 90) && idleFace) return ChooseButtonA;
+    if (between(y, 95, 112) && app.compareMode == FileMode && idleFace) return ChooseButtonB;
+    return NoElement;
 }
 
-// Lights the element under (x, y); false when the pointer is over none. The order of the tests
-// settles the overlaps: in a narrow window the switch takes what it shares with Start.
-bool lightElementAt(HWND window, uint32_t x, uint32_t y) {
-    const uint32_t cw = win.clientWidth;
-    if (between(x, cw - 58, cw - 4)) return trackColumn(window, y);
-    if (between(x, 25, 50) && app.runState == Idle) {
-        if (!between(y, 15, 40)) return false;
-        light(window, &win.hotModeSwitch, switchArea());
-        return true;
+void lightElement(HWND window, PanelElement element) {
+    switch (element) {
+    case AboutButton: return light(window, &win.hotAbout, columnArea());
+    case HelpButton: return light(window, &win.hotHelp, columnArea());
+    case ChooseButtonA: return light(window, &win.hotChooseA, columnArea());
+    case ChooseButtonB: return light(window, &win.hotChooseB, columnArea());
+    case ModeSwitch: return light(window, &win.hotModeSwitch, switchArea());
+    case StartButton:
+    case AbortButton: return light(window, &win.hotStart, startArea());
+    default: return;
     }
-    if (between(y, 15, 40) && between(x, cw - 170, cw - 70)) {
-        light(window, &win.hotStart, startArea());
-        return true;
-    }
-    return false;
 }
 
 // One lit group goes dark per move over empty space: the column, then the switch, then Start.
@@ -83,9 +73,67 @@ void clearOneGroup(HWND window) {
     }
 }
 
+// Asks for a WM_MOUSELEAVE once the pointer leaves the client area, for a child control as much
+// as for another window. A request ends with its notice, and one made while the pointer is not
+// really over the window may be dropped (Wine does so), so each move asks the platform whether
+// one stands rather than trusting a flag of its own.
+void watchForLeaving(HWND window) {
+    TRACKMOUSEEVENT request = {sizeof request, TME_QUERY, nullptr, 0};
+    if (TrackMouseEvent(&request) && request.hwndTrack == window && (request.dwFlags & TME_LEAVE))
+        return;
+    request = {sizeof request, TME_LEAVE, window, 0};
+    TrackMouseEvent(&request);
+}
+
+PanelElement elementUnder(LPARAM position, bool idleFace) {
+    // Under capture a release beyond the left or top edge comes with negative coordinates; as
+    // unsigned 16-bit values they lie beyond every element.
+    return elementAt(LOWORD(position), HIWORD(position), idleFace);
+}
+
 } // namespace
 
+// The order of the tests settles the overlaps: in a narrow window the switch takes what it
+// shares with Start.
+PanelElement elementAt(uint32_t x, uint32_t y, bool idleFace) {
+    const uint32_t cw = win.clientWidth;
+    if (between(x, cw - 58, cw - 4)) return columnElementAt(y, idleFace);
+    if (between(x, 25, 50) && idleFace) return between(y, 15, 40) ? ModeSwitch : NoElement;
+    if (between(y, 15, 40) && between(x, cw - 170, cw - 70))
+        return idleFace ? StartButton : AbortButton;
+    return NoElement;
+}
+
 void trackPointer(HWND window, LPARAM position) {
-    const uint32_t x = LOWORD(position), y = HIWORD(position);
-    if (!lightElementAt(window, x, y)) clearOneGroup(window);
+    watchForLeaving(window);
+    PanelElement element = elementUnder(position, app.runState == Idle);
+    if (element == NoElement)
+        clearOneGroup(window);
+    else
+        lightElement(window, element);
+}
+
+// The element is judged by the face last painted, which is what the user aimed at: a release on
+// an "Abort" still on screen after the run has ended must not start the next one.
+void panelPress(HWND window, LPARAM position) {
+    win.pressedElement = elementUnder(position, !win.runFaceShown);
+    // Held until the release, so that a release beyond the window still comes here and clears
+    // the press instead of waiting for the next one.
+    if (win.pressedElement != NoElement) SetCapture(window);
+}
+
+void panelRelease(HWND window, LPARAM position) {
+    const PanelElement pressed = PanelElement(win.pressedElement);
+    win.pressedElement = NoElement; // a release that closed a dialog has no press of its own
+    if (GetCapture() == window) ReleaseCapture();
+    if (pressed != NoElement && elementUnder(position, !win.runFaceShown) == pressed)
+        carryOut(window, pressed);
+}
+
+void pointerLeft(HWND window) {
+    darkenAll(window);
+}
+
+void darkenAll(HWND window) {
+    for (int group = 0; group < 3; ++group) clearOneGroup(window);
 }

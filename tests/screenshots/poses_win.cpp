@@ -17,13 +17,14 @@
 
 namespace {
 
-// The user's hand: the pointer over a client pixel, the left button released there.
+// The user's hand: the pointer over a client pixel, the left button pressed and released there.
 void moveTo(int x, int y) {
     SendMessageA(win.mainWindow, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
 }
 void clickAt(int x, int y) {
     moveTo(x, y);
-    SendMessageA(win.mainWindow, WM_LBUTTONUP, 0, 0);
+    SendMessageA(win.mainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageA(win.mainWindow, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     moveTo(200, 60); // over empty space again: the lit groups go dark one per move
     moveTo(200, 60);
     moveTo(200, 60);

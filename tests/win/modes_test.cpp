@@ -2,6 +2,8 @@
 // which field shows and takes input, and moving between the fields with the keyboard.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "harness.h"
 
 #include "app/frame_win.h"
@@ -36,23 +38,22 @@ TEST_F(Modes, EachModeHasItsColumnsAndFieldATipAndEmptiesTheList) {
     struct Case {
         CompareMode mode;
         Titles titles;
-        std::vector<int> widths;
         std::string tipA;
     };
     const Case cases[] = {
-        {DirectoryMode, folderTitles, {230, 230, 40}, "Folder to check"},
-        {QuickDirMode, folderTitles, {230, 230, 40}, "Folder to check"},
-        {FileMode, fileTitles, {65, 65, 360}, "File to be compared"},
+        {DirectoryMode, folderTitles, "Folder to check (Ctrl+O chooses one, Enter starts)"},
+        {QuickDirMode, folderTitles, "Folder to check (Ctrl+O chooses one, Enter starts)"},
+        {FileMode, fileTitles, "File to be compared (Ctrl+O chooses one, Enter starts)"},
     };
     for (const Case& expected : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << expected.mode);
         addListRow("left from before");
         switchTo(expected.mode);
         EXPECT_EQ(columnTitles(), expected.titles);
-        EXPECT_EQ(columnWidths(), expected.widths);
         EXPECT_TRUE(listRows().empty());
         EXPECT_EQ(tipText(win.pathFieldA), expected.tipA);
-        EXPECT_EQ(tipText(win.pathFieldB), "File to be compared");
+        EXPECT_EQ(tipText(win.pathFieldB),
+                  "File to be compared (Ctrl+O chooses one, Enter starts)");
     }
     // Each field keeps the one tool it was given, its text replaced in place.
     EXPECT_EQ(SendMessageA(win.tooltipWindow, TTM_GETTOOLCOUNT, 0, 0), 2);
@@ -60,9 +61,43 @@ TEST_F(Modes, EachModeHasItsColumnsAndFieldATipAndEmptiesTheList) {
 
 TEST_F(Modes, EveryStepPutsBackTheDefaultWidths) {
     switchTo(DirectoryMode);
+    const std::vector<int> filled = columnWidths();
     SendMessageA(win.resultList, LVM_SETCOLUMNWIDTH, 0, 100); // as a user's drag leaves it
     switchTo(QuickDirMode);
-    EXPECT_EQ(columnWidths(), (std::vector<int>{230, 230, 40}));
+    EXPECT_EQ(columnWidths(), filled);
+}
+
+// The width the columns may take: the list's inside, less room for a vertical scroll bar while
+// it has none, so that one coming with the rows brings no horizontal one.
+int roomForColumns() {
+    RECT inside;
+    GetClientRect(win.resultList, &inside);
+    bool scrolls = GetWindowLongPtrA(win.resultList, GWL_STYLE) & WS_VSCROLL;
+    return inside.right - (scrolls ? 0 : GetSystemMetrics(SM_CXVSCROLL));
+}
+
+TEST_F(Modes, TheColumnsFillTheListInEveryModeAtEverySize) {
+    const SIZE sizes[] = {{0, 0}, {300, 200}, {1200, 900}}; // as it opens, the least, large
+    for (const SIZE& size : sizes)
+        for (CompareMode mode : {FileMode, DirectoryMode, QuickDirMode}) {
+            SCOPED_TRACE(testing::Message() << size.cx << " x " << size.cy << ", mode " << mode);
+            switchTo(mode);
+            if (size.cx) setClientSize(size.cx, size.cy);
+            for (int row = 0; row < 40; ++row) addListRow("a row");
+            pumpMessages(20);
+            std::vector<int> widths = columnWidths();
+            ASSERT_EQ(widths.size(), 3u);
+            EXPECT_EQ(widths[0] + widths[1] + widths[2], roomForColumns());
+            if (mode == FileMode) {
+                EXPECT_EQ(widths[0], 65);
+                EXPECT_EQ(widths[1], 65);
+            } else {
+                EXPECT_LE(std::abs(widths[0] - widths[1]), 1) << "the two paths share the room";
+                EXPECT_EQ(widths[2], 40);
+                EXPECT_TRUE(size.cx < 1200 || widths[0] > 500) << "twin paths use a wide window";
+            }
+            EXPECT_FALSE(GetWindowLongPtrA(win.resultList, GWL_STYLE) & WS_HSCROLL);
+        }
 }
 
 struct FieldState {
@@ -110,45 +145,30 @@ TEST_F(Modes, AHiddenFieldBKeepsItsTextForItsReturn) {
     EXPECT_EQ(windowText(win.pathFieldB), "C:\\two.bin");
 }
 
-TEST_F(Modes, TabAndShiftTabMoveBetweenTheTwoFields) {
-    SetFocus(win.pathFieldA);
-    EXPECT_TRUE(offerKey(win.pathFieldA, VK_TAB));
-    EXPECT_EQ(GetFocus(), win.pathFieldB);
-    EXPECT_TRUE(offerKey(win.pathFieldB, VK_TAB)); // the list is no tab stop: round to field A
-    EXPECT_EQ(GetFocus(), win.pathFieldA);
-    EXPECT_TRUE(offerKey(win.pathFieldA, VK_TAB, true));
-    EXPECT_EQ(GetFocus(), win.pathFieldB);
-    EXPECT_TRUE(offerKey(win.pathFieldB, VK_TAB, true));
-    EXPECT_EQ(GetFocus(), win.pathFieldA);
+// Tab goes round the fields and the list in their order, Shift+Tab the other way.
+TEST_F(Modes, TabAndShiftTabGoRoundTheFieldsAndTheList) {
+    const HWND round[] = {win.pathFieldA, win.pathFieldB, win.resultList};
+    for (bool shift : {false, true})
+        for (int step = 0; step < 3; ++step) {
+            HWND from = round[shift ? 2 - step : step];
+            HWND to = round[shift ? (4 - step) % 3 : (step + 1) % 3];
+            SetFocus(from);
+            EXPECT_TRUE(offerKey(from, VK_TAB, shift));
+            EXPECT_EQ(GetFocus(), to) << (shift ? "Shift+Tab" : "Tab") << " from " << step;
+        }
 }
 
-TEST_F(Modes, TabStaysInFieldAWhileFieldBIsHiddenOrDisabled) {
+TEST_F(Modes, TabPassesOverFieldBWhileItIsHiddenOrDisabled) {
     switchTo(DirectoryMode);
     SetFocus(win.pathFieldA);
     EXPECT_TRUE(offerKey(win.pathFieldA, VK_TAB));
-    EXPECT_EQ(GetFocus(), win.pathFieldA);
+    EXPECT_EQ(GetFocus(), win.resultList);
     switchTo(FileMode);
     EnableWindow(win.pathFieldB, FALSE);
     SetFocus(win.pathFieldA);
     EXPECT_TRUE(offerKey(win.pathFieldA, VK_TAB));
-    EXPECT_EQ(GetFocus(), win.pathFieldA);
-}
-
-TEST_F(Modes, EnterAndEscapeInAFieldDoNothing) {
-    HWND window = mainWindow();
-    setFieldText(PathAId, "C:\\one.bin");
-    addListRow("a row");
-    for (WPARAM key : {VK_RETURN, VK_ESCAPE}) {
-        SetFocus(win.pathFieldA);
-        offerKey(win.pathFieldA, key);
-        pumpMessages(50);
-        EXPECT_TRUE(IsWindow(window));
-        EXPECT_TRUE(IsWindowVisible(window));
-        EXPECT_EQ(GetFocus(), win.pathFieldA);
-        EXPECT_EQ(windowText(win.pathFieldA), "C:\\one.bin");
-        EXPECT_EQ(listRows().size(), 1u);
-        EXPECT_EQ(app.runState, Idle);
-    }
+    EXPECT_EQ(GetFocus(), win.resultList);
+    EnableWindow(win.pathFieldB, TRUE);
 }
 
 } // namespace

@@ -62,6 +62,7 @@ class PanelCommands : public testing::Test {
         folder = scratchFolder("commands");
     }
     void TearDown() override {
+        if (launchWorker == recordLaunch) showState(Idle); // no worker will end the run
         // The open-file dialog takes the process's current folder along; give the scratch folder
         // back so that the next test can clear it.
         SetCurrentDirectoryA(std::filesystem::temp_directory_path().string().c_str());
@@ -81,78 +82,180 @@ class PanelCommands : public testing::Test {
     void (*keptShell)(const char*, const char*) = openInShell;
 };
 
-TEST_F(PanelCommands, NothingActsOnAReleaseOverEmptySpaceOrAfterTheElementWentDark) {
+// The button must go down and come up on the same element; a press that moved away, a release
+// with no press of its own (the press closed a dialog), and a release beyond the window do nothing.
+TEST_F(PanelCommands, AClickActsOnlyWhenPressAndReleaseFallOnTheSameElement) {
     fakeLaunches();
     setFieldText(PathAId, at("a"));
     setFieldText(PathBId, at("b"));
-    moveOver(OverStart);
-    movePointer(200, 60);
-    releaseButton();
-    EXPECT_TRUE(launches.entries.empty());
-    EXPECT_EQ(app.runState, Idle);
+    const struct {
+        const char* name;
+        POINT press, release; // a press at x -1 is no press at all
+    } cases[] = {
+        {"press on Start, release over empty space", OverStart, {200, 60}},
+        {"press on Start, release on Help", OverStart, OverHelp},
+        {"press over empty space, release on Start", {200, 60}, OverStart},
+        {"a release on Start with no press", {-1, 0}, OverStart},
+        {"press on Start, release left of the window", OverStart, {-20, 20}},
+    };
+    for (const auto& click : cases) {
+        if (click.press.x >= 0) {
+            moveOver(click.press);
+            pressButton();
+            EXPECT_EQ(GetCapture(), click.press.x == OverStart.x ? mainWindow() : nullptr)
+                << click.name;
+        }
+        moveOver(click.release);
+        releaseButton();
+        EXPECT_EQ(GetCapture(), nullptr) << click.name;
+        EXPECT_TRUE(launches.entries.empty()) << click.name;
+        EXPECT_TRUE(shellTargets.empty()) << click.name;
+        darkenPanel();
+    }
+    clickAt(OverStart.x, OverStart.y);
+    EXPECT_EQ(launches.entries.size(), 1u) << "a whole click on Start starts";
 }
 
-TEST_F(PanelCommands, TwoLitElementsActInTheClickOrder) {
+// Seen: a release on Start opened the open-file dialog, the lower Choose still lit; after a mode
+// switch a click on Start moved the switch again. Whatever else is lit, the click's element acts.
+TEST_F(PanelCommands, AnElementLeftLitDoesNotTakeTheClickOfAnother) {
     fakeLaunches();
-    // The switch before Start: the mode changes and no run starts.
     setFieldText(PathAId, at("a"));
     setFieldText(PathBId, at("b"));
-    moveOver(OverSwitch);
-    moveOver(OverStart);
-    releaseButton();
-    EXPECT_EQ(app.compareMode, DirectoryMode);
-    EXPECT_TRUE(launches.entries.empty());
-    darkenPanel();
-    useMode(FileMode);
-
-    // Start before Help, and a release does not darken what it acted on.
-    moveOver(OverHelp);
-    moveOver(OverStart);
-    releaseButton();
-    EXPECT_EQ(launches.entries.size(), 1u);
-    EXPECT_TRUE(shellTargets.empty());
-    EXPECT_EQ(litElements(), "Help+Start");
-    app.runState = Idle;
-    darkenPanel();
-
-    // About before Help.
-    bool aboutShown = false;
     {
-        DialogWatch watch("#32770", nullptr, [&](HWND about) {
-            aboutShown = win.aboutOpen == 1;
-            PostMessageA(about, WM_COMMAND, IDOK, 0);
-        });
-        moveOver(OverAbout);
-        moveOver(OverHelp);
-        releaseButton();
-        EXPECT_TRUE(watch.answered());
+        DialogWatch noDialog("#32770", "Pairmark 1.1",
+                             [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+        moveOver(OverChooseB); // then straight onto a field, and from there onto Start
+        clickAt(OverStart.x, OverStart.y);
+        EXPECT_EQ(litElements(), "ChooseB+Start");
+        pumpMessages(300);
+        EXPECT_FALSE(noDialog.answered()) << "the open-file dialog came up";
     }
-    EXPECT_TRUE(aboutShown);
-    EXPECT_TRUE(shellTargets.empty());
-    // With the About dialog already open, the same release goes on to Help.
-    win.aboutOpen = 1;
-    releaseButton();
-    win.aboutOpen = 0;
+    ASSERT_EQ(launches.entries.size(), 1u);
+    showState(Idle);
+    darkenPanel();
+
+    // The switch clicked, then Start clicked twice: a run starts and is asked to stop, and the
+    // mode moves once.
+    clickAt(OverSwitch.x, OverSwitch.y);
+    EXPECT_EQ(app.compareMode, DirectoryMode);
+    clickAt(OverStart.x, OverStart.y);
+    EXPECT_EQ(app.compareMode, DirectoryMode);
+    EXPECT_EQ(launches.entries.size(), 2u);
+    clickAt(OverStart.x, OverStart.y);
+    EXPECT_EQ(app.compareMode, DirectoryMode);
+    EXPECT_EQ(app.runState, Stopping);
+    EXPECT_EQ(launches.entries.size(), 2u);
+}
+
+// Seen: the lower Choose wrote the chosen file into the upper field, both having been lit.
+TEST_F(PanelCommands, TheChosenFileGoesToTheFieldOfTheButtonClicked) {
+    std::string picked = at("picked.txt");
+    writeFile(picked, "x");
+    setFieldText(PathAId, "kept A");
+    setFieldText(PathBId, "kept B");
+    const struct {
+        POINT litFirst, clicked;
+        const char *fieldA, *fieldB;
+    } cases[] = {
+        {OverChooseA, OverChooseB, "kept A", nullptr},
+        {OverChooseB, OverChooseA, nullptr, "kept B"},
+    };
+    for (const auto& choice : cases) {
+        strcpy(app.pathA, picked.c_str());
+        DialogWatch watch("#32770", "Pairmark 1.1",
+                          [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDOK, 0); });
+        moveOver(choice.litFirst);
+        clickAt(choice.clicked.x, choice.clicked.y);
+        EXPECT_TRUE(watch.answered());
+        EXPECT_EQ(windowText(win.pathFieldA), choice.fieldA ? choice.fieldA : picked);
+        EXPECT_EQ(windowText(win.pathFieldB), choice.fieldB ? choice.fieldB : picked);
+        EXPECT_EQ(litElements(), "") << "the dialog took the pointer";
+        setFieldText(PathAId, "kept A");
+        setFieldText(PathBId, "kept B");
+    }
+}
+
+// Seen: About, closed with Enter, stayed lit, and a click on Help 22 pixels below opened it again;
+// a double-click on a file in the Choose dialog opened the dialog again with its second release.
+TEST_F(PanelCommands, WhatADialogLeftLitDoesNotActAfterItReturns) {
+    {
+        DialogWatch about("#32770", nullptr,
+                          [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDOK, 0); });
+        clickAt(OverAbout.x, OverAbout.y);
+        EXPECT_TRUE(about.answered());
+    }
+    EXPECT_EQ(litElements(), "");
+    {
+        DialogWatch secondAbout("#32770", nullptr,
+                                [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDOK, 0); });
+        clickAt(OverAbout.x, OverAbout.y + 22);
+        pumpMessages(300);
+        EXPECT_FALSE(secondAbout.answered()) << "About opened again";
+    }
     EXPECT_EQ(shellTargets,
               std::vector<std::string>{std::string(win.programFolder) + "ReadMe.htm"});
     darkenPanel();
 
-    // Choose before the switch, and the first Choose button before the second.
-    std::string picked = at("picked.txt");
-    writeFile(picked, "x");
-    strcpy(app.pathA, picked.c_str());
+    strcpy(app.pathA, at("nothing here").c_str());
     {
-        DialogWatch watch("#32770", "Pairmark 1.1",
-                          [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDOK, 0); });
-        moveOver(OverChooseB);
-        moveOver(OverChooseA);
-        moveOver(OverSwitch);
-        releaseButton();
-        EXPECT_TRUE(watch.answered());
+        DialogWatch choose("#32770", "Pairmark 1.1",
+                           [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+        clickAt(OverChooseA.x, OverChooseA.y);
+        EXPECT_TRUE(choose.answered());
     }
-    EXPECT_EQ(app.compareMode, FileMode);
-    EXPECT_EQ(windowText(GetDlgItem(mainWindow(), PathAId)), picked);
-    EXPECT_EQ(windowText(GetDlgItem(mainWindow(), PathBId)), at("b"));
+    DialogWatch again("#32770", "Pairmark 1.1",
+                      [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+    releaseButton(); // the double-click's last release, after its press closed the dialog
+    pumpMessages(300);
+    EXPECT_FALSE(again.answered()) << "the dialog opened again";
+}
+
+// Seen: a release on the "Abort" still on screen just after a run ended started a new run.
+TEST_F(PanelCommands, AReleaseOnTheAbortStillShownNeverStartsARun) {
+    fakeLaunches();
+    setFieldText(PathAId, at("a"));
+    setFieldText(PathBId, at("b"));
+    clickAt(OverStart.x, OverStart.y);
+    ASSERT_EQ(launches.entries.size(), 1u);
+    EXPECT_EQ(win.runFaceShown, 1u) << "Abort shows as soon as the run starts";
+    app.runState = Idle; // the worker has ended; the window has not yet shown it
+    clickAt(OverStart.x, OverStart.y);
+    EXPECT_EQ(launches.entries.size(), 1u);
+    EXPECT_EQ(app.runState, Idle);
+    EXPECT_EQ(app.abortRequested, 0u);
+    showRunFace(mainWindow());
+    clickAt(OverStart.x, OverStart.y);
+    EXPECT_EQ(launches.entries.size(), 2u) << "once Start shows, it starts";
+}
+
+// The worker's end repaints the panel itself: no timer tick is needed for Start to come back.
+TEST_F(PanelCommands, TheEndOfARunShowsTheIdleFaceAtOnce) {
+    writeFile(at("a.bin"), "0123456789");
+    writeFile(at("b.bin"), "0123X56789");
+    setFieldText(PathAId, at("a.bin"));
+    setFieldText(PathBId, at("b.bin"));
+    clickAt(OverStart.x, OverStart.y);
+    KillTimer(mainWindow(), ProgressTimer);
+    EXPECT_TRUE(pumpUntil([] { return app.runState == Idle && !win.runFaceShown; }, 10000));
+    RECT pending = {};
+    EXPECT_FALSE(GetUpdateRect(mainWindow(), &pending, FALSE)) << "painted, not only asked for";
+}
+
+// The real pointer, moved on the screen: from Start straight onto field A, where the main window
+// gets no move of its own. Start goes dark all the same.
+TEST_F(PanelCommands, LitElementsGoDarkWhenThePointerLeavesForAField) {
+    HWND window = mainWindow();
+    SetForegroundWindow(window);
+    POINT start = OverStart;
+    ClientToScreen(window, &start);
+    SetCursorPos(start.x, start.y);
+    ASSERT_TRUE(pumpUntil([] { return win.hotStart == 1; }, 10000));
+    RECT field = childPlace(win.pathFieldA);
+    POINT inField = {field.left + 20, field.top + 8};
+    ClientToScreen(window, &inField);
+    SetCursorPos(inField.x, inField.y);
+    EXPECT_TRUE(pumpUntil([] { return litElements().empty(); }, 10000)) << litElements();
 }
 
 TEST_F(PanelCommands, TheSwitchStepsThroughTheModesWithTheirColumnsFieldsAndTips) {
@@ -164,9 +267,10 @@ TEST_F(PanelCommands, TheSwitchStepsThroughTheModesWithTheirColumnsFieldsAndTips
         bool fieldB;
         const char* tipA;
     } steps[] = {
-        {DirectoryMode, &folderColumns, false, "Folder to check"},
-        {QuickDirMode, &folderColumns, false, "Folder to check"},
-        {FileMode, &fileColumns, true, "File to be compared"},
+        {DirectoryMode, &folderColumns, false,
+         "Folder to check (Ctrl+O chooses one, Enter starts)"},
+        {QuickDirMode, &folderColumns, false, "Folder to check (Ctrl+O chooses one, Enter starts)"},
+        {FileMode, &fileColumns, true, "File to be compared (Ctrl+O chooses one, Enter starts)"},
     };
     setFieldText(PathBId, "kept");
     HWND fieldA = GetDlgItem(mainWindow(), PathAId), fieldB = GetDlgItem(mainWindow(), PathBId);
@@ -181,7 +285,7 @@ TEST_F(PanelCommands, TheSwitchStepsThroughTheModesWithTheirColumnsFieldsAndTips
         EXPECT_EQ(IsWindowEnabled(fieldB) != 0, step.fieldB) << step.mode;
         EXPECT_TRUE(IsWindowEnabled(fieldA));
         EXPECT_EQ(tipText(fieldA), step.tipA);
-        EXPECT_EQ(tipText(fieldB), "File to be compared");
+        EXPECT_EQ(tipText(fieldB), "File to be compared (Ctrl+O chooses one, Enter starts)");
         RECT repaint = {};
         GetUpdateRect(mainWindow(), &repaint, FALSE);
         EXPECT_EQ(repaint.bottom, 120) << "the whole panel, for the new mode";
@@ -190,9 +294,9 @@ TEST_F(PanelCommands, TheSwitchStepsThroughTheModesWithTheirColumnsFieldsAndTips
     EXPECT_EQ(windowText(fieldB), "kept");
     // During a run the switch does nothing, even if it was left lit.
     moveOver(OverSwitch);
-    app.runState = Running;
-    releaseButton();
-    app.runState = Idle;
+    showState(Running);
+    clickAt(OverSwitch.x, OverSwitch.y);
+    showState(Idle);
     EXPECT_EQ(app.compareMode, FileMode);
 }
 
@@ -272,7 +376,7 @@ TEST_F(PanelCommands, AbortAnswersInEveryRunStateButMovesOnlyRunningToStopping) 
         {OpenError, OpenError},
     };
     for (const auto& abort : cases) {
-        app.runState = abort.before;
+        showState(abort.before);
         app.abortRequested = 0;
         clickAt(OverStart.x, OverStart.y);
         EXPECT_EQ(app.runState, abort.after) << abort.before;
@@ -312,14 +416,14 @@ TEST_F(PanelCommands, HelpOpensThePageBesideTheProgramWhileIdleOnly) {
     EXPECT_EQ(shellTargets,
               std::vector<std::string>{std::string(win.programFolder) + "ReadMe.htm"});
     darkenPanel();
-    app.runState = Running;
+    showState(Running);
     clickAt(OverHelp.x, OverHelp.y);
-    app.runState = Idle;
+    showState(Idle);
     EXPECT_EQ(shellTargets.size(), 1u) << "Help does not light during a run";
 }
 
 TEST_F(PanelCommands, ANarrowWindowDrawsNoPanelButItsCommandsStillAct) {
-    setClientSize(180, 300); // the column is at x 123..175
+    tellClientSize(180, 300); // the column is at x 123..175
     clickAt(150, 30);
     EXPECT_EQ(shellTargets.size(), 1u);
     darkenPanel();
@@ -428,8 +532,8 @@ class PanelAbort : public PanelCommands {
         fileLayer.readBytes = realReadBytes;
         fileLayer.nextEntry = realNextEntry;
     }
-    // Starts the run of the fields, waits until the worker is held, presses Abort (Start is still
-    // lit) and lets the worker go on; returns the run state the press met.
+    // Starts the run of the fields, waits until the worker is held, clicks Abort (the pointer is
+    // still on it) and lets the worker go on; returns the run state the click met.
     RunState abortWhen(bool (*when)()) {
         pause.when = when;
         pause.armed = true;
@@ -438,6 +542,7 @@ class PanelAbort : public PanelCommands {
             pumpUntil([] { return WaitForSingleObject(pause.reached, 0) == WAIT_OBJECT_0; });
         EXPECT_TRUE(held);
         RunState met = RunState(app.runState.load());
+        pressButton();
         releaseButton();
         SetEvent(pause.resume);
         EXPECT_TRUE(waitForIdle());

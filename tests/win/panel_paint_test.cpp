@@ -137,14 +137,14 @@ TEST_F(PanelPaint, TheSwitchPointsAtTheLabelOfTheMode) {
 }
 
 TEST_F(PanelPaint, NothingIsDrawnUpToAWidthOf200AndEverythingFrom201) {
-    setClientSize(200, 300);
+    tellClientSize(200, 300); // narrower than the window can be made
     ASSERT_EQ(win.clientWidth, 200u);
     win.hotStart = 1; // a hot image would show if anything were drawn
     Pixels narrow = capturePanel();
     win.hotStart = 0;
     EXPECT_EQ(differingPixels(narrow, backgroundPixels(200, 300), 0, 0, 200, 300), 0);
 
-    setClientSize(201, 300);
+    tellClientSize(201, 300);
     ASSERT_EQ(win.clientWidth, 201u);
     Pixels drawn = capturePanel();
     Pixels background = backgroundPixels(201, 300);

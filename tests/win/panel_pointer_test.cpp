@@ -162,20 +162,20 @@ TEST_F(PanelPointer, BelowAWidthOf219TheSwitchTakesThePixelsItSharesWithStart) {
         {218, 50, "Start"},  {210, 41, "Switch"}, {210, 50, "Start"},
     };
     for (const auto& hover : cases) {
-        setClientSize(hover.width, 300);
+        tellClientSize(hover.width, 300);
         movePointer(hover.x, 20);
         EXPECT_EQ(litElements(), hover.lit) << "width " << hover.width << ", x " << hover.x;
         darkenPanel();
     }
     // During a run the switch is not there, and Start has its pixels.
-    setClientSize(210, 300);
+    tellClientSize(210, 300);
     app.runState = Running;
     movePointer(45, 20);
     EXPECT_EQ(litElements(), "Start");
 }
 
 TEST_F(PanelPointer, NarrowWindowsKeepTheRegionsWhoseBoundsStayAboveZero) {
-    setClientSize(180, 300); // column x 123..175; Start x 11..109
+    tellClientSize(180, 300); // column x 123..175; Start x 11..109
     ASSERT_EQ(win.clientWidth, 180u);
     const HoverCase cases[] = {
         {123, 10, "About"}, {175, 30, "Help"}, {122, 10, ""}, {11, 20, "Start"},

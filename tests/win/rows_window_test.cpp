@@ -155,7 +155,7 @@ TEST_F(RowsWindow, TheListFollowsTheNewestRowOnlyWhileTheUserStaysAtTheEnd) {
     EXPECT_EQ(listRows().back()[0], "End");
 }
 
-// A WM_MOUSEMOVE and a WM_LBUTTONUP posted to the window, as the pointer posts them, are handled
+// A WM_MOUSEMOVE and a click posted to the window, as the pointer posts them, are handled
 // while a run is under way: Start lights, and Abort ends the run early.
 TEST_F(RowsWindow, TheWindowAnswersThePointerAndAbortWhileRowsArrive) {
     writePair(10000000);
@@ -164,6 +164,7 @@ TEST_F(RowsWindow, TheWindowAnswersThePointerAndAbortWhileRowsArrive) {
     PostMessageA(mainWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(win.clientWidth - 120, 25));
     ASSERT_TRUE(pumpUntil([] { return win.hotStart != 0; }));
     EXPECT_NE(app.runState.load(), Idle);
+    PostMessageA(mainWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(win.clientWidth - 120, 25));
     PostMessageA(mainWindow(), WM_LBUTTONUP, 0, MAKELPARAM(win.clientWidth - 120, 25));
     ASSERT_TRUE(pumpUntil([] { return app.abortRequested != 0; }));
     allowReads(1 << 30);

@@ -37,11 +37,12 @@ void pressStart() {
     clickAt(OverStart.x, OverStart.y);
 }
 
-// Handles one message at a time until the worker has set Idle, and not one message more: the
-// worker may still be finishing its run, as it is when a quick user presses Start at once.
+// Handles one message at a time until the worker has set Idle and the panel shows Start, and not
+// one message more: the worker may still be finishing its run, as it is when a quick user presses
+// Start the moment it shows.
 void handleUntilIdle() {
     DWORD until = GetTickCount() + 60000;
-    while (app.runState != Idle && int(until - GetTickCount()) > 0) {
+    while ((app.runState != Idle || win.runFaceShown) && int(until - GetTickCount()) > 0) {
         MSG message;
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);

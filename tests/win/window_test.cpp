@@ -71,7 +71,7 @@ TEST_F(MainWindow, ChildrenHaveTheirClassesIdsStylesAndFont) {
         EXPECT_EQ(GetParent(field), window);
         // An edit control takes WS_BORDER out of its style and draws the border itself.
         EXPECT_TRUE(hasStyle(field, WS_CHILD | WS_VISIBLE | WS_TABSTOP));
-        EXPECT_FALSE(hasStyle(field, ES_AUTOHSCROLL)); // typed text stops at the field's width
+        EXPECT_TRUE(hasStyle(field, ES_AUTOHSCROLL)); // a long path scrolls instead of stopping
         EXPECT_EQ(windowText(field), "");
     }
     EXPECT_EQ(GetDlgItem(window, PathAId), win.pathFieldA);
@@ -96,7 +96,7 @@ TEST_F(MainWindow, ChildrenHaveTheirClassesIdsStylesAndFont) {
         hasStyle(win.resultList, WS_CHILD | WS_VISIBLE | LVS_SHAREIMAGELISTS | LVS_OWNERDATA));
     EXPECT_FALSE(hasStyle(win.resultList, LVS_NOSORTHEADER));
     EXPECT_EQ(GetWindowLongPtrA(win.resultList, GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
-    EXPECT_FALSE(hasStyle(win.resultList, WS_TABSTOP));
+    EXPECT_TRUE(hasStyle(win.resultList, WS_TABSTOP)); // Tab reaches the list too
     EXPECT_TRUE(hasExtendedStyle(win.resultList, WS_EX_CLIENTEDGE));
     EXPECT_EQ(SendMessageA(win.resultList, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0),
               LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
@@ -119,7 +119,7 @@ TEST_F(MainWindow, TheToolTipControlIsTopmostAlwaysTipsAndBelongsToNoWindow) {
         SendMessageA(win.tooltipWindow, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tip)));
     EXPECT_EQ(tip.uFlags & (TTF_IDISHWND | TTF_SUBCLASS), UINT(TTF_IDISHWND | TTF_SUBCLASS));
     EXPECT_EQ(tip.hinst, win.instance);
-    EXPECT_EQ(tipText(win.pathFieldB), "File to be compared");
+    EXPECT_EQ(tipText(win.pathFieldB), "File to be compared (Ctrl+O chooses one, Enter starts)");
 }
 
 // What layoutChildren must make of a client area: the list below the panel, the fields beside
@@ -145,10 +145,26 @@ TEST_F(MainWindow, EveryResizeLaysOutAgain) {
     struct Size {
         int width, height;
     };
-    // 120 is the panel's height: the list has nothing left at 120 and one row of pixels at 121.
-    for (Size size : {Size{520, 400}, Size{520, 120}, Size{520, 121}, Size{700, 500}}) {
+    for (Size size : {Size{520, 400}, Size{700, 500}, Size{300, 200}}) {
         setClientSize(size.width, size.height);
         expectLayout(size.width, size.height);
+    }
+    // 120 is the panel's height: the list has nothing left at 120 and one row of pixels at 121.
+    // The window is never that low, so the sizes are told.
+    for (Size size : {Size{520, 120}, Size{520, 121}}) {
+        tellClientSize(size.width, size.height);
+        expectLayout(size.width, size.height);
+    }
+}
+
+// Below 300 x 200 Start would cover the switch and the list would be gone; the window stops there.
+TEST_F(MainWindow, TheWindowIsNeverSmallerThanTheWholePanel) {
+    for (SIZE asked : {SIZE{150, 100}, SIZE{299, 400}, SIZE{520, 199}}) {
+        setClientSize(asked.cx, asked.cy);
+        RECT client;
+        GetClientRect(mainWindow(), &client);
+        EXPECT_EQ(client.right, std::max<LONG>(asked.cx, 300)) << asked.cx << " x " << asked.cy;
+        EXPECT_EQ(client.bottom, std::max<LONG>(asked.cy, 200)) << asked.cx << " x " << asked.cy;
     }
 }
 
@@ -212,7 +228,7 @@ TEST_F(MainWindow, TheSystemMenuEndsWithASeparatorAndOnTopToggle) {
     EXPECT_FALSE(onTopItemChecked());
 }
 
-TEST_F(MainWindow, OnTopToggleMakesTheWindowTopmostThenNormalInPlaceAndNeverChecked) {
+TEST_F(MainWindow, OnTopToggleMakesTheWindowTopmostThenNormalInPlaceCheckedWhileOn) {
     HWND window = mainWindow();
     RECT before;
     GetWindowRect(window, &before);
@@ -220,7 +236,7 @@ TEST_F(MainWindow, OnTopToggleMakesTheWindowTopmostThenNormalInPlaceAndNeverChec
         SendMessageA(window, WM_SYSCOMMAND, OnTopCommand, 0);
         EXPECT_EQ(win.onTop, expected);
         EXPECT_EQ(hasExtendedStyle(window, WS_EX_TOPMOST), expected == 1);
-        EXPECT_FALSE(onTopItemChecked());
+        EXPECT_EQ(onTopItemChecked(), expected == 1);
         RECT after;
         GetWindowRect(window, &after);
         EXPECT_EQ(after, before);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "app/frame_win.h"
 #include "app/state.h"
@@ -151,7 +153,15 @@ void setClientSize(int width, int height) {
                        DWORD(GetWindowLongPtrA(win.mainWindow, GWL_EXSTYLE)));
     SetWindowPos(win.mainWindow, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER);
+    // An unchanged size sends no WM_SIZE, so a size a test only told the layout would stay.
+    RECT client;
+    GetClientRect(win.mainWindow, &client);
+    tellClientSize(client.right, client.bottom);
     pumpMessages(50);
+}
+
+void tellClientSize(int width, int height) {
+    SendMessageA(mainWindow(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
 }
 
 void restoreMainWindow() {
@@ -192,12 +202,14 @@ COLORREF screenPixel(HWND window, int x, int y) {
     return colour;
 }
 
-bool offerKey(HWND target, WPARAM key, bool shift) {
-    // IsDialogMessage reads Shift from the thread's key state, not from the message.
+bool offerKey(HWND target, WPARAM key, bool shift, bool control) {
+    // The key step reads Shift and Ctrl from the thread's key state, not from the message.
     BYTE keys[256];
     GetKeyboardState(keys);
-    BYTE kept = keys[VK_SHIFT];
-    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    BYTE kept[256];
+    std::copy(std::begin(keys), std::end(keys), kept);
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = shift ? 0x80 : 0;
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = control ? 0x80 : 0;
     SetKeyboardState(keys);
     MSG message = {};
     message.hwnd = target;
@@ -205,9 +217,8 @@ bool offerKey(HWND target, WPARAM key, bool shift) {
     message.wParam = key;
     message.lParam = 1; // one stroke, the key was up before
     message.time = GetTickCount();
-    bool taken = IsDialogMessageA(win.mainWindow, &message);
-    keys[VK_SHIFT] = kept;
-    SetKeyboardState(keys);
+    bool taken = takeKey(&message);
+    SetKeyboardState(kept);
     return taken;
 }
 

@@ -39,8 +39,12 @@ Pixels capturePanel();
 // The pixels of a loaded bitmap (the panel's skins, the background pattern).
 Pixels bitmapPixels(HBITMAP bitmap);
 
-// Resizes the main window so that its client area is `width` by `height`.
+// Resizes the main window so that its client area is `width` by `height` (or the least it can
+// take), and lays it out for that size.
 void setClientSize(int width, int height);
+// Tells the main window's layout a client size, with the WM_SIZE the platform would send: for
+// sizes below the least the window can really take.
+void tellClientSize(int width, int height);
 // Puts the main window back as start-up left it: restored, outer 520 x 400 at (100, 100), not
 // topmost, Idle in FileMode with the file columns, both fields empty.
 void restoreMainWindow();
@@ -53,9 +57,9 @@ void PrintTo(const RECT& rect, std::ostream* out);
 // The colour the screen shows at client point (x, y) of `window`: what a person sees, the
 // children's painting included (capturePanel asks the main window alone to draw).
 COLORREF screenPixel(HWND window, int x, int y);
-// Offers a key press in `target` to the dialog keyboard handling, as the message loop does, with
-// Shift held or not; whether the handling took it.
-bool offerKey(HWND target, WPARAM key, bool shift = false);
+// Offers a key press in `target` to the message loop's key step (the window's keys, then the
+// dialog keyboard handling), with Shift or Ctrl held or not; whether the step took it.
+bool offerKey(HWND target, WPARAM key, bool shift = false, bool control = false);
 
 // A fresh folder for one test's files, under the system's temporary folder.
 std::string scratchFolder(const std::string& name);

@@ -8,18 +8,34 @@
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "panel/panel_win.h"
+
+namespace {
+LPARAM pointerAt = 0; // where movePointer left the pointer
+} // namespace
 
 void movePointer(int x, int y) {
-    SendMessageA(mainWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    pointerAt = MAKELPARAM(x, y);
+    SendMessageA(mainWindow(), WM_MOUSEMOVE, 0, pointerAt);
+}
+
+void pressButton() {
+    SendMessageA(mainWindow(), WM_LBUTTONDOWN, MK_LBUTTON, pointerAt);
 }
 
 void releaseButton() {
-    SendMessageA(mainWindow(), WM_LBUTTONUP, 0, 0);
+    SendMessageA(mainWindow(), WM_LBUTTONUP, 0, pointerAt);
 }
 
 void clickAt(int x, int y) {
     movePointer(x, y);
+    pressButton();
     releaseButton();
+}
+
+void showState(uint32_t runState) {
+    app.runState = runState;
+    showRunFace(mainWindow());
 }
 
 void darkenPanel() {

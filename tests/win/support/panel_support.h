@@ -13,11 +13,15 @@
 
 #include "harness.h"
 
-// WM_MOUSEMOVE to (x, y) of the client area; WM_LBUTTONUP where the pointer is.
+// WM_MOUSEMOVE to (x, y) of the client area; WM_LBUTTONDOWN and WM_LBUTTONUP where the pointer
+// was moved last.
 void movePointer(int x, int y);
+void pressButton();
 void releaseButton();
-// Moves and releases over (x, y), as a click there does.
+// Moves, presses and releases over (x, y), as a click there does.
 void clickAt(int x, int y);
+// Sets the run state and paints the panel's face for it, as the user would then see it.
+void showState(uint32_t runState);
 // Moves over empty space until no element is lit (one group goes dark per move).
 void darkenPanel();
 // The six hover flags as a word: "About", "Help", "ChooseA", "ChooseB", "Switch", "Start", joined

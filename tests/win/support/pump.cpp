@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/state.h"
+#include "app/window_state_win.h"
 
 void pumpMessages(int milliseconds) {
     DWORD until = GetTickCount() + DWORD(milliseconds);
@@ -26,5 +27,7 @@ bool pumpUntil(const std::function<bool()>& done, int milliseconds) {
 }
 
 bool waitForIdle(int milliseconds) {
-    return pumpUntil([] { return app.runState == Idle; }, milliseconds);
+    // The worker's end reaches the window just after Idle; until then the panel still shows
+    // "Abort", and a click would be taken for one.
+    return pumpUntil([] { return app.runState == Idle && !win.runFaceShown; }, milliseconds);
 }

@@ -1,0 +1,84 @@
+// The main window's keys: which key sends which command (one accelerator table, translated by
+// the message loop), and what each command does. A new key is one row in `keys` and, for a new
+// command, one row in `commands`.
+#include "app/frame_win.h"
+
+#include <iterator>
+
+#include "app/window_state_win.h"
+#include "panel/panel_win.h"
+
+namespace {
+
+// Out of the way of IDOK and IDCANCEL, which the dialog keyboard handling sends.
+enum KeyCommand : WORD {
+    EnterCommand = 100, // Enter: starts a run from a path field
+    StartCommand,
+    AbortCommand,
+    ModeCommand,
+    HelpCommand,
+    ChooseCommand, // the Choose button of the field that has the focus
+};
+
+constexpr ACCEL keys[] = {
+    {FVIRTKEY, VK_RETURN, EnterCommand},       {FVIRTKEY, VK_F5, StartCommand},
+    {FVIRTKEY, VK_ESCAPE, AbortCommand},       {FVIRTKEY, VK_F4, ModeCommand},
+    {FVIRTKEY | FCONTROL, 'M', ModeCommand},   {FVIRTKEY, VK_F1, HelpCommand},
+    {FVIRTKEY | FCONTROL, 'O', ChooseCommand},
+};
+
+bool fieldHasFocus() {
+    HWND focus = GetFocus();
+    return focus && (focus == win.pathFieldA || focus == win.pathFieldB);
+}
+
+void enterPressed(HWND window) {
+    if (fieldHasFocus()) carryOut(window, StartButton);
+}
+void startPressed(HWND window) {
+    carryOut(window, StartButton);
+}
+void abortPressed(HWND window) {
+    carryOut(window, AbortButton);
+}
+void modePressed(HWND window) {
+    carryOut(window, ModeSwitch);
+}
+void helpPressed(HWND window) {
+    carryOut(window, HelpButton);
+}
+void choosePressed(HWND window) {
+    carryOut(window, GetFocus() == win.pathFieldB ? ChooseButtonB : ChooseButtonA);
+}
+
+struct CommandRoute {
+    WORD id;
+    void (*run)(HWND window);
+};
+
+constexpr CommandRoute commands[] = {
+    {EnterCommand, enterPressed}, {StartCommand, startPressed}, {AbortCommand, abortPressed},
+    {ModeCommand, modePressed},   {HelpCommand, helpPressed},   {ChooseCommand, choosePressed},
+};
+
+} // namespace
+
+HACCEL createKeys() {
+    return CreateAcceleratorTableA(const_cast<ACCEL*>(keys), int(std::size(keys)));
+}
+
+bool takeKey(MSG* message) {
+    // Only the main window and its children: a dialog of its own runs its own loop.
+    HWND window = win.mainWindow;
+    if (message->hwnd != window && !IsChild(window, message->hwnd)) return false;
+    return TranslateAcceleratorA(window, win.keys, message) || IsDialogMessageA(window, message);
+}
+
+bool runKeyCommand(HWND window, WORD id) {
+    for (const CommandRoute& command : commands)
+        if (command.id == id) {
+            command.run(window);
+            return true;
+        }
+    return false;
+}

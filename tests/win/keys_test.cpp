@@ -1,0 +1,170 @@
+// The main window from the keyboard: the focus at start, the keys through the message loop's key
+// step, where the focus goes during a run, and paths longer than a field typed into it.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "panel_support.h"
+
+#include "about/about_win.h"
+#include "app/state.h"
+#include "app/window_state_win.h"
+#include "panel/panel_win.h"
+
+namespace {
+
+std::vector<std::string> shellTargets;
+void recordShellTarget(const char* target, const char*) {
+    shellTargets.emplace_back(target);
+}
+int launchCount = 0;
+bool countLaunch(uint32_t (*)(WindowHandle), HWND) {
+    ++launchCount;
+    return true;
+}
+
+class Keys : public testing::Test {
+  protected:
+    void SetUp() override {
+        settlePanel();
+        setFieldText(PathAId, "C:\\a");
+        setFieldText(PathBId, "C:\\b");
+        shellTargets.clear();
+        launchCount = 0;
+        launchWorker = countLaunch;
+        openInShell = recordShellTarget;
+    }
+    void TearDown() override {
+        showState(Idle);
+        launchWorker = keptLauncher;
+        openInShell = keptShell;
+        useMode(FileMode);
+    }
+    bool (*keptLauncher)(uint32_t (*)(WindowHandle), HWND) = launchWorker;
+    void (*keptShell)(const char*, const char*) = openInShell;
+};
+
+struct Key {
+    WPARAM code;
+    bool control;
+    const char* name;
+};
+
+TEST_F(Keys, TheFocusIsInFieldAAtStartAndComesBackThereWithTheWindow) {
+    EXPECT_EQ(GetFocus(), win.pathFieldA);
+    SetFocus(win.pathFieldB);
+    SendMessageA(mainWindow(), WM_ACTIVATE, WA_INACTIVE, 0);
+    SetFocus(nullptr);
+    SendMessageA(mainWindow(), WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(GetFocus(), win.pathFieldB) << "where it was when the window was left";
+    SetFocus(win.pathFieldA);
+}
+
+TEST_F(Keys, EnterInAFieldAndF5StartARunEnterElsewhereDoesNot) {
+    const struct {
+        HWND focus;
+        Key key;
+        int runs;
+    } cases[] = {
+        {win.pathFieldA, {VK_RETURN, false, "Enter in field A"}, 1},
+        {win.pathFieldB, {VK_RETURN, false, "Enter in field B"}, 1},
+        {win.resultList, {VK_RETURN, false, "Enter in the list"}, 0},
+        {win.resultList, {VK_F5, false, "F5 in the list"}, 1},
+        {win.pathFieldA, {VK_F5, false, "F5 in field A"}, 1},
+    };
+    for (const auto& press : cases) {
+        launchCount = 0;
+        SetFocus(press.focus);
+        EXPECT_TRUE(offerKey(press.focus, press.key.code)) << press.key.name;
+        EXPECT_EQ(launchCount, press.runs) << press.key.name;
+        EXPECT_EQ(app.runState, press.runs ? Running : Idle) << press.key.name;
+        // A second press during the run starts nothing.
+        offerKey(GetFocus(), press.key.code);
+        EXPECT_EQ(launchCount, press.runs) << press.key.name;
+        showState(Idle);
+    }
+}
+
+TEST_F(Keys, EscAbortsARunAndDoesNothingOtherwise) {
+    SetFocus(win.pathFieldA);
+    EXPECT_TRUE(offerKey(win.pathFieldA, VK_ESCAPE));
+    EXPECT_EQ(app.runState, Idle);
+    EXPECT_EQ(app.abortRequested, 0u);
+    EXPECT_TRUE(IsWindowVisible(mainWindow()));
+    offerKey(win.pathFieldA, VK_RETURN);
+    ASSERT_EQ(app.runState, Running);
+    EXPECT_TRUE(offerKey(GetFocus(), VK_ESCAPE));
+    EXPECT_EQ(app.runState, Stopping);
+    EXPECT_EQ(app.abortRequested, 1u);
+    app.abortRequested = 0;
+}
+
+TEST_F(Keys, F4AndCtrlMCycleTheModeWhileIdleOnly) {
+    const Key keys[] = {{VK_F4, false, "F4"}, {'M', true, "Ctrl+M"}};
+    for (const Key& key : keys) {
+        SetFocus(win.pathFieldA);
+        for (uint32_t next : {DirectoryMode, QuickDirMode, FileMode}) {
+            EXPECT_TRUE(offerKey(GetFocus(), key.code, false, key.control)) << key.name;
+            EXPECT_EQ(app.compareMode, next) << key.name;
+        }
+        showState(Running);
+        offerKey(GetFocus(), key.code, false, key.control);
+        EXPECT_EQ(app.compareMode, FileMode) << key.name << " during a run";
+        showState(Idle);
+    }
+    EXPECT_EQ(windowText(win.pathFieldA), "C:\\a") << "Ctrl+M is no character in the field";
+}
+
+TEST_F(Keys, F1OpensTheHelpPage) {
+    SetFocus(win.pathFieldB);
+    EXPECT_TRUE(offerKey(win.pathFieldB, VK_F1));
+    EXPECT_EQ(shellTargets,
+              std::vector<std::string>{std::string(win.programFolder) + "ReadMe.htm"});
+}
+
+TEST_F(Keys, CtrlOChoosesForTheFieldThatHasTheFocus) {
+    std::string picked = scratchFolder("keys") + "\\picked.txt";
+    writeFile(picked, "x");
+    for (HWND field : {win.pathFieldB, win.pathFieldA}) {
+        setFieldText(PathAId, "kept");
+        setFieldText(PathBId, "kept");
+        strcpy(app.pathA, picked.c_str());
+        SetFocus(field);
+        {
+            DialogWatch watch("#32770", "Pairmark 1.1",
+                              [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDOK, 0); });
+            EXPECT_TRUE(offerKey(field, 'O', false, true));
+            EXPECT_TRUE(watch.answered());
+        }
+        EXPECT_EQ(windowText(field), picked);
+        EXPECT_EQ(windowText(field == win.pathFieldA ? win.pathFieldB : win.pathFieldA), "kept");
+    }
+}
+
+// A run disables field A and hides field B; the window keeps the keys meanwhile, so Esc still
+// aborts, and gives them back to field A at the end.
+TEST_F(Keys, DuringARunTheWindowKeepsTheKeysAndFieldAGetsThemBack) {
+    for (HWND field : {win.pathFieldA, win.pathFieldB}) {
+        SetFocus(field);
+        offerKey(field, VK_F5);
+        refreshControls(mainWindow()); // as the worker does once it runs
+        EXPECT_EQ(GetFocus(), mainWindow());
+        EXPECT_TRUE(offerKey(mainWindow(), VK_ESCAPE));
+        EXPECT_EQ(app.runState, Stopping);
+        app.abortRequested = 0;
+        app.runState = Idle;
+        refreshControls(mainWindow()); // the worker's end
+        EXPECT_EQ(GetFocus(), win.pathFieldA);
+    }
+}
+
+// A path far longer than the field is wide, typed key by key, arrives whole.
+TEST_F(Keys, AFieldTakesATypedPathLongerThanItIsWide) {
+    setFieldText(PathAId, "");
+    std::string path = "C:\\";
+    while (path.size() < 400) path += "a long folder name\\";
+    for (char character : path) SendMessageA(win.pathFieldA, WM_CHAR, WPARAM(character), 1);
+    EXPECT_EQ(windowText(win.pathFieldA), path);
+}
+
+} // namespace
