@@ -57,7 +57,8 @@ bool hasPaths(int row) {
 
 void copyRows(HWND mainWindow) {
     TextSink sink;
-    if (!openSink(sink, TabbedText, nullptr)) return;
+    // Nothing selected leaves the clipboard as it is.
+    if (nextSelected(-1) < 0 || !openSink(sink, TabbedText, nullptr)) return;
     for (int row = nextSelected(-1); row >= 0; row = nextSelected(row)) putRow(sink, uint32_t(row));
     if (sink.failed || !putOnClipboard(mainWindow, sink.bytes, sink.used))
         MessageBoxA(mainWindow, "The rows could not be copied.", "Pairmark.exe",

@@ -129,4 +129,40 @@ TEST(RowStore, AFullStoreKeepsItsRowsAndTheLatestRefusedOne) {
     }
 }
 
+std::vector<uint32_t> ordered(const RowStore& store, RowOrder by, bool reversed) {
+    std::vector<uint32_t> order(shownRows(store));
+    orderRows(store, by, reversed, order.data(), uint32_t(order.size()));
+    return order;
+}
+
+// Ties keep the order listed, whichever way; the first File-mode row and every closing row stay.
+TEST(RowOrder, ColumnsOrderTheRowsBetweenTheFixedOnes) {
+    auto twins = freshStore(TextRows);
+    storeTextRow(*twins, "b", "x", "96");
+    storeTextRow(*twins, "a", "z", "100");
+    storeTextRow(*twins, "A", "y", "96");
+    storeTextRow(*twins, "a", "w", "100");
+    storeTextRow(*twins, "End", "4 twins found", nullptr);
+    auto runs = freshStore(RunRows);
+    storeTextRow(*runs, "Start", nullptr, "Files are the same size");
+    for (uint64_t length : {1, 5, 1, 7}) storeRunRow(*runs, runAt(length * 10, length, "a", "b"));
+    storeTextRow(*runs, "End", nullptr, "Files have 90% in common");
+    const struct {
+        const RowStore& store;
+        RowOrder by;
+        bool reversed;
+        std::vector<uint32_t> order;
+    } cases[] = {
+        {*twins, FileOrder, false, {0, 1, 2, 3, 4}},
+        {*twins, ByFileA, false, {2, 3, 1, 0, 4}}, // A before a, then by File B
+        {*twins, ByFileA, true, {0, 1, 3, 2, 4}},
+        {*twins, ByFileB, false, {3, 0, 2, 1, 4}},
+        {*twins, ByPercent, false, {1, 3, 0, 2, 4}},
+        {*twins, ByPercent, true, {0, 2, 1, 3, 4}},
+        {*runs, ByLength, false, {0, 4, 2, 1, 3, 5}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ordered(c.store, c.by, c.reversed), c.order) << c.by << " " << c.reversed;
+}
+
 } // namespace
