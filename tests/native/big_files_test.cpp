@@ -304,10 +304,9 @@ TEST_F(BigFiles, ListTheRowsTheWrittenPlacesGive) {
             checkFileRun(big, "A", "B");
             continue;
         }
-#ifdef _WIN32
-        // Natively only: the search reads and indexes all 8 GiB of the pair, which under Wine
-        // would take minutes of the suite; the Windows build of the search is tested on small
-        // folders.
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
+        // Natively and without sanitizers only: the search reads and indexes all 8 GiB of the
+        // pair on every core, which under Wine or the sanitizers takes minutes of the suite.
         if (big.through == FolderSearch) continue;
 #endif
         if (!makeOnDisk(big, folder))
