@@ -56,6 +56,25 @@ constexpr NtName ntNames[] = {
     {3, 51, 0, AnyProduct, NoMetric, "Windows NT 3.51"},
 };
 
+// Today's workstation editions as Windows names them, by the product query's code.
+struct EditionCode {
+    uint32_t code;
+    const char* edition;
+};
+constexpr EditionCode editionCodes[] = {
+    {0x30, "Pro"},        {0x31, "Pro"},        // PRODUCT_PROFESSIONAL, _N
+    {0xA1, "Pro"},        {0xA2, "Pro"},        // PRODUCT_PRO_WORKSTATION, _N
+    {0xA4, "Pro"},        {0xA5, "Pro"},        // PRODUCT_PRO_FOR_EDUCATION, _N
+    {0x04, "Enterprise"}, {0x1B, "Enterprise"}, // PRODUCT_ENTERPRISE, _N
+    {0x46, "Enterprise"}, {0x48, "Enterprise"}, // PRODUCT_ENTERPRISE_E, _EVALUATION
+    {0x54, "Enterprise"}, {0x7D, "Enterprise"}, // PRODUCT_ENTERPRISE_N_EVALUATION, _S (LTSC)
+    {0x7E, "Enterprise"}, {0x81, "Enterprise"}, // PRODUCT_ENTERPRISE_S_N, _S_EVALUATION
+    {0x82, "Enterprise"},                       // PRODUCT_ENTERPRISE_S_N_EVALUATION
+    {0x79, "Education"},  {0x7A, "Education"},  // PRODUCT_EDUCATION, _N
+    {0x65, "Home"},       {0x62, "Home"},       // PRODUCT_CORE, _N
+    {0x63, "Home"},       {0x64, "Home"},       // PRODUCT_CORE_COUNTRYSPECIFIC, _SINGLELANGUAGE
+};
+
 bool isServer(const VersionRecord& version) {
     return version.extendedValid &&
            (version.productType == ProductServer || version.productType == ProductDomainController);
@@ -85,17 +104,29 @@ const char* ntName(const VersionRecord& version, EditionMetrics metrics) {
     return "Unknown NT OS";
 }
 
-// The edition word, or null for the product types that have none (domain controllers).
-const char* ntEdition(const VersionRecord& version) {
-    if (version.productType == ProductServer) return "Server";
+// Windows 10 and 11 name their editions by the product query, or else by the suite mask.
+const char* todaysEdition(const VersionRecord& version) {
+    for (const EditionCode& row : editionCodes)
+        if (row.code == version.productCode) return row.edition;
+    return (version.suiteMask & SuitePersonal) ? "Home" : "Pro";
+}
+
+// The edition word, or null for the product types that have none (domain controllers) and for
+// today's servers, whose name says it already ("Windows Server 2019", not "Windows Server 2019
+// Server"). The older rows keep the word as they always had it.
+const char* ntEdition(const VersionRecord& version, const char* name) {
+    if (version.productType == ProductServer)
+        return version.major == 10 && findText(1, name, "Windows Server") == 1 ? nullptr : "Server";
     if (version.productType != ProductWorkstation) return nullptr;
     if (version.major == 4) return "Workstation 4.0";
+    if (version.major == 10) return todaysEdition(version);
     return (version.suiteMask & SuitePersonal) ? "Home Edition" : "Professional";
 }
 
 void describeNt(const VersionRecord& version, EditionMetrics metrics, char* out) {
-    copyText(ntName(version, metrics), out);
-    const char* edition = version.extendedValid ? ntEdition(version) : nullptr;
+    const char* name = ntName(version, metrics);
+    copyText(name, out);
+    const char* edition = version.extendedValid ? ntEdition(version, name) : nullptr;
     if (edition) appendText(appendText(out, " "), edition);
     if (version.servicePack[0] != '\0') appendText(appendText(out, ", "), version.servicePack);
 }

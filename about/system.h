@@ -30,6 +30,9 @@ struct VersionRecord {
     uint16_t suiteMask;
     uint8_t productType; // a ProductType
     bool extendedValid;
+    // The edition the product query gives (a PRODUCT_ value of GetProductInfo), 0 where the
+    // system offers no such query or names no edition.
+    uint32_t productCode;
 };
 
 // The two system metrics that tell XP's special editions apart.

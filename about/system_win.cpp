@@ -72,10 +72,21 @@ bool readReportedVersion(VersionRecord& version) {
     return true;
 }
 
+// The edition code of the product query, which Vista and later offer; 0 before or without one.
+uint32_t productCode(const VersionRecord& version) {
+    DWORD code = 0;
+    if (version.major < 6 || !version.extendedValid ||
+        !GetProductInfo(version.major, version.minor, version.servicePackMajor,
+                        version.servicePackMinor, &code))
+        return 0;
+    return code == PRODUCT_UNDEFINED ? 0 : code;
+}
+
 void describeSystem(char* out) {
     VersionRecord version;
     // A failed query leaves the zeroed record, whose platform 0 reads "Unknown OS".
     if (!readTrueVersion(version)) readReportedVersion(version);
+    version.productCode = productCode(version);
     EditionMetrics metrics = {GetSystemMetrics(SM_TABLETPC) != 0,
                               GetSystemMetrics(SM_MEDIACENTER) != 0};
     describeSystem(version, metrics, out);

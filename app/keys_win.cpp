@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "app/window_state_win.h"
+#include "compare/drilldown_win.h"
+#include "compare/save_win.h"
 #include "panel/panel_win.h"
 
 namespace {
@@ -18,13 +20,14 @@ enum KeyCommand : WORD {
     ModeCommand,
     HelpCommand,
     ChooseCommand, // the Choose button of the field that has the focus
+    SaveCommand,   // Save results
 };
 
 constexpr ACCEL keys[] = {
     {FVIRTKEY, VK_RETURN, EnterCommand},       {FVIRTKEY, VK_F5, StartCommand},
     {FVIRTKEY, VK_ESCAPE, AbortCommand},       {FVIRTKEY, VK_F4, ModeCommand},
     {FVIRTKEY | FCONTROL, 'M', ModeCommand},   {FVIRTKEY, VK_F1, HelpCommand},
-    {FVIRTKEY | FCONTROL, 'O', ChooseCommand},
+    {FVIRTKEY | FCONTROL, 'O', ChooseCommand}, {FVIRTKEY | FCONTROL, 'S', SaveCommand},
 };
 
 bool fieldHasFocus() {
@@ -32,8 +35,12 @@ bool fieldHasFocus() {
     return focus && (focus == win.pathFieldA || focus == win.pathFieldB);
 }
 
+// Enter in a field starts a run; on a twin row of the result list it compares that pair.
 void enterPressed(HWND window) {
     if (fieldHasFocus()) carryOut(window, StartButton);
+    if (GetFocus() == win.resultList)
+        compareRow(window,
+                   int(SendMessageA(win.resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED)));
 }
 void startPressed(HWND window) {
     carryOut(window, StartButton);
@@ -47,6 +54,9 @@ void modePressed(HWND window) {
 void helpPressed(HWND window) {
     carryOut(window, HelpButton);
 }
+void savePressed(HWND window) {
+    saveResults(window);
+}
 void choosePressed(HWND window) {
     carryOut(window, GetFocus() == win.pathFieldB ? ChooseButtonB : ChooseButtonA);
 }
@@ -59,6 +69,7 @@ struct CommandRoute {
 constexpr CommandRoute commands[] = {
     {EnterCommand, enterPressed}, {StartCommand, startPressed}, {AbortCommand, abortPressed},
     {ModeCommand, modePressed},   {HelpCommand, helpPressed},   {ChooseCommand, choosePressed},
+    {SaveCommand, savePressed},
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include "app/state.h"
+#include "app/wide_text_win.h"
 #include "app/window_state_win.h"
 #include "compare/text.h"
 
@@ -68,20 +69,28 @@ int chooseFolder(HWND owner, char* path) {
     request.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN | BIF_EDITBOX;
     PIDLIST_ABSOLUTE item = SHBrowseForFolderA(&request);
     if (!item) return 0;
-    // An item without a file-system path counts as no choice, so the buffer is written only with
-    // a real folder.
-    char folder[MAX_PATH] = {};
-    BOOL converted = SHGetPathFromIDListA(item, folder);
+    // The path comes through the wide call: in the UTF-8 code page the ANSI one cuts a long
+    // non-Latin name at MAX_PATH bytes, which can name a sibling folder. An item without a
+    // file-system path, or one that does not fit the text, counts as no choice, so the buffer is
+    // written only with a real folder.
+    wchar_t folder[MAX_PATH] = {};
+    BOOL converted = SHGetPathFromIDListW(item, folder);
     CoTaskMemFree(item);
-    if (!converted) return 0;
-    copyText(folder, path);
-    return 1;
+    return converted && textFromWide(folder, path) ? 1 : 0;
 }
 
 void takeDroppedPath(HWND window, HDROP drop) {
-    char name[TextSize] = {}; // a longer name is cut to fit
-    DragQueryFileA(drop, 0, name, TextSize);
+    // Read wide, so that the length is the platform's and nothing is cut on the way.
+    wchar_t wide[TextSize] = {};
+    UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    bool fits = length < TextSize && DragQueryFileW(drop, 0, wide, TextSize) == length;
     DragFinish(drop);
+    char name[TextSize];
+    if (!fits || !textFromWide(wide, name)) {
+        MessageBoxA(window, "Path too long: the dropped item's path does not fit Pairmark's field.",
+                    "Pairmark.exe", MB_OK | MB_ICONERROR);
+        return;
+    }
     // What the item is, the file system says: a dot may stand in a folder's name, and a file may
     // have none. An item that is gone by now is ignored.
     DWORD attributes = GetFileAttributesA(name);

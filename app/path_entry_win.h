@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-// 1 when the user picked a file, its full path then in `path` (a 600-byte text).
+// 1 when the user picked a file, its full path then in `path` (a text of TextSize bytes).
 int chooseFile(HWND owner, char* path, const char* filter);
 // 1 when the user picked a folder, its path then in `path`; 0, `path` untouched, when cancelled.
 int chooseFolder(HWND owner, char* path);

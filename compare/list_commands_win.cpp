@@ -178,7 +178,6 @@ bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key) {
         return true;
     }
     case 'C': copyRows(mainWindow); return true;
-    case 'S': saveResults(mainWindow); return true;
     default: return false;
     }
 }

@@ -25,7 +25,8 @@ HMENU makeRowMenu();
 // at the focused row; the chosen command is carried out.
 void showRowMenu(HWND mainWindow, LPARAM where);
 void runRowCommand(HWND mainWindow, UINT command);
-// LVN_KEYDOWN: the Menu key, Ctrl+A, Ctrl+C and Ctrl+S; whether the key was one of them.
+// LVN_KEYDOWN: the Menu key, Ctrl+A and Ctrl+C (Enter and Ctrl+S are keys of the main window);
+// whether the key was one of them.
 bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key);
 // LVN_COLUMNCLICK: the rows ordered by that column, or back in file order.
 void orderByColumn(int column);

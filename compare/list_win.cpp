@@ -6,7 +6,6 @@
 #include "compare/drilldown_win.h"
 #include "compare/list_commands_win.h"
 #include "compare/rows_win.h"
-#include "app/window_state_win.h"
 
 LRESULT resultListNotify(HWND mainWindow, UINT message, WPARAM first, LPARAM second) {
     const NMHDR* header = reinterpret_cast<const NMHDR*>(second);
@@ -14,10 +13,6 @@ LRESULT resultListNotify(HWND mainWindow, UINT message, WPARAM first, LPARAM sec
     case LVN_GETDISPINFOA: return giveRowCell(reinterpret_cast<NMLVDISPINFOA*>(second));
     case LVN_KEYDOWN: takeListKey(mainWindow, reinterpret_cast<NMLVKEYDOWN*>(second)); return 0;
     case LVN_COLUMNCLICK: orderByColumn(reinterpret_cast<NMLISTVIEW*>(second)->iSubItem); return 0;
-    case NM_RETURN: // Enter on a twin row compares it, as a double-click does
-        compareRow(mainWindow,
-                   int(SendMessageA(win.resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED)));
-        return 0;
     default: return openResultPair(mainWindow, message, first, second);
     }
 }

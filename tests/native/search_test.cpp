@@ -173,11 +173,11 @@ TEST_F(SearchTest, AFolderThatCannotBeListedGivesOnlyTheClosingRow) {
 TEST_F(SearchTest, PathsThatDoNotFitAreNeverCompared) {
     if (PathSeparator[0] == '\\') GTEST_SKIP() << "the Win32 ANSI calls stop at MAX_PATH";
     std::string deep = folder.path;
-    while (deep.size() < 500) {
+    while (deep.size() < TextSize - 100) {
         deep += PathSeparator + std::string(50, 'd');
         std::filesystem::create_directory(deep);
     }
-    std::string name(590 - deep.size(), 'n'); // folder, separator and name: 591 bytes
+    std::string name(TextSize - 10 - deep.size(), 'n'); // folder, separator, name: TextSize - 9
     std::string longer = name + std::string(10, 'l');
     for (const std::string& file : {name, name + "2", longer, longer + "2"})
         writeFile(deep + PathSeparator + file, "twin bytes");

@@ -20,8 +20,9 @@ struct SystemCase {
     const char* expected;
 };
 
-std::string describe(const SystemCase& c) {
+std::string describe(const SystemCase& c, uint32_t productCode = 0) {
     VersionRecord version = {};
+    version.productCode = productCode;
     version.platformId = c.platformId;
     version.major = c.major;
     version.minor = c.minor;
@@ -89,24 +90,24 @@ TEST(DescribeSystem, NamesTheNtLineWithEditionAndServicePack) {
         {"8.1", 2, 6, 3, 9600, "", Workstation, 0, true, Plain, "Windows 8.1 Professional"},
         {"6.4 preview", 2, 6, 4, 9841, "", Workstation, 0, true, Plain,
          "Unknown NT OS Professional"},
-        {"10", 2, 10, 0, 19045, "", Workstation, 0, true, Plain, "Windows 10 Professional"},
+        {"10", 2, 10, 0, 19045, "", Workstation, 0, true, Plain, "Windows 10 Pro"},
         {"10 last build", 2, 10, 0, 21999, "", Workstation, SuitePersonal, true, Plain,
-         "Windows 10 Home Edition"},
-        {"11 first build", 2, 10, 0, 22000, "", Workstation, 0, true, Plain,
-         "Windows 11 Professional"},
+         "Windows 10 Home"},
+        {"11 first build", 2, 10, 0, 22000, "", Workstation, 0, true, Plain, "Windows 11 Pro"},
         {"Server 2008", 2, 6, 0, 6001, "", Server, 0, true, Plain, "Windows Server 2008 Server"},
         {"Server 2008 R2 controller", 2, 6, 1, 7601, "Service Pack 1", Controller, 0, true, Plain,
          "Windows Server 2008 R2, Service Pack 1"},
         {"Server 2012", 2, 6, 2, 9200, "", Server, 0, true, Plain, "Windows Server 2012 Server"},
         {"Server 2012 R2", 2, 6, 3, 9600, "", Server, 0, true, Plain,
          "Windows Server 2012 R2 Server"},
-        {"Server 2016", 2, 10, 0, 14393, "", Server, 0, true, Plain, "Windows Server 2016 Server"},
+        {"Server 2016", 2, 10, 0, 14393, "", Server, 0, true, Plain, "Windows Server 2016"},
         {"Server 2016 last build", 2, 10, 0, 17762, "", Controller, 0, true, Plain,
          "Windows Server 2016"},
-        {"Server 2019", 2, 10, 0, 17763, "", Server, 0, true, Plain, "Windows Server 2019 Server"},
-        {"Server 2022", 2, 10, 0, 20348, "", Server, 0, true, Plain, "Windows Server 2022 Server"},
+        {"Server 2019", 2, 10, 0, 17763, "", Server, 0, true, Plain, "Windows Server 2019"},
+        {"Server 2022", 2, 10, 0, 20348, "", Server, 0, true, Plain, "Windows Server 2022"},
         {"Server 2022 last build", 2, 10, 0, 26099, "", Server, 0, true, Plain,
-         "Windows Server 2022 Server"},
+         "Windows Server 2022"},
+        {"Server 2025 server", 2, 10, 0, 26100, "", Server, 0, true, Plain, "Windows Server 2025"},
         {"Server 2025", 2, 10, 0, 26100, "", Controller, 0, true, Plain, "Windows Server 2025"},
         {"major 11", 2, 11, 0, 30000, "", Workstation, 0, true, Plain,
          "Unknown NT OS Professional"},
@@ -114,6 +115,34 @@ TEST(DescribeSystem, NamesTheNtLineWithEditionAndServicePack) {
         {"unknown product type", 2, 10, 0, 19045, "", 7, 0, true, Plain, "Windows 10"},
     };
     for (const SystemCase& c : cases) EXPECT_EQ(describe(c), c.expected) << c.what;
+}
+
+// Windows 10 and 11 take the edition of the product query, as Windows names it; without a code
+// it knows, the suite mask tells Home from Pro. Older systems keep their words whatever the code.
+TEST(DescribeSystem, TodaysEditionsComeFromTheProductQuery) {
+    const SystemCase ten = {"10", 2, 10, 0, 19045, "", Workstation, 0, true, Plain, nullptr};
+    const SystemCase eleven = {"11", 2, 10, 0, 22631, "", Workstation, 0, true, Plain, nullptr};
+    const SystemCase seven = {"7", 2, 6, 1, 7601, "", Workstation, 0, true, Plain, nullptr};
+    SystemCase homeSuite = ten;
+    homeSuite.suiteMask = SuitePersonal;
+    const struct {
+        const SystemCase* system;
+        uint32_t code;
+        const char* expected;
+    } cases[] = {
+        {&ten, 0x30, "Windows 10 Pro"},
+        {&ten, 0x04, "Windows 10 Enterprise"},
+        {&ten, 0x7D, "Windows 10 Enterprise"}, // LTSC
+        {&ten, 0x79, "Windows 10 Education"},
+        {&ten, 0x65, "Windows 10 Home"},
+        {&eleven, 0x64, "Windows 11 Home"}, // single language
+        {&eleven, 0xA1, "Windows 11 Pro"},  // for workstations
+        {&homeSuite, 0x30, "Windows 10 Pro"},
+        {&homeSuite, 0xABCD, "Windows 10 Home"}, // a code it does not know
+        {&seven, 0x04, "Windows 7 Professional"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(describe(*c.system, c.code), c.expected) << c.system->what << " " << c.code;
 }
 
 // The plain record has no product type: no edition word, and workstation names for the versions

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/folders.h"
+#include "app/limits.h"
 #include "compare/text.h"
 
 namespace {
@@ -133,11 +134,11 @@ TEST(CopyAndJoin, CountedCopiesAndReversal) {
 }
 
 TEST(CopyAndJoin, JoinRefusesWhatDoesNotFitATextBuffer) {
-    char text[600];
-    std::string folder(590, 'f');
-    EXPECT_TRUE(joinTexts(text, folder.c_str(), "\\name.txt")); // 599 characters fit
-    EXPECT_EQ(textLength(text), 599u);
-    EXPECT_FALSE(joinTexts(text, folder.c_str(), "\\name.txtx")); // 600 do not
+    char text[TextSize];
+    std::string folder(TextSize - 10, 'f');
+    EXPECT_TRUE(joinTexts(text, folder.c_str(), "\\name.txt")); // TextSize - 1 characters fit
+    EXPECT_EQ(textLength(text), TextSize - 1);
+    EXPECT_FALSE(joinTexts(text, folder.c_str(), "\\name.txtx")); // TextSize do not
     EXPECT_STREQ(text, "");
     copyText("C:\\dir", text);
     EXPECT_TRUE(joinTexts(text, text, "\\*.*")); // joining onto itself
@@ -208,7 +209,7 @@ TEST(StripFileName, KeepsEverythingUpToTheLastBackslash) {
                  {"", ""},
                  {"C:\\Tools\\Pairmark.exe", "C:\\Tools\\"}};
     for (const auto& c : cases) {
-        char path[600];
+        char path[TextSize];
         copyText(c.path, path);
         stripFileName(path);
         EXPECT_STREQ(path, c.folder);

@@ -75,7 +75,7 @@ struct Generator {
 // `bytes` with `count` bytes changed, spread evenly over [from, to).
 Bytes changed(Bytes bytes, size_t count, size_t from, size_t to) {
     for (size_t step = 0; step < count; ++step) {
-        size_t place = from + (to - from) * step / count;
+        size_t place = from + size_t(uint64_t(to - from) * step / count); // wide in 32 bits too
         bytes[place] = char(bytes[place] ^ 0x55);
     }
     return bytes;

@@ -23,12 +23,15 @@ std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-template <typename Test> bool waitFor(Test test, int milliseconds) {
-    for (int waited = 0; waited < milliseconds; waited += 50) {
-        if (test()) return true;
-        Sleep(50);
+// Polls `test` until it holds or a minute passes: the first start in a fresh Wine prefix is slow,
+// so the bound is generous.
+template <typename Test> bool waitFor(Test test) {
+    DWORD until = GetTickCount() + 60000;
+    while (!test()) {
+        if (int(until - GetTickCount()) <= 0) return false;
+        Sleep(50); // a poll of another process's window
     }
-    return test();
+    return true;
 }
 
 // Reads one cell of the other process's report list through a record placed in its memory.
@@ -63,7 +66,7 @@ int runCompanion(const std::string& folder, const std::string& arguments) {
                         folder.c_str(), &startup, &started))
         return -1;
     DWORD status = DWORD(-1);
-    if (WaitForSingleObject(started.hProcess, 20000) == WAIT_OBJECT_0)
+    if (WaitForSingleObject(started.hProcess, 60000) == WAIT_OBJECT_0)
         GetExitCodeProcess(started.hProcess, &status);
     else
         TerminateProcess(started.hProcess, 1);
@@ -101,11 +104,10 @@ int main(int argc, char** argv) {
     if (!running) return 1;
 
     HWND window = nullptr;
-    waitFor([&] { return (window = FindWindowA("PairmarkBox", "Pairmark 1.1")) != nullptr; },
-            20000);
+    waitFor([&] { return (window = FindWindowA("PairmarkBox", "Pairmark 1.1")) != nullptr; });
     check(window != nullptr, "its window is found by class and title");
     HWND list = window ? FindWindowExA(window, nullptr, WC_LISTVIEWA, nullptr) : nullptr;
-    waitFor([&] { return list = FindWindowExA(window, nullptr, WC_LISTVIEWA, nullptr); }, 5000);
+    waitFor([&] { return list = FindWindowExA(window, nullptr, WC_LISTVIEWA, nullptr); });
     check(list != nullptr, "the report list is there");
 
     if (window && list) {
@@ -118,12 +120,10 @@ int main(int argc, char** argv) {
         PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, overStart);
         PostMessageA(window, WM_LBUTTONUP, 0, overStart);
 
-        bool ended = waitFor(
-            [&] {
-                int rows = int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-                return rows > 0 && cellText(started.hProcess, list, rows - 1, 0) == "End";
-            },
-            20000);
+        bool ended = waitFor([&] {
+            int rows = int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+            return rows > 0 && cellText(started.hProcess, list, rows - 1, 0) == "End";
+        });
         check(ended, "Start through the pointer runs the comparison to its closing row");
         std::vector<std::string> rows;
         int count = int(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
               "the inputs are untouched");
         PostMessageA(window, WM_CLOSE, 0, 0);
     }
-    bool exited = WaitForSingleObject(started.hProcess, 10000) == WAIT_OBJECT_0;
+    bool exited = WaitForSingleObject(started.hProcess, 60000) == WAIT_OBJECT_0;
     check(exited, "closing the window ends the program");
     if (!exited) TerminateProcess(started.hProcess, 1);
     CloseHandle(started.hThread);

@@ -151,6 +151,7 @@ TEST_F(About, TemplateIsAnExtendedModalFrameWithoutSystemMenu) {
     DWORD wanted = DS_CENTER | DS_MODALFRAME | DS_SYSMODAL | WS_CAPTION;
     EXPECT_EQ(head->style & wanted, wanted);
     EXPECT_EQ(head->style & WS_SYSMENU, 0u); // so no close box
+    EXPECT_EQ(head->extendedStyle & WS_EX_TOPMOST, DWORD(WS_EX_TOPMOST));
     EXPECT_EQ(head->controls, 12);
     EXPECT_EQ(head->width, 200);
     EXPECT_EQ(head->height, 190);
@@ -158,6 +159,7 @@ TEST_F(About, TemplateIsAnExtendedModalFrameWithoutSystemMenu) {
     InspectedDialog dialog;
     EXPECT_EQ(windowText(dialog), "About Pairmark");
     EXPECT_FALSE(GetWindowLongPtrA(dialog, GWL_STYLE) & WS_SYSMENU);
+    EXPECT_TRUE(GetWindowLongPtrA(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) << "above other windows";
     RECT size = {0, 0, 200, 190};
     MapDialogRect(dialog, &size);
     RECT client;

@@ -91,7 +91,8 @@ TEST_F(BadInputWindow, FilesThatCannotBeComparedSaySo) {
          paddedPath(folder, "a", 599),
          at("a"),
          {openErrorA}},
-        {"a path longer than a field's text", at("a"), paddedPath(folder, "a", 650), {openErrorB}},
+        {"a path longer than a field's text", at("a"), paddedPath(folder, "a", TextSize + 50),
+         {openErrorB}},
         // No longer a fault: it is compared as far as the shorter file goes, like any other.
         {"a file of 4 GiB and 10 bytes",
          at("huge"),

@@ -263,8 +263,8 @@ TEST_F(ListCommands, TheMenuOpensFromTheKeyboardAndEnterComparesATwinRow) {
         }
         EXPECT_TRUE(watch.answered());
     }
-    NMHDR enter = {win.resultList, 0, UINT(NM_RETURN)};
-    SendMessageA(mainWindow(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&enter));
+    SetFocus(win.resultList);
+    EXPECT_TRUE(offerKey(win.resultList, VK_RETURN));
     EXPECT_EQ(app.compareMode, FileMode);
     EXPECT_EQ(windowText(win.pathFieldA), rows[2][0]);
     EXPECT_EQ(windowText(win.pathFieldB), rows[2][1]);
@@ -284,7 +284,7 @@ TEST_F(ListCommands, ResultsSaveAsCsvWithAByteOrderMarkAndAsTabSeparatedText) {
 
     std::vector<ListRow> rows = searchTwins();
     saveTarget = at("twins.txt");
-    runRowCommand(mainWindow(), SaveResultsCommand);
+    EXPECT_TRUE(offerKey(win.pathFieldA, 'S', false, true)) << "Ctrl+S, wherever the focus is";
     std::string expected = "File A\tFile B\t%\r\n";
     for (const ListRow& row : rows) expected += row[0] + "\t" + row[1] + "\t" + row[2] + "\r\n";
     EXPECT_EQ(readBytes(saveTarget), expected);

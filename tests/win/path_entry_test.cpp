@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <commctrl.h>
 #include <commdlg.h>
 #include <dlgs.h>
 #include <shlobj.h>
@@ -211,20 +212,9 @@ TEST_F(PathEntry, TheChooseButtonsPutTheChosenFileIntoTheirField) {
     }
 }
 
-// The folder browser, with the title line read and `pick` chosen, or cancelled when it is empty.
-// Under Wine only the first browser of a process takes a selection sent to it, so a test picks
-// at most once.
+// The folder browser of the Choose button, answered as answerFolderBrowser does.
 void chooseFolderWithTheButton(const std::string& pick, std::string* title) {
-    DialogWatch watch("#32770", "Browse for Folder", [title, pick](HWND browser) {
-        char text[TextSize] = {};
-        GetDlgItemTextA(browser, 0x3742, text, TextSize); // the line above the tree
-        *title = text;
-        if (!pick.empty()) {
-            SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(pick.c_str()));
-            Sleep(300); // the tree opens the selection's branch
-        }
-        PostMessageA(browser, WM_COMMAND, pick.empty() ? IDCANCEL : IDOK, 0);
-    });
+    DialogWatch watch = answerFolderBrowser(pick, title);
     clickAt(460, 80);
     EXPECT_TRUE(watch.answered());
     darkenPanel();

@@ -84,10 +84,12 @@ class Untouched : public testing::Test {
 };
 
 TEST_F(Untouched, NoRunChangesOrMakesAnything) {
-    // Let a second pass at the clock show any time a run would write.
     TreeLook before = lookAtTree(folder);
     std::set<fs::path> besideProgram = namesIn(programFolder());
-    Sleep(50);
+    // A write from now on stamps a time later than every time the fixture holds.
+    fs::file_time_type newest = fs::file_time_type::min();
+    for (const auto& [path, entry] : before) newest = std::max(newest, entry.written);
+    ASSERT_TRUE(waitUntil([&] { return fs::file_time_type::clock::now() > newest; }));
 
     EXPECT_EQ(runThroughWindow(FileMode, at("same-a"), at("same-b")).back(),
               (ListRow{"End", "", "Same"}));

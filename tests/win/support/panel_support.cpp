@@ -1,6 +1,7 @@
 // The panel's test support: pointer, drops, expected pixels, dialogs answered from a thread.
 #include "panel_support.h"
 
+#include <commctrl.h>
 #include <shlobj.h>
 
 #include <cstring>
@@ -67,18 +68,33 @@ void settlePanel() {
     darkenPanel();
 }
 
-HGLOBAL dropPaths(const std::vector<std::string>& paths) {
-    std::string list;
-    for (const std::string& path : paths) list += path + '\0';
-    list += '\0';
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size());
+namespace {
+
+// Sends WM_DROPFILES with a DROPFILES block holding the names of `list`, each with its
+// terminator, then the closing empty name.
+template <typename Text> HGLOBAL dropNames(const std::vector<Text>& paths) {
+    Text list;
+    for (const Text& path : paths) list += path + typename Text::value_type(0);
+    list += typename Text::value_type(0);
+    size_t bytes = list.size() * sizeof(typename Text::value_type);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + bytes);
     auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
     drop->pFiles = sizeof(DROPFILES); // the names follow the header
-    drop->fWide = FALSE;
-    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
+    drop->fWide = sizeof(typename Text::value_type) == sizeof(wchar_t);
+    std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), bytes);
     GlobalUnlock(block);
     SendMessageA(mainWindow(), WM_DROPFILES, reinterpret_cast<WPARAM>(block), 0);
     return block;
+}
+
+} // namespace
+
+HGLOBAL dropPaths(const std::vector<std::string>& paths) {
+    return dropNames(paths);
+}
+
+HGLOBAL dropPaths(const std::vector<std::wstring>& paths) {
+    return dropNames(paths);
 }
 
 Pixels backgroundPixels(int width, int height) {
@@ -118,6 +134,22 @@ int pixelsOfColour(const Pixels& pixels, COLORREF colour, int left, int top, int
     return count;
 }
 
+namespace {
+
+// The dialog manager gives the focus to a control of a dialog once WM_INITDIALOG has set it up,
+// so the focus inside the dialog says it is ready for an answer; a message sent through then
+// says its thread takes messages. A fresh Wine prefix sets up its first dialogs slowly.
+bool dialogIsReady(HWND dialog, DWORD thread) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(thread, &info) || !info.hwndFocus) return false;
+    if (info.hwndFocus != dialog && !IsChild(dialog, info.hwndFocus)) return false;
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result) != 0;
+}
+
+} // namespace
+
 DialogWatch::DialogWatch(const char* className, const char* title, std::function<void(HWND)> answer)
     : watcher([this, className, title, answer] {
           const DWORD uiThread = GetWindowThreadProcessId(win.mainWindow, nullptr);
@@ -125,18 +157,67 @@ DialogWatch::DialogWatch(const char* className, const char* title, std::function
               HWND found = FindWindowA(className, title);
               if (found && IsWindowVisible(found) &&
                   GetWindowThreadProcessId(found, nullptr) == uiThread) {
-                  Sleep(100); // let the dialog finish setting itself up
+                  // Answered even past the bound, so that a test fails rather than hangs.
+                  waitUntil([&] { return dialogIsReady(found, uiThread); });
                   answer(found);
                   done = true;
                   return;
               }
-              Sleep(20);
+              Sleep(20); // a poll: the dialog is not there yet
           }
       }) {}
+
+bool waitUntil(const std::function<bool()>& holds, int milliseconds) {
+    DWORD until = GetTickCount() + DWORD(milliseconds);
+    while (!holds()) {
+        if (int(until - GetTickCount()) <= 0) return false;
+        Sleep(10); // a poll from a thread that has no messages of its own to handle
+    }
+    return true;
+}
 
 DialogWatch::~DialogWatch() {
     stop = true;
     watcher.join();
+}
+
+namespace {
+
+// The text of the item selected in the browser's folder tree.
+std::string selectedFolderName(HWND browser) {
+    HWND tree = FindWindowExA(browser, nullptr, WC_TREEVIEWA, nullptr);
+    auto item = HTREEITEM(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    char text[TextSize] = {};
+    TVITEMA record = {};
+    record.mask = TVIF_TEXT;
+    record.hItem = item;
+    record.pszText = text;
+    record.cchTextMax = TextSize;
+    if (!item || !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&record))) return "";
+    return text;
+}
+
+// Selects `pick` in the browser and waits until its tree shows it selected: a fresh prefix
+// opens the branch slowly, and OK before that would choose the Desktop. The selection is asked
+// for again while it has not taken.
+void selectInBrowser(HWND browser, const std::string& pick) {
+    const std::string name = pick.substr(pick.find_last_of('\\') + 1);
+    waitUntil([&] {
+        SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(pick.c_str()));
+        return waitUntil([&] { return selectedFolderName(browser) == name; }, 2000);
+    });
+}
+
+} // namespace
+
+DialogWatch answerFolderBrowser(const std::string& pick, std::string* title) {
+    return DialogWatch("#32770", "Browse for Folder", [title, pick](HWND browser) {
+        char text[TextSize] = {};
+        GetDlgItemTextA(browser, 0x3742, text, TextSize); // the line above the tree
+        *title = text;
+        if (!pick.empty()) selectInBrowser(browser, pick);
+        PostMessageA(browser, WM_COMMAND, pick.empty() ? IDCANCEL : IDOK, 0);
+    });
 }
 
 std::string messageBoxText(HWND box) {

@@ -37,6 +37,8 @@ void settlePanel();
 // A WM_DROPFILES with a real DROPFILES block holding `paths`, as the shell sends it; returns the
 // block, which the window releases.
 HGLOBAL dropPaths(const std::vector<std::string>& paths);
+// The same with the names in UTF-16, as the shell drops them today.
+HGLOBAL dropPaths(const std::vector<std::wstring>& paths);
 
 // The window's class background alone, as it tiles a client area of this size.
 Pixels backgroundPixels(int width, int height);
@@ -61,6 +63,15 @@ class DialogWatch {
     std::atomic<bool> done{false}, stop{false};
     std::thread watcher;
 };
+
+// Polls `holds`, from a thread that pumps no messages, until it holds or `milliseconds` pass;
+// whether it held.
+bool waitUntil(const std::function<bool()>& holds, int milliseconds = 60000);
+
+// Answers the folder browser: reads the line above its tree into `title`, then chooses `pick` (a
+// folder's full path) or cancels when it is empty. Under Wine only the first browser of a process
+// takes a selection sent to it, so a test program picks at most once.
+DialogWatch answerFolderBrowser(const std::string& pick, std::string* title);
 
 // The text of a message box's message.
 std::string messageBoxText(HWND box);
