@@ -28,8 +28,9 @@ int systemMetric(int index);
 void outerSizeFor(HWND window, int clientWidth, int clientHeight, SIZE* outer);
 // The least client size at which the panel is whole, at 96 dpi.
 constexpr int LeastClientWidth = 300, LeastClientHeight = 200;
-// WM_GETMINMAXINFO.
+// WM_GETMINMAXINFO and WM_DPICHANGED.
 void limitWindowSize(HWND window, MINMAXINFO* limits);
+void changeDpi(HWND window, uint32_t dpi, const RECT& suggested);
 
 // The columns of the current mode, field A's tip, then refreshControls.
 void setupResultColumns(HWND window);

@@ -15,8 +15,36 @@ HWND createPathField(HWND window, int id, int top) {
 }
 
 HFONT createFieldFont() {
-    return CreateFontA(15, 0, 0, 0, 50, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
+    return CreateFontA(scaled(15), 0, 0, 0, 50, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
+}
+
+// The fields' font for the window's density; it lives until the density changes.
+void giveFieldsTheirFont() {
+    HFONT kept = win.fieldFont;
+    win.fieldFont = createFieldFont();
+    SendMessageA(win.pathFieldA, WM_SETFONT, reinterpret_cast<WPARAM>(win.fieldFont), TRUE);
+    SendMessageA(win.pathFieldB, WM_SETFONT, reinterpret_cast<WPARAM>(win.fieldFont), TRUE);
+    if (kept) DeleteObject(kept);
+}
+
+// The panel's skins from the set drawn for the density nearest below the window's: 144 dpi and
+// more take the set drawn at 1.5 times, the rest the 96-dpi set.
+void loadPanelArt() {
+    const bool large = win.dpi >= 144;
+    const struct {
+        HBITMAP* into;
+        const char *name, *largeName;
+    } art[] = {
+        {&win.smallButtonCold, "BtCBMP", "BtCBMP144"}, {&win.smallButtonHot, "BtHBMP", "BtHBMP144"},
+        {&win.bigButtonCold, "BBCBMP", "BBCBMP144"},   {&win.bigButtonHot, "BBHBMP", "BBHBMP144"},
+        {&win.switchCold, "SwCBMP", "SwCBMP144"},      {&win.switchHot, "SwHBMP", "SwHBMP144"},
+    };
+    for (const auto& image : art) {
+        if (*image.into) DeleteObject(*image.into);
+        *image.into = LoadBitmapA(win.instance, large ? image.largeName : image.name);
+    }
 }
 
 void addOnTopItem(HWND window) {
@@ -29,11 +57,11 @@ void addOnTopItem(HWND window) {
 } // namespace
 
 void createChildren(HWND window) {
+    win.dpi = windowDpi(window);
+    loadPanelArt();
     win.pathFieldA = createPathField(window, PathAId, 53);
     win.pathFieldB = createPathField(window, PathBId, 75);
-    HFONT font = createFieldFont(); // lives as long as the process
-    SendMessageA(win.pathFieldA, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    SendMessageA(win.pathFieldB, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    giveFieldsTheirFont();
 
     // Owner data: the rows stay in the program and the list asks for the cells it paints.
     win.resultList = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
@@ -67,6 +95,20 @@ void layoutChildren(LPARAM size) {
     MoveWindow(win.pathFieldA, scaled(82), scaled(73), fieldWidth, scaled(20), FALSE);
     MoveWindow(win.pathFieldB, scaled(82), scaled(95), fieldWidth, scaled(20), FALSE);
     fitColumns();
+}
+
+// The window moved to a screen of another density: everything is laid out, drawn and lettered
+// anew for it, in the place the platform suggests.
+void changeDpi(HWND window, uint32_t dpi, const RECT& suggested) {
+    win.dpi = dpi;
+    loadPanelArt();
+    giveFieldsTheirFont();
+    SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT client;
+    GetClientRect(window, &client);
+    layoutChildren(MAKELPARAM(client.right, client.bottom)); // also when the size stayed
+    InvalidateRect(window, nullptr, TRUE);
 }
 
 void limitWindowSize(HWND window, MINMAXINFO* limits) {

@@ -56,13 +56,17 @@ void fitColumns() {
     int room = inside.right;
     if (!(GetWindowLongPtrA(win.resultList, GWL_STYLE) & WS_VSCROLL))
         room -= systemMetric(SM_CXVSCROLL);
+    // The fixed columns too, for a window whose density has changed.
     if (app.compareMode == FileMode) {
+        setColumnWidth(0, scaled(fileColumns[0].width));
+        setColumnWidth(1, scaled(fileColumns[1].width));
         setColumnWidth(2, room - scaled(fileColumns[0].width) - scaled(fileColumns[1].width));
         return;
     }
     const int paths = room - scaled(folderColumns[2].width);
     setColumnWidth(0, paths / 2);
     setColumnWidth(1, paths - paths / 2);
+    setColumnWidth(2, scaled(folderColumns[2].width));
 }
 
 // The worker calls this as a run starts and ends; the work is done on the interface thread, so

@@ -68,19 +68,16 @@ void startUp() {
     win.windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     win.windowClass.lpszClassName = "PairmarkBox";
 
-    win.smallButtonCold = LoadBitmapA(win.instance, "BtCBMP");
-    win.smallButtonHot = LoadBitmapA(win.instance, "BtHBMP");
-    win.bigButtonCold = LoadBitmapA(win.instance, "BBCBMP");
-    win.bigButtonHot = LoadBitmapA(win.instance, "BBHBMP");
-    win.switchCold = LoadBitmapA(win.instance, "SwCBMP");
-    win.switchHot = LoadBitmapA(win.instance, "SwHBMP");
+    // The panel's skins are loaded with the window, for its density (createChildren).
     win.backgroundBitmap = LoadBitmapA(win.instance, "BackBMP");
     win.windowClass.hbrBackground = CreatePatternBrush(win.backgroundBitmap);
     RegisterClassExA(&win.windowClass);
     win.keys = createKeys();
 
+    // Sized for the system's density; the window learns its own as it is created.
+    win.dpi = windowDpi(nullptr);
     win.mainWindow =
         CreateWindowExA(WS_EX_ACCEPTFILES, "PairmarkBox", "Pairmark 1.1", WS_OVERLAPPEDWINDOW, 100,
-                        100, 520, 400, nullptr, nullptr, win.instance, nullptr);
+                        100, scaled(520), scaled(400), nullptr, nullptr, win.instance, nullptr);
     ShowWindow(win.mainWindow, SW_SHOW);
 }

@@ -37,6 +37,7 @@ struct WindowState {
     HBITMAP bigButtonHot;
     HBITMAP switchCold;
     HBITMAP switchHot;
+    HFONT fieldFont; // the path fields' font for the window's density
 
     uint32_t onTop; // the main window is topmost
     // The pointer is over the element (each 0 or 1); at once highlight and click target.

@@ -112,6 +112,11 @@ LRESULT onGetMinMaxInfo(HWND window, UINT, WPARAM, LPARAM limits) {
     return 0;
 }
 
+LRESULT onDpiChanged(HWND window, UINT, WPARAM dpi, LPARAM suggested) {
+    changeDpi(window, HIWORD(dpi), *reinterpret_cast<const RECT*>(suggested));
+    return 0;
+}
+
 LRESULT onRunState(HWND window, UINT, WPARAM, LPARAM) {
     showRunState(window);
     return 0;
@@ -150,6 +155,7 @@ constexpr MessageRoute routes[] = {
     {WM_ACTIVATE, onActivate},
     {RunStateMessage, onRunState},
     {WM_GETMINMAXINFO, onGetMinMaxInfo},
+    {WM_DPICHANGED, onDpiChanged},
     {WM_DROPFILES, onDropFiles},
     {RowsMessage, onRows},
 };

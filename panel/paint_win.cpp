@@ -2,18 +2,20 @@
 // drawn from the state record on every paint over the window's patterned background.
 #include "panel/panel_win.h"
 
+#include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "compare/text.h"
 
 namespace {
 
+// Every size and place here is in pixels at 96 dpi, scaled to the window's density where drawn.
 // Below this client width the panel would not fit, so nothing of it is drawn.
-constexpr uint32_t NarrowestPanel = 201;
+constexpr int NarrowestPanel = 201;
 // The progress strip ends this far short of the client's right edge, left of Start/Abort.
-constexpr uint32_t StripMargin = 175;
+constexpr int StripMargin = 175;
 // The percentage is drawn only once the filled part is wider than it.
-constexpr uint32_t ShortestLabelledStrip = 26;
+constexpr int ShortestLabelledStrip = 26;
 
 struct ButtonLook {
     HBITMAP cold;
@@ -30,39 +32,53 @@ ButtonLook lookOf(ButtonKind kind) {
     }
 }
 
-// The stored switch points at "File"; the other two positions are the same image sent through a
+// The image is drawn at its own size, never stretched, centred in the element's place: the art
+// comes in sets for 96 and 144 dpi, and the set nearest the window's density is loaded. The
+// stored switch points at "File"; the other two positions are the same image sent through a
 // parallelogram: mirrored left to right for "Directory", turned half round for "Quick Dir".
-void transferImage(HDC paintContext, HDC memoryContext, ButtonKind kind, int top, int left,
-                   const ButtonLook& look) {
-    const int right = left + look.width, bottom = top + look.height;
+void transferImage(HDC paintContext, HDC memoryContext, HBITMAP image, ButtonKind kind, int top,
+                   int left, const ButtonLook& look) {
+    BITMAP shape = {};
+    GetObjectA(image, sizeof shape, &shape);
+    const int width = shape.bmWidth, height = shape.bmHeight;
+    left += (scaled(look.width) - width) / 2;
+    top += (scaled(look.height) - height) / 2;
+    const int right = left + width, bottom = top + height;
     if (kind == SwitchDirectory) {
         POINT corners[3] = {{right, top}, {left, top}, {right, bottom}};
-        PlgBlt(paintContext, corners, memoryContext, 0, 0, look.width, look.height, nullptr, 0, 0);
+        PlgBlt(paintContext, corners, memoryContext, 0, 0, width, height, nullptr, 0, 0);
     } else if (kind == SwitchQuickDir) {
         POINT corners[3] = {{right, bottom}, {left, bottom}, {right, top}};
-        PlgBlt(paintContext, corners, memoryContext, 0, 0, look.width, look.height, nullptr, 0, 0);
+        PlgBlt(paintContext, corners, memoryContext, 0, 0, width, height, nullptr, 0, 0);
     } else {
-        BitBlt(paintContext, left, top, look.width, look.height, memoryContext, 0, 0, SRCCOPY);
+        BitBlt(paintContext, left, top, width, height, memoryContext, 0, 0, SRCCOPY);
     }
 }
 
+// A line of text in a box given in client pixels.
 void drawLine(HDC dc, const char* text, int left, int top, int right, int bottom,
               UINT alignment = DT_LEFT | DT_TOP) {
     RECT box = {left, top, right, bottom};
     DrawTextA(dc, text, -1, &box, alignment | DT_SINGLELINE);
 }
 
+// A line of text in a box given at 96 dpi, from the panel's left edge.
+void drawLabel(HDC dc, const char* text, int left, int top, int right, int bottom) {
+    drawLine(dc, text, scaled(left), scaled(top), scaled(right), scaled(bottom));
+}
+
 HFONT createPanelFont() {
-    return CreateFontA(15, 0, 0, 0, 500, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
+    return CreateFontA(scaled(15), 0, 0, 0, 500, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
 }
 
 void drawFieldLabels(HDC dc) {
     if (app.compareMode == FileMode) {
-        drawLine(dc, "Compare this", 3, 75, 80, 90);
-        drawLine(dc, "With this", 3, 95, 80, 110);
+        drawLabel(dc, "Compare this", 3, 75, 80, 90);
+        drawLabel(dc, "With this", 3, 95, 80, 110);
     } else {
-        drawLine(dc, "Search this", 3, 75, 80, 90);
+        drawLabel(dc, "Search this", 3, 75, 80, 90);
     }
 }
 
@@ -82,21 +98,21 @@ uint32_t stripEdge(uint32_t stripWidth, uint32_t* percent) {
 
 // The run face: the strip with its percentage, and in the folder modes the file being examined.
 void drawProgress(HDC dc) {
-    const uint32_t stripWidth = win.clientWidth - StripMargin;
+    const uint32_t stripWidth = win.clientWidth - uint32_t(scaled(StripMargin));
     uint32_t percent = 0;
     const uint32_t edge = stripEdge(stripWidth, &percent);
-    if (edge > 3) {
+    if (edge > uint32_t(scaled(3))) {
         HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
-        RECT strip = {3, 5, LONG(edge), 20};
+        RECT strip = {scaled(3), scaled(5), LONG(edge), scaled(20)};
         FillRect(dc, &strip, black);
         DeleteObject(black);
     }
-    if (edge >= ShortestLabelledStrip) {
+    if (edge >= uint32_t(scaled(ShortestLabelledStrip))) {
         char label[16];
         formatDecimal(percent, label);
         appendText(label, "%");
         SetTextColor(dc, RGB(255, 255, 255));
-        drawLine(dc, label, 3, 5, int(edge), 20, DT_CENTER | DT_TOP);
+        drawLine(dc, label, scaled(3), scaled(5), int(edge), scaled(20), DT_CENTER | DT_TOP);
         SetTextColor(dc, RGB(0, 0, 0));
     }
     if (app.compareMode != FileMode) {
@@ -106,29 +122,29 @@ void drawProgress(HDC dc) {
         uint32_t length = 0;
         while (length < TextSize - 1 && app.currentName[length] != '\0') ++length;
         copyLeft(app.currentName, name, length);
-        drawLine(dc, name, 3, 30, int(stripWidth), 50);
+        drawLine(dc, name, scaled(3), scaled(30), int(stripWidth), scaled(50));
     }
 }
 
 void drawModeLabels(HDC dc) {
-    drawLine(dc, "File", 3, 5, 40, 20);
-    drawLine(dc, "Directory", 50, 5, 120, 20);
-    drawLine(dc, "Quick Dir", 50, 35, 120, 50);
+    drawLabel(dc, "File", 3, 5, 40, 20);
+    drawLabel(dc, "Directory", 50, 5, 120, 20);
+    drawLabel(dc, "Quick Dir", 50, 35, 120, 50);
 }
 
 void drawElements(HDC dc, HDC scratch, bool idle) {
-    const int column = int(win.clientWidth) - 58;
-    drawPanelButton(dc, scratch, BigButton, 15, int(win.clientWidth) - 170, win.hotStart,
-                    idle ? "Start" : "Abort");
+    const int column = int(win.clientWidth) - scaled(58);
+    drawPanelButton(dc, scratch, BigButton, scaled(15), int(win.clientWidth) - scaled(170),
+                    win.hotStart, idle ? "Start" : "Abort");
     // Drawn after Start/Abort: in a narrow window the button reaches into the switch's place.
     if (idle)
-        drawPanelButton(dc, scratch, ButtonKind(SwitchFile + app.compareMode), 15, 25,
-                        win.hotModeSwitch, nullptr);
-    drawPanelButton(dc, scratch, SmallButton, 5, column, win.hotAbout, "About");
-    drawPanelButton(dc, scratch, SmallButton, 27, column, win.hotHelp, "Help");
-    drawPanelButton(dc, scratch, SmallButton, 74, column, win.hotChooseA, "Choose");
+        drawPanelButton(dc, scratch, ButtonKind(SwitchFile + app.compareMode), scaled(15),
+                        scaled(25), win.hotModeSwitch, nullptr);
+    drawPanelButton(dc, scratch, SmallButton, scaled(5), column, win.hotAbout, "About");
+    drawPanelButton(dc, scratch, SmallButton, scaled(27), column, win.hotHelp, "Help");
+    drawPanelButton(dc, scratch, SmallButton, scaled(74), column, win.hotChooseA, "Choose");
     if (app.compareMode == FileMode)
-        drawPanelButton(dc, scratch, SmallButton, 96, column, win.hotChooseB, "Choose");
+        drawPanelButton(dc, scratch, SmallButton, scaled(96), column, win.hotChooseB, "Choose");
 }
 
 } // namespace
@@ -143,7 +159,7 @@ void paintPanel(HWND window) {
 
 bool paintPanelContent(HDC dc) {
     const bool idle = app.runState == Idle; // one reading of the state for the whole face
-    if (win.clientWidth < NarrowestPanel) return !idle;
+    if (int(win.clientWidth) < scaled(NarrowestPanel)) return !idle;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
     HFONT font = createPanelFont();
@@ -171,10 +187,11 @@ void drawPanelButton(HDC paintContext, HDC memoryContext, ButtonKind kind, int t
     // context's stock 1 x 1 bitmap in place and transfer that.
     if (image) {
         HGDIOBJ kept = SelectObject(memoryContext, image);
-        transferImage(paintContext, memoryContext, kind, top, left, look);
+        transferImage(paintContext, memoryContext, image, kind, top, left, look);
         SelectObject(memoryContext, kept);
     }
     if (caption)
-        drawLine(paintContext, caption, left + 2, top, left + 2 + look.captionWidth,
-                 top + look.height, DT_CENTER | DT_VCENTER);
+        drawLine(paintContext, caption, left + scaled(2), top,
+                 left + scaled(2) + scaled(look.captionWidth), top + scaled(look.height),
+                 DT_CENTER | DT_VCENTER);
 }

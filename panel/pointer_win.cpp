@@ -4,21 +4,29 @@
 // ever a highlight, never the target of a click.
 #include "panel/panel_win.h"
 
+#include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 
 namespace {
 
+// Places are given at 96 dpi and scaled to the window's density; the short name keeps the bounds
+// readable.
+uint32_t s(int pixels) {
+    return uint32_t(scaled(pixels));
+}
+
 // The rectangles repainted when a hover flag changes; each element's image is opaque and covers
 // its place, so none of them needs its background erased.
 RECT columnArea() {
-    return {LONG(win.clientWidth) - 58, 0, LONG(win.clientWidth) - 4, LONG(win.clientHeight)};
+    return {LONG(win.clientWidth - s(58)), 0, LONG(win.clientWidth - s(4)), LONG(win.clientHeight)};
 }
 RECT switchArea() {
-    return {25, 15, 50, 40};
+    return {LONG(s(25)), LONG(s(15)), LONG(s(50)), LONG(s(40))};
 }
 RECT startArea() {
-    return {LONG(win.clientWidth) - 170, 15, LONG(win.clientWidth) - 70, 40};
+    return {LONG(win.clientWidth - s(170)), LONG(s(15)), LONG(win.clientWidth - s(70)),
+            LONG(s(40))};
 }
 
 void light(HWND window, uint32_t* flag, const RECT& area) {
@@ -36,10 +44,10 @@ bool between(uint32_t value, uint32_t low, uint32_t high) {
 // The button column, tested from the top. Help counts as an element in every run state, though
 // it lights and acts only on the Idle face.
 PanelElement columnElementAt(uint32_t y, bool idleFace) {
-    if (between(y, 4, 23) && idleFace) return AboutButton;
-    if (between(y, 26, 45)) return idleFace ? HelpButton : RestingHelp;
-    if (between(y, 73, 90) && idleFace) return ChooseButtonA;
-    if (between(y, 95, 112) && app.compareMode == FileMode && idleFace) return ChooseButtonB;
+    if (between(y, s(4), s(23)) && idleFace) return AboutButton;
+    if (between(y, s(26), s(45))) return idleFace ? HelpButton : RestingHelp;
+    if (between(y, s(73), s(90)) && idleFace) return ChooseButtonA;
+    if (between(y, s(95), s(112)) && app.compareMode == FileMode && idleFace) return ChooseButtonB;
     return NoElement;
 }
 
@@ -97,9 +105,10 @@ PanelElement elementUnder(LPARAM position, bool idleFace) {
 // shares with Start.
 PanelElement elementAt(uint32_t x, uint32_t y, bool idleFace) {
     const uint32_t cw = win.clientWidth;
-    if (between(x, cw - 58, cw - 4)) return columnElementAt(y, idleFace);
-    if (between(x, 25, 50) && idleFace) return between(y, 15, 40) ? ModeSwitch : NoElement;
-    if (between(y, 15, 40) && between(x, cw - 170, cw - 70))
+    if (between(x, cw - s(58), cw - s(4))) return columnElementAt(y, idleFace);
+    if (between(x, s(25), s(50)) && idleFace)
+        return between(y, s(15), s(40)) ? ModeSwitch : NoElement;
+    if (between(y, s(15), s(40)) && between(x, cw - s(170), cw - s(70)))
         return idleFace ? StartButton : AbortButton;
     return NoElement;
 }

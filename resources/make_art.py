@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Makes the program's art: the seven 24-bit panel bitmaps and the two icon files.
+"""Makes the program's art: the seven 24-bit panel bitmaps, the six skins again at 1.5 times for
+144 dpi (BtC144.bmp and so on), and the two icon files.
 
 Pure Python 3 with the standard library, so it runs anywhere; the build never runs it, the made
 files are committed beside it. Run it from anywhere: it writes next to itself.
@@ -144,11 +145,11 @@ def pill(width, height, inset):
     return inside
 
 
-def button(width, height, outline):
+def button(width, height, outline, scale=1):
     """A grey pill with a one-pixel outline and a gentle vertical shading, light at the top.
     Outside the outline the pattern's quiet tone, so the pill sits on the background seamlessly
-    wherever the window's width puts it."""
-    outer, inner = pill(width, height, 0), pill(width, height, 1.2)
+    wherever the window's width puts it. `scale` thickens the outline with the size."""
+    outer, inner = pill(width, height, 0), pill(width, height, 1.2 * scale)
     corner = grey(QUIET)
 
     def face(y):
@@ -167,17 +168,24 @@ def button(width, height, outline):
 # --- The mode switch -----------------------------------------------------------------------------
 
 SWITCH = 24
-SWITCH_PLACE = (25, 15)  # where the panel draws it
+SWITCH_PLACE = (25, 15)  # where the panel draws it, at 96 dpi
 
 
-def switch(outline):
+def scaled(pixels, scale):
+    """A 96-dpi size at `scale`, rounded half away from zero as the program's MulDiv does."""
+    return int(pixels * scale + 0.5)
+
+
+def switch(outline, scale=1):
     """A grey disc in a round outline, crossed by a tapering bar in the outline colour whose
     narrow end points up and left. The switch stands at a fixed place, so outside its circle it
     carries the background pattern exactly as it falls there; mirrored or turned for the other two
     modes it shows the same greys in another order, which the eye cannot tell apart."""
-    centre = SWITCH / 2
-    ring_outer, ring_inner = 11.6, 10.0
-    reach = 9.2  # the bar's ends, measured from the centre along the diagonal
+    size = scaled(SWITCH, scale)
+    place = (scaled(SWITCH_PLACE[0], scale), scaled(SWITCH_PLACE[1], scale))
+    centre = size / 2
+    ring_outer, ring_inner = 11.6 * scale, 10.0 * scale
+    reach = 9.2 * scale  # the bar's ends, measured from the centre along the diagonal
     diagonal = 1 / math.sqrt(2)
 
     def in_circle(px, py):
@@ -192,10 +200,10 @@ def switch(outline):
         along = ((px - centre) + (py - centre)) * diagonal  # -reach at the narrow end
         across = abs((px - centre) - (py - centre)) * diagonal
         t = (along + reach) / (2 * reach)
-        return 0 <= t <= 1 and across <= 0.45 + 2.6 * t
+        return 0 <= t <= 1 and across <= (0.45 + 2.6 * t) * scale
 
     def pixel(x, y):
-        ground = background(SWITCH_PLACE[0] + x, SWITCH_PLACE[1] + y)
+        ground = background(place[0] + x, place[1] + y)
         a, b = coverage(in_circle, x, y), coverage(in_outline, x, y)
         colour = mix(ground, SWITCH_DISC, a)
         return mix(colour, outline, b / a) if a else colour
@@ -276,10 +284,14 @@ def emblem(size, band, rich):
 
 def main():
     write_bmp24("Back.bmp", PATTERN, PATTERN, background)
-    for suffix, outline in (("C", BLACK), ("H", HOT)):
-        write_bmp24(f"Bt{suffix}.bmp", 54, 18, button(54, 18, outline))
-        write_bmp24(f"BB{suffix}.bmp", 100, 24, button(100, 24, outline))
-        write_bmp24(f"Sw{suffix}.bmp", SWITCH, SWITCH, switch(outline))
+    for scale, size_suffix in ((1, ""), (1.5, "144")):
+        small = (scaled(54, scale), scaled(18, scale))
+        big = (scaled(100, scale), scaled(24, scale))
+        knob = scaled(SWITCH, scale)
+        for suffix, outline in (("C", BLACK), ("H", HOT)):
+            write_bmp24(f"Bt{suffix}{size_suffix}.bmp", *small, button(*small, outline, scale))
+            write_bmp24(f"BB{suffix}{size_suffix}.bmp", *big, button(*big, outline, scale))
+            write_bmp24(f"Sw{suffix}{size_suffix}.bmp", knob, knob, switch(outline, scale))
     write_ico("pairmark.ico", [(32, 4, emblem(32, RED_BAND, False)),
                                (48, 8, emblem(48, RED_BAND, True)),
                                (16, 4, emblem(16, RED_BAND, False)),

@@ -25,15 +25,18 @@ void clickAt(int x, int y) {
     moveTo(x, y);
     SendMessageA(win.mainWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     SendMessageA(win.mainWindow, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    moveTo(200, 60); // over empty space again: the lit groups go dark one per move
-    moveTo(200, 60);
-    moveTo(200, 60);
+    moveTo(scaled(200), scaled(60)); // over empty space again: the lit groups go dark one per move
+    moveTo(scaled(200), scaled(60));
+    moveTo(scaled(200), scaled(60));
 }
-// Pixels over the Start button and the mode switch, wherever the window's width puts them.
+// Pixels over the Start button and the mode switch, wherever the window's width and density put
+// them.
 POINT startButton() {
-    return {LONG(win.clientWidth) - 120, 25};
+    return {LONG(win.clientWidth) - scaled(120), scaled(25)};
 }
-constexpr POINT ModeSwitch = {37, 27};
+POINT modeSwitch() {
+    return {scaled(37), scaled(27)};
+}
 
 void setField(int id, const std::string& text) {
     SetDlgItemTextA(win.mainWindow, id, text.c_str());
@@ -147,7 +150,7 @@ bool poseFileMode(const std::string& shots) {
     moveTo(startButton().x, startButton().y);
     pumpMessages(300);
     saved &= saveWindow(shots + "start-hot.bmp");
-    moveTo(200, 60);
+    moveTo(scaled(200), scaled(60));
     return saved;
 }
 
@@ -173,7 +176,7 @@ bool poseFileRun(const std::string& shots) {
 
 // Directory mode after a search of the holiday photos.
 bool poseDirectorySearch(const std::string& shots) {
-    clickAt(ModeSwitch.x, ModeSwitch.y);
+    clickAt(modeSwitch().x, modeSwitch().y);
     setField(PathAId, Photos.substr(0, Photos.size() - 1));
     clickAt(startButton().x, startButton().y);
     bool ended = waitForIdle();
@@ -190,7 +193,7 @@ bool poseRowMenu(const std::string& shots) {
     SendMessageA(win.resultList, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
     RECT row = {LVIR_BOUNDS, 0, 0, 0};
     SendMessageA(win.resultList, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
-    POINT at = {row.left + 120, (row.top + row.bottom) / 2};
+    POINT at = {row.left + scaled(120), (row.top + row.bottom) / 2};
     ClientToScreen(win.resultList, &at);
     bool saved = false;
     std::thread photographer([&] {
