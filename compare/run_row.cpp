@@ -2,15 +2,10 @@
 #include "compare/run_row.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "compare/text.h"
 
 namespace {
-
-void formatNumber(uint64_t value, char* text) {
-    *std::to_chars(text, text + RunNumberSize - 1, value).ptr = '\0'; // 20 digits always fit
-}
 
 void appendRunBytes(char* details, const uint8_t* first, uint64_t length) {
     char* end = details + textLength(details);
@@ -23,8 +18,8 @@ void appendRunBytes(char* details, const uint8_t* first, uint64_t length) {
 } // namespace
 
 void formatRunCells(const RunRow& row, char* position, char* length, char* details) {
-    formatNumber(row.position, position);
-    formatNumber(row.length, length);
+    formatDecimal(row.position, position);
+    formatDecimal(row.length, length);
     copyText("File A is ", details);
     appendRunBytes(details, row.firstA, row.length);
     appendText(details, ", File B is ");

@@ -42,11 +42,17 @@ struct Written {
     uint8_t byteAt(uint64_t at) const { return uint8_t(bytes[(at - place) % bytes.size()]); }
 };
 
+enum Through {
+    Disk,        // sparse files compared in File mode
+    StandIn,     // the stand-in layer serves the files to File mode
+    FolderSearch // sparse files, the only two in a folder, that the folder search pairs
+};
+
 struct BigCase {
     const char* name;
     uint64_t sizeA, sizeB;
     std::vector<Written> written;
-    bool onDisk; // made as sparse files; else served by the stand-in layer
+    Through through;
 };
 
 const BigCase bigCases[] = {
@@ -55,17 +61,17 @@ const BigCase bigCases[] = {
      FourGiB - 1,
      10,
      {{'A', 0, "some"}, {'B', 0, "some bytes"}, {'A', FourGiB - 2, "z"}},
-     true},
+     Disk},
     {"4 GiB, whose low half reads 0, against a short file",
      10,
      FourGiB,
      {{'A', 0, "some bytes"}, {'B', 4, "by"}, {'B', FourGiB - 1, "z"}},
-     true},
+     Disk},
     {"4 GiB + 1, whose low half reads 1, against a short file",
      FourGiB + 1,
      10,
      {{'A', 0, "same bytes"}, {'B', 0, "some bytes"}},
-     true},
+     Disk},
     // The one large read: runs just below, at and just above 2^32, and at the very last byte.
     {"16 GiB, runs around 2^32 and at the last byte",
      16 * GiB,
@@ -75,16 +81,22 @@ const BigCase bigCases[] = {
       {'A', FourGiB + 3, "\n"},
       {'B', FourGiB + 3, "\r"},
       {'B', 16 * GiB - 1, "!"}},
-     true},
+     Disk},
     // 95 GB against 100 GB holds exactly 95% in common (one byte less is 94: see WholePercent).
     // Reading 190 GB of holes from disk would take minutes, so the stand-in serves it.
-    {"100 GB against 95 GB: exactly 95%", 100000000000, 95000000000, {}, false},
+    {"100 GB against 95 GB: exactly 95%", 100000000000, 95000000000, {}, StandIn},
     // A run longer than a 32-bit count, across 2^32, closed by an equal byte.
     {"a run of 4 GiB + 2 bytes",
      FourGiB + 16,
      FourGiB + 16,
      {{'B', 5, "\x01", FourGiB + 2}},
-     false},
+     StandIn},
+    // Twins past 4 GiB: the search counts every non-empty file, whatever its size.
+    {"twins of 4 GiB + 16 bytes, one byte apart past 2^32",
+     FourGiB + 16,
+     FourGiB + 16,
+     {{'A', FourGiB + 8, "x"}},
+     FolderSearch},
 };
 
 // The byte of `file` at `at`, as the case wrote it: the last write covering it, else 0.
@@ -111,7 +123,7 @@ std::string shown(const BigCase& big, char file, uint64_t start, uint64_t length
 // The rows a comparison of the case lists, from the written places alone: between two places
 // where a write begins or ends, each file holds one byte value (zero, or a repeated byte) or a
 // single written byte, so each such stretch differs throughout or not at all.
-std::vector<RecordedRow> expectedRows(const BigCase& big) {
+std::vector<RecordedRow> expectedRows(const BigCase& big, uint64_t* percent) {
     uint64_t smaller = std::min(big.sizeA, big.sizeB), larger = std::max(big.sizeA, big.sizeB);
     std::set<uint64_t> edges = {0, smaller};
     for (const Written& write : big.written) {
@@ -144,10 +156,9 @@ std::vector<RecordedRow> expectedRows(const BigCase& big) {
     }
     closeRun();
     // The sizes here are far below 2^57, so the plain product cannot overflow.
+    *percent = (larger - differing) * 100 / larger;
     std::string outcome =
-        differing == 0
-            ? "Same"
-            : "Files have " + std::to_string((larger - differing) * 100 / larger) + "% in common";
+        differing == 0 ? "Same" : "Files have " + std::to_string(*percent) + "% in common";
     rows.push_back({uint32_t(rows.size()), "End", "", outcome, RowScrolledTo});
     return rows;
 }
@@ -237,42 +248,76 @@ class BigFiles : public testing::Test {
     }
 };
 
+// Makes the case's two files as "a" and "b" in `folder`; false when its file system cannot hold
+// them as sparse files, since one without holes would take the sizes from the free room.
+bool makeOnDisk(const BigCase& big, const ScratchFolder& folder) {
+    uintmax_t room = fs::space(folder.path).available;
+    return makeSparseFile(big, 'A', folder / "a") && makeSparseFile(big, 'B', folder / "b") &&
+           fs::space(folder.path).available + GiB >= room;
+}
+
+void serve(const BigCase& big) {
+    served = &big;
+    fileLayer.openForReading = openServed;
+    fileLayer.fileSize = servedSize;
+    fileLayer.closeFile = closeServed;
+    underlyingRead = readServed;
+}
+
+// A File-mode run of the case: its rows, and progress that ends at 100 and moves by 1 at most
+// per block, for every file of 100 blocks of 4 KiB or more.
+void checkFileRun(const BigCase& big, const std::string& a, const std::string& b) {
+    fileLayer.readBytes = readNoted;
+    progressSeen.clear();
+    firstOpened = 0;
+    runComparison(FileMode, a, b, BlockSize);
+    uint64_t percent = 0;
+    EXPECT_EQ(recorder.rows, expectedRows(big, &percent));
+    progressSeen.push_back(app.progressPercent);
+    EXPECT_EQ(progressSeen.back(), 100u);
+    bool fine = std::min(big.sizeA, big.sizeB) >= 409600;
+    for (size_t step = 1; fine && step < progressSeen.size(); ++step)
+        EXPECT_LE(progressSeen[step] - progressSeen[step - 1], 1u) << "at block " << step;
+}
+
+// A folder search of the two files: the twin row with the percentage the written places give.
+void checkSearch(const BigCase& big, const ScratchFolder& folder) {
+    uint64_t percent = 0;
+    expectedRows(big, &percent);
+    ASSERT_GE(percent, 95u) << "the case must make twins";
+    std::vector<std::string> pair = listedFiles(folder.path);
+    ASSERT_EQ(pair.size(), 2u);
+    runSearch(DirectoryMode, folder.path);
+    EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{{0, folder / pair[0], folder / pair[1],
+                                                        std::to_string(percent), RowScrolledTo},
+                                                       {1, "End", "1 twins found", "", RowStays}}));
+}
+
 TEST_F(BigFiles, ListTheRowsTheWrittenPlacesGive) {
     ScratchFolder folder("big-files");
     for (const BigCase& big : bigCases) {
         SCOPED_TRACE(big.name);
-        std::string a = "A", b = "B";
         fileLayer = realLayer;
-        if (big.onDisk) {
-            a = folder / "a";
-            b = folder / "b";
-            // A file system without holes would take the sizes from the free room.
-            uintmax_t room = fs::space(folder.path).available;
-            if (!makeSparseFile(big, 'A', a) || !makeSparseFile(big, 'B', b) ||
-                fs::space(folder.path).available + GiB < room)
-                GTEST_SKIP() << "the temporary folder's file system cannot hold sparse files of "
-                             << big.sizeA << " and " << big.sizeB << " bytes";
-            fileLayer.openForReading = openNoted;
-            underlyingRead = realLayer.readBytes;
-        } else {
-            served = &big;
-            fileLayer.openForReading = openServed;
-            fileLayer.fileSize = servedSize;
-            fileLayer.closeFile = closeServed;
-            underlyingRead = readServed;
-        }
-        fileLayer.readBytes = readNoted;
-        progressSeen.clear();
-        firstOpened = 0;
-        runComparison(FileMode, a, b, BlockSize);
-        EXPECT_EQ(recorder.rows, expectedRows(big));
-        progressSeen.push_back(app.progressPercent);
-        EXPECT_EQ(progressSeen.back(), 100u);
-        // Progress moves by 1 at most per block, for every file of 100 blocks of 4 KiB or more.
-        bool fine = std::min(big.sizeA, big.sizeB) >= 409600;
-        for (size_t step = 1; fine && step < progressSeen.size(); ++step)
-            EXPECT_LE(progressSeen[step] - progressSeen[step - 1], 1u) << "at block " << step;
         served = nullptr;
+        if (big.through == StandIn) {
+            serve(big);
+            checkFileRun(big, "A", "B");
+            continue;
+        }
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
+        // Natively and without sanitizers only: the search reads and indexes all 8 GiB of the
+        // pair on every core, which under Wine or the sanitizers takes minutes of the suite.
+        if (big.through == FolderSearch) continue;
+#endif
+        if (!makeOnDisk(big, folder))
+            GTEST_SKIP() << "the temporary folder's file system cannot hold sparse files of "
+                         << big.sizeA << " and " << big.sizeB << " bytes";
+        fileLayer.openForReading = openNoted;
+        underlyingRead = realLayer.readBytes;
+        if (big.through == Disk)
+            checkFileRun(big, folder / "a", folder / "b");
+        else
+            checkSearch(big, folder);
     }
 }
 
