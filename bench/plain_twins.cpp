@@ -12,7 +12,7 @@ uint32_t rowsWritten;
 
 // The host: rows are only counted, and nothing else is shown.
 void clearRows() {}
-void writeRow(uint32_t, const char*, const char*, const char*, RowView) {
+void writeRow(uint32_t, const char*, const char*, const char*) {
     ++rowsWritten;
 }
 void writeRunRow(uint32_t, const RunRow&) {

@@ -127,7 +127,7 @@ void wipeProgressLine() {
 
 void clearRows() {}
 
-void writeRow(uint32_t, const char* first, const char* second, const char* third, RowView) {
+void writeRow(uint32_t, const char* first, const char* second, const char* third) {
     std::lock_guard<std::mutex> hold(consoleRun.terminal);
     wipeProgressLine();
     const char* const cells[3] = {first, second, third};
@@ -139,7 +139,7 @@ void writeRow(uint32_t, const char* first, const char* second, const char* third
 void writeRunRow(uint32_t index, const RunRow& row) {
     char position[RunNumberSize], length[RunNumberSize], details[TextSize];
     formatRunCells(row, position, length, details);
-    writeRow(index, position, length, details, RowScrolledTo);
+    writeRow(index, position, length, details);
 }
 
 void refreshControls(WindowHandle) {}

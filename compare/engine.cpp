@@ -185,8 +185,7 @@ bool takeSizes(Comparison& run, FileHandle fileA, FileHandle fileB) {
 void compareOpenFiles(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize) {
     if (run.listing)
         writeRow(run.rowCount++, "Start", nullptr,
-                 run.differing == 0 ? "Files are the same size" : "Files are not the same size",
-                 RowStays);
+                 run.differing == 0 ? "Files are the same size" : "Files are not the same size");
     // Quick Dir reads no pair of unequal size; the state stays Running, so the pair gives 0.
     if (app.compareMode == QuickDirMode && run.larger != run.smaller) return;
     compareContents(run, fileA, fileB, blockSize);
@@ -223,7 +222,7 @@ bool beginListing(WindowHandle mainWindow) {
 void endListing(const Comparison& run, WindowHandle mainWindow) {
     char outcome[TextSize];
     describeOutcome(run, outcome);
-    writeRow(run.rowCount, app.abortRequested ? "Aborted" : "End", nullptr, outcome, RowScrolledTo);
+    writeRow(run.rowCount, app.abortRequested ? "Aborted" : "End", nullptr, outcome);
     releaseBuffers();
     finishRows();
     endRun(mainWindow);

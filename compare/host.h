@@ -8,17 +8,10 @@
 struct HWND__;
 using WindowHandle = HWND__*;
 
-// How a row is shown once written.
-enum RowView : uint32_t {
-    RowStays = 0,     // the list is not scrolled
-    RowScrolledTo = 1 // the list scrolls so that the whole row shows
-};
-
 // Empties the result list.
 void clearRows();
 // Writes row `index` with its three cells (a null cell stays empty).
-void writeRow(uint32_t index, const char* first, const char* second, const char* third,
-              RowView view);
+void writeRow(uint32_t index, const char* first, const char* second, const char* third);
 
 // Most bytes of a run of differing bytes that its row shows of each file.
 constexpr uint32_t RunDetailLimit = 20;
@@ -31,7 +24,7 @@ struct RunRow {
     uint8_t firstA[RunDetailLimit]; // its first min(length, RunDetailLimit) bytes in File A
     uint8_t firstB[RunDetailLimit]; // and in File B
 };
-// Writes row `index`, a run of differing bytes; the list scrolls to it as to RowScrolledTo.
+// Writes row `index`, a run of differing bytes.
 void writeRunRow(uint32_t index, const RunRow& row);
 // Shows or hides, enables or disables the path fields for the current run state and mode.
 void refreshControls(WindowHandle window);

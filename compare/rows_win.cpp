@@ -130,7 +130,7 @@ void clearRows() {
     handOver(RowsEmptied);
 }
 
-void writeRow(uint32_t, const char* first, const char* second, const char* third, RowView) {
+void writeRow(uint32_t, const char* first, const char* second, const char* third) {
     if (!storeTextRow(resultRows, first, second, third)) stopForMemory();
 }
 

@@ -249,11 +249,11 @@ ListingOutcome searchListed(TwinFolder& twins, const char* folder, const SearchL
 void writeTwinRow(uint32_t index, uint32_t percent) {
     char digits[12];
     formatDecimal(percent, digits);
-    writeRow(index, app.pathA, app.pathB, digits, RowScrolledTo);
+    writeRow(index, app.pathA, app.pathB, digits);
 }
 
 void writeUncomparedRow(uint32_t index, const char* path, const char* reason) {
-    writeRow(index, path, reason, nullptr, RowScrolledTo);
+    writeRow(index, path, reason, nullptr);
 }
 
 // A folder that cannot be listed must not read like a folder without twins.
@@ -262,7 +262,7 @@ void writeSearchClosingRow(uint32_t index, uint32_t twinCount, bool listed) {
     formatDecimal(twinCount, found);
     appendText(found, " twins found");
     writeRow(index, app.abortRequested ? "Aborted" : "End", listed ? found : "Error listing folder",
-             nullptr, RowStays);
+             nullptr);
 }
 
 uint32_t uncomparedFiles() {

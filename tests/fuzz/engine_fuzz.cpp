@@ -21,7 +21,6 @@ namespace {
 struct Row {
     uint32_t index;
     std::string cells[3];
-    RowView view;
     bool operator==(const Row&) const = default;
 };
 
@@ -107,13 +106,12 @@ std::string shownBytes(const std::string& file, size_t start, size_t length) {
 // The rows of a FileMode run, found one byte at a time; `percent` gets the folder modes' result.
 std::vector<Row> referenceRows(const std::string& a, const std::string& b, uint32_t* percent) {
     *percent = 0;
-    if (a.empty() || b.empty()) return {{0, {"End", "", "Fault"}, RowScrolledTo}};
+    if (a.empty() || b.empty()) return {{0, {"End", "", "Fault"}}};
     size_t smaller = std::min(a.size(), b.size()), larger = std::max(a.size(), b.size());
     std::vector<Row> expected = {
         {0,
          {"Start", "",
-          a.size() == b.size() ? "Files are the same size" : "Files are not the same size"},
-         RowStays}};
+          a.size() == b.size() ? "Files are the same size" : "Files are not the same size"}}};
     size_t differing = larger - smaller;
     size_t place = 0;
     while (place < smaller) {
@@ -127,14 +125,13 @@ std::vector<Row> referenceRows(const std::string& a, const std::string& b, uint3
         differing += length;
         std::string details = "File A is " + shownBytes(a, start, length) + ", File B is " +
                               shownBytes(b, start, length);
-        expected.push_back({uint32_t(expected.size()),
-                            {std::to_string(start), std::to_string(length), details},
-                            RowScrolledTo});
+        expected.push_back(
+            {uint32_t(expected.size()), {std::to_string(start), std::to_string(length), details}});
     }
     *percent = uint32_t((larger - differing) * 100 / larger);
     std::string outcome =
         differing == 0 ? "Same" : "Files have " + std::to_string(*percent) + "% in common";
-    expected.push_back({uint32_t(expected.size()), {"End", "", outcome}, RowScrolledTo});
+    expected.push_back({uint32_t(expected.size()), {"End", "", outcome}});
     return expected;
 }
 
@@ -163,14 +160,13 @@ void check(bool holds, const char* what) {
 void clearRows() {
     rows.clear();
 }
-void writeRow(uint32_t index, const char* first, const char* second, const char* third,
-              RowView view) {
-    rows.push_back({index, {first ? first : "", second ? second : "", third ? third : ""}, view});
+void writeRow(uint32_t index, const char* first, const char* second, const char* third) {
+    rows.push_back({index, {first ? first : "", second ? second : "", third ? third : ""}});
 }
 void writeRunRow(uint32_t index, const RunRow& row) {
     char position[RunNumberSize], length[RunNumberSize], details[TextSize];
     formatRunCells(row, position, length, details);
-    writeRow(index, position, length, details, RowScrolledTo);
+    writeRow(index, position, length, details);
 }
 void refreshControls(WindowHandle) {}
 void reportNotEnoughMemory() {

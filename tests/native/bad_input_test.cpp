@@ -101,14 +101,13 @@ void makeSparse(const std::string& path, uint64_t size) {
 }
 
 RecordedRow closingRow(uint32_t index, const std::string& outcome) {
-    return {index, "End", "", outcome, RowScrolledTo};
+    return {index, "End", "", outcome};
 }
 RecordedRow startRow(bool sameSize) {
-    return {0, "Start", "", sameSize ? "Files are the same size" : "Files are not the same size",
-            RowStays};
+    return {0, "Start", "", sameSize ? "Files are the same size" : "Files are not the same size"};
 }
 RecordedRow searchClosingRow(uint32_t twins) {
-    return {twins, "End", std::to_string(twins) + " twins found", "", RowStays};
+    return {twins, "End", std::to_string(twins) + " twins found", ""};
 }
 
 class BadInput : public testing::Test {
@@ -197,12 +196,11 @@ TEST_F(BadInput, AReadThatFailsSaysSoAfterTheRowsFoundBeforeIt) {
     writeFile(folder / "b", b);
     readsBeforeFailure = 2; // both first blocks; File A's second block fails
     leavesEverythingAlone([&] { runComparison(FileMode, folder / "a", folder / "b", 7); });
-    EXPECT_EQ(
-        recorder.rows,
-        (std::vector<RecordedRow>{
-            startRow(true),
-            {1, "3", "1", "File A is \"" + a.substr(3, 1) + "\", File B is \"#\"", RowScrolledTo},
-            closingRow(2, "Error reading file")}));
+    EXPECT_EQ(recorder.rows,
+              (std::vector<RecordedRow>{
+                  startRow(true),
+                  {1, "3", "1", "File A is \"" + a.substr(3, 1) + "\", File B is \"#\""},
+                  closingRow(2, "Error reading file")}));
 }
 
 TEST_F(BadInput, AFileHeldOpenWithoutSharingCannotBeOpened) {
@@ -215,9 +213,8 @@ TEST_F(BadInput, AFileHeldOpenWithoutSharingCannotBeOpened) {
     leavesEverythingAlone([&] { runComparison(FileMode, folder / "a", folder / "b", BlockSize); });
     EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0, "Error opening file B")});
     leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
-    EXPECT_EQ(recorder.rows,
-              (std::vector<RecordedRow>{{0, folder / "b", "Error opening file", "", RowScrolledTo},
-                                        {1, "End", "0 twins found", "", RowStays}}));
+    EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{{0, folder / "b", "Error opening file", ""},
+                                                       {1, "End", "0 twins found", ""}}));
     CloseHandle(held);
     runComparison(FileMode, folder / "a", folder / "b", BlockSize);
     EXPECT_EQ(recorder.rows.back(), closingRow(1, "Same"));
@@ -255,8 +252,7 @@ TEST_F(BadInput, AFileOf4GiBIsCountedButNeverATwin) {
     for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
         leavesEverythingAlone([&] { runSearch(mode, folder.path); });
         EXPECT_EQ(recorder.rows,
-                  (std::vector<RecordedRow>{{0, pair[0], pair[1], "100", RowScrolledTo},
-                                            searchClosingRow(1)}));
+                  (std::vector<RecordedRow>{{0, pair[0], pair[1], "100"}, searchClosingRow(1)}));
     }
 }
 
@@ -266,9 +262,8 @@ TEST_F(BadInput, FilesThatCannotBeReadHaveRowsAndTheSearchGoesOn) {
     leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
     std::vector<RecordedRow> rows;
     for (const std::string& name : listedFiles(folder.path))
-        rows.push_back(
-            {uint32_t(rows.size()), folder / name, "Error reading file", "", RowScrolledTo});
-    rows.push_back({3, "End", "0 twins found", "", RowStays});
+        rows.push_back({uint32_t(rows.size()), folder / name, "Error reading file", ""});
+    rows.push_back({3, "End", "0 twins found", ""});
     EXPECT_EQ(recorder.rows, rows);
     EXPECT_EQ(app.progressPercent.load(),
               100u); // every file's pairs were tried
@@ -287,7 +282,7 @@ TEST_F(BadInput, AFolderThatCannotBeListedGivesOnlyTheClosingRow) {
         SCOPED_TRACE(path);
         leavesEverythingAlone([&] { runSearch(DirectoryMode, path); });
         EXPECT_EQ(recorder.rows,
-                  (std::vector<RecordedRow>{{0, "End", "Error listing folder", "", RowStays}}));
+                  (std::vector<RecordedRow>{{0, "End", "Error listing folder", ""}}));
     }
 }
 
@@ -325,8 +320,8 @@ TEST_F(BadInput, NamesOutsideTheWesternCodePageAreListedAndCompared) {
     std::vector<RecordedRow> rows;
     for (size_t first = 0; first < listed.size(); ++first)
         for (size_t second = first + 1; second < listed.size(); ++second)
-            rows.push_back({uint32_t(rows.size()), folder / listed[first], folder / listed[second],
-                            "100", RowScrolledTo});
+            rows.push_back(
+                {uint32_t(rows.size()), folder / listed[first], folder / listed[second], "100"});
     rows.push_back(searchClosingRow(3));
     leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
     EXPECT_EQ(recorder.rows, rows);

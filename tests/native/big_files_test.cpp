@@ -133,15 +133,13 @@ std::vector<RecordedRow> expectedRows(const BigCase& big, uint64_t* percent) {
     }
     std::vector<RecordedRow> rows = {
         {0, "Start", "",
-         big.sizeA == big.sizeB ? "Files are the same size" : "Files are not the same size",
-         RowStays}};
+         big.sizeA == big.sizeB ? "Files are the same size" : "Files are not the same size"}};
     uint64_t differing = larger - smaller, runStart = 0, runLength = 0;
     auto closeRun = [&] {
         if (runLength == 0) return;
         rows.push_back({uint32_t(rows.size()), std::to_string(runStart), std::to_string(runLength),
                         "File A is " + shown(big, 'A', runStart, runLength) + ", File B is " +
-                            shown(big, 'B', runStart, runLength),
-                        RowScrolledTo});
+                            shown(big, 'B', runStart, runLength)});
         differing += runLength;
         runLength = 0;
     };
@@ -159,7 +157,7 @@ std::vector<RecordedRow> expectedRows(const BigCase& big, uint64_t* percent) {
     *percent = (larger - differing) * 100 / larger;
     std::string outcome =
         differing == 0 ? "Same" : "Files have " + std::to_string(*percent) + "% in common";
-    rows.push_back({uint32_t(rows.size()), "End", "", outcome, RowScrolledTo});
+    rows.push_back({uint32_t(rows.size()), "End", "", outcome});
     return rows;
 }
 
@@ -288,9 +286,9 @@ void checkSearch(const BigCase& big, const ScratchFolder& folder) {
     std::vector<std::string> pair = listedFiles(folder.path);
     ASSERT_EQ(pair.size(), 2u);
     runSearch(DirectoryMode, folder.path);
-    EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{{0, folder / pair[0], folder / pair[1],
-                                                        std::to_string(percent), RowScrolledTo},
-                                                       {1, "End", "1 twins found", "", RowStays}}));
+    EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{
+                                 {0, folder / pair[0], folder / pair[1], std::to_string(percent)},
+                                 {1, "End", "1 twins found", ""}}));
 }
 
 TEST_F(BigFiles, ListTheRowsTheWrittenPlacesGive) {

@@ -21,16 +21,15 @@ const FileLayer realLayer = fileLayer;
 const uint32_t blockSizes[] = {BlockSize, 7, 3, 1};
 
 RecordedRow startRow(bool sameSize) {
-    return {0, "Start", "", sameSize ? "Files are the same size" : "Files are not the same size",
-            RowStays};
+    return {0, "Start", "", sameSize ? "Files are the same size" : "Files are not the same size"};
 }
 RecordedRow runRow(uint32_t index, uint32_t position, uint32_t length, const std::string& a,
                    const std::string& b) {
     return {index, std::to_string(position), std::to_string(length),
-            "File A is " + a + ", File B is " + b, RowScrolledTo};
+            "File A is " + a + ", File B is " + b};
 }
 RecordedRow endRow(uint32_t index, const std::string& outcome, bool aborted = false) {
-    return {index, aborted ? "Aborted" : "End", "", outcome, RowScrolledTo};
+    return {index, aborted ? "Aborted" : "End", "", outcome};
 }
 std::string inCommon(uint32_t percent) {
     return "Files have " + std::to_string(percent) + "% in common";

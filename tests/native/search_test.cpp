@@ -14,11 +14,10 @@ namespace {
 const FileLayer realLayer = fileLayer;
 
 RecordedRow twinRow(uint32_t index, const std::string& a, const std::string& b, int percent) {
-    return {index, a, b, std::to_string(percent), RowScrolledTo};
+    return {index, a, b, std::to_string(percent)};
 }
 RecordedRow closingRow(uint32_t twins, bool aborted = false) {
-    return {twins, aborted ? "Aborted" : "End", std::to_string(twins) + " twins found", "",
-            RowStays};
+    return {twins, aborted ? "Aborted" : "End", std::to_string(twins) + " twins found", ""};
 }
 
 // Every pair of `names` in listing order, File A the one listed first, all with `percent`.
@@ -163,7 +162,7 @@ TEST_F(SearchTest, AFolderThatCannotBeListedGivesOnlyTheClosingRow) {
         SCOPED_TRACE(path.substr(0, 80));
         EXPECT_EQ(runSearch(DirectoryMode, path.substr(0, TextSize - 1)), FolderNotListed);
         EXPECT_EQ(recorder.rows,
-                  (std::vector<RecordedRow>{{0, "End", "Error listing folder", "", RowStays}}));
+                  (std::vector<RecordedRow>{{0, "End", "Error listing folder", ""}}));
         EXPECT_EQ(app.runState.load(), Idle);
     }
 }
@@ -187,9 +186,9 @@ TEST_F(SearchTest, PathsThatDoNotFitAreNeverCompared) {
     std::string separator = PathSeparator;
     std::vector<RecordedRow> rows = {
         twinRow(0, deep + separator + fitting[0], deep + separator + fitting[1], 100),
-        {1, tooLong[0], "Path too long", "", RowScrolledTo},
-        {2, tooLong[1], "Path too long", "", RowScrolledTo},
-        {3, "End", "1 twins found", "", RowStays}};
+        {1, tooLong[0], "Path too long", ""},
+        {2, tooLong[1], "Path too long", ""},
+        {3, "End", "1 twins found", ""}};
     runSearch(DirectoryMode, deep);
     EXPECT_EQ(recorder.rows, rows);
 }

@@ -382,7 +382,7 @@ TEST_F(TwinsDifferential, FilesThatCannotBeComparedHaveRowsOfTheirOwn) {
     std::vector<std::string> reasons = {rows[1].second, rows[2].second};
     std::sort(reasons.begin(), reasons.end());
     EXPECT_EQ(reasons, (std::vector<std::string>{"Error opening file", "Error reading file"}));
-    EXPECT_EQ(rows[3], (RecordedRow{3, "End", "1 twins found", "", RowStays}));
+    EXPECT_EQ(rows[3], (RecordedRow{3, "End", "1 twins found", ""}));
 }
 
 // A stop while the folder is read, on one worker or several: no twin is listed on a part of the
@@ -403,8 +403,7 @@ TEST_F(TwinsDifferential, AStopWhileTheFolderIsReadListsNothing) {
         SearchLimits limits = {1 << 20, 4096, workers};
         SearchOutcome stopped = runWith([limits] { return searchFolderWith(nullptr, limits); },
                                         DirectoryMode, folder.path, 95);
-        EXPECT_EQ(stopped.rows,
-                  (std::vector<RecordedRow>{{0, "Aborted", "0 twins found", "", RowStays}}));
+        EXPECT_EQ(stopped.rows, (std::vector<RecordedRow>{{0, "Aborted", "0 twins found", ""}}));
         EXPECT_EQ(app.runState.load(), Idle);
     }
 }

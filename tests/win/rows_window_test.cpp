@@ -95,15 +95,6 @@ class RowsWindow : public testing::Test {
         int perPage = int(SendMessageA(win.resultList, LVM_GETCOUNTPERPAGE, 0, 0));
         return topRow() + perPage >= rowCount();
     }
-    std::string cellText(int row, int column) {
-        char text[TextSize] = {};
-        LVITEMA item = {};
-        item.iSubItem = column;
-        item.pszText = text;
-        item.cchTextMax = TextSize;
-        SendMessageA(win.resultList, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-        return text;
-    }
     void pressKeyInList(WPARAM key) {
         SendMessageA(win.resultList, WM_KEYDOWN, key, 0);
         SendMessageA(win.resultList, WM_KEYUP, key, 0);

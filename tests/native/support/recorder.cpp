@@ -20,11 +20,9 @@ void clearRows() {
     ++recorder.clears;
 }
 
-void writeRow(uint32_t index, const char* first, const char* second, const char* third,
-              RowView view) {
+void writeRow(uint32_t index, const char* first, const char* second, const char* third) {
     logCall("writeRow");
-    recorder.rows.push_back(
-        {index, first ? first : "", second ? second : "", third ? third : "", view});
+    recorder.rows.push_back({index, first ? first : "", second ? second : "", third ? third : ""});
     recorder.progressAtRows.push_back(std::to_string(app.progressPercent.load()) + " " +
                                       app.currentName);
     if (recorder.afterRow) recorder.afterRow();
@@ -34,7 +32,7 @@ void writeRow(uint32_t index, const char* first, const char* second, const char*
 void writeRunRow(uint32_t index, const RunRow& row) {
     char position[RunNumberSize], length[RunNumberSize], details[TextSize];
     formatRunCells(row, position, length, details);
-    writeRow(index, position, length, details, RowScrolledTo);
+    writeRow(index, position, length, details);
 }
 
 void refreshControls(WindowHandle) {

@@ -11,7 +11,6 @@
 struct RecordedRow {
     uint32_t index;
     std::string first, second, third;
-    RowView view;
     bool operator==(const RecordedRow&) const = default;
 };
 

@@ -21,20 +21,22 @@ HWND mainWindow() {
     return win.mainWindow;
 }
 
+std::string cellText(int row, int column) {
+    char text[TextSize] = {};
+    LVITEMA item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = TextSize;
+    SendMessageA(win.resultList, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
 std::vector<ListRow> listRows() {
     std::vector<ListRow> rows;
     int count = int(SendMessageA(win.resultList, LVM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < count; ++row) {
         ListRow cells;
-        for (int column = 0; column < 3; ++column) {
-            char text[TextSize] = {};
-            LVITEMA item = {};
-            item.iSubItem = column;
-            item.pszText = text;
-            item.cchTextMax = TextSize;
-            SendMessageA(win.resultList, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-            cells.emplace_back(text);
-        }
+        for (int column = 0; column < 3; ++column) cells.push_back(cellText(row, column));
         rows.push_back(cells);
     }
     return rows;

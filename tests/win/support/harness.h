@@ -18,6 +18,8 @@ HWND mainWindow();
 // The report list's rows, each as its three cells.
 using ListRow = std::vector<std::string>;
 std::vector<ListRow> listRows();
+// One cell of the report list, read through the list's own message as another process would.
+std::string cellText(int row, int column);
 // Appends a row whose first cell is `first` to the list, as a run's writer does.
 void addListRow(const char* first);
 std::vector<std::string> columnTitles();
