@@ -22,6 +22,7 @@ constexpr uint32_t SmallestPass = 4096; // but no less than this
 // on 32-bit places, so the 64-bit sums are made once per run and per block, never per byte.
 struct Comparison {
     bool listing;                // FileMode: every run becomes a row
+    uint64_t sizeA, sizeB;       // the sizes at the start, which must hold to the end
     uint64_t larger;             // the larger of the two sizes (equal sizes: both)
     uint64_t smaller;            // the smaller size: the bytes compared
     uint64_t differing;          // bytes not in common: the size difference and every run closed
@@ -175,11 +176,21 @@ bool takeSizes(Comparison& run, FileHandle fileA, FileHandle fileB) {
         app.runState = Fault;
         return false;
     }
+    run.sizeA = sizeA;
+    run.sizeB = sizeB;
     run.larger = std::max(sizeA, sizeB);
     run.smaller = std::min(sizeA, sizeB);
     run.differing = run.larger - run.smaller;
     app.bytesRemaining = run.smaller;
     return true;
+}
+
+// Whether both files still have the sizes taken at the start. A file that grew while it was read
+// has bytes the comparison never saw, so "Same" would be a guess.
+bool sizesHeld(const Comparison& run, FileHandle fileA, FileHandle fileB) {
+    uint64_t sizeA = 0, sizeB = 0;
+    return fileLayer.fileSize(fileA, &sizeA) && fileLayer.fileSize(fileB, &sizeB) &&
+           sizeA == run.sizeA && sizeB == run.sizeB;
 }
 
 void compareOpenFiles(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize) {
@@ -189,6 +200,8 @@ void compareOpenFiles(Comparison& run, FileHandle fileA, FileHandle fileB, uint3
     // Quick Dir reads no pair of unequal size; the state stays Running, so the pair gives 0.
     if (app.compareMode == QuickDirMode && run.larger != run.smaller) return;
     compareContents(run, fileA, fileB, blockSize);
+    if (app.runState == Stopping && app.bytesRemaining == 0 && !sizesHeld(run, fileA, fileB))
+        app.runState = ReadError;
 }
 
 const char* unopenedFiles(const Comparison& run) {

@@ -17,6 +17,7 @@ struct FolderEntry {
     uint32_t sizeHigh;
     bool isFolder; // a folder, or a link to one
     bool isLink;   // a symbolic link, junction or other reparse point, not the thing it names
+    bool unknown;  // the system could not tell what it is (it exists, but its status was refused)
 };
 
 // Which file an open handle reads, whatever name opened it: two names (a hard link, a symbolic
@@ -30,6 +31,13 @@ struct FileIdentity {
 
 // An open listing; 0 means none.
 using ListingHandle = intptr_t;
+
+// What a step of a listing found: a listing that fails part way must not read as its end.
+enum class ListingStep : uint8_t {
+    Entry,  // the next entry
+    End,    // the folder has no more entries
+    Failed, // the listing could not go on: the entries so far are not the whole folder
+};
 
 // The separator the search puts between a folder and a file name.
 extern const char PathSeparator[];
@@ -48,8 +56,8 @@ struct FileLayer {
     // Starts listing `folder` (its entries, not its sub-folders' entries) into `entry`;
     // 0 when the folder cannot be listed or the listing pattern would not fit a text.
     ListingHandle (*firstEntry)(const char* folder, FolderEntry* entry);
-    // The next entry into `entry`; false at the end or when the listing fails.
-    bool (*nextEntry)(ListingHandle listing, FolderEntry* entry);
+    // The next entry into `entry`, the end of the listing, or its failure.
+    ListingStep (*nextEntry)(ListingHandle listing, FolderEntry* entry);
     void (*closeListing)(ListingHandle listing);
     // A zero-filled block of `size` bytes, or null when there is not enough memory.
     uint8_t* (*obtainBlock)(uint32_t size);

@@ -56,6 +56,7 @@ void describeEntry(const WIN32_FIND_DATAA& found, FolderEntry* entry) {
     entry->sizeHigh = found.nFileSizeHigh;
     entry->isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entry->isLink = isLinkEntry(found);
+    entry->unknown = false; // the listing itself tells every entry's kind and size
 }
 
 ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
@@ -68,11 +69,12 @@ ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
     return reinterpret_cast<ListingHandle>(listing);
 }
 
-bool nextEntry(ListingHandle listing, FolderEntry* entry) {
+ListingStep nextEntry(ListingHandle listing, FolderEntry* entry) {
     WIN32_FIND_DATAA found;
-    if (!FindNextFileA(handleOf(listing), &found)) return false;
+    if (!FindNextFileA(handleOf(listing), &found))
+        return GetLastError() == ERROR_NO_MORE_FILES ? ListingStep::End : ListingStep::Failed;
     describeEntry(found, entry);
-    return true;
+    return ListingStep::Entry;
 }
 
 void closeListing(ListingHandle listing) {

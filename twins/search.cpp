@@ -207,6 +207,7 @@ const char* reasonFor(Uncompared why) {
     case NotOpened: return "Error opening file";
     case NotRead: return "Error reading file";
     case SizeRefused: return "Size cannot be compared";
+    case NotExamined: return "Error examining file";
     default: return "";
     }
 }

@@ -16,7 +16,8 @@ constexpr uint32_t FallsShort = 0;
 constexpr uint32_t NoGroupRow = 0xFFFFFFFF;
 
 // Why a counted file takes part in no comparison; each but Compared gets a row of its own.
-enum Uncompared : uint8_t { Compared, PathTooLong, NotOpened, NotRead, SizeRefused };
+// NotExamined: the listing could not tell what the entry is.
+enum Uncompared : uint8_t { Compared, PathTooLong, NotOpened, NotRead, SizeRefused, NotExamined };
 
 // One counted file of the folder, in listing order.
 struct TwinFile {
@@ -104,6 +105,7 @@ struct PairReader {
 struct PairVerdict {
     uint32_t percent;
     bool whole;
+    bool failed = false; // a file could not be opened or read: it is marked, the pair gives 0
 };
 // Judges the pair of places `first` and `second` (reader.pathA and reader.pathB name them) by
 // the cheapest stage that settles it; exact for every pair that reaches the threshold.

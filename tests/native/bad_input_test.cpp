@@ -3,10 +3,12 @@
 // block and file the engine obtained is given back.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 
 #ifdef _WIN32
@@ -53,10 +55,11 @@ TreeLook lookAt(const std::string& root) {
     return look;
 }
 
-// Blocks and files the engine holds through the file layer; both must be 0 after every run.
-int blocksHeld = 0;
-int filesHeld = 0;
-int filesOpened = 0;
+// Blocks and files the engine holds through the file layer; both must be 0 after every run. The
+// search's workers open and obtain at once.
+std::atomic<int> blocksHeld = 0;
+std::atomic<int> filesHeld = 0;
+std::atomic<int> filesOpened = 0;
 
 uint8_t* obtainCounted(uint32_t size) {
     uint8_t* block = realLayer.obtainBlock(size);
@@ -67,7 +70,18 @@ void releaseCounted(uint8_t* block) {
     --blocksHeld;
     realLayer.releaseBlock(block);
 }
+// Opens of one path that succeed before every later one fails; -1: none fails.
+std::string failingPath;
+int opensBeforeFailure = -1;
+std::map<std::string, int> opensOf; // opens asked for, by path
+std::mutex opensLock;
+
 FileHandle openCounted(const char* path) {
+    std::unique_lock<std::mutex> counting(opensLock);
+    int opensSoFar = opensOf[path]++;
+    counting.unlock();
+    if (path == failingPath && opensBeforeFailure >= 0 && opensSoFar >= opensBeforeFailure)
+        return 0;
     FileHandle file = realLayer.openForReading(path);
     filesHeld += file != 0;
     filesOpened += file != 0;
@@ -88,10 +102,18 @@ int64_t readUntilFailure(FileHandle file, uint8_t* into, uint32_t count) {
 
 int entriesBeforeFailure = -1; // entries a listing gives before it fails; -1: it never fails
 
-bool nextEntryUntilFailure(ListingHandle listing, FolderEntry* entry) {
-    if (entriesBeforeFailure == 0) return false;
+ListingStep nextEntryUntilFailure(ListingHandle listing, FolderEntry* entry) {
+    if (entriesBeforeFailure == 0) return ListingStep::Failed;
     if (entriesBeforeFailure > 0) --entriesBeforeFailure;
     return realLayer.nextEntry(listing, entry);
+}
+
+std::string growingPath; // a file another program appends to once the comparison reads
+
+int64_t readWhileAnotherWrites(FileHandle file, uint8_t* into, uint32_t count) {
+    if (!growingPath.empty()) std::ofstream(growingPath, std::ios::app) << "more";
+    growingPath.clear();
+    return realLayer.readBytes(file, into, count);
 }
 
 // A sparse file: any size, no room on disk.
@@ -122,9 +144,13 @@ class BadInput : public testing::Test {
         fileLayer.readBytes = readUntilFailure;
         fileLayer.nextEntry = nextEntryUntilFailure;
         blocksHeld = filesHeld = filesOpened = 0;
-        readsBeforeFailure = entriesBeforeFailure = -1;
+        readsBeforeFailure = entriesBeforeFailure = opensBeforeFailure = -1;
+        opensOf.clear();
     }
-    void TearDown() override { fileLayer = realLayer; }
+    void TearDown() override {
+        fileLayer = realLayer;
+        app.searchSubfolders = false;
+    }
 
     // Runs `run` and checks that it left the folder's tree as it was and gave everything back.
     void leavesEverythingAlone(const std::function<void()>& run) {
@@ -203,6 +229,17 @@ TEST_F(BadInput, AReadThatFailsSaysSoAfterTheRowsFoundBeforeIt) {
                   closingRow(2, "Error reading file")}));
 }
 
+// Its bytes past the size taken at the start were never compared: "Same" would be a guess.
+TEST_F(BadInput, AFileThatGrowsWhileItIsComparedIsNotSame) {
+    writeFile(folder / "a", someBytes);
+    writeFile(folder / "b", someBytes);
+    growingPath = folder / "b";
+    fileLayer.readBytes = readWhileAnotherWrites;
+    runComparison(FileMode, folder / "a", folder / "b", 7);
+    EXPECT_EQ(recorder.rows,
+              (std::vector<RecordedRow>{startRow(true), closingRow(1, "Error reading file")}));
+}
+
 TEST_F(BadInput, AFileHeldOpenWithoutSharingCannotBeOpened) {
 #ifdef _WIN32
     writeFile(folder / "a", someBytes);
@@ -269,11 +306,45 @@ TEST_F(BadInput, FilesThatCannotBeReadHaveRowsAndTheSearchGoesOn) {
               100u); // every file's pairs were tried
 }
 
-TEST_F(BadInput, AListingThatFailsPartWayEndsItsWalk) {
+// The entries before the failure are not the folder: a search of them would miss its twins.
+TEST_F(BadInput, AListingThatFailsPartWayIsAFolderNotListed) {
     for (const char* name : {"one", "two", "three", "four"}) writeFile(folder / name, "twin bytes");
-    entriesBeforeFailure = 0; // every listing gives its first entry only
-    leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
-    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{searchClosingRow(0)});
+    for (bool recursive : {false, true})
+        for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
+            SCOPED_TRACE(std::to_string(mode) + (recursive ? " recursive" : ""));
+            app.searchSubfolders = recursive;
+            entriesBeforeFailure = 2; // the listing fails after its first three entries
+            uint32_t found = 0;
+            leavesEverythingAlone([&] { found = runSearch(mode, folder.path); });
+            EXPECT_EQ(found, FolderNotListed);
+            EXPECT_EQ(recorder.rows,
+                      (std::vector<RecordedRow>{{0, "End", "Error listing folder", ""}}));
+        }
+}
+
+// A file that opened when the folder was read may fail to open later (removed, held by another
+// program, no descriptor left). Whichever of its opens fails first, it gets its row and the
+// pairs of the other files are still listed.
+TEST_F(BadInput, AFileThatStopsOpeningPartWayHasItsRow) {
+    std::string bytes = patternBytes(300000), near = bytes;
+    for (int place = 0; place < 10; ++place) near[size_t(place) * 25000 + 17] = '#';
+    writeFile(folder / "a", bytes);
+    writeFile(folder / "copy", bytes);
+    writeFile(folder / "near", near);
+    runSearch(DirectoryMode, folder.path);
+    ASSERT_EQ(recorder.rows.size(), 4u) << "near is a twin of both";
+    int opens = opensOf[folder / "near"];
+    failingPath = folder / "near";
+    for (opensBeforeFailure = 0; opensBeforeFailure < opens; ++opensBeforeFailure) {
+        SCOPED_TRACE("opens before the failure: " + std::to_string(opensBeforeFailure));
+        opensOf.clear();
+        leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
+        ASSERT_EQ(recorder.rows.size(), 3u);
+        EXPECT_EQ(recorder.rows[0].third, "100"); // a and copy
+        EXPECT_EQ(recorder.rows[1], (RecordedRow{1, folder / "near", "Error opening file", ""}));
+        EXPECT_EQ(recorder.rows[2], (RecordedRow{2, "End", "1 twins found", ""}));
+        EXPECT_EQ(uncomparedFiles(), 1u);
+    }
 }
 
 TEST_F(BadInput, AFolderThatCannotBeListedGivesOnlyTheClosingRow) {

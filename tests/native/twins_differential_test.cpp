@@ -314,10 +314,10 @@ ListingHandle firstStale(const char* folder, FolderEntry* entry) {
     if (listing) staleEntry(entry);
     return listing;
 }
-bool nextStale(ListingHandle listing, FolderEntry* entry) {
-    bool listed = realLayer.nextEntry(listing, entry);
-    if (listed) staleEntry(entry);
-    return listed;
+ListingStep nextStale(ListingHandle listing, FolderEntry* entry) {
+    ListingStep step = realLayer.nextEntry(listing, entry);
+    if (step == ListingStep::Entry) staleEntry(entry);
+    return step;
 }
 
 TEST_F(TwinsDifferential, SizesComeFromTheOpenedFiles) {

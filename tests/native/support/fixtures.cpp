@@ -95,7 +95,7 @@ std::vector<std::string> listedFiles(const std::string& folder) {
     if (!listing) return names;
     do
         if (entry.sizeLow != 0) names.push_back(entry.name);
-    while (fileLayer.nextEntry(listing, &entry));
+    while (fileLayer.nextEntry(listing, &entry) == ListingStep::Entry);
     fileLayer.closeListing(listing);
     return names;
 }

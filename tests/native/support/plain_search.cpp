@@ -81,7 +81,7 @@ bool countFiles(const char* folder, const char* prefix, uint32_t* fileCount) {
         Checked file = {path, path[0] ? path : app.outerEntry.name, 0, nullptr};
         file.trouble = openTrouble(path, &file.size);
         files.push_back(file);
-    } while (fileLayer.nextEntry(listing, &app.outerEntry));
+    } while (fileLayer.nextEntry(listing, &app.outerEntry) == ListingStep::Entry);
     fileLayer.closeListing(listing);
     for (Checked& file : files) {
         bool partnered = false;
@@ -124,7 +124,7 @@ uint32_t pairWithLaterFiles(WindowHandle mainWindow, const char* folder, const c
         uint32_t percent = compareFiles(mainWindow);
         if (percent < app.similarityThreshold) continue;
         writeTwinRow(twinCount++, percent);
-    } while (fileLayer.nextEntry(listing, &app.innerEntry));
+    } while (fileLayer.nextEntry(listing, &app.innerEntry) == ListingStep::Entry);
     fileLayer.closeListing(listing);
     return twinCount;
 }
@@ -145,7 +145,7 @@ uint32_t pairAllFiles(WindowHandle mainWindow, const char* folder, const char* p
         ++filesDone;
         if (fileCount != 0) // a file may have come after the count
             app.progressPercent = uint32_t(uint64_t(filesDone) * 100 / fileCount);
-    } while (fileLayer.nextEntry(listing, &app.outerEntry));
+    } while (fileLayer.nextEntry(listing, &app.outerEntry) == ListingStep::Entry);
     fileLayer.closeListing(listing);
     return twinCount;
 }
