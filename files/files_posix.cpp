@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/text.h"
 
@@ -75,9 +76,11 @@ void describeEntry(DIR* folder, const dirent* found, FolderEntry* entry) {
     bool known = fstatat(dirfd(folder), found->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0;
     entry->isLink = known && S_ISLNK(status.st_mode);
     if (entry->isLink) known = fstatat(dirfd(folder), found->d_name, &status, 0) == 0;
-    entry->unknown = !known && !gone();
+    // "." and ".." are folders even where the system refuses their status.
+    bool dots = std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0;
+    entry->unknown = !known && !dots && !gone();
     bool regular = known && S_ISREG(status.st_mode);
-    entry->isFolder = known && S_ISDIR(status.st_mode);
+    entry->isFolder = dots || (known && S_ISDIR(status.st_mode));
     uint64_t size = regular ? uint64_t(status.st_size) : 0;
     entry->sizeLow = uint32_t(size);
     entry->sizeHigh = uint32_t(size >> 32);
