@@ -158,6 +158,36 @@ TEST_F(CompanionTest, FindsTwinsInAFolder) {
     EXPECT_EQ(outcome.out, "End\t0 twins found\t\n");
 }
 
+// The cell as the file system names it: the companion doubles each backslash.
+std::filesystem::path namedPath(const std::string& cell) {
+    std::string path;
+    for (size_t at = 0; at < cell.size(); ++at) path += cell[at], at += cell[at] == '\\';
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+// Names outside the Western code page list and open whole. On Windows the companion's manifest
+// gives it the window program's UTF-8 code page; without it the ANSI calls saw a best-fit
+// spelling ("a\xDF.txt", "??.txt") that opens nothing, or another file.
+TEST_F(CompanionTest, NamesOutsideTheWesternCodePageAreListedAndOpened) {
+    const std::u8string names[] = {u8"\u03b1\u03b2\u03b3.txt", u8"\u6f22\u5b57.txt"};
+    for (const std::u8string& name : names)
+        std::ofstream(std::filesystem::path(files.path) / name, std::ios::binary) << "twin bytes";
+    Outcome outcome = runCompanion(folder, {"twins", files.path});
+    EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+    std::vector<std::string> rows = sortedRows(outcome.out);
+    ASSERT_EQ(rows.size(), 2u) << outcome.out;
+    EXPECT_EQ(rows[1], "End\t1 twins found\t");
+    std::set<std::u8string> shown;
+    for (size_t at = 0, cell = 0; cell < 2; ++cell) {
+        size_t tab = rows[0].find('\t', at);
+        std::filesystem::path path = namedPath(rows[0].substr(at, tab - at));
+        EXPECT_TRUE(std::filesystem::exists(path)) << rows[0];
+        shown.insert(path.filename().u8string());
+        at = tab + 1;
+    }
+    EXPECT_EQ(shown, std::set<std::u8string>(std::begin(names), std::end(names)));
+}
+
 // A file of the folder that cannot be compared has a row of its own, and the answer is trouble.
 TEST_F(CompanionTest, AFileOfTheFolderThatCannotBeComparedIsTrouble) {
     if (PathSeparator[0] == '\\') GTEST_SKIP() << "the Win32 ANSI calls stop at MAX_PATH";
