@@ -227,6 +227,7 @@ bool beginListing(WindowHandle mainWindow) {
     refreshControls(mainWindow);
     clearRows();
     if (obtainBuffers()) return true;
+    writeRow(0, "End", nullptr, "Not enough memory"); // every run ends with its closing row
     finishRows();
     endRun(mainWindow);
     return false;

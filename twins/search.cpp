@@ -245,6 +245,12 @@ ListingOutcome searchListed(TwinFolder& twins, const char* folder, const SearchL
     return Listed;
 }
 
+// A search that cannot have the memory it needs still ends with its closing row, after the rows
+// it found, so that the list never ends as if it were cut off.
+void writeNoMemoryRow(uint32_t index) {
+    writeRow(index, app.abortRequested ? "Aborted" : "End", "Not enough memory", nullptr);
+}
+
 } // namespace
 
 void writeTwinRow(uint32_t index, uint32_t percent) {
@@ -284,6 +290,7 @@ uint32_t searchFolderWith(WindowHandle mainWindow, const SearchLimits& limits) {
     clearRows();
     lastUncompared = 0;
     if (!obtainBuffers()) {
+        writeNoMemoryRow(0);
         finishRows();
         endRun(mainWindow);
         return 0;
@@ -296,10 +303,12 @@ uint32_t searchFolderWith(WindowHandle mainWindow, const SearchLimits& limits) {
     uint32_t twinCount = 0;
     ListingOutcome listed = searchListed(twins, folder, limits, &twinCount);
     releaseTwinFolder(twins);
-    if (listed == NoMemory)
+    if (listed == NoMemory) {
         reportNotEnoughMemory();
-    else
+        writeNoMemoryRow(twinCount + lastUncompared);
+    } else {
         writeSearchClosingRow(twinCount + lastUncompared, twinCount, listed == Listed);
+    }
     releaseBuffers();
     finishRows();
     endRun(mainWindow);

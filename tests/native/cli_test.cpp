@@ -393,7 +393,8 @@ TEST_F(CompanionTest, NoNameByteReachesTheTerminalRaw) {
                                    "\t100\nEnd\t1 twins found\t\n");
         // The reason on standard error shows the user's path as a cell does.
         Outcome refused = runCompanion(folder, {"compare", pair / c.name, pair / "missing"});
-        EXPECT_EQ(refused.err, "pairmark-cli: cannot open " + pair.path + "/missing\n");
+        EXPECT_EQ(refused.err, "pairmark-cli: cannot open " + pair.path +
+                                   "/missing: No such file or directory\n");
         refused = runCompanion(folder, {"twins", pair / c.name});
         EXPECT_EQ(refused.err, "pairmark-cli: cannot list the folder " + shownName(c.name) + "\n");
     }
@@ -444,6 +445,37 @@ TEST_F(CompanionTest, AFailedWriteOfStandardOutputIsTrouble) {
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.err.rfind("pairmark-cli: standard output: ", 0), 0u) << outcome.err;
         EXPECT_TRUE(oneLine(outcome.err)) << outcome.err;
+    }
+}
+
+// The reason names the true cause, in the system's words where it has them: a FIFO or a device is
+// no empty file, an empty path is no missing file, and a file the system refused says why.
+TEST_F(CompanionTest, TroubleNamesItsTrueCause) {
+    writeFile(files / "a", "first");
+    writeFile(files / "b", "other");
+    ASSERT_EQ(runShell(folder, "mkfifo \"" + files / "fifo" + "\"").status, 0);
+    std::filesystem::permissions(files / "b", std::filesystem::perms::owner_read);
+    std::string program = "\"$0\" compare ";
+    // Root reads any file: the refusal needs the program run as an unprivileged user.
+    std::string unprivileged =
+        geteuid() == 0 ? "exec setpriv --reuid=65534 --regid=65534 --clear-groups " : "exec ";
+    struct Case {
+        std::string command, reason;
+    };
+    const Case cases[] = {
+        {program + "/dev/zero \"" + files / "a" + "\"", "not a regular file: /dev/zero"},
+        {program + "\"" + files / "a" + "\" /dev/urandom", "not a regular file: /dev/urandom"},
+        {program + "\"" + files / "fifo" + "\" \"" + files / "a" + "\"",
+         "not a regular file: " + files / "fifo"},
+        {program + "\"\" \"" + files / "a" + "\"", "cannot open File A: the path is empty"},
+        {unprivileged + program + "\"" + files / "a" + "\" \"" + files / "b" + "\"",
+         "cannot open " + files / "b" + ": Permission denied"},
+    };
+    for (const Case& bad : cases) {
+        SCOPED_TRACE(bad.command);
+        Outcome outcome = runShell(folder, bad.command + " > /dev/null");
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err, "pairmark-cli: " + bad.reason + "\n");
     }
 }
 

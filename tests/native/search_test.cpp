@@ -197,10 +197,10 @@ uint8_t* obtainNothing(uint32_t) {
     return nullptr;
 }
 
-TEST_F(SearchTest, NotEnoughMemoryEndsTheSearchWithoutARow) {
+TEST_F(SearchTest, NotEnoughMemoryEndsTheSearchWithItsClosingRow) {
     fileLayer.obtainBlock = obtainNothing;
     EXPECT_EQ(runSearch(DirectoryMode, folder.path), 0u);
-    EXPECT_TRUE(recorder.rows.empty());
+    EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{{0, "End", "Not enough memory", ""}}));
     EXPECT_EQ(recorder.memoryReports, 1);
     EXPECT_EQ(app.runState.load(), Idle);
 }

@@ -437,7 +437,7 @@ TEST_F(TwinsDifferential, MemoryThatCannotBeHad) {
         SearchOutcome refused =
             runWith([] { return searchFolder(nullptr); }, DirectoryMode, folder.path, 95);
         EXPECT_EQ(refused.result, 0u);
-        EXPECT_TRUE(refused.rows.empty());
+        EXPECT_EQ(refused.rows, (std::vector<RecordedRow>{{0, "End", "Not enough memory", ""}}));
         EXPECT_EQ(recorder.memoryReports, 1);
         EXPECT_EQ(app.runState.load(), Idle);
     }
