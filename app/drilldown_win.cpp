@@ -7,6 +7,7 @@
 #include "app/window_state_win.h"
 #include "compare/engine.h"
 #include "panel/panel_win.h"
+#include "results/list_commands_win.h"
 
 namespace {
 
@@ -35,10 +36,10 @@ void comparePair(HWND mainWindow, const char* fileA, const char* fileB) {
 bool compareRow(HWND mainWindow, int row) {
     // The list, pathA and pathB belong to a running worker; only Directory rows hold a pair.
     if (app.compareMode != DirectoryMode || app.runState != Idle || row < 0) return false;
+    if (!isTwinRow(row)) return false; // the closing row and a file's own row name no pair
     char fileA[TextSize], fileB[TextSize];
     readCell(row, 0, fileA);
     readCell(row, 1, fileB);
-    if (fileA[0] == '\0' || fileB[0] == '\0') return false;
     comparePair(mainWindow, fileA, fileB);
     return true;
 }

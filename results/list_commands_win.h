@@ -33,5 +33,7 @@ void orderByColumn(int column);
 // The arrow on the heading of the ordered column (-1: none): up for A to Z, or the percentage and
 // the length lowest first; down for highest first.
 void showOrderArrows(int orderedColumn, bool up);
+// Whether `row` of the list is a twin row of a folder search: the only rows that name a pair.
+bool isTwinRow(int row);
 // Puts `text` (UTF-8) on the clipboard as Unicode text; false when it could not.
 bool putOnClipboard(HWND owner, const char* text, size_t length);
