@@ -104,9 +104,9 @@ void takeRowsMessage(WPARAM what) {
         copyText(app.pathB, runInputs.pathB);
         return emptyResultRows();
     }
-    showNewRows(true);
+    if (what == RowsEnded) showNewRows(true);
     // Owned by the main window, so that it stays above it; the run ends when it is answered.
-    if (resultRows.full)
+    if (resultRows.full || what == RowsNoMemory)
         MessageBoxA(win.mainWindow, "Not enough memory", "Pairmark.exe", MB_OK | MB_ICONERROR);
 }
 
@@ -142,6 +142,8 @@ void finishRows() {
     handOver(RowsEnded);
 }
 
+// Called by the worker: the box is the interface thread's, owned by the main window, so that it
+// stays above the window (On Top too) and the worker goes on to end its run meanwhile.
 void reportNotEnoughMemory() {
-    MessageBoxA(nullptr, "Not enough memory", "Pairmark.exe", MB_OK);
+    PostMessageA(win.mainWindow, RowsMessage, RowsNoMemory, 0);
 }

@@ -11,10 +11,12 @@
 
 // Sent by the worker to the main window: wParam RowsEmptied when a run begins (the list and the
 // store are emptied before the send returns), RowsEnded once a run's last row is written (every
-// row is shown before the send returns).
+// row is shown before the send returns). Posted with RowsNoMemory when a run could not have the
+// memory it needs, to tell the user.
 constexpr UINT RowsMessage = WM_APP + 1;
 constexpr WPARAM RowsEmptied = 0;
 constexpr WPARAM RowsEnded = 1;
+constexpr WPARAM RowsNoMemory = 2;
 
 // The rows of the list; the worker appends during a run, the interface thread reads.
 extern RowStore resultRows;
