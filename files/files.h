@@ -21,11 +21,13 @@ struct FolderEntry {
 };
 
 // Which file an open handle reads, whatever name opened it: two names (a hard link, a symbolic
-// link) of one file give the same identity. Device and inode on POSIX; volume serial number and
-// file index on Windows.
+// link) of one file give the same identity. Device and inode on POSIX; on Windows the volume
+// serial number and the 128-bit file id where the system gives them (ReFS's 64-bit index need
+// not be unique), else the 32-bit serial and the 64-bit file index.
 struct FileIdentity {
     uint64_t volume;
-    uint64_t file;
+    uint64_t file;     // the file's number on the volume, or the low half of a 128-bit id
+    uint64_t fileHigh; // the high half of a 128-bit id; 0 where the system has none
     bool operator==(const FileIdentity&) const = default;
 };
 
@@ -62,7 +64,8 @@ struct FileLayer {
     // A zero-filled block of `size` bytes, or null when there is not enough memory.
     uint8_t* (*obtainBlock)(uint32_t size);
     void (*releaseBlock)(uint8_t* block);
-    // The identity of the open file; false when the system cannot tell it.
+    // The identity of the open file; false when the system cannot tell it or cannot vouch for
+    // it (a file number of 0, which some network servers give every file).
     bool (*identify)(FileHandle file, FileIdentity* identity);
     // Moves the next read to `offset` bytes from the start; false when that fails.
     bool (*seekTo)(FileHandle file, uint64_t offset);

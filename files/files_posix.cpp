@@ -121,7 +121,7 @@ void releaseBlock(uint8_t* block) {
 bool identify(FileHandle file, FileIdentity* identity) {
     struct stat status;
     if (fstat(descriptorOf(file), &status) != 0) return false;
-    *identity = {uint64_t(status.st_dev), uint64_t(status.st_ino)};
+    *identity = {uint64_t(status.st_dev), uint64_t(status.st_ino), 0};
     return true;
 }
 

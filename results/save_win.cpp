@@ -41,8 +41,9 @@ Existence identityOf(const char* path, FileIdentity* identity) {
     CloseHandle(file);
     if (!known) return Unidentified;
     *identity = {facts.dwVolumeSerialNumber,
-                 (uint64_t(facts.nFileIndexHigh) << 32) | facts.nFileIndexLow};
-    return Identified;
+                 (uint64_t(facts.nFileIndexHigh) << 32) | facts.nFileIndexLow, 0};
+    // A file index of 0, which some network servers give every file, tells nothing.
+    return identity->file != 0 ? Identified : Unidentified;
 }
 
 bool samePathName(const char* a, const char* b) {

@@ -231,6 +231,9 @@ TEST_F(BadInput, AReadThatFailsSaysSoAfterTheRowsFoundBeforeIt) {
 
 // Its bytes past the size taken at the start were never compared: "Same" would be a guess.
 TEST_F(BadInput, AFileThatGrowsWhileItIsComparedIsNotSame) {
+#ifdef _WIN32
+    GTEST_SKIP() << "read sharing only: no other program can write a file while it is compared";
+#endif
     writeFile(folder / "a", someBytes);
     writeFile(folder / "b", someBytes);
     growingPath = folder / "b";
@@ -326,11 +329,11 @@ TEST_F(BadInput, AListingThatFailsPartWayIsAFolderNotListed) {
 // program, no descriptor left). Whichever of its opens fails first, it gets its row and the
 // pairs of the other files are still listed.
 TEST_F(BadInput, AFileThatStopsOpeningPartWayHasItsRow) {
-    std::string bytes = patternBytes(300000), near = bytes;
-    for (int place = 0; place < 10; ++place) near[size_t(place) * 25000 + 17] = '#';
+    std::string bytes = patternBytes(300000), almost = bytes;
+    for (int place = 0; place < 10; ++place) almost[size_t(place) * 25000 + 17] = '#';
     writeFile(folder / "a", bytes);
     writeFile(folder / "copy", bytes);
-    writeFile(folder / "near", near);
+    writeFile(folder / "near", almost);
     runSearch(DirectoryMode, folder.path);
     ASSERT_EQ(recorder.rows.size(), 4u) << "near is a twin of both";
     int opens = opensOf[folder / "near"];
@@ -339,10 +342,19 @@ TEST_F(BadInput, AFileThatStopsOpeningPartWayHasItsRow) {
         SCOPED_TRACE("opens before the failure: " + std::to_string(opensBeforeFailure));
         opensOf.clear();
         leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
-        ASSERT_EQ(recorder.rows.size(), 3u);
-        EXPECT_EQ(recorder.rows[0].third, "100"); // a and copy
-        EXPECT_EQ(recorder.rows[1], (RecordedRow{1, folder / "near", "Error opening file", ""}));
-        EXPECT_EQ(recorder.rows[2], (RecordedRow{2, "End", "1 twins found", ""}));
+        const std::vector<RecordedRow>& rows = recorder.rows;
+        ASSERT_GE(rows.size(), 3u);
+        // A pair of near read before the failure is still its twin; a and copy always are.
+        uint32_t twins = uint32_t(rows.size() - 2);
+        std::set<std::string> paired;
+        for (uint32_t twin = 0; twin < twins; ++twin) {
+            EXPECT_NE(rows[twin].third, "");
+            if (rows[twin].third == "100") paired = {rows[twin].first, rows[twin].second};
+        }
+        EXPECT_EQ(paired, (std::set<std::string>{folder / "a", folder / "copy"}));
+        EXPECT_EQ(rows[twins], (RecordedRow{twins, folder / "near", "Error opening file", ""}));
+        EXPECT_EQ(rows.back(),
+                  (RecordedRow{twins + 1, "End", std::to_string(twins) + " twins found", ""}));
         EXPECT_EQ(uncomparedFiles(), 1u);
     }
 }

@@ -429,7 +429,7 @@ TEST_F(TwinsDifferential, MemoryThatCannotBeHad) {
     SearchOutcome plain =
         runWith([] { return plainSearchFolder(nullptr); }, DirectoryMode, folder.path, 95);
     fileLayer.obtainBlock = obtainSome;
-    refusedAbove = 20000; // the listing and the bookkeeping, but no first bytes
+    refusedAbove = 30000; // the listing and the bookkeeping, but no first bytes
     EXPECT_EQ(runWith([] { return searchFolder(nullptr); }, DirectoryMode, folder.path, 95), plain);
     for (bool blocks : {false, true}) {
         refusedAbove = blocks ? 0 : UINT32_MAX; // no listing; or everything but the blocks
