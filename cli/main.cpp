@@ -22,9 +22,10 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "app/state.h"
 #include "cli/console.h"
 #include "compare/engine.h"
+#include "files/files.h"
+#include "twins/search.h"
 #include "base/text.h"
 
 namespace {
@@ -122,7 +123,8 @@ FileHandle openNotingWhy(const char* path) {
     if (file) return file;
     std::string reason = systemReason();
     for (int side = 0; side < 2; ++side)
-        if (std::strcmp(path, side ? app.pathB : app.pathA) == 0) openFailures[side] = reason;
+        if (std::strcmp(path, side ? consoleRun.request.pathB : consoleRun.request.pathA) == 0)
+            openFailures[side] = reason;
     return 0;
 }
 
@@ -130,31 +132,31 @@ FileHandle openNotingWhy(const char* path) {
 // Stopping, also sees why.
 void onInterrupt(int) {
     std::signal(SIGINT, SIG_DFL); // a second Ctrl+C ends the program at once
-    app.abortRequested = 1;
-    uint32_t running = Running;
-    app.runState.compare_exchange_strong(running, Stopping);
+    requestStop(consoleRun.control);
 }
 
 void showProgress(bool withName) {
     std::lock_guard<std::mutex> hold(consoleRun.terminal);
     wipeProgressLine();
     // The worker may be writing the name meanwhile; a torn name shows for 100 ms at most.
-    std::string name = withName ? escapedCell(app.currentName, NameCell, false).substr(0, 70) : "";
-    std::fprintf(stderr, "%3u%% %s", std::min(app.progressPercent.load(), 99u), name.c_str());
+    std::string name =
+        withName ? escapedCell(consoleRun.control.currentName, NameCell, false).substr(0, 70) : "";
+    std::fprintf(stderr, "%3u%% %s", std::min(consoleRun.control.progressPercent.load(), 99u),
+                 name.c_str());
     consoleRun.progressLineVisible = true;
 }
 
 // Runs `entry` on a thread of its own, while this one shows progress on a terminal; false, with
 // the system's reason given, when the thread cannot be started (no memory for its stack, or no
 // process left under the user's limit).
-bool runEngine(uint32_t (*entry)(WindowHandle), bool withName, uint32_t* result) {
+bool runEngine(uint32_t (*entry)(const Run&), bool withName, uint32_t* result) {
     std::mutex doneLock;
     std::condition_variable doneSignal;
     bool done = false;
     std::thread worker;
     try {
         worker = std::thread([&] {
-            *result = entry(nullptr);
+            *result = entry({&consoleRun.request, &consoleRun.control, &consoleHost});
             std::lock_guard<std::mutex> hold(doneLock);
             done = true;
             doneSignal.notify_one();
@@ -193,10 +195,10 @@ std::string openFailure(const char* given, const char* taken, int side) {
 
 // Names the file or files that did not open, as the closing row does, with the reasons.
 int openTrouble(const char* fileA, const char* fileB) {
-    bool failedA = !openFailures[0].empty() || !app.pathA[0];
-    bool failedB = !openFailures[1].empty() || !app.pathB[0];
-    std::string reasonA = openFailure(fileA, app.pathA, 0);
-    std::string reasonB = openFailure(fileB, app.pathB, 1);
+    bool failedA = !openFailures[0].empty() || !consoleRun.request.pathA[0];
+    bool failedB = !openFailures[1].empty() || !consoleRun.request.pathB[0];
+    std::string reasonA = openFailure(fileA, consoleRun.request.pathA, 0);
+    std::string reasonB = openFailure(fileB, consoleRun.request.pathB, 1);
     if (failedA && failedB)
         return trouble("cannot open either file: ", (std::string(fileA) + ", " + fileB).c_str(),
                        reasonA == reasonB ? reasonA : reasonA + "; " + reasonB);
@@ -206,7 +208,7 @@ int openTrouble(const char* fileA, const char* fileB) {
 
 // A FIFO or a device has no size to compare, which is not the same as an empty file.
 int faultTrouble(const char* fileA, const char* fileB) {
-    const char* path = hasComparableSize(app.pathA) ? fileB : fileA;
+    const char* path = hasComparableSize(consoleRun.request.pathA) ? fileB : fileA;
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(path, ignored))
         return trouble("not a regular file: ", path);
@@ -235,7 +237,8 @@ int searchStatus(uint32_t twins, const char* folder, bool recursive) {
                        folder);
     if (twins == FolderNotListed) return trouble("cannot list the folder ", folder);
     if (consoleRun.aborted) return trouble("interrupted");
-    if (uint32_t left = uncomparedFiles()) { // each has its row; the answer is not whole
+    if (uint32_t left =
+            consoleRun.control.uncompared) { // each has its row; the answer is not whole
         char count[12];
         formatDecimal(left, count);
         return trouble(count,
@@ -255,7 +258,7 @@ struct CommandLine {
     bool quick;         // twins --quick
     bool recursive;     // twins --recursive
     bool csv;           // --csv
-    uint32_t threshold; // twins --threshold N, 95 unless given
+    uint32_t threshold; // twins --threshold N, DefaultThreshold unless given
     const char* operands[2];
 };
 
@@ -276,7 +279,7 @@ bool readCommandLine(int argc, char** argv, CommandLine* line) {
     if (argc < 2) return false;
     line->compare = std::strcmp(argv[1], "compare") == 0;
     if (!line->compare && std::strcmp(argv[1], "twins") != 0) return false;
-    line->threshold = 95;
+    line->threshold = DefaultThreshold;
     int at = 2;
     for (; at < argc && argv[at][0] == '-' && argv[at][1] == '-'; ++at) {
         const char* option = argv[at];
@@ -330,14 +333,13 @@ int main(int argc, char** argv) {
 #endif
     consoleRun.showingProgress = isatty(2);
     if (line.csv) writeOutput(line.compare ? "Position,Length,Details\r\n" : "File A,File B,%\r\n");
-    // As the Start command sets up a run.
-    takePath(line.operands[0], app.pathA);
-    if (line.compare) takePath(line.operands[1], app.pathB);
-    app.compareMode = line.compare ? FileMode : line.quick ? QuickDirMode : DirectoryMode;
-    app.similarityThreshold = line.threshold;
-    app.searchSubfolders = line.recursive;
-    app.progressPercent = 0;
-    app.runState = Running;
+    RunRequest& request = consoleRun.request;
+    takePath(line.operands[0], request.pathA);
+    if (line.compare) takePath(line.operands[1], request.pathB);
+    request.mode = line.compare ? FileMode : line.quick ? QuickDirMode : DirectoryMode;
+    request.threshold = line.threshold;
+    request.subfolders = line.recursive;
+    prepareRun(consoleRun.control);
     if (line.compare) fileLayer.openForReading = openNotingWhy; // its one thread opens two files
     std::signal(SIGINT, onInterrupt);
     uint32_t result = 0;

@@ -6,11 +6,10 @@
 
 #include <cstring>
 
-#include "app/state.h"
-#include "app/window_state_win.h"
 #include "results/row_text_win.h"
 #include "results/rows_win.h"
 #include "base/text.h"
+#include "files/files.h"
 
 namespace {
 
@@ -138,7 +137,7 @@ BOOL(WINAPI* describeFile)
 (HANDLE file, BY_HANDLE_FILE_INFORMATION* facts) = GetFileInformationByHandle;
 
 void saveResults(HWND mainWindow) {
-    if (app.runState != Idle) return; // the rows of a run going are not whole yet
+    if (listedRun->state != Idle) return; // the rows of a run going are not whole yet
     char target[TextSize] = {}, folder[TextSize], temporary[MAX_PATH + TextSize] = {};
     if (!chooseSaveTarget(mainWindow, target)) return;
     if (isRunInput(target))

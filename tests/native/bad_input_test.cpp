@@ -16,6 +16,7 @@
 #endif
 
 #include "compare/engine.h"
+#include "twins/search.h"
 #include "fixtures.h"
 #include "recorder.h"
 
@@ -149,7 +150,7 @@ class BadInput : public testing::Test {
     }
     void TearDown() override {
         fileLayer = realLayer;
-        app.searchSubfolders = false;
+        testRequest.subfolders = false;
     }
 
     // Runs `run` and checks that it left the folder's tree as it was and gave everything back.
@@ -159,8 +160,8 @@ class BadInput : public testing::Test {
         EXPECT_EQ(lookAt(folder.path), before) << "a file was changed, or one was made";
         EXPECT_EQ(blocksHeld, 0) << "a block was kept";
         EXPECT_EQ(filesHeld, 0) << "a file was left open";
-        EXPECT_EQ(app.runState.load(), Idle);
-        EXPECT_EQ(app.abortRequested.load(), 0u);
+        EXPECT_EQ(testControl.state.load(), Idle);
+        EXPECT_EQ(testControl.stopRequested.load(), 0u);
     }
 };
 
@@ -205,7 +206,7 @@ TEST_F(BadInput, FilesThatCannotBeComparedSaySoAndStayAsTheyWere) {
         for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
             TreeLook before = lookAt(folder.path);
             EXPECT_EQ(runComparison(mode, in / "a", in / "b", BlockSize), 0u);
-            EXPECT_EQ(app.runState.load(), bad.folderModeState);
+            EXPECT_EQ(testControl.state.load(), bad.folderModeState);
             EXPECT_TRUE(recorder.rows.empty());
             EXPECT_EQ(lookAt(folder.path), before);
             EXPECT_EQ(filesHeld, 0);
@@ -305,7 +306,7 @@ TEST_F(BadInput, FilesThatCannotBeReadHaveRowsAndTheSearchGoesOn) {
         rows.push_back({uint32_t(rows.size()), folder / name, "Error reading file", ""});
     rows.push_back({3, "End", "0 twins found", ""});
     EXPECT_EQ(recorder.rows, rows);
-    EXPECT_EQ(app.progressPercent.load(),
+    EXPECT_EQ(testControl.progressPercent.load(),
               100u); // every file's pairs were tried
 }
 
@@ -315,7 +316,7 @@ TEST_F(BadInput, AListingThatFailsPartWayIsAFolderNotListed) {
     for (bool recursive : {false, true})
         for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
             SCOPED_TRACE(std::to_string(mode) + (recursive ? " recursive" : ""));
-            app.searchSubfolders = recursive;
+            testRequest.subfolders = recursive;
             entriesBeforeFailure = 2; // the listing fails after its first three entries
             uint32_t found = 0;
             leavesEverythingAlone([&] { found = runSearch(mode, folder.path); });
@@ -355,7 +356,7 @@ TEST_F(BadInput, AFileThatStopsOpeningPartWayHasItsRow) {
         EXPECT_EQ(rows[twins], (RecordedRow{twins, folder / "near", "Error opening file", ""}));
         EXPECT_EQ(rows.back(),
                   (RecordedRow{twins + 1, "End", std::to_string(twins) + " twins found", ""}));
-        EXPECT_EQ(uncomparedFiles(), 1u);
+        EXPECT_EQ(testControl.uncompared, 1u);
     }
 }
 
@@ -380,7 +381,7 @@ TEST_F(BadInput, AFolderOfManyEmptyFilesAndSubFoldersHasNoTwins) {
     for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
         leavesEverythingAlone([&] { runSearch(mode, crowd.path); });
         EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{searchClosingRow(0)});
-        EXPECT_EQ(app.progressPercent.load(), 0u);
+        EXPECT_EQ(testControl.progressPercent.load(), 0u);
     }
     EXPECT_EQ(filesOpened, 0);
 }

@@ -17,6 +17,7 @@
 #endif
 
 #include "compare/engine.h"
+#include "twins/search.h"
 #include "fixtures.h"
 #include "recorder.h"
 
@@ -55,7 +56,7 @@ class FailingSystem : public testing::Test {
     ScratchFolder folder{"failing-system"};
     void TearDown() override {
         entriesBeforeFailure = -1;
-        app.searchSubfolders = false;
+        testRequest.subfolders = false;
     }
 };
 
@@ -68,7 +69,7 @@ TEST_F(FailingSystem, AStreamThatBreaksPartWayIsAFolderNotListed) {
     for (bool recursive : {false, true})
         for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
             SCOPED_TRACE(std::to_string(mode) + (recursive ? " recursive" : ""));
-            app.searchSubfolders = recursive;
+            testRequest.subfolders = recursive;
             entriesBeforeFailure = 4;
             EXPECT_EQ(runSearch(mode, folder.path), FolderNotListed);
             EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{notListed()});
@@ -94,7 +95,7 @@ TEST_F(FailingSystem, AFolderThatCannotBeEnteredGivesEachFileItsRow) {
     for (bool recursive : {false, true})
         for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
             SCOPED_TRACE(std::to_string(mode) + (recursive ? " recursive" : ""));
-            app.searchSubfolders = recursive;
+            testRequest.subfolders = recursive;
             std::string searched = recursive ? folder.path : locked.path;
             std::string prefix = recursive ? folder / "locked" + PathSeparator : locked / "";
             uint32_t found = 0;
@@ -107,7 +108,7 @@ TEST_F(FailingSystem, AFolderThatCannotBeEnteredGivesEachFileItsRow) {
             if (recorder.rows.size() == 3) {
                 EXPECT_EQ(recorder.rows[0].first.rfind(prefix, 0), 0u) << recorder.rows[0].first;
             }
-            EXPECT_EQ(uncomparedFiles(), 2u);
+            EXPECT_EQ(testControl.uncompared, 2u);
         }
     fs::permissions(locked.path, fs::perms::owner_all);
 }
