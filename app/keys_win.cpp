@@ -21,6 +21,7 @@ enum KeyCommand : WORD {
     HelpCommand,
     ChooseCommand, // the Choose button of the field that has the focus
     SaveCommand,   // Save results
+    BackCommand,   // back from a pair's comparison to the search it came from
 };
 
 constexpr ACCEL keys[] = {
@@ -28,6 +29,7 @@ constexpr ACCEL keys[] = {
     {FVIRTKEY, VK_ESCAPE, AbortCommand},       {FVIRTKEY, VK_F4, ModeCommand},
     {FVIRTKEY | FCONTROL, 'M', ModeCommand},   {FVIRTKEY, VK_F1, HelpCommand},
     {FVIRTKEY | FCONTROL, 'O', ChooseCommand}, {FVIRTKEY | FCONTROL, 'S', SaveCommand},
+    {FVIRTKEY | FALT, VK_LEFT, BackCommand},
 };
 
 bool fieldHasFocus() {
@@ -57,6 +59,9 @@ void helpPressed(HWND window) {
 void savePressed(HWND window) {
     saveResults(window);
 }
+void backPressed(HWND window) {
+    goBack(window);
+}
 void choosePressed(HWND window) {
     carryOut(window, GetFocus() == win.pathFieldB ? ChooseButtonB : ChooseButtonA);
 }
@@ -69,7 +74,7 @@ struct CommandRoute {
 constexpr CommandRoute commands[] = {
     {EnterCommand, enterPressed}, {StartCommand, startPressed}, {AbortCommand, abortPressed},
     {ModeCommand, modePressed},   {HelpCommand, helpPressed},   {ChooseCommand, choosePressed},
-    {SaveCommand, savePressed},
+    {SaveCommand, savePressed},   {BackCommand, backPressed},
 };
 
 } // namespace
@@ -82,6 +87,10 @@ bool takeKey(MSG* message) {
     // Only the main window and its children: a dialog of its own runs its own loop.
     HWND window = win.mainWindow;
     if (message->hwnd != window && !IsChild(window, message->hwnd)) return false;
+    // Backspace steps back in the list only: in a field it deletes.
+    if (message->message == WM_KEYDOWN && message->wParam == VK_BACK &&
+        message->hwnd == win.resultList && goBack(window))
+        return true;
     return TranslateAcceleratorA(window, win.keys, message) || IsDialogMessageA(window, message);
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "panel/panel_win.h"
 
 namespace {
 
@@ -76,7 +77,8 @@ void createChildren(HWND window) {
     win.tooltipWindow = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP,
                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                         nullptr, nullptr, win.instance, nullptr);
-    addTip(window, PathBId, "File to be compared (Ctrl+O chooses one, Enter starts)");
+    addTip(window, PathBId, "File B: the file to compare with File A (Ctrl+O chooses one, Enter "
+                            "starts)");
     setupResultColumns(window);
 }
 
@@ -95,6 +97,7 @@ void layoutChildren(LPARAM size) {
     MoveWindow(win.pathFieldA, scaled(82), scaled(73), fieldWidth, scaled(20), FALSE);
     MoveWindow(win.pathFieldB, scaled(82), scaled(95), fieldWidth, scaled(20), FALSE);
     fitColumns();
+    refreshPanelTips(GetParent(win.resultList));
 }
 
 // The window moved to a screen of another density: everything is laid out, drawn and lettered

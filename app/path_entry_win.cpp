@@ -4,6 +4,8 @@
 
 #include <shlobj.h>
 
+#include <cstring>
+
 #include "app/state.h"
 #include "app/wide_text_win.h"
 #include "app/window_state_win.h"
@@ -99,4 +101,13 @@ void takeDroppedPath(HWND window, HDROP drop) {
         takeDroppedFolder(window, name);
     else
         takeDroppedFile(window, name);
+}
+
+void takeFolderOfFile(HWND window) {
+    char path[TextSize];
+    GetDlgItemTextA(window, PathAId, path, TextSize);
+    char* cut = std::strrchr(path, '\\');
+    if (!namesExistingFile(path) || !cut) return;
+    cut[cut == path || cut[-1] == ':' ? 1 : 0] = '\0'; // a drive's root keeps its backslash
+    SetDlgItemTextA(window, PathAId, path);
 }

@@ -11,3 +11,6 @@ int chooseFile(HWND owner, char* path, const char* filter);
 int chooseFolder(HWND owner, char* path);
 // WM_DROPFILES.
 void takeDroppedPath(HWND window, HDROP drop);
+// In the folder modes a file named in field A stands for its folder: the field then names the
+// folder.
+void takeFolderOfFile(HWND window);

@@ -31,6 +31,12 @@ struct AppState {
     std::atomic<uint32_t> abortRequested;  // 1 once the user asked the run to stop
     std::atomic<uint32_t> progressPercent; // 0 to 100; the panel shows at most 99
     std::atomic<uint32_t> compareMode;     // a CompareMode; changes only while Idle
+    // The counts behind the progress figures (base/progress.h), each zeroed as a run starts: the
+    // bytes compared of each file, or read of the folder; then the folder's files judged.
+    std::atomic<uint64_t> bytesDone;
+    std::atomic<uint64_t> bytesTotal;
+    std::atomic<uint32_t> filesDone;
+    std::atomic<uint32_t> filesTotal;
 
     // Owned by the worker from Start until it sets Idle.
     char pathA[TextSize];         // File A, or the folder and then each pair's first file

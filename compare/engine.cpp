@@ -131,6 +131,7 @@ bool readBlock(FileHandle file, uint8_t* into, uint32_t count) {
 }
 
 void showProgress(const Comparison& run) {
+    app.bytesDone = run.smaller - app.bytesRemaining;
     app.progressPercent = wholePercent(run.smaller - app.bytesRemaining, run.smaller);
 }
 
@@ -179,6 +180,7 @@ bool takeSizes(Comparison& run, FileHandle fileA, FileHandle fileB) {
     run.smaller = std::min(sizeA, sizeB);
     run.differing = run.larger - run.smaller;
     app.bytesRemaining = run.smaller;
+    if (run.listing) app.bytesTotal = run.smaller;
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
+#include "base/text.h"
 #include "app/workers_win.h"
 
 bool (*launchWorker)(uint32_t (*entry)(WindowHandle), HWND mainWindow) = startWorker;
@@ -35,9 +36,7 @@ void choosePath(HWND window, int fieldId) {
 }
 
 void cycleMode(HWND window) {
-    app.compareMode = (app.compareMode + 1) % 3;
-    setupResultColumns(window);
-    repaintPanel(window);
+    changeMode(window, (app.compareMode + 1) % 3);
 }
 
 // False when the field is empty.
@@ -45,14 +44,30 @@ bool readField(HWND window, int id, char* path) {
     return GetDlgItemTextA(window, id, path, TextSize) > 0;
 }
 
+// A Start with a field left empty keeps the rows the user had and says which field needs a path.
+void askForPath(HWND window, int fieldId) {
+    const char* what = app.compareMode != FileMode ? "the folder to search"
+                       : fieldId == PathAId        ? "File A, the first file to compare"
+                                                   : "File B, the file to compare with File A";
+    char text[160];
+    copyText("Nothing to start: give ", text);
+    appendText(appendText(text, what), ".\nType or paste its path, choose it (Ctrl+O) or drop it here.");
+    MessageBoxA(window, text, "Pairmark.exe", MB_OK | MB_ICONINFORMATION);
+    darkenAll(window); // the box took the pointer
+    SetFocus(GetDlgItem(window, fieldId));
+}
+
 void startRun(HWND window) {
-    emptyResultRows();
-    if (!readField(window, PathAId, app.pathA)) return;
+    if (app.compareMode != FileMode) takeFolderOfFile(window);
+    if (!readField(window, PathAId, app.pathA)) return askForPath(window, PathAId);
     if (app.compareMode == FileMode) {
-        if (!readField(window, PathBId, app.pathB)) return;
+        if (!readField(window, PathBId, app.pathB)) return askForPath(window, PathBId);
+        emptyResultRows();
         beginRun(window, compareFiles);
         return;
     }
+    emptyResultRows();
+    dropKeptView(); // a new search replaces the one Back would show
     app.similarityThreshold = 95;
     beginRun(window, searchFolder);
 }
@@ -79,6 +94,11 @@ void beginRun(HWND window, uint32_t (*entry)(WindowHandle)) {
     app.runState = Running;
     SetTimer(window, ProgressTimer, 100, nullptr);
     app.progressPercent = 0;
+    app.bytesDone = app.bytesTotal = 0;
+    app.filesDone = app.filesTotal = 0;
+    win.percentShown = 0;
+    win.runStartedAt = GetTickCount64();
+    if (app.compareMode == FileMode) fitNumberColumns(app.pathA, app.pathB);
     showRunFace(window); // "Abort" at once, so a second click at once aborts
     if (launchWorker(entry, window)) return;
     app.runState = Idle;

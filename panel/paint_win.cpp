@@ -5,6 +5,7 @@
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "base/progress.h"
 #include "base/text.h"
 
 namespace {
@@ -92,8 +93,30 @@ uint32_t stripEdge(uint32_t stripWidth, uint32_t* percent) {
         *percent = 99;
         return stripWidth;
     }
+    // Between the read of a folder and the judging of its pairs the worker's figure may dip;
+    // the strip keeps what it showed.
+    if (seen < win.percentShown) seen = win.percentShown;
+    win.percentShown = seen;
     *percent = seen;
     return stripWidth * seen / 100;
+}
+
+// The figures, and in the folder modes the file in hand after them, under the strip.
+void drawFiguresLine(HDC dc, uint32_t stripWidth) {
+    char line[ProgressFiguresSize + TextSize + 4];
+    progressFigures(line);
+    if (app.compareMode != FileMode) {
+        // The worker may be replacing the name while it is drawn; a bounded copy keeps the read
+        // inside the buffer whatever it holds at that moment.
+        char name[TextSize];
+        uint32_t length = 0;
+        while (length < TextSize - 1 && app.currentName[length] != '\0') ++length;
+        copyLeft(app.currentName, name, length);
+        if (line[0] && name[0]) appendText(line, "   ");
+        appendText(line, name);
+    }
+    RECT box = {scaled(3), scaled(30), LONG(stripWidth), scaled(50)};
+    DrawTextA(dc, line, -1, &box, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
 // The run face: the strip with its percentage, and in the folder modes the file being examined.
@@ -115,15 +138,7 @@ void drawProgress(HDC dc) {
         drawLine(dc, label, scaled(3), scaled(5), int(edge), scaled(20), DT_CENTER | DT_TOP);
         SetTextColor(dc, RGB(0, 0, 0));
     }
-    if (app.compareMode != FileMode) {
-        // The worker may be replacing the name while it is drawn; a bounded copy keeps the read
-        // inside the buffer whatever it holds at that moment.
-        char name[TextSize];
-        uint32_t length = 0;
-        while (length < TextSize - 1 && app.currentName[length] != '\0') ++length;
-        copyLeft(app.currentName, name, length);
-        drawLine(dc, name, scaled(3), scaled(30), int(stripWidth), scaled(50));
-    }
+    drawFiguresLine(dc, stripWidth);
 }
 
 void drawModeLabels(HDC dc) {
@@ -148,6 +163,11 @@ void drawElements(HDC dc, HDC scratch, bool idle) {
 }
 
 } // namespace
+
+void progressFigures(char* text) {
+    const ProgressCounts counts = {app.bytesDone, app.bytesTotal, app.filesDone, app.filesTotal};
+    formatProgressFigures(counts, GetTickCount64() - win.runStartedAt, text);
+}
 
 void paintPanel(HWND window) {
     PAINTSTRUCT paint;

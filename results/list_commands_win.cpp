@@ -55,6 +55,13 @@ bool hasPaths(int row) {
     return row >= 0 && (folderMode() ? isTwinRow(row) : runInputs.pathA[0] != '\0');
 }
 
+void selectAll() {
+    LVITEMA state = {};
+    state.stateMask = LVIS_SELECTED;
+    state.state = LVIS_SELECTED;
+    SendMessageA(win.resultList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
+}
+
 void copyRows(HWND mainWindow) {
     TextSink sink;
     // Nothing selected leaves the clipboard as it is.
@@ -107,6 +114,11 @@ HMENU makeRowMenu() {
     HMENU menu = CreatePopupMenu();
     int row = chosenRow();
     bool idle = app.runState == Idle, paths = hasPaths(row);
+    if (canGoBack()) {
+        addItem(menu, BackCommand, "&Back to the search\tAlt+Left", true);
+        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    }
+    addItem(menu, SelectAllCommand, "Select &all\tCtrl+A", shownRows(resultRows) > 0);
     addItem(menu, CopyRowsCommand, "&Copy\tCtrl+C", row >= 0);
     if (folderMode()) {
         addItem(menu, CopyPathACommand, "Copy path of File &A", paths);
@@ -119,7 +131,7 @@ HMENU makeRowMenu() {
     addItem(menu, OpenFileBCommand, "O&pen File B", paths);
     if (folderMode())
         addItem(menu, ComparePairCommand, "Co&mpare these two\tEnter",
-                idle && app.compareMode == DirectoryMode && isTwinRow(row));
+                idle && isTwinRow(row));
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     addItem(menu, SaveResultsCommand, "&Save results...\tCtrl+S", idle);
     return menu;
@@ -156,6 +168,8 @@ void runRowCommand(HWND mainWindow, UINT command) {
     case OpenFileBCommand: return paths ? openFile(row, 1) : void();
     case ComparePairCommand: return isTwinRow(row) ? void(compareRow(mainWindow, row)) : void();
     case SaveResultsCommand: return saveResults(mainWindow);
+    case SelectAllCommand: return selectAll();
+    case BackCommand: return void(goBack(mainWindow));
     default: return;
     }
 }
@@ -169,14 +183,7 @@ bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key) {
     }
     if (!(GetKeyState(VK_CONTROL) & 0x8000)) return false;
     switch (key->wVKey) {
-    case 'A': {
-        LVITEMA state = {};
-        state.stateMask = LVIS_SELECTED;
-        state.state = LVIS_SELECTED;
-        SendMessageA(win.resultList, LVM_SETITEMSTATE, WPARAM(-1),
-                     reinterpret_cast<LPARAM>(&state));
-        return true;
-    }
+    case 'A': selectAll(); return true;
     case 'C': copyRows(mainWindow); return true;
     default: return false;
     }
@@ -213,8 +220,14 @@ void orderByColumn(int column) {
     LVITEMA state = {};
     state.stateMask = LVIS_SELECTED;
     SendMessageA(win.resultList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
+    showOrderOf(by, reversed);
+}
+
+void showOrderOf(RowOrder by, bool reversed) {
     bool highestFirst = by == ByPercent || by == ByLength;
-    showOrderArrows(by == FileOrder ? -1 : column, highestFirst == reversed);
+    // File mode's length order stands on the Length column.
+    int column = by == FileOrder ? -1 : by == ByLength ? 1 : int(by);
+    showOrderArrows(column, highestFirst == reversed);
 }
 
 bool putOnClipboard(HWND owner, const char* text, size_t length) {

@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "results/row_store.h"
+
 // The commands of the row menu.
 enum RowCommand : UINT {
     CopyRowsCommand = 100,
@@ -17,6 +19,8 @@ enum RowCommand : UINT {
     OpenFileBCommand,
     ComparePairCommand,
     SaveResultsCommand,
+    SelectAllCommand,
+    BackCommand,
 };
 
 // The menu for the rows selected now, its items enabled as they apply.
@@ -33,5 +37,7 @@ void orderByColumn(int column);
 // The arrow on the heading of the ordered column (-1: none): up for A to Z, or the percentage and
 // the length lowest first; down for highest first.
 void showOrderArrows(int orderedColumn, bool up);
+// The arrow of the order `by` (reversed or not) on its column's heading, none on the others.
+void showOrderOf(RowOrder by, bool reversed);
 // Puts `text` (UTF-8) on the clipboard as Unicode text; false when it could not.
 bool putOnClipboard(HWND owner, const char* text, size_t length);

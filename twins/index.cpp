@@ -113,6 +113,8 @@ void refuse(TwinFile& file, Uncompared why) {
 
 void showProgress(Reading& reading, uint64_t count) {
     uint64_t read = std::min(reading.bytesRead += count, reading.bytesListed);
+    app.bytesDone = read;
+    app.bytesTotal = reading.bytesListed;
     app.progressPercent =
         uint32_t(read * reading.progressShare / std::max<uint64_t>(1, reading.bytesListed));
 }

@@ -86,6 +86,8 @@ bool writeOuter(Walk& walk, uint32_t place) {
         writeTwinRow(walk.twinCount++, judged.found[2 * twin + 1]);
         if (!judged.cut && app.abortRequested) return false;
     }
+    app.filesDone = place + 1;
+    app.filesTotal = twins.count;
     app.progressPercent =
         ReadingShare + uint32_t(uint64_t(place + 1) * (100 - ReadingShare) / twins.count);
     return !judged.cut;
