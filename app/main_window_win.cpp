@@ -77,8 +77,9 @@ void createChildren(HWND window) {
     win.tooltipWindow = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP,
                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                         nullptr, nullptr, win.instance, nullptr);
-    addTip(window, PathBId, "File B: the file to compare with File A (Ctrl+O chooses one, Enter "
-                            "starts)");
+    addTip(window, PathBId,
+           "File B: the file to compare with File A (Ctrl+O chooses one, Enter "
+           "starts)");
     setupResultColumns(window);
 }
 

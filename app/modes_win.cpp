@@ -64,12 +64,14 @@ void setupResultColumns(HWND window) {
     for (int column = 0; column < 3; ++column) SendMessageA(win.resultList, LVM_DELETECOLUMN, 0, 0);
     if (app.compareMode == FileMode) {
         insertColumns(fileColumns);
-        addTip(window, PathAId, "File A: the first file to compare (Ctrl+O chooses one, Enter "
-                                "starts)");
+        addTip(window, PathAId,
+               "File A: the first file to compare (Ctrl+O chooses one, Enter "
+               "starts)");
     } else {
         insertColumns(folderColumns);
-        addTip(window, PathAId, "The folder to search for twins (Ctrl+O chooses one, Enter "
-                                "starts)");
+        addTip(window, PathAId,
+               "The folder to search for twins (Ctrl+O chooses one, Enter "
+               "starts)");
     }
     fitColumns();
     refreshControls(window);
@@ -109,9 +111,9 @@ void fitNumberColumns(const char* fileA, const char* fileB) {
     formatDecimal(largest, digits);
     for (char* digit = digits; *digit; ++digit) *digit = '8'; // the widest digit of most fonts
     // The list's own margins on either side of a cell's text.
-    numberColumnWidth =
-        int(SendMessageA(win.resultList, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(digits))) +
-        scaled(16);
+    numberColumnWidth = int(SendMessageA(win.resultList, LVM_GETSTRINGWIDTHA, 0,
+                                         reinterpret_cast<LPARAM>(digits))) +
+                        scaled(16);
     fitColumns();
 }
 

@@ -53,7 +53,6 @@ struct WindowState {
     HACCEL keys;             // the window's keys, translated by the message loop
     uint32_t aboutOpen;      // the About dialog is showing
     uint64_t runStartedAt;   // GetTickCount64 when the run in hand began: its rate and time left
-    uint32_t percentShown;   // the strip's percentage last shown: it never moves back in a run
     uint32_t nextDropToB;    // in FileMode the next dropped file goes to field B
 
     // Each mode keeps its own path in field A: what it held when the user last left File mode,

@@ -15,10 +15,8 @@ struct Unit {
 
 // The unit a size of `bytes` reads best in: the largest it has at least one of.
 Unit unitFor(double bytes) {
-    static constexpr Unit units[] = {{"TB", 1099511627776.0},
-                                     {"GB", 1073741824.0},
-                                     {"MB", 1048576.0},
-                                     {"KB", 1024.0}};
+    static constexpr Unit units[] = {
+        {"TB", 1099511627776.0}, {"GB", 1073741824.0}, {"MB", 1048576.0}, {"KB", 1024.0}};
     for (const Unit& unit : units)
         if (bytes >= unit.bytes) return unit;
     return {"bytes", 1.0};
@@ -40,11 +38,11 @@ int formatSize(char* text, int room, double bytes) {
 int formatTimeLeft(char* text, int room, double seconds) {
     uint64_t whole = uint64_t(seconds + 0.5);
     if (whole >= 3600)
-        return std::snprintf(text, size_t(room), ", %llu:%02llu:%02llu left",
-                             (unsigned long long)(whole / 3600),
-                             (unsigned long long)(whole / 60 % 60), (unsigned long long)(whole % 60));
-    return std::snprintf(text, size_t(room), ", %llu:%02llu left",
-                         (unsigned long long)(whole / 60), (unsigned long long)(whole % 60));
+        return std::snprintf(
+            text, size_t(room), ", %llu:%02llu:%02llu left", (unsigned long long)(whole / 3600),
+            (unsigned long long)(whole / 60 % 60), (unsigned long long)(whole % 60));
+    return std::snprintf(text, size_t(room), ", %llu:%02llu left", (unsigned long long)(whole / 60),
+                         (unsigned long long)(whole % 60));
 }
 
 // "done of total": the total's unit for both, so the two read alike.
@@ -70,9 +68,8 @@ void formatProgressFigures(const ProgressCounts& counts, uint64_t elapsedMs, cha
     if (elapsedMs < ShortestEstimate || done <= 0) return;
     const double seconds = double(elapsedMs) / 1000.0, rate = done / seconds;
     if (files) {
-        used += std::snprintf(text + used, size_t(room - used), rate < 9.95 ? ", %.1f files/s"
-                                                                            : ", %.0f files/s",
-                              rate);
+        used += std::snprintf(text + used, size_t(room - used),
+                              rate < 9.95 ? ", %.1f files/s" : ", %.0f files/s", rate);
     } else {
         used += std::snprintf(text + used, size_t(room - used), ", ");
         used += formatSize(text + used, room - used, rate);

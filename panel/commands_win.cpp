@@ -23,16 +23,16 @@ void invalidateTop(HWND window, LONG height) {
     InvalidateRect(window, &area, TRUE);
 }
 
-// Both Choose buttons start the open-file dialog from pathA, and take its answer from there; the
-// answer goes to the field of the button that was clicked.
+// Each Choose button's dialog starts from what its own field holds, and its answer goes there.
 void choosePath(HWND window, int fieldId) {
+    char path[TextSize];
+    GetDlgItemTextA(window, fieldId, path, TextSize);
     if (app.compareMode == FileMode) {
-        if (chooseFile(window, app.pathA, AllFiles) == 1)
-            SetDlgItemTextA(window, fieldId, app.pathA);
+        const char* title = fieldId == PathAId ? "Choose File A" : "Choose File B";
+        if (chooseFile(window, path, AllFiles, title) == 1) SetDlgItemTextA(window, fieldId, path);
         return;
     }
-    char folder[TextSize];
-    if (chooseFolder(window, folder)) SetDlgItemTextA(window, PathAId, folder);
+    if (chooseFolder(window, path)) SetDlgItemTextA(window, PathAId, path);
 }
 
 void cycleMode(HWND window) {
@@ -51,7 +51,8 @@ void askForPath(HWND window, int fieldId) {
                                                    : "File B, the file to compare with File A";
     char text[160];
     copyText("Nothing to start: give ", text);
-    appendText(appendText(text, what), ".\nType or paste its path, choose it (Ctrl+O) or drop it here.");
+    appendText(appendText(text, what),
+               ".\nType or paste its path, choose it (Ctrl+O) or drop it here.");
     MessageBoxA(window, text, "Pairmark.exe", MB_OK | MB_ICONINFORMATION);
     darkenAll(window); // the box took the pointer
     SetFocus(GetDlgItem(window, fieldId));
@@ -96,7 +97,6 @@ void beginRun(HWND window, uint32_t (*entry)(WindowHandle)) {
     app.progressPercent = 0;
     app.bytesDone = app.bytesTotal = 0;
     app.filesDone = app.filesTotal = 0;
-    win.percentShown = 0;
     win.runStartedAt = GetTickCount64();
     if (app.compareMode == FileMode) fitNumberColumns(app.pathA, app.pathB);
     showRunFace(window); // "Abort" at once, so a second click at once aborts

@@ -68,8 +68,8 @@ void drawLabel(HDC dc, const char* text, int left, int top, int right, int botto
     drawLine(dc, text, scaled(left), scaled(top), scaled(right), scaled(bottom));
 }
 
-HFONT createPanelFont() {
-    return CreateFontA(scaled(15), 0, 0, 0, 500, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+HFONT createPanelFont(int weight = 500) {
+    return CreateFontA(scaled(15), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
 }
@@ -93,10 +93,6 @@ uint32_t stripEdge(uint32_t stripWidth, uint32_t* percent) {
         *percent = 99;
         return stripWidth;
     }
-    // Between the read of a folder and the judging of its pairs the worker's figure may dip;
-    // the strip keeps what it showed.
-    if (seen < win.percentShown) seen = win.percentShown;
-    win.percentShown = seen;
     *percent = seen;
     return stripWidth * seen / 100;
 }
@@ -141,10 +137,21 @@ void drawProgress(HDC dc) {
     drawFiguresLine(dc, stripWidth);
 }
 
+// The mode in force is named in bold, so that it shows at a glance which way the switch points.
 void drawModeLabels(HDC dc) {
-    drawLabel(dc, "File", 3, 5, 40, 20);
-    drawLabel(dc, "Directory", 50, 5, 120, 20);
-    drawLabel(dc, "Quick Dir", 50, 35, 120, 50);
+    const struct {
+        const char* name;
+        int left, top, right, bottom;
+    } labels[] = {
+        {"File", 3, 5, 40, 20}, {"Directory", 50, 5, 120, 20}, {"Quick Dir", 50, 35, 120, 50}};
+    HFONT bold = createPanelFont(FW_BOLD);
+    for (uint32_t mode = 0; mode < 3; ++mode) {
+        HGDIOBJ kept = mode == app.compareMode ? SelectObject(dc, bold) : nullptr;
+        const auto& label = labels[mode];
+        drawLabel(dc, label.name, label.left, label.top, label.right, label.bottom);
+        if (kept) SelectObject(dc, kept);
+    }
+    DeleteObject(bold);
 }
 
 void drawElements(HDC dc, HDC scratch, bool idle) {

@@ -169,7 +169,7 @@ RECT elementArea(PanelElement element) {
 const char* tipOf(PanelElement element, bool idle, bool fileMode) {
     switch (element) {
     case AboutButton: return idle ? "About Pairmark" : "";
-    case HelpButton: return "Help: the help page (F1)";
+    case HelpButton: return idle ? "Help: the help page (F1)" : "";
     case ChooseButtonA:
         if (!idle) return "";
         return fileMode ? "Choose File A (Ctrl+O in field A)" : "Choose a folder (Ctrl+O)";

@@ -130,8 +130,7 @@ HMENU makeRowMenu() {
     addItem(menu, OpenFileACommand, "&Open File A", paths);
     addItem(menu, OpenFileBCommand, "O&pen File B", paths);
     if (folderMode())
-        addItem(menu, ComparePairCommand, "Co&mpare these two\tEnter",
-                idle && isTwinRow(row));
+        addItem(menu, ComparePairCommand, "Co&mpare these two\tEnter", idle && isTwinRow(row));
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     addItem(menu, SaveResultsCommand, "&Save results...\tCtrl+S", idle);
     return menu;

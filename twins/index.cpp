@@ -115,8 +115,11 @@ void showProgress(Reading& reading, uint64_t count) {
     uint64_t read = std::min(reading.bytesRead += count, reading.bytesListed);
     app.bytesDone = read;
     app.bytesTotal = reading.bytesListed;
-    app.progressPercent =
+    // A search that reads its folder in several windows counts each window's bytes from its own
+    // start; the strip keeps what it showed rather than moving back.
+    uint32_t percent =
         uint32_t(read * reading.progressShare / std::max<uint64_t>(1, reading.bytesListed));
+    if (percent > app.progressPercent) app.progressPercent = percent;
 }
 
 // The first open of a file gives its size and identity.
