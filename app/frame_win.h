@@ -3,8 +3,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "app/folders.h"
-#include "compare/host.h"
 
 // Start-up: folders, icons, bitmaps, the window class and the shown main window.
 void startUp();
@@ -42,10 +43,11 @@ void fitColumns();
 // Gives Position and Length room for every digit of the larger of the two files, as a File-mode
 // run of them starts.
 void fitNumberColumns(const char* fileA, const char* fileB);
-// refreshControls(WindowHandle) is declared with the engine's host operations; it sends this
-// message, whose handler showRunState enables, shows and hides the fields, keeps the focus where
+// refreshControls sends this message, on the worker as a run starts and ends, and from the mode
+// switch; its handler showRunState enables, shows and hides the fields, keeps the focus where
 // keys still work and brings the panel's face in line with the run state.
 constexpr UINT RunStateMessage = WM_APP + 20;
+void refreshControls(HWND window);
 void showRunState(HWND window);
 
 // The keys: one accelerator table, translated by the message loop's key step before the dialog

@@ -117,7 +117,7 @@ PanelElement elementAt(uint32_t x, uint32_t y, bool idleFace) {
 
 void trackPointer(HWND window, LPARAM position) {
     watchForLeaving(window);
-    PanelElement element = elementUnder(position, app.runState == Idle);
+    PanelElement element = elementUnder(position, app.control.state == Idle);
     if (element == NoElement)
         clearOneGroup(window);
     else
@@ -202,7 +202,7 @@ void setElementTip(HWND window, PanelElement element, const char* text) {
 } // namespace
 
 void refreshPanelTips(HWND window) {
-    const bool idle = app.runState == Idle, fileMode = app.compareMode == FileMode;
+    const bool idle = app.control.state == Idle, fileMode = app.compareMode == FileMode;
     for (PanelElement element :
          {AboutButton, HelpButton, ChooseButtonA, ChooseButtonB, ModeSwitch, StartButton})
         setElementTip(window, element, tipOf(element, idle, fileMode));

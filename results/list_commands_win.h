@@ -6,8 +6,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "results/row_store.h"
-
 // The commands of the row menu.
 enum RowCommand : UINT {
     CopyRowsCommand = 100,
@@ -23,6 +21,14 @@ enum RowCommand : UINT {
     BackCommand,
 };
 
+// What "Compare these two" does with a twin row: the window's drill-down, set once the window is
+// made; false when the row was not compared.
+extern bool (*compareTwinRow)(HWND mainWindow, int row);
+// What "Back to the search" asks and does: whether a drill-down's search is kept to go back to,
+// and the window's step back to it (false when there was none); set once the window is made.
+extern bool (*canStepBack)();
+extern bool (*stepBack)(HWND mainWindow);
+
 // The menu for the rows selected now, its items enabled as they apply.
 HMENU makeRowMenu();
 // WM_CONTEXTMENU from the list: the menu at the pointer, or (from the keyboard, position -1)
@@ -34,10 +40,5 @@ void runRowCommand(HWND mainWindow, UINT command);
 bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key);
 // LVN_COLUMNCLICK: the rows ordered by that column, or back in file order.
 void orderByColumn(int column);
-// The arrow on the heading of the ordered column (-1: none): up for A to Z, or the percentage and
-// the length lowest first; down for highest first.
-void showOrderArrows(int orderedColumn, bool up);
-// The arrow of the order `by` (reversed or not) on its column's heading, none on the others.
-void showOrderOf(RowOrder by, bool reversed);
 // Puts `text` (UTF-8) on the clipboard as Unicode text; false when it could not.
 bool putOnClipboard(HWND owner, const char* text, size_t length);

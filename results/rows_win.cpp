@@ -9,15 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/state.h"
-#include "app/window_state_win.h"
-#include "compare/host.h"
-#include "results/list_commands_win.h"
 #include "base/text.h"
 
+HWND resultList;
 RowStore resultRows;
 size_t rowMemoryBound = SIZE_MAX;
 RunInputs runInputs;
+uint32_t rowsMode;
+const RunControl* listedRun;
 RowOrder shownOrder = FileOrder;
 bool shownReversed;
 
@@ -50,30 +49,26 @@ struct KeptView {
     int top;     // the row at the top of the view
 } kept = {NoKeptView, {}, nullptr, 0, FileOrder, false, nullptr, 0, -1, 0};
 
-void handOver(WPARAM what) {
-    SendMessageA(win.mainWindow, RowsMessage, what, 0);
+void handOver(WPARAM what, const RunRequest* request = nullptr) {
+    SendMessageA(GetParent(resultList), RowsMessage, what, reinterpret_cast<LPARAM>(request));
+}
+
+void showNotEnoughMemory() {
+    MessageBoxA(GetParent(resultList), NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
 }
 
 // Whether the latest of the `listed` rows shows now; a list with no room for a row (a minimised
 // window) keeps what it was doing.
 bool followsEnd(int listed) {
     if (listed == 0) return following = true;
-    int perPage = int(SendMessageA(win.resultList, LVM_GETCOUNTPERPAGE, 0, 0));
+    int perPage = int(SendMessageA(resultList, LVM_GETCOUNTPERPAGE, 0, 0));
     if (perPage <= 0) return following;
-    int top = int(SendMessageA(win.resultList, LVM_GETTOPINDEX, 0, 0));
+    int top = int(SendMessageA(resultList, LVM_GETTOPINDEX, 0, 0));
     return following = top + perPage >= listed;
 }
 
-// A row the store refused ends the run as any lack of memory does: the run stops, the rows
-// found stay, and finishRows tells the user.
-void stopForMemory() {
-    app.abortRequested = 1;
-    uint32_t expected = Running;
-    app.runState.compare_exchange_strong(expected, Stopping);
-}
-
 int nextSelectedRow(int after) {
-    return int(SendMessageA(win.resultList, LVM_GETNEXTITEM, WPARAM(after), LVNI_SELECTED));
+    return int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(after), LVNI_SELECTED));
 }
 
 // The selection as spans of rows, so that a list whose every row is selected takes one.
@@ -98,7 +93,7 @@ void setRowState(int row, UINT state, UINT mask) {
     LVITEMA item = {};
     item.state = state;
     item.stateMask = mask;
-    SendMessageA(win.resultList, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+    SendMessageA(resultList, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&item));
 }
 
 void showKeptSelection(int rows) {
@@ -119,8 +114,8 @@ void showKeptSelection(int rows) {
 // row into view scrolls it to the view's first line.
 void showKeptScrollPlace(int rows) {
     if (rows == 0) return;
-    SendMessageA(win.resultList, LVM_ENSUREVISIBLE, rows - 1, FALSE);
-    SendMessageA(win.resultList, LVM_ENSUREVISIBLE, kept.top < rows ? kept.top : rows - 1, FALSE);
+    SendMessageA(resultList, LVM_ENSUREVISIBLE, rows - 1, FALSE);
+    SendMessageA(resultList, LVM_ENSUREVISIBLE, kept.top < rows ? kept.top : rows - 1, FALSE);
 }
 
 void forgetKeptSelection() {
@@ -143,12 +138,12 @@ void exchangeWithKept() {
 void keepShownView() {
     dropKeptView();
     keepSelection();
-    kept.focused = int(SendMessageA(win.resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
-    kept.top = int(SendMessageA(win.resultList, LVM_GETTOPINDEX, 0, 0));
-    kept.mode = runInputs.mode;
+    kept.focused = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+    kept.top = int(SendMessageA(resultList, LVM_GETTOPINDEX, 0, 0));
+    kept.mode = rowsMode;
     kept.inputs = runInputs;
     exchangeWithKept();
-    SendMessageA(win.resultList, LVM_SETITEMCOUNT, 0, 0);
+    SendMessageA(resultList, LVM_SETITEMCOUNT, 0, 0);
 }
 
 uint32_t keptViewMode() {
@@ -157,11 +152,11 @@ uint32_t keptViewMode() {
 
 void showKeptView() {
     if (kept.mode == NoKeptView) return;
-    emptyResultRows();
+    emptyResultRows(kept.mode);
     exchangeWithKept();
     runInputs = kept.inputs;
     int rows = int(shownRows(resultRows));
-    SendMessageA(win.resultList, LVM_SETITEMCOUNT, rows, 0);
+    SendMessageA(resultList, LVM_SETITEMCOUNT, rows, 0);
     if (shownOrder != FileOrder) showOrderOf(shownOrder, shownReversed);
     showKeptSelection(rows);
     showKeptScrollPlace(rows);
@@ -179,28 +174,29 @@ void dropKeptView() {
     forgetKeptSelection();
 }
 
-void emptyResultRows() {
-    SendMessageA(win.resultList, LVM_SETITEMCOUNT, 0, 0);
+void emptyResultRows(uint32_t mode) {
+    SendMessageA(resultList, LVM_SETITEMCOUNT, 0, 0);
     std::free(order);
     order = nullptr;
     orderLength = 0;
     if (shownOrder != FileOrder) showOrderArrows(-1, false);
     shownOrder = FileOrder;
     shownReversed = false;
-    emptyStore(resultRows, app.compareMode == FileMode ? RunRows : TextRows, rowMemoryBound);
+    rowsMode = mode;
+    emptyStore(resultRows, mode == FileMode ? RunRows : TextRows, rowMemoryBound);
     following = true;
 }
 
 void showNewRows(bool runEnds) {
     if (runEnds) resultRows.heldShown = true;
-    int listed = int(SendMessageA(win.resultList, LVM_GETITEMCOUNT, 0, 0));
+    int listed = int(SendMessageA(resultList, LVM_GETITEMCOUNT, 0, 0));
     int rows = int(shownRows(resultRows));
     if (rows == listed && !runEnds) return;
     bool follow = followsEnd(listed);
     // Only the new rows are painted, and the list stays where the user put it.
-    SendMessageA(win.resultList, LVM_SETITEMCOUNT, rows, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    SendMessageA(resultList, LVM_SETITEMCOUNT, rows, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
     // The whole row, so that the closing row never hides under the horizontal scroll bar.
-    if (follow && rows > 0) SendMessageA(win.resultList, LVM_ENSUREVISIBLE, rows - 1, FALSE);
+    if (follow && rows > 0) SendMessageA(resultList, LVM_ENSUREVISIBLE, rows - 1, FALSE);
 }
 
 bool orderShownRows(RowOrder by, bool reversed) {
@@ -214,26 +210,46 @@ bool orderShownRows(RowOrder by, bool reversed) {
     orderLength = rows;
     shownOrder = by;
     shownReversed = reversed;
-    InvalidateRect(win.resultList, nullptr, TRUE);
+    InvalidateRect(resultList, nullptr, TRUE);
     return true;
+}
+
+void showOrderArrows(int orderedColumn, bool up) {
+    HWND header = reinterpret_cast<HWND>(SendMessageA(resultList, LVM_GETHEADER, 0, 0));
+    for (int column = 0; column < 3; ++column) {
+        HDITEMA item = {};
+        item.mask = HDI_FORMAT;
+        SendMessageA(header, HDM_GETITEMA, column, reinterpret_cast<LPARAM>(&item));
+        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (column == orderedColumn) item.fmt |= up ? HDF_SORTUP : HDF_SORTDOWN;
+        SendMessageA(header, HDM_SETITEMA, column, reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+void showOrderOf(RowOrder by, bool reversed) {
+    bool highestFirst = by == ByPercent || by == ByLength;
+    // File mode's length order stands on the Length column.
+    int column = by == FileOrder ? -1 : by == ByLength ? 1 : int(by);
+    showOrderArrows(column, highestFirst == reversed);
 }
 
 uint32_t storedRowAt(uint32_t shown) {
     return order && shown < orderLength ? order[shown] : shown;
 }
 
-void takeRowsMessage(WPARAM what) {
+void takeRowsMessage(WPARAM what, LPARAM request) {
     if (what == RowsEmptied) {
-        // The worker waits in the send: its paths are those of the run that begins.
-        runInputs.mode = app.compareMode;
-        copyText(app.pathA, runInputs.pathA);
-        copyText(app.pathB, runInputs.pathB);
-        return emptyResultRows();
+        // The worker waits in the send: the request is that of the run that begins.
+        const RunRequest& begun = *reinterpret_cast<const RunRequest*>(request);
+        runInputs.mode = begun.mode;
+        copyText(begun.pathA, runInputs.pathA);
+        copyText(begun.pathB, runInputs.pathB);
+        return emptyResultRows(begun.mode);
     }
-    showNewRows(true);
     // Owned by the main window, so that it stays above it; the run ends when it is answered.
-    if (resultRows.full)
-        MessageBoxA(win.mainWindow, "Not enough memory", "Pairmark.exe", MB_OK | MB_ICONERROR);
+    if (what == RowsNoMemory) return showNotEnoughMemory();
+    showNewRows(true);
+    if (resultRows.full) showNotEnoughMemory();
 }
 
 LRESULT giveRowCell(NMLVDISPINFOA* request) {
@@ -252,22 +268,24 @@ LRESULT giveRowCell(NMLVDISPINFOA* request) {
     return 0;
 }
 
-void clearRows() {
-    handOver(RowsEmptied);
+void listClearRows(const RunRequest& request) {
+    handOver(RowsEmptied, &request);
 }
 
-void writeRow(uint32_t, const char* first, const char* second, const char* third) {
-    if (!storeTextRow(resultRows, first, second, third)) stopForMemory();
+// A row the store refused stops the run (the engine does that), the rows found stay, and the
+// run's end tells the user.
+bool listWriteRow(uint32_t, const char* first, const char* second, const char* third) {
+    return storeTextRow(resultRows, first, second, third);
 }
 
-void writeRunRow(uint32_t, const RunRow& row) {
-    if (!storeRunRow(resultRows, row)) stopForMemory();
+bool listWriteRunRow(uint32_t, const RunRow& row) {
+    return storeRunRow(resultRows, row);
 }
 
-void finishRows() {
+void listFinishRows() {
     handOver(RowsEnded);
 }
 
-void reportNotEnoughMemory() {
-    MessageBoxA(nullptr, "Not enough memory", "Pairmark.exe", MB_OK);
+void listReportNotEnoughMemory() {
+    handOver(RowsNoMemory);
 }

@@ -7,11 +7,10 @@
 
 #include <cstring>
 
-#include "app/state.h"
-#include "app/window_state_win.h"
 #include "results/row_text_win.h"
 #include "results/rows_win.h"
 #include "base/text.h"
+#include "files/files.h"
 
 namespace {
 
@@ -139,7 +138,7 @@ void suggestSaveFolder(char* folder) {
 bool (*chooseSaveTarget)(HWND owner, char* path) = chooseWithDialog;
 
 void saveResults(HWND mainWindow) {
-    if (app.runState != Idle) return; // the rows of a run going are not whole yet
+    if (listedRun->state != Idle) return; // the rows of a run going are not whole yet
     char target[TextSize] = {}, folder[TextSize], temporary[MAX_PATH + TextSize] = {};
     suggestSaveName(target);
     if (!chooseSaveTarget(mainWindow, target)) return;

@@ -16,6 +16,7 @@
 #include "app/window_state_win.h"
 #include "files/files.h"
 #include "pump.h"
+#include "results/rows_win.h"
 
 namespace {
 
@@ -214,16 +215,16 @@ std::thread photographPopup(const char* className, const char* title, const std:
 bool poseRowMenu(const std::string& path, int row) {
     LVITEMA state = {};
     state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(win.resultList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+    SendMessageA(resultList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
     RECT place = {LVIR_BOUNDS, 0, 0, 0};
-    SendMessageA(win.resultList, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&place));
+    SendMessageA(resultList, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&place));
     POINT at = {place.left + scaled(120), (place.top + place.bottom) / 2};
-    ClientToScreen(win.resultList, &at);
+    ClientToScreen(resultList, &at);
     bool saved = false;
     std::thread photographer = photographPopup("#32768", nullptr, path, &saved, [](HWND menu) {
         PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
     });
-    SendMessageA(win.mainWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(win.resultList),
+    SendMessageA(win.mainWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(resultList),
                  MAKELPARAM(at.x, at.y));
     photographer.join();
     return saved;
@@ -252,8 +253,8 @@ bool poseChooseDialog(const std::string& shots) {
 // A pair of the search compared in File mode (Enter on its row), and the row menu there with
 // the step back to the search.
 bool poseBackStep(const std::string& shots) {
-    SetFocus(win.resultList);
-    MSG enter = {win.resultList, WM_KEYDOWN, VK_RETURN, 1, GetTickCount(), {}};
+    SetFocus(resultList);
+    MSG enter = {resultList, WM_KEYDOWN, VK_RETURN, 1, GetTickCount(), {}};
     takeKey(&enter);
     bool ended = waitForIdle();
     pumpMessages(600);

@@ -42,7 +42,7 @@ bool offerKeyWithAlt(HWND target, WPARAM key) {
 
 void clickHeading(int column) {
     NMLISTVIEW click = {};
-    click.hdr.hwndFrom = win.resultList;
+    click.hdr.hwndFrom = resultList;
     click.hdr.code = LVN_COLUMNCLICK;
     click.iItem = -1;
     click.iSubItem = column;
@@ -53,27 +53,27 @@ void setRowState(int row, UINT state, UINT mask) {
     LVITEMA item = {};
     item.state = state;
     item.stateMask = mask;
-    SendMessageA(win.resultList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+    SendMessageA(resultList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
 }
 
 std::vector<int> selectedRows() {
     std::vector<int> rows;
     for (int row = -1;
-         (row = int(SendMessageA(win.resultList, LVM_GETNEXTITEM, row, LVNI_SELECTED))) >= 0;)
+         (row = int(SendMessageA(resultList, LVM_GETNEXTITEM, row, LVNI_SELECTED))) >= 0;)
         rows.push_back(row);
     return rows;
 }
 
 int focusedRow() {
-    return int(SendMessageA(win.resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+    return int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
 }
 
 int topRow() {
-    return int(SendMessageA(win.resultList, LVM_GETTOPINDEX, 0, 0));
+    return int(SendMessageA(resultList, LVM_GETTOPINDEX, 0, 0));
 }
 
 int headingArrow(int column) {
-    HWND header = reinterpret_cast<HWND>(SendMessageA(win.resultList, LVM_GETHEADER, 0, 0));
+    HWND header = reinterpret_cast<HWND>(SendMessageA(resultList, LVM_GETHEADER, 0, 0));
     HDITEMA item = {};
     item.mask = HDI_FORMAT;
     SendMessageA(header, HDM_GETITEMA, column, reinterpret_cast<LPARAM>(&item));
@@ -116,12 +116,11 @@ std::string tipAt(POINT at) {
 }
 
 int columnWidth(int column) {
-    return int(SendMessageA(win.resultList, LVM_GETCOLUMNWIDTH, column, 0));
+    return int(SendMessageA(resultList, LVM_GETCOLUMNWIDTH, column, 0));
 }
 
 int textWidth(const char* text) {
-    return int(
-        SendMessageA(win.resultList, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text)));
+    return int(SendMessageA(resultList, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(text)));
 }
 
 class Place : public testing::Test {
@@ -154,12 +153,12 @@ TEST_F(Place, BackShowsTheSearchAsTheUserLeftItWithoutSearchingAgain) {
     ASSERT_EQ(shown.size(), 67u);
     setRowState(20, LVIS_SELECTED, LVIS_SELECTED);
     setRowState(21, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    SendMessageA(win.resultList, LVM_ENSUREVISIBLE, 40, FALSE);
+    SendMessageA(resultList, LVM_ENSUREVISIBLE, 40, FALSE);
     const int top = topRow();
     ASSERT_GT(top, 0);
 
-    SetFocus(win.resultList);
-    ASSERT_TRUE(offerKey(win.resultList, VK_RETURN)); // Compare these two
+    SetFocus(resultList);
+    ASSERT_TRUE(offerKey(resultList, VK_RETURN)); // Compare these two
     ASSERT_TRUE(waitForRunEnd());
     EXPECT_EQ(app.compareMode, FileMode);
     EXPECT_EQ(fieldText(PathAId), shown[21][0]);
@@ -168,8 +167,8 @@ TEST_F(Place, BackShowsTheSearchAsTheUserLeftItWithoutSearchingAgain) {
 
     // Files written now would show in a new search; Back shows the rows it had.
     writeFile(at("f999"), "the same bytes in every file");
-    ASSERT_TRUE(offerKey(win.resultList, VK_BACK));
-    EXPECT_EQ(app.runState, Idle) << "no search runs again";
+    ASSERT_TRUE(offerKey(resultList, VK_BACK));
+    EXPECT_EQ(app.control.state, Idle) << "no search runs again";
     EXPECT_EQ(app.compareMode, DirectoryMode);
     EXPECT_EQ(columnTitles(), (std::vector<std::string>{"File A", "File B", "%"}));
     EXPECT_EQ(listRows(), shown);
@@ -178,9 +177,9 @@ TEST_F(Place, BackShowsTheSearchAsTheUserLeftItWithoutSearchingAgain) {
     EXPECT_EQ(topRow(), top);
     EXPECT_EQ(headingArrow(0), HDF_SORTDOWN);
     EXPECT_EQ(fieldText(PathAId), folder);
-    EXPECT_EQ(GetFocus(), win.resultList);
+    EXPECT_EQ(GetFocus(), resultList);
     EXPECT_FALSE(contains(rowMenuTexts(), "&Back to the search\tAlt+Left"));
-    offerKeyWithAlt(win.resultList, VK_LEFT);
+    offerKeyWithAlt(resultList, VK_LEFT);
     EXPECT_EQ(app.compareMode, DirectoryMode) << "Back from the search itself goes nowhere";
     EXPECT_EQ(listRows(), shown);
 
@@ -207,12 +206,12 @@ TEST_F(Place, ANewSearchReplacesTheOneBackWouldShow) {
     setRowState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     runRowCommand(mainWindow(), ComparePairCommand);
     ASSERT_TRUE(waitForRunEnd());
-    ASSERT_TRUE(offerKey(win.resultList, VK_BACK));
+    ASSERT_TRUE(offerKey(resultList, VK_BACK));
     writeTwins(4);
     runThroughWindow(DirectoryMode, folder); // a new search: Back has nothing to show
     const std::vector<ListRow> searched = listRows();
     switchModeTo(FileMode);
-    offerKey(win.resultList, VK_BACK);
+    offerKey(resultList, VK_BACK);
     EXPECT_EQ(app.compareMode, FileMode);
     EXPECT_EQ(searched.size(), 7u);
 }
@@ -257,13 +256,13 @@ TEST_F(Place, TheFiguresUnderTheStripSayWhatIsDoneTheRateAndTheTimeLeft) {
     useMode(FileMode);
     showState(Running);
     win.runStartedAt = GetTickCount64() - 4000;
-    app.bytesDone = uint64_t(1) << 30;
-    app.bytesTotal = uint64_t(4) << 30;
+    app.control.bytesDone = uint64_t(1) << 30;
+    app.control.bytesTotal = uint64_t(4) << 30;
     char figures[ProgressFiguresSize] = {};
     progressFigures(figures);
     EXPECT_STREQ(figures, "1.0 of 4.0 GB, 256 MB/s, 0:12 left");
     Pixels withFigures = capturePanel();
-    app.bytesDone = app.bytesTotal = 0;
+    app.control.bytesDone = app.control.bytesTotal = 0;
     Pixels without = capturePanel();
     // The line under the strip, left of Start.
     EXPECT_GT(differingPixels(withFigures, without, 3, 30, 325, 50), 40);
@@ -272,8 +271,8 @@ TEST_F(Place, TheFiguresUnderTheStripSayWhatIsDoneTheRateAndTheTimeLeft) {
     useMode(DirectoryMode);
     showState(Running);
     win.runStartedAt = GetTickCount64() - 2000;
-    app.filesDone = 50;
-    app.filesTotal = 200;
+    app.control.filesDone = 50;
+    app.control.filesTotal = 200;
     progressFigures(figures);
     EXPECT_STREQ(figures, "50 of 200 files, 25 files/s, 0:06 left");
     showState(Idle);
@@ -298,7 +297,7 @@ TEST_F(Place, EveryFieldAndPaintedButtonHasATipOfItsOwn) {
         {{30, 20}, "Next mode: File, Directory, Quick Dir (F4, Ctrl+M)", ""},
     };
     for (const auto& button : buttons) EXPECT_EQ(tipAt(button.at), button.idle);
-    app.runState = Running;
+    app.control.state = Running;
     refreshControls(mainWindow());
     for (const auto& button : buttons) EXPECT_EQ(tipAt(button.at), button.running);
     showState(Idle);
