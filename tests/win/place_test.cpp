@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include "panel_support.h"
 #include "window_runs.h"
@@ -364,6 +365,29 @@ TEST_F(Place, TheSwitchNamesTheModeInForceInBold) {
                                   unlit.bottom),
                   0)
             << "a label of neither mode " << mode;
+    }
+}
+
+// The help page's table of the row menu names every item the menu offers, in either mode; a
+// pair of items for File A and File B stands as one "... File A / File B" line.
+TEST_F(Place, TheHelpPageNamesEveryItemOfTheRowMenu) {
+    std::ifstream in(std::string(win.programFolder) + "ReadMe.htm", std::ios::binary);
+    const std::string page(std::istreambuf_iterator<char>(in), {});
+    ASSERT_FALSE(page.empty());
+    writeTwins(2);
+    std::vector<std::string> items;
+    runThroughWindow(DirectoryMode, folder);
+    setRowState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    for (const std::string& item : rowMenuTexts()) items.push_back(item);
+    runRowCommand(mainWindow(), ComparePairCommand);
+    ASSERT_TRUE(waitForRunEnd());
+    for (const std::string& item : rowMenuTexts()) items.push_back(item);
+    for (std::string item : items) {
+        item = item.substr(0, item.find('\t'));
+        item.erase(std::remove(item.begin(), item.end(), '&'), item.end());
+        if (item.ends_with("File A") || item.ends_with("File B"))
+            item.replace(item.size() - 6, 6, "File A / File B");
+        EXPECT_NE(page.find("<td>" + item + "</td>"), std::string::npos) << item;
     }
 }
 
