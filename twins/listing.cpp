@@ -6,6 +6,7 @@
 #include "app/state.h"
 #include "files/folder_walk.h"
 #include "base/text.h"
+#include "twins/index.h"
 #include "twins/twins.h"
 
 namespace {
@@ -88,7 +89,8 @@ const char* nameOf(const TwinFolder& twins, uint32_t place) {
 void releaseTwinFolder(TwinFolder& twins) {
     for (void* block : {static_cast<void*>(twins.files), static_cast<void*>(twins.names),
                         static_cast<void*>(twins.bySize), static_cast<void*>(twins.starts),
-                        static_cast<void*>(twins.groupRows), static_cast<void*>(twins.shared)})
+                        static_cast<void*>(twins.groupRows)})
         if (block) fileLayer.releaseBlock(static_cast<uint8_t*>(block));
+    releasePairCounts(twins.shared);
     twins = {};
 }

@@ -1,8 +1,8 @@
 // The folder search for twins: every unordered pair of non-empty files of one folder, in listing
 // order, and a row for each pair that reaches the similarity threshold. The rows, their order
 // and the stops are those of comparing every pair in full. The folder is listed once and read
-// once (twins_index.cpp), and each pair the sizes and the index leave is settled by the cheapest
-// stage that can (twins_pairs.cpp), on every core; the rows are written in order by this thread.
+// once (reading.cpp, index.cpp), and each pair the sizes and the index leave is settled by the
+// cheapest stage that can (pairs.cpp), on every core; the rows are written in order by this thread.
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -17,7 +17,6 @@ namespace {
 
 constexpr uint32_t ReadingShare = 50;  // of the progress strip, for the read of the folder
 constexpr uint32_t AheadPerWorker = 4; // outer files judged ahead of the rows, per worker
-constexpr uint32_t MostWorkers = 64;
 constexpr uint64_t BlockLimit = 0xFFFFFFFFu;
 
 uint32_t lastUncompared = 0;
@@ -178,12 +177,12 @@ void releaseWorkerBlocks(Walk& walk) {
 }
 
 // The walks over every counted file; false when not even worker 0's bookkeeping can be had.
-bool pairAllFiles(TwinFolder& twins, const char* prefix, uint32_t workers, uint32_t* twinCount) {
+bool pairAllFiles(TwinFolder& twins, const char* prefix, WorkerPool& pool, uint32_t* twinCount) {
     Walk walk{};
     walk.twins = &twins;
     walk.prefix = prefix;
-    walk.workers = workers;
-    walk.ahead = workers * AheadPerWorker;
+    walk.workers = pool.started;
+    walk.ahead = walk.workers * AheadPerWorker;
     walk.claimed = walk.written = walk.twinCount = 0;
     walk.ended = false;
     walk.judged = reinterpret_cast<Judged*>(obtain(uint64_t(walk.ahead) * sizeof(Judged)));
@@ -193,7 +192,7 @@ bool pairAllFiles(TwinFolder& twins, const char* prefix, uint32_t workers, uint3
     for (uint32_t slot = 0; ready && slot < walk.ahead; ++slot)
         walk.judged[slot].found =
             reinterpret_cast<uint32_t*>(found) + uint64_t(slot) * twins.count * 2;
-    if (ready) onWorkers(workers, judgeWork, &walk);
+    if (ready) onWorkers(pool, judgeWork, &walk);
     releaseWorkerBlocks(walk);
     release(found);
     release(walk.judged);
@@ -227,19 +226,17 @@ uint32_t writeUncomparedRows(const TwinFolder& twins, const char* prefix, uint32
 // Lists the folder, reads it and pairs its files; Listed, NotListed (only the closing row
 // follows) or NoMemory when not even the bookkeeping fits.
 ListingOutcome searchListed(TwinFolder& twins, const char* folder, const SearchLimits& limits,
-                            uint32_t* twinCount) {
+                            WorkerPool& pool, uint32_t* twinCount) {
     char prefix[TextSize];
     if (!joinTexts(prefix, folder, PathSeparator)) return NotListed;
     ListingOutcome listed = listFolder(folder, twins);
     if (listed != Listed) return listed;
-    uint32_t workers =
-        std::clamp(limits.workers ? limits.workers : coresOfMachine(), 1u, MostWorkers);
-    SearchLimits used = limits;
-    used.workers = workers;
-    uint64_t indexBytes = readFolder(twins, prefix, used, limits.memoryBound / 2, ReadingShare);
-    if (!prepareTwins(twins, prefix, limits.memoryBound - std::min(indexBytes, limits.memoryBound)))
+    uint64_t indexBytes = 0;
+    if (!readFolder(twins, prefix, limits, pool, limits.memoryBound / 2, ReadingShare,
+                    &indexBytes) ||
+        !prepareTwins(twins, prefix, limits.memoryBound - std::min(indexBytes, limits.memoryBound)))
         return NoMemory;
-    if (!app.abortRequested && !pairAllFiles(twins, prefix, workers, twinCount)) return NoMemory;
+    if (!app.abortRequested && !pairAllFiles(twins, prefix, pool, twinCount)) return NoMemory;
     lastUncompared = writeUncomparedRows(twins, prefix, *twinCount);
     return Listed;
 }
@@ -293,7 +290,11 @@ uint32_t searchFolderWith(WindowHandle mainWindow, const SearchLimits& limits) {
     twins.threshold = app.similarityThreshold;
     twins.equalSizesOnly = app.compareMode == QuickDirMode;
     uint32_t twinCount = 0;
-    ListingOutcome listed = searchListed(twins, folder, limits, &twinCount);
+    // One set of workers serves every stage of the search.
+    WorkerPool pool;
+    startWorkers(pool, limits.workers ? limits.workers : coresOfMachine());
+    ListingOutcome listed = searchListed(twins, folder, limits, pool, &twinCount);
+    stopWorkers(pool);
     releaseTwinFolder(twins);
     if (listed == NoMemory)
         reportNotEnoughMemory();
