@@ -13,6 +13,7 @@
 // only for files of fewer than 2^32 segments.
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 
 #include "base/limits.h"
@@ -137,6 +138,7 @@ void releaseGroupScratch(GroupScratch& scratch) {
 // share, and only those rows meet in the table.
 void groupSlot(TwinFolder& twins, const Window& window, GroupScratch& scratch, uint32_t slot) {
     uint32_t rows = window.tileRows[slot / TileSlots];
+    if (rows < 2) return;
     uint64_t words = bitmapWords(rows), bitMask = words * 64 - 1;
     uint64_t *once = scratch.seen, *twice = scratch.seen + words;
     std::memset(scratch.seen, 0, words * 16);
@@ -160,17 +162,18 @@ void groupSlot(TwinFolder& twins, const Window& window, GroupScratch& scratch, u
         settleGroup(twins, window, scratch, scratch.table[scratch.groups[group]]);
 }
 
-uint64_t obtainPairCounts(TwinFolder& twins, uint64_t bound) {
+uint64_t obtainPairCounts(TwinFolder& twins, uint64_t bound, uint64_t forcedTable) {
     PairCounts& counts = twins.shared;
     counts = {};
     uint64_t count = twins.count, pairs = count * (count - 1) / 2;
-    if (pairs * 4 <= bound / 4 &&
+    if (!forcedTable && pairs * 4 <= bound / 4 &&
         (counts.dense = reinterpret_cast<uint32_t*>(obtainWritten(pairs * 4))))
         return pairs * 4;
     // The pairs that share a rare segment are few beside all pairs: a table of them, as large as
     // the folder suggests and the bound allows.
-    uint64_t wanted = std::max(LeastTable, count * TablePerFile);
-    for (counts.capacity = LeastTable, counts.shift = 52;
+    uint64_t least = forcedTable ? std::bit_ceil(std::max<uint64_t>(forcedTable, 16)) : LeastTable;
+    uint64_t wanted = forcedTable ? forcedTable : std::max(LeastTable, count * TablePerFile);
+    for (counts.capacity = least, counts.shift = 64 - std::countr_zero(least);
          counts.capacity < wanted && counts.capacity * 2 * 12 <= bound / 4; --counts.shift)
         counts.capacity *= 2;
     if (counts.capacity * 12 > bound / 4) return counts = {}, 0;

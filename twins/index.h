@@ -58,9 +58,9 @@ void releaseGroupScratch(GroupScratch& scratch);
 void groupSlot(TwinFolder& twins, const Window& window, GroupScratch& scratch, uint32_t slot);
 
 // The counts of shared segments for `count` files within `bound` bytes: one per pair when they
-// fit a quarter of it, else a table of the pairs that share a segment. Returns the bytes taken,
-// 0 when not even the table fits.
-uint64_t obtainPairCounts(TwinFolder& twins, uint64_t bound);
+// fit a quarter of it, else a table of the pairs that share a segment (of `forcedTable` entries
+// when that is not 0, a power of two). Returns the bytes taken, 0 when not even the table fits.
+uint64_t obtainPairCounts(TwinFolder& twins, uint64_t bound, uint64_t forcedTable = 0);
 void releasePairCounts(PairCounts& counts);
 void addShared(PairCounts& counts, uint32_t first, uint32_t second); // first < second
 // The pair's shared segments; false when the table ran out of room and cannot tell.

@@ -14,6 +14,9 @@ namespace {
 constexpr uint64_t BlockLimit = 0xFFFFFFFFu; // the file layer obtains blocks of 32-bit sizes
 constexpr uint32_t FirstChunk = 65536;       // a read that settles a differing pair early
 constexpr uint32_t StartSlack = 4096;        // first bytes kept beyond what a bound can use
+// The most first bytes kept of one file: a file past about 34 GiB keeps a shorter prefix than
+// its bound could use, which only leaves more of its pairs to be read.
+constexpr uint64_t MostStart = UINT32_MAX;
 
 uint32_t* obtainPlaces(uint32_t count) {
     return reinterpret_cast<uint32_t*>(fileLayer.obtainBlock(std::max(count, 1u) * 4));
@@ -63,10 +66,10 @@ bool hasPartner(const TwinFolder& twins, uint32_t sorted) {
 
 // First bytes that let the check on them settle any pair of the file that falls short: the most
 // bytes such a pair may differ in (threshold % less of its size, at equal sizes) and a quarter
-// more, since unrelated files agree in some bytes by chance.
-uint64_t wantedStart(const TwinFolder& twins, uint64_t size) {
-    uint64_t allowed = (100 - std::min(twins.threshold, 100u)) * size / 100;
-    return std::min(size, allowed + allowed / 4 + StartSlack);
+// more, since unrelated files agree in some bytes by chance; at most MostStart.
+uint32_t wantedStart(const TwinFolder& twins, uint64_t size) {
+    uint64_t allowed = std::min(size - thresholdPart(twins.threshold, size), MostStart);
+    return uint32_t(std::min({size, allowed + allowed / 4 + StartSlack, MostStart}));
 }
 
 // Gives each file with partners its share of first bytes: what it wants, but no more than an
@@ -78,7 +81,7 @@ uint64_t shareStarts(TwinFolder& twins, uint32_t memoryBound) {
     for (uint32_t sorted = 0; sorted < twins.sortedCount; ++sorted) {
         if (!hasPartner(twins, sorted)) continue;
         TwinFile& file = twins.files[twins.bySize[sorted]];
-        file.startLength = uint32_t(wantedStart(twins, file.size));
+        file.startLength = wantedStart(twins, file.size);
         wanted += file.startLength;
         twins.bySize[kept++] = twins.bySize[sorted];
     }

@@ -36,6 +36,7 @@ struct Reading {
     uint64_t hashRoom;    // bytes of window.hashes and of a window's tile bookkeeping
     uint64_t forcedSlots; // slots of every window when the limits set them, else 0
     uint64_t countsBytes; // bytes of the pair counts
+    uint32_t pairTable;   // entries of the table of pair counts the limits force, or 0
     std::atomic<uint32_t> nextItem;
     std::atomic<uint64_t> bytesRead;
     uint64_t bytesListed;
@@ -299,7 +300,7 @@ void releaseIndex(Reading& reading) {
 // of the widest window. Without the memory for them the folder is read without an index.
 bool planIndex(Reading& reading, uint64_t bound) {
     TwinFolder& twins = *reading.twins;
-    reading.countsBytes = obtainPairCounts(twins, bound);
+    reading.countsBytes = obtainPairCounts(twins, bound, reading.pairTable);
     uint64_t fixed = reading.countsBytes + reading.pool->started * groupScratchBytes(twins.count);
     if (!reading.countsBytes || fixed >= bound) return false;
     for (uint32_t worker = 0; worker < reading.pool->started; ++worker)
@@ -323,10 +324,10 @@ bool readWindow(Reading& reading, uint64_t from) {
     if (!planWindow(reading, from)) return false;
     if (reading.twins->segment) layTiles(reading);
     reading.nextItem = 0;
-    onWorkers(*reading.pool, readWork, &reading);
-    if (reading.window.rows && !app.abortRequested) {
+    onWorkers(*reading.pool, readWork, &reading, reading.window.live);
+    if (reading.window.rows >= 2 && !app.abortRequested) { // one row shares nothing
         reading.nextItem = 0;
-        onWorkers(*reading.pool, groupWork, &reading);
+        onWorkers(*reading.pool, groupWork, &reading, reading.window.tiles);
     }
     return !app.abortRequested && reading.window.to != UINT64_MAX;
 }
@@ -387,6 +388,7 @@ bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limit
         return endReading(reading), false;
     sizeEveryFile(reading);
     twins.segment = twins.count >= 2 ? segmentFor(twins.threshold) : 0;
+    reading.pairTable = limits.pairTable;
     if (twins.segment && limits.windowBytes)
         reading.forcedSlots = std::max<uint64_t>(1, limits.windowBytes / twins.segment);
     if (twins.segment && !planIndex(reading, indexBound)) {

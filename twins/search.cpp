@@ -272,7 +272,7 @@ SearchLimits machineSearchLimits() {
     uint64_t physical = fileLayer.physicalMemory();
     uint64_t most = sizeof(void*) == 4 ? uint64_t(512) << 20 : uint64_t(16) << 30;
     uint64_t bound = physical ? physical / 4 : uint64_t(256) << 20;
-    return {std::clamp<uint64_t>(bound, uint64_t(64) << 20, most), 0, 0};
+    return {std::clamp<uint64_t>(bound, uint64_t(64) << 20, most), 0, 0, 0};
 }
 
 uint32_t searchFolderWith(WindowHandle mainWindow, const SearchLimits& limits) {
