@@ -76,6 +76,15 @@ void insert(GroupScratch& scratch, uint32_t hash, uint32_t row, uint32_t* groupC
     if (++entry.count == 2) scratch.groups[(*groupCount)++] = at;
 }
 
+void addPending(TwinFolder& twins, GroupScratch& scratch, uint32_t first, uint32_t second) {
+    PendingShare& pending = scratch.pending[(first * 31 + second) & (PendingShares - 1)];
+    if (pending.count && (pending.first != first || pending.second != second)) {
+        addShared(twins.shared, pending.first, pending.second, pending.count);
+        pending.count = 0;
+    }
+    if (pending.count++ == 0) pending.first = first, pending.second = second;
+}
+
 // A group of few files adds one to each of its pairs; a larger one one to each of its files.
 void settleGroup(TwinFolder& twins, const Window& window, GroupScratch& scratch,
                  const Entry& entry) {
@@ -87,13 +96,13 @@ void settleGroup(TwinFolder& twins, const Window& window, GroupScratch& scratch,
     uint32_t members[FrequentFrom], count = 0;
     for (uint32_t row = entry.head; row != NoRow && count < entry.count; row = scratch.chain[row]) {
         members[count] = window.rowPlace[row];
-        std::atomic_ref<bool>(twins.files[members[count++]].paired)
-            .store(true, std::memory_order_relaxed);
+        std::atomic_ref<bool> paired(twins.files[members[count++]].paired);
+        if (!paired.load(std::memory_order_relaxed)) paired.store(true, std::memory_order_relaxed);
     }
     for (uint32_t one = 0; one < count; ++one)
         for (uint32_t other = one + 1; other < count; ++other)
-            addShared(twins.shared, std::min(members[one], members[other]),
-                      std::max(members[one], members[other]));
+            addPending(twins, scratch, std::min(members[one], members[other]),
+                       std::max(members[one], members[other]));
 }
 
 // Where the table's probes for `key` start: the high bits of a multiplicative hash.
@@ -112,7 +121,16 @@ uint32_t segmentFor(uint32_t threshold) {
 
 uint64_t groupScratchBytes(uint32_t count) {
     return bitmapWords(count) * 16 + tableEntries(count) * sizeof(Entry) + uint64_t(count) * 4 +
-           (uint64_t(count) / 2 + 1) * 4 + uint64_t(count) * 8;
+           (uint64_t(count) / 2 + 1) * 4 + uint64_t(count) * 8 +
+           PendingShares * sizeof(PendingShare);
+}
+
+void flushShared(TwinFolder& twins, GroupScratch& scratch) {
+    for (uint32_t at = 0; at < PendingShares; ++at) {
+        PendingShare& pending = scratch.pending[at];
+        if (pending.count) addShared(twins.shared, pending.first, pending.second, pending.count);
+        pending.count = 0;
+    }
 }
 
 bool obtainGroupScratch(GroupScratch& scratch, uint32_t count) {
@@ -123,13 +141,16 @@ bool obtainGroupScratch(GroupScratch& scratch, uint32_t count) {
     scratch.chain = reinterpret_cast<uint32_t*>(obtainWritten(uint64_t(count) * 4));
     scratch.groups = reinterpret_cast<uint32_t*>(obtainWritten((uint64_t(count) / 2 + 1) * 4));
     scratch.frequent = reinterpret_cast<uint64_t*>(obtainWritten(uint64_t(count) * 8));
-    return scratch.seen && scratch.table && scratch.chain && scratch.groups && scratch.frequent;
+    scratch.pending =
+        reinterpret_cast<PendingShare*>(obtainWritten(PendingShares * sizeof(PendingShare)));
+    return scratch.seen && scratch.table && scratch.chain && scratch.groups && scratch.frequent &&
+           scratch.pending;
 }
 
 void releaseGroupScratch(GroupScratch& scratch) {
     for (void* block : {static_cast<void*>(scratch.seen), static_cast<void*>(scratch.table),
                         static_cast<void*>(scratch.chain), static_cast<void*>(scratch.groups),
-                        static_cast<void*>(scratch.frequent)})
+                        static_cast<void*>(scratch.frequent), static_cast<void*>(scratch.pending)})
         release(block);
     scratch = {};
 }
@@ -191,10 +212,10 @@ void releasePairCounts(PairCounts& counts) {
     counts = {};
 }
 
-void addShared(PairCounts& counts, uint32_t first, uint32_t second) {
+void addShared(PairCounts& counts, uint32_t first, uint32_t second, uint32_t by) {
     uint64_t pair = pairPlace(first, second);
     if (counts.dense) {
-        std::atomic_ref<uint32_t>(counts.dense[pair]).fetch_add(1, std::memory_order_relaxed);
+        std::atomic_ref<uint32_t>(counts.dense[pair]).fetch_add(by, std::memory_order_relaxed);
         return;
     }
     std::atomic_ref<bool> overflowed(counts.overflowed);
@@ -209,7 +230,7 @@ void addShared(PairCounts& counts, uint32_t first, uint32_t second) {
                 std::atomic_ref<uint64_t>(counts.used).fetch_sub(1); // another pair took it
         }
         if (held == 0 || held == key) {
-            std::atomic_ref<uint32_t>(counts.counts[at]).fetch_add(1, std::memory_order_relaxed);
+            std::atomic_ref<uint32_t>(counts.counts[at]).fetch_add(by, std::memory_order_relaxed);
             return;
         }
     }

@@ -39,30 +39,42 @@ struct Entry {
     uint32_t hash, head, count;
 };
 
+// Segments a pair was found to share that one worker has not yet added to the folder's counts:
+// a pair that shares a long stretch meets at offset after offset, and one shared count updated
+// by every core at each of them costs more than the grouping itself.
+struct PendingShare {
+    uint32_t first, second, count;
+};
+constexpr uint32_t PendingShares = 256; // a power of two
+
 // What one worker groups a window's hashes with, sized for every file of the folder.
 struct GroupScratch {
-    uint64_t* seen;     // per bit of a hash, whether one row and whether two rows have it
-    Entry* table;       // the hashes that two rows may share, tableSize entries
-    uint32_t tableSize; // a power of two, at least twice the files: probes always end
-    uint32_t* chain;    // per row, the next row of the same group
-    uint32_t* groups;   // the entries that reached two rows
-    uint64_t* frequent; // per place, segments counted per file
-    uint64_t stamp;     // the offset last grouped; 0 marks an entry never used
+    uint64_t* seen;        // per bit of a hash, whether one row and whether two rows have it
+    Entry* table;          // the hashes that two rows may share, tableSize entries
+    uint32_t tableSize;    // a power of two, at least twice the files: probes always end
+    uint32_t* chain;       // per row, the next row of the same group
+    uint32_t* groups;      // the entries that reached two rows
+    uint64_t* frequent;    // per place, segments counted per file
+    uint64_t stamp;        // the offset last grouped; 0 marks an entry never used
+    PendingShare* pending; // counts not yet added to the folder's, PendingShares of them
 };
 
 // The bytes of one worker's tables for a folder of `count` files.
 uint64_t groupScratchBytes(uint32_t count);
 bool obtainGroupScratch(GroupScratch& scratch, uint32_t count);
 void releaseGroupScratch(GroupScratch& scratch);
-// Groups the rows of the window by their hash at `slot` and counts what the groups share.
+// Groups the rows of the window by their hash at `slot` and counts what the groups share; the
+// counts reach the folder's once flushShared has run.
 void groupSlot(TwinFolder& twins, const Window& window, GroupScratch& scratch, uint32_t slot);
+void flushShared(TwinFolder& twins, GroupScratch& scratch);
 
 // The counts of shared segments for `count` files within `bound` bytes: one per pair when they
 // fit a quarter of it, else a table of the pairs that share a segment (of `forcedTable` entries
 // when that is not 0, a power of two). Returns the bytes taken, 0 when not even the table fits.
 uint64_t obtainPairCounts(TwinFolder& twins, uint64_t bound, uint64_t forcedTable = 0);
 void releasePairCounts(PairCounts& counts);
-void addShared(PairCounts& counts, uint32_t first, uint32_t second); // first < second
+void addShared(PairCounts& counts, uint32_t first, uint32_t second,
+               uint32_t by = 1); // first < second
 // The pair's shared segments; false when the table ran out of room and cannot tell.
 bool sharedSegments(const PairCounts& counts, uint32_t first, uint32_t second, uint64_t* shared);
 

@@ -191,6 +191,7 @@ void groupWork(void* context, uint32_t worker) {
         for (uint32_t slot = tile * TileSlots;
              slot < std::min<uint64_t>(window.slots, uint64_t(tile + 1) * TileSlots); ++slot)
             groupSlot(*reading.twins, window, scratch, slot);
+    flushShared(*reading.twins, scratch);
 }
 
 // Marks the files that no other file's size allows as a partner: their pairs all fall short

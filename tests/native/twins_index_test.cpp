@@ -100,6 +100,7 @@ TEST(TwinsCounting, StaleTableEntriesPast32BitStamps) {
     for (uint32_t entry = 0; entry < scratch.tableSize; ++entry)
         scratch.table[entry] = {1, 0xABCD, 7, 5}; // what a slot 2^32 - 1 before left
     groupSlot(folder.twins, window, scratch, 0);
+    flushShared(folder.twins, scratch);
     EXPECT_EQ(folder.twins.shared.dense[0], 1u); // the pair (0, 1) once
     EXPECT_EQ(folder.twins.shared.dense[1] + folder.twins.shared.dense[2], 0u);
     EXPECT_TRUE(folder.files[0].paired && folder.files[1].paired && !folder.files[2].paired);
