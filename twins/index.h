@@ -45,7 +45,7 @@ struct Entry {
 struct PendingShare {
     uint32_t first, second, count;
 };
-constexpr uint32_t PendingShares = 256; // a power of two
+constexpr uint32_t PendingShares = 1024; // a power of two
 
 // What one worker groups a window's hashes with, sized for every file of the folder.
 struct GroupScratch {

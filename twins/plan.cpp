@@ -107,6 +107,8 @@ void takeStart(TwinFile& file, uint8_t* into, const char* path) {
     if (!handle || file.changed ||
         fileLayer.readBytes(handle, into, file.startLength) != int64_t(file.startLength))
         file.startLength = 0;
+    else if (file.startLength == file.size)
+        markRead(file);
     if (handle) fileLayer.closeFile(handle);
 }
 
@@ -156,14 +158,16 @@ bool readsAlike(uint64_t size) {
 
 // Whether two files of equal size hold the same bytes: first bytes that differ say no at once,
 // first bytes that are the whole file say yes, and otherwise both files are read.
-bool sameBytes(const TwinFolder& twins, uint32_t a, uint32_t b, const char* prefix) {
+bool sameBytes(TwinFolder& twins, uint32_t a, uint32_t b, const char* prefix) {
     const TwinFile& fileA = twins.files[a];
     const TwinFile& fileB = twins.files[b];
     uint32_t held = std::min(fileA.startLength, fileB.startLength);
     if (held && std::memcmp(fileA.start, fileB.start, held) != 0) return false;
     if (held == fileA.size) return true;
-    return joinTexts(app.pathA, prefix, nameOf(twins, a)) &&
-           joinTexts(app.pathB, prefix, nameOf(twins, b)) && readsAlike(fileA.size);
+    bool alike = joinTexts(app.pathA, prefix, nameOf(twins, a)) &&
+                 joinTexts(app.pathB, prefix, nameOf(twins, b)) && readsAlike(fileA.size);
+    if (alike) markRead(twins.files[a]), markRead(twins.files[b]);
+    return alike;
 }
 
 // Gathers each stretch of equal sizes into groups of byte-identical files: a file joins the

@@ -237,6 +237,7 @@ ListingOutcome searchListed(TwinFolder& twins, const char* folder, const SearchL
         !prepareTwins(twins, prefix, limits.memoryBound - std::min(indexBytes, limits.memoryBound)))
         return NoMemory;
     if (!app.abortRequested && !pairAllFiles(twins, prefix, pool, twinCount)) return NoMemory;
+    if (!app.abortRequested) readUnread(twins, prefix, pool);
     lastUncompared = writeUncomparedRows(twins, prefix, *twinCount);
     return Listed;
 }

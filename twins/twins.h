@@ -35,6 +35,7 @@ struct TwinFile {
     bool changed;  // its size changed between two opens: judged by reading, unfiltered
     bool alone;    // no other file has a size it could be a twin with: never read
     bool paired;   // the index found a segment it shares with a few other files
+    bool unread;   // not read whole yet though a size allows it partners (the few-pairs path)
 };
 
 // The index's counts of the segments pairs of files share at the same offset.
@@ -88,6 +89,11 @@ const char* nameOf(const TwinFolder& twins, uint32_t place);
 // the bookkeeping of the read can be had.
 bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limits, WorkerPool& pool,
                 uint64_t indexBound, uint32_t progressShare, uint64_t* indexBytes);
+// After the pairs are judged on the few-pairs path: reads whole every file still `unread`, so
+// that a read failure in a file a size allows partners has its row on either path.
+void readUnread(TwinFolder& twins, const char* prefix, WorkerPool& pool);
+// Notes that the file was read whole without a failure; workers may do so at once.
+void markRead(TwinFile& file);
 // Whether the index may leave the file any partner at all; false rules out all its pairs.
 bool indexMayPair(const TwinFolder& twins, const TwinFile& file);
 // Whether the index leaves the pair of places `first` < `second` a chance to reach the threshold.

@@ -437,6 +437,28 @@ TEST_F(TwinsDifferential, FilesThatCannotBeComparedHaveRowsOfTheirOwn) {
     EXPECT_EQ(rows[3], (RecordedRow{3, "End", "1 twins found", ""}));
 }
 
+// Sizes that leave fewer pairs than files are judged before anything is read whole; the files
+// those pairs leave unread are read after them, so the same failures get rows.
+TEST_F(TwinsDifferential, TheFewPairsPathListsTheSameFailures) {
+    Generator make(12);
+    Bytes bytes = make.bytes(3000);
+    add("a", bytes);
+    add("b", bytes);
+    add("locked", make.bytes(5000));
+    add("broken", make.bytes(4000));
+    add("other", make.bytes(4000));
+    add("alone", make.bytes(9000));
+    fileLayer.openForReading = openLocked;
+    fileLayer.closeFile = closeTracked;
+    fileLayer.readBytes = readBroken;
+    lockedName = folder / "locked";
+    brokenName = folder / "broken";
+    expectSameAsPlain({95}, {{1 << 20, 0, 1, 0}, {0, 0, 1, 0}});
+    ASSERT_EQ(recorder.rows.size(), 4u);
+    EXPECT_EQ(recorder.rows[0].third, "100");
+    EXPECT_EQ(recorder.rows[3], (RecordedRow{3, "End", "1 twins found", ""}));
+}
+
 // A stop while the folder is read, on one worker or several: no twin is listed on a part of the
 // folder's bytes, and the closing row says the search was stopped.
 std::atomic<int> readsBeforeStop;
