@@ -23,29 +23,20 @@ namespace {
 
 constexpr uint32_t FrequentFrom = 9; // a group of this many files is counted per file
 constexpr uint32_t NoRow = 0xFFFFFFFF;
-constexpr uint64_t BlockLimit = 0xFFFFFFFFu; // the file layer obtains blocks of 32-bit sizes
-constexpr uint64_t LeastTable = 4096;        // entries of the smallest table of pairs
-constexpr uint64_t TablePerFile = 64;        // entries per file: pairs that share segments are few
+constexpr uint64_t LeastTable = 4096; // entries of the smallest table of pairs
+constexpr uint64_t TablePerFile = 64; // entries per file: pairs that share segments are few
 
 uint64_t pairPlace(uint32_t first, uint32_t second) { // first < second
     return uint64_t(second) * (second - 1) / 2 + first;
-}
-
-uint8_t* obtain(uint64_t bytes) {
-    return bytes == 0 || bytes > BlockLimit ? nullptr : fileLayer.obtainBlock(uint32_t(bytes));
 }
 
 // A block written once before the workers share it: a zero-filled block is often the system's
 // shared zero page until written, and a page first read and then written by one of many
 // threads costs a flush on every core.
 uint8_t* obtainWritten(uint64_t bytes) {
-    uint8_t* block = obtain(bytes);
+    uint8_t* block = obtainBytes(bytes);
     if (block) std::memset(block, 0, bytes);
     return block;
-}
-
-void release(void* block) {
-    if (block) fileLayer.releaseBlock(static_cast<uint8_t*>(block));
 }
 
 uint64_t tableEntries(uint32_t count) {
@@ -151,7 +142,7 @@ void releaseGroupScratch(GroupScratch& scratch) {
     for (void* block : {static_cast<void*>(scratch.seen), static_cast<void*>(scratch.table),
                         static_cast<void*>(scratch.chain), static_cast<void*>(scratch.groups),
                         static_cast<void*>(scratch.frequent), static_cast<void*>(scratch.pending)})
-        release(block);
+        releaseBytes(block);
     scratch = {};
 }
 
@@ -206,9 +197,9 @@ uint64_t obtainPairCounts(TwinFolder& twins, uint64_t bound, uint64_t forcedTabl
 }
 
 void releasePairCounts(PairCounts& counts) {
-    release(counts.dense);
-    release(counts.keys);
-    release(counts.counts);
+    releaseBytes(counts.dense);
+    releaseBytes(counts.keys);
+    releaseBytes(counts.counts);
     counts = {};
 }
 

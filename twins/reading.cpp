@@ -8,13 +8,11 @@
 #include <atomic>
 #include <cstring>
 
-#include "app/state.h"
 #include "base/text.h"
 #include "twins/index.h"
 
 namespace {
 
-constexpr uint64_t BlockLimit = 0xFFFFFFFFu; // the file layer obtains blocks of 32-bit sizes
 // The hashes of one window: more memory buys fewer passes over the folder, whose cost is small
 // beside the reads, while fresh memory costs page faults on every core.
 constexpr uint64_t WindowHashes = uint64_t(128) << 20;
@@ -44,14 +42,6 @@ struct Reading {
     uint32_t progressShare;
 };
 
-uint8_t* obtain(uint64_t bytes) {
-    return bytes == 0 || bytes > BlockLimit ? nullptr : fileLayer.obtainBlock(uint32_t(bytes));
-}
-
-void release(void* block) {
-    if (block) fileLayer.releaseBlock(static_cast<uint8_t*>(block));
-}
-
 uint64_t wordAt(const uint8_t* at) {
     uint64_t word;
     std::memcpy(&word, at, sizeof word);
@@ -75,7 +65,7 @@ void refuse(TwinFile& file, Uncompared why) {
 
 void showProgress(Reading& reading, uint64_t count) {
     uint64_t read = std::min(reading.bytesRead += count, reading.bytesListed);
-    app.progressPercent =
+    reading.twins->control->progressPercent =
         uint32_t(read * reading.progressShare / std::max<uint64_t>(1, reading.bytesListed));
 }
 
@@ -97,7 +87,7 @@ void sizeFile(Reading& reading, uint32_t place, bool lead) {
     char path[TextSize];
     if (!joinTexts(path, reading.prefix, nameOf(*reading.twins, place)))
         return refuse(file, PathTooLong);
-    if (lead) copyText(nameOf(*reading.twins, place), app.currentName);
+    if (lead) copyText(nameOf(*reading.twins, place), reading.twins->control->currentName);
     FileHandle handle = fileLayer.openForReading(path);
     if (!handle) return refuse(file, NotOpened);
     uint64_t size = 0;
@@ -139,7 +129,7 @@ void readLive(Reading& reading, uint8_t* block, uint32_t item, bool lead) {
     Window& window = reading.window;
     uint32_t place = window.rowPlace[item];
     TwinFile& file = twins.files[place];
-    if (lead) copyText(nameOf(twins, place), app.currentName);
+    if (lead) copyText(nameOf(twins, place), twins.control->currentName);
     FileHandle handle = handleFor(reading, place);
     if (!handle) return;
     uint64_t size = 0, at = window.from, end = std::min(file.size, window.to);
@@ -147,7 +137,7 @@ void readLive(Reading& reading, uint8_t* block, uint32_t item, bool lead) {
         refuse(file, NotRead);
     else
         file.changed = size != file.size; // judged by reading, outside the index
-    for (; stillRead(file) && at < end && !app.abortRequested;) {
+    for (; stillRead(file) && at < end && !stopAsked(twins);) {
         uint32_t count = uint32_t(std::min<uint64_t>(BlockSize, end - at));
         if (fileLayer.readBytes(handle, block, count) != int64_t(count)) {
             refuse(file, NotRead);
@@ -176,7 +166,7 @@ void readWork(void* context, uint32_t worker) {
     uint8_t* block = reading.blocks[worker];
     if (!block) return;
     uint32_t items = reading.sizing ? reading.twins->count : reading.window.live;
-    for (uint32_t item; !app.abortRequested && (item = reading.nextItem++) < items;)
+    for (uint32_t item; !stopAsked(*reading.twins) && (item = reading.nextItem++) < items;)
         if (reading.sizing)
             sizeFile(reading, item, worker == 0);
         else
@@ -188,7 +178,7 @@ void groupWork(void* context, uint32_t worker) {
     const Window& window = reading.window;
     GroupScratch& scratch = reading.scratch[worker];
     if (!scratch.table) return;
-    for (uint32_t tile; !app.abortRequested && (tile = reading.nextItem++) < window.tiles;)
+    for (uint32_t tile; !stopAsked(*reading.twins) && (tile = reading.nextItem++) < window.tiles;)
         for (uint32_t slot = tile * TileSlots;
              slot < std::min<uint64_t>(window.slots, uint64_t(tile + 1) * TileSlots); ++slot)
             groupSlot(*reading.twins, window, scratch, slot);
@@ -294,7 +284,7 @@ void layTiles(Reading& reading) {
 void releaseIndex(Reading& reading) {
     for (uint32_t worker = 0; worker < reading.pool->started; ++worker)
         releaseGroupScratch(reading.scratch[worker]);
-    release(reading.window.hashes);
+    releaseBytes(reading.window.hashes);
     reading.window.hashes = nullptr;
 }
 
@@ -313,7 +303,7 @@ bool planIndex(Reading& reading, uint64_t bound) {
     uint64_t room = windowBytes(reading, reading.window.tiles), least = windowBytes(reading, 1);
     if (!reading.forcedSlots && room > reading.hashRoom) return false; // not one tile fits
     // A 32-bit process may find no gap for one large block: narrower windows take smaller ones.
-    while (!(reading.window.hashes = reinterpret_cast<uint32_t*>(obtain(room + 8))) &&
+    while (!(reading.window.hashes = reinterpret_cast<uint32_t*>(obtainBytes(room + 8))) &&
            !reading.forcedSlots && room / 2 >= least)
         room /= 2;
     reading.hashRoom = room;
@@ -327,11 +317,11 @@ bool readWindow(Reading& reading, uint64_t from) {
     if (reading.twins->segment) layTiles(reading);
     reading.nextItem = 0;
     onWorkers(*reading.pool, readWork, &reading, reading.window.live);
-    if (reading.window.rows >= 2 && !app.abortRequested) { // one row shares nothing
+    if (reading.window.rows >= 2 && !stopAsked(*reading.twins)) { // one row shares nothing
         reading.nextItem = 0;
         onWorkers(*reading.pool, groupWork, &reading, reading.window.tiles);
     }
-    return !app.abortRequested && reading.window.to != UINT64_MAX;
+    return !stopAsked(*reading.twins) && reading.window.to != UINT64_MAX;
 }
 
 // The pairs that sizes allow among the `sorted` files of `bySize`, in order of size, up to
@@ -358,7 +348,7 @@ void sizeEveryFile(Reading& reading) {
     onWorkers(*reading.pool, readWork, &reading);
     reading.sizing = false;
     // The size order only lends its block here: the early checks make their own.
-    if (uint32_t* bySize = reinterpret_cast<uint32_t*>(obtain(uint64_t(twins.count) * 4))) {
+    if (uint32_t* bySize = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(twins.count) * 4))) {
         markAlone(twins, bySize);
         uint32_t sorted = 0;
         for (uint32_t place = 0; place < twins.count; ++place)
@@ -370,7 +360,7 @@ void sizeEveryFile(Reading& reading) {
         // bytes) costs less than reading and indexing every file.
         reading.fewPairs =
             sorted > 0 && pairsSizesAllow(twins, bySize, sorted, sorted / 2) <= sorted / 2;
-        release(bySize);
+        releaseBytes(bySize);
     }
     for (uint32_t place = 0; place < twins.count; ++place) {
         if (stillRead(twins.files[place]))
@@ -386,30 +376,32 @@ void endReading(Reading& reading) {
         GroupScratch& scratch = reading.scratch[worker];
         for (uint32_t place = 0; scratch.frequent && place < twins.count; ++place)
             twins.files[place].frequent += scratch.frequent[place];
-        if (worker != 0) release(reading.blocks[worker]);
+        if (worker != 0) releaseBytes(reading.blocks[worker]);
     }
     releaseIndex(reading);
     for (uint32_t place = 0; reading.handles && place < twins.count; ++place)
         closeKept(reading, place);
-    release(reading.handles);
-    release(reading.window.rowPlace);
-    release(reading.window.rowSegments);
+    releaseBytes(reading.handles);
+    releaseBytes(reading.window.rowPlace);
+    releaseBytes(reading.window.rowSegments);
 }
 
 } // namespace
 
 bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limits, WorkerPool& pool,
-                uint64_t indexBound, uint32_t progressShare, uint64_t* indexBytes) {
+                uint64_t indexBound, uint32_t progressShare, uint8_t* leadBlock,
+                uint64_t* indexBytes) {
     Reading reading{};
     reading.twins = &twins;
     reading.prefix = prefix;
     reading.pool = &pool;
     reading.progressShare = progressShare;
     reading.mostOpen = fileLayer.openFilesAllowed();
-    reading.handles = reinterpret_cast<FileHandle*>(obtain(uint64_t(twins.count) * 8));
-    reading.window.rowPlace = reinterpret_cast<uint32_t*>(obtain(uint64_t(twins.count) * 4));
-    reading.window.rowSegments = reinterpret_cast<uint32_t*>(obtain(uint64_t(twins.count) * 4));
-    reading.blocks[0] = app.bufferA;
+    reading.handles = reinterpret_cast<FileHandle*>(obtainBytes(uint64_t(twins.count) * 8));
+    reading.window.rowPlace = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(twins.count) * 4));
+    reading.window.rowSegments =
+        reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(twins.count) * 4));
+    reading.blocks[0] = leadBlock;
     for (uint32_t worker = 1; worker < pool.started; ++worker)
         reading.blocks[worker] = fileLayer.obtainBlock(BufferSize);
     *indexBytes = 0;
@@ -459,7 +451,7 @@ void readRestOf(Rest& rest, uint8_t* block, uint32_t place) {
     if (!handle) return refuse(file, NotOpened);
     uint64_t size = 0;
     bool read = fileLayer.fileSize(handle, &size);
-    for (uint64_t at = 0; read && at < size && !app.abortRequested;) {
+    for (uint64_t at = 0; read && at < size && !stopAsked(*rest.twins);) {
         uint32_t count = uint32_t(std::min<uint64_t>(BlockSize, size - at));
         read = fileLayer.readBytes(handle, block, count) == int64_t(count);
         at += count;
@@ -471,22 +463,22 @@ void readRestOf(Rest& rest, uint8_t* block, uint32_t place) {
 void restWork(void* context, uint32_t worker) {
     Rest& rest = *static_cast<Rest*>(context);
     if (!rest.blocks[worker]) return;
-    for (uint32_t place; !app.abortRequested && (place = rest.next++) < rest.twins->count;)
+    for (uint32_t place; !stopAsked(*rest.twins) && (place = rest.next++) < rest.twins->count;)
         if (rest.twins->files[place].unread) readRestOf(rest, rest.blocks[worker], place);
 }
 
 } // namespace
 
-void readUnread(TwinFolder& twins, const char* prefix, WorkerPool& pool) {
+void readUnread(TwinFolder& twins, const char* prefix, WorkerPool& pool, uint8_t* leadBlock) {
     uint32_t unread = 0;
     for (uint32_t place = 0; place < twins.count; ++place) unread += twins.files[place].unread;
     if (unread == 0) return;
     Rest rest{};
     rest.twins = &twins;
     rest.prefix = prefix;
-    rest.blocks[0] = app.bufferA;
+    rest.blocks[0] = leadBlock;
     for (uint32_t worker = 1; worker < std::min(pool.started, unread); ++worker)
         rest.blocks[worker] = fileLayer.obtainBlock(BufferSize);
     onWorkers(pool, restWork, &rest, unread);
-    for (uint32_t worker = 1; worker < pool.started; ++worker) release(rest.blocks[worker]);
+    for (uint32_t worker = 1; worker < pool.started; ++worker) releaseBytes(rest.blocks[worker]);
 }

@@ -36,7 +36,8 @@ struct Indexed {
         twins.count = count;
         twins.threshold = threshold;
         twins.segment = segmentFor(threshold);
-        EXPECT_NE(obtainPairCounts(twins, uint64_t(1) << 20), 0u);
+        uint64_t taken = obtainPairCounts(twins, uint64_t(1) << 20);
+        EXPECT_TRUE(count < 2 || taken != 0);
         EXPECT_TRUE(count < 2 || twins.shared.dense);
     }
     ~Indexed() { releasePairCounts(twins.shared); }
