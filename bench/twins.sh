@@ -23,7 +23,8 @@
 #  8. (g) one-size small files, 20,000 to 200,000 of 600 bytes to 4 KiB: a growth table; and the
 #     Windows companion (pairmark-cli.exe, 64-bit and 32-bit, under Wine) beside the native one
 #     on (a) and (g).
-# PARTS (default "1 2 3 4 5 6 7 8") picks the parts to run.
+# PARTS (default "1 2 3 4 5 6 7 8") picks the parts to run, KINDS the cases of part 5 (default
+# "random camera text near"); SLOW_RUNS=0 leaves out the peers that take minutes.
 # Every folder is made with fixed seeds, so each run measures the same bytes. Installs jdupes,
 # fdupes, rdfind, ssdeep and tlsh-tools with apt-get when missing; needs cmake, ninja, git, a C++
 # compiler, and for part 4 MinGW-w64, Wine and Xvfb (skipped when absent). Writes only under
@@ -235,7 +236,7 @@ echo
 fi
 if want 5; then
 echo "5. Large folders (the folder in the page cache; memory is the peak resident size)"
-for kind in random camera text near; do
+for kind in ${KINDS:-random camera text near}; do
     case $kind in
     random) files=6000 title="(a) 6,000 files of random bytes, 980,000-1,020,000 bytes, 10 near and 10 exact copies" ;;
     camera) files=3000 title="(b) 3,000 files of 1.9-2.1 MB sharing an 8 KiB header, 10 near and 5 exact copies" ;;
@@ -257,10 +258,12 @@ for kind in random camera text near; do
         case_row "pairmark-cli.exe, Wine 64" "$runs" pairmark "$floor" "$wine_cli" "$win64_cli" twins "$(winpath "$folder")"
         case_row "pairmark-cli.exe, Wine 32" "$runs" pairmark "$floor" "$wine_cli" "$win32_cli" twins "$(winpath "$folder")"
     fi
-    case_row "pairmark-cli twins (1.1)" "$slow_runs" pairmark "$floor" "$old_cli" twins "$folder"
-    case_row "jdupes (exact copies)" "$slow_runs" jdupes "$floor" jdupes -q "$folder"
-    case_row "ssdeep -d" "$slow_runs" ssdeep "$floor" ssdeep -d -r "$folder"
-    case_row "tlsh -xref -T 30" "$slow_runs" tlsh "$floor" tlsh -xref -r "$folder" -T 30
+    if [ "$slow_runs" -gt 0 ]; then
+        case_row "pairmark-cli twins (1.1)" "$slow_runs" pairmark "$floor" "$old_cli" twins "$folder"
+        case_row "ssdeep -d" "$slow_runs" ssdeep "$floor" ssdeep -d -r "$folder"
+        case_row "tlsh -xref -T 30" "$slow_runs" tlsh "$floor" tlsh -xref -r "$folder" -T 30
+    fi
+    case_row "jdupes (exact copies)" 1 jdupes "$floor" jdupes -q "$folder"
     rm -rf "$folder"
     echo
 done
@@ -313,8 +316,9 @@ for kind in spread bigpair tree; do
     printf '%-26s %9s %9s %8s %8s\n' "cat (reading it once)" "$floor" - - 1.00
     case_row "pairmark-cli twins" "$runs" pairmark "$floor" "$cli" twins $flag "$folder"
     case_row "pairmark-cli twins, 1 core" "$runs" pairmark "$floor" taskset -c 0 "$cli" twins $flag "$folder"
-    [ $kind = tree ] || case_row "pairmark-cli twins (1.1)" "$slow_runs" pairmark "$floor" "$old_cli" twins "$folder"
-    case_row "jdupes (exact copies)" "$slow_runs" jdupes "$floor" jdupes -q $jflag "$folder"
+    [ $kind = tree ] || [ "$slow_runs" -eq 0 ] ||
+        case_row "pairmark-cli twins (1.1)" "$slow_runs" pairmark "$floor" "$old_cli" twins "$folder"
+    case_row "jdupes (exact copies)" 1 jdupes "$floor" jdupes -q $jflag "$folder"
     [ $kind = tree ] || rm -rf "$folder"
     echo
 done
