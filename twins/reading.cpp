@@ -293,7 +293,10 @@ void releaseIndex(Reading& reading) {
 bool planIndex(Reading& reading, uint64_t bound) {
     TwinFolder& twins = *reading.twins;
     reading.countsBytes = obtainPairCounts(twins, bound, reading.pairTable);
-    uint64_t fixed = reading.countsBytes + reading.pool->started * groupScratchBytes(twins.count);
+    // Everything the index holds counts against its share: the counts, every worker's tables,
+    // each file's place in a window and handle, and the hashes with their alignment slack.
+    uint64_t fixed = reading.countsBytes + reading.pool->started * groupScratchBytes(twins.count) +
+                     uint64_t(twins.count) * 16 + 8;
     if (!reading.countsBytes || fixed >= bound) return false;
     for (uint32_t worker = 0; worker < reading.pool->started; ++worker)
         if (!obtainGroupScratch(reading.scratch[worker], twins.count)) return false;
