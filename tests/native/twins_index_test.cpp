@@ -10,7 +10,36 @@
 
 namespace {
 
-using Wide = unsigned __int128;
+// A number of up to 96 bits in three 32-bit digits, most significant first: enough for a size
+// times a percentage, worked out the long way, as a reference the 32-bit build has too.
+struct Wide {
+    uint64_t digits[3];
+};
+
+Wide times(uint64_t size, uint32_t factor) {
+    uint64_t low = (size & 0xFFFFFFFF) * factor, high = (size >> 32) * factor + (low >> 32);
+    return {{high >> 32, high & 0xFFFFFFFF, low & 0xFFFFFFFF}};
+}
+
+Wide plus(Wide value, uint32_t add) {
+    for (int digit = 2; digit >= 0 && add; --digit) {
+        value.digits[digit] += add;
+        add = uint32_t(value.digits[digit] >> 32);
+        value.digits[digit] &= 0xFFFFFFFF;
+    }
+    return value;
+}
+
+// The quotient, saturated to 64 bits.
+uint64_t over(Wide value, uint32_t divisor) {
+    uint64_t rest = 0;
+    for (uint64_t& digit : value.digits) {
+        uint64_t part = (rest << 32) | digit;
+        digit = part / divisor;
+        rest = part % divisor;
+    }
+    return value.digits[0] ? UINT64_MAX : (value.digits[1] << 32) | value.digits[2];
+}
 
 TEST(TwinsCounting, ThresholdArithmeticIsExactToTheTop) {
     for (uint32_t threshold : {1u, 50u, 90u, 95u, 99u, 100u})
@@ -18,11 +47,8 @@ TEST(TwinsCounting, ThresholdArithmeticIsExactToTheTop) {
              {uint64_t(1), uint64_t(99), uint64_t(UINT32_MAX), uint64_t(UINT32_MAX) + 1,
               UINT64_MAX / 100, UINT64_MAX / 95 * 94, UINT64_MAX - 1, UINT64_MAX}) {
             SCOPED_TRACE(std::to_string(threshold) + "% of " + std::to_string(size));
-            Wide part = (Wide(size) * threshold + 99) / 100;
-            EXPECT_EQ(thresholdPart(threshold, size), uint64_t(part));
-            Wide partner = Wide(size) * 100 / threshold;
-            EXPECT_EQ(largestPartner(threshold, size),
-                      partner > UINT64_MAX ? UINT64_MAX : uint64_t(partner));
+            EXPECT_EQ(thresholdPart(threshold, size), over(plus(times(size, threshold), 99), 100));
+            EXPECT_EQ(largestPartner(threshold, size), over(times(size, 100), threshold));
         }
 }
 
