@@ -18,7 +18,6 @@ namespace {
 constexpr uint64_t WindowHashes = uint64_t(128) << 20;
 constexpr uint64_t TileBytes = TileSlots * 4;
 constexpr uint64_t TileBookkeeping = 12; // a tile's entries of tileRows and tileStart
-constexpr uint32_t NotLive = 0xFFFFFFFF;
 
 struct Reading {
     TwinFolder* twins;
