@@ -96,12 +96,13 @@ uint64_t shareStarts(TwinFolder& twins, uint32_t memoryBound) {
 // Reads one file's first bytes. A file that no longer opens keeps none, so that its pairs meet
 // the failure in their own comparison; one whose size changed since the read of the folder is
 // judged by reading, outside the size order.
-void takeStart(TwinFile& file, uint8_t* into, const char* path) {
+void takeStart(TwinFile& file, uint8_t* into, const char* path, FileHandle kept) {
     file.start = into;
-    FileHandle handle = fileLayer.openForReading(path);
+    FileHandle handle = kept ? kept : fileLayer.openForReading(path);
+    if (kept && !fileLayer.seekTo(kept, 0)) file.startLength = 0;
     uint64_t size = 0;
     if (handle && fileLayer.fileSize(handle, &size) && size != file.size) file.changed = true;
-    if (!handle || file.changed ||
+    if (!handle || file.changed || file.startLength == 0 ||
         fileLayer.readBytes(handle, into, file.startLength) != int64_t(file.startLength))
         file.startLength = 0;
     else if (file.startLength == file.size)
@@ -123,7 +124,9 @@ uint64_t takeStarts(TwinFolder& twins, const char* prefix, uint32_t memoryBound)
         uint32_t length = file.startLength;
         char path[TextSize];
         joinTexts(path, prefix, nameOf(twins, twins.bySize[sorted])); // it fitted before
-        takeStart(file, twins.starts + at, path);
+        FileHandle* kept = twins.handles ? &twins.handles[twins.bySize[sorted]] : nullptr;
+        takeStart(file, twins.starts + at, path, kept ? *kept : 0);
+        if (kept) *kept = 0; // closed by takeStart
         at += length;
     }
     uint32_t kept = 0;
@@ -226,6 +229,7 @@ bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, P
     orderBySize(twins);
     uint32_t startBound = uint32_t(std::min<uint64_t>(memoryBound, BlockLimit));
     uint64_t startBytes = takeStarts(twins, prefix, startBound);
+    closeKeptFiles(twins); // the pairs' comparisons open their own
     groupIdentical(twins, prefix, reader);
     keepGroupRows(twins, memoryBound - startBytes);
     for (uint32_t place = 0; place < twins.count; ++place)

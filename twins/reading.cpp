@@ -1,8 +1,8 @@
 // The folder search's one read of every file, shared among the workers: each file is opened for
-// its size and identity and, within the limit on open files, kept open for as long as the
-// windows of offsets reach into it; in each window it is read there, in order, which finds the
-// files that cannot be compared and hashes the file's aligned segments for the index. A window
-// holds only the files that reach into it, and is as wide as memory allows for them, so the
+// its size and identity and, within the limit on open files, kept open through every window of
+// offsets and on until its first bytes are taken; in each window it is read there, in order, which
+// finds the files that cannot be compared and hashes the file's aligned segments for the index. A
+// window holds only the files that reach into it, and is as wide as memory allows for them, so the
 // folder is read in few passes and each pass costs the bytes it reads.
 #include <algorithm>
 #include <atomic>
@@ -23,7 +23,6 @@ struct Reading {
     TwinFolder* twins;
     const char* prefix;
     WorkerPool* pool;
-    FileHandle* handles; // per place, the file kept open between windows, or 0
     std::atomic<uint32_t> keptOpen;
     uint32_t mostOpen; // files that may be kept open at once
     bool sizing;       // the pass that only opens each file for its size and identity
@@ -69,9 +68,9 @@ void showProgress(Reading& reading, uint64_t count) {
 }
 
 void closeKept(Reading& reading, uint32_t place) {
-    if (!reading.handles || !reading.handles[place]) return;
-    fileLayer.closeFile(reading.handles[place]);
-    reading.handles[place] = 0;
+    if (!reading.twins->handles || !reading.twins->handles[place]) return;
+    fileLayer.closeFile(reading.twins->handles[place]);
+    reading.twins->handles[place] = 0;
 }
 
 // Whether the windows still read the file.
@@ -100,15 +99,16 @@ void sizeFile(Reading& reading, uint32_t place, bool lead) {
         else if (!comparableSize(size))
             refuse(file, SizeRefused);
     }
-    if (reading.handles && !file.unusable && reading.keptOpen++ < reading.mostOpen)
-        reading.handles[place] = handle;
+    if (reading.twins->handles && !file.unusable && reading.keptOpen++ < reading.mostOpen)
+        reading.twins->handles[place] = handle;
     else
         fileLayer.closeFile(handle);
 }
 
 // The file for this window's read, positioned at its start: kept open, or opened again.
 FileHandle handleFor(Reading& reading, uint32_t place) {
-    if (reading.handles && reading.handles[place]) return reading.handles[place];
+    if (reading.twins->handles && reading.twins->handles[place])
+        return reading.twins->handles[place];
     TwinFile& file = reading.twins->files[place];
     char path[TextSize];
     joinTexts(path, reading.prefix, nameOf(*reading.twins, place)); // it fitted when sized
@@ -153,10 +153,10 @@ void readLive(Reading& reading, uint8_t* block, uint32_t item, bool lead) {
     }
     if (item < window.rows && at < end) // what was not read shares nothing
         window.rowSegments[item] = uint32_t((at - window.from) / twins.segment);
-    bool kept = reading.handles && reading.handles[place] == handle;
+    bool kept = reading.twins->handles && reading.twins->handles[place] == handle;
     if (!kept)
         fileLayer.closeFile(handle);
-    else if (!stillRead(file) || file.size <= window.to)
+    else if (!stillRead(file))
         closeKept(reading, place);
 }
 
@@ -381,9 +381,8 @@ void endReading(Reading& reading) {
         if (worker != 0) releaseBytes(reading.blocks[worker]);
     }
     releaseIndex(reading);
-    for (uint32_t place = 0; reading.handles && place < twins.count; ++place)
-        closeKept(reading, place);
-    releaseBytes(reading.handles);
+    for (uint32_t place = 0; place < twins.count; ++place) // the rest serve the first bytes
+        if (!stillRead(twins.files[place])) closeKept(reading, place);
     releaseBytes(reading.window.rowPlace);
     releaseBytes(reading.window.rowSegments);
 }
@@ -399,7 +398,7 @@ bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limit
     reading.pool = &pool;
     reading.progressShare = progressShare;
     reading.mostOpen = fileLayer.openFilesAllowed();
-    reading.handles = reinterpret_cast<FileHandle*>(obtainBytes(uint64_t(twins.count) * 8));
+    reading.twins->handles = reinterpret_cast<FileHandle*>(obtainBytes(uint64_t(twins.count) * 8));
     reading.window.rowPlace = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(twins.count) * 4));
     reading.window.rowSegments =
         reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(twins.count) * 4));

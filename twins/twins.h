@@ -65,6 +65,7 @@ struct TwinFolder {
     uint8_t* groupRows;   // per group row, per place: 0 unknown, else the percentage + 1
     uint32_t segment;     // bytes per indexed segment; 0 when the folder is not indexed
     PairCounts shared;    // the indexed segments pairs have equal at the same offset
+    FileHandle* handles;  // per place, the file the read kept open for its first bytes, or 0
     bool anyChanged;      // some file's size changed between two of its reads
     uint32_t threshold;   // the search's similarity threshold
     bool equalSizesOnly;  // QuickDirMode
@@ -85,8 +86,9 @@ uint64_t largestPartner(uint32_t threshold, uint64_t size);
 // the folder), their names and listed sizes, in listing order.
 enum ListingOutcome { Listed, NotListed, NoMemory };
 ListingOutcome listFolder(const char* folder, bool subfolders, TwinFolder& twins);
-// Every block the picture obtained goes back.
+// Every block the picture obtained goes back, and every file it kept open is closed.
 void releaseTwinFolder(TwinFolder& twins);
+void closeKeptFiles(TwinFolder& twins);
 const char* nameOf(const TwinFolder& twins, uint32_t place);
 
 // One read of every counted file, on every worker of `pool`: sizes and identities from the

@@ -213,28 +213,36 @@ TEST_F(TwinsDifferential, AStopAtARowEndsBothAlike) {
     }
 }
 
-// The files open now, by handle, for hooks that act on a file by its name (one worker only).
+// The files open now, by handle, for hooks that act on a file by its name (one worker only),
+// and the bytes read through each handle since it was opened.
 std::map<FileHandle, std::string> openNames;
+std::map<FileHandle, uint64_t> bytesRead;
 FileHandle openTracked(const char* path) {
     FileHandle file = realLayer.openForReading(path);
-    if (file) openNames[file] = path;
+    if (file) openNames[file] = path, bytesRead[file] = 0;
     return file;
 }
 void closeTracked(FileHandle file) {
     openNames.erase(file);
+    bytesRead.erase(file);
     realLayer.closeFile(file);
 }
-bool isOpen(const std::string& path) {
+bool openNearItsStart(const std::string& path) {
     for (const auto& [file, name] : openNames)
-        if (name == path) return true;
+        if (name == path && bytesRead[file] <= BlockSize) return true;
     return false;
 }
 
-// The pair whose comparison the next test stops at its first read of stopPairA.
+// The pair whose comparison the next test stops at its first read of stopPairA: that file
+// opened afresh and stopPairB open with at most a block read, which only a pair's comparison
+// does (the read of the folder reads the larger stopPairB whole first).
 std::string stopPairA, stopPairB;
 int64_t readStoppingPair(FileHandle file, uint8_t* into, uint32_t count) {
-    if (openNames[file] == stopPairA && isOpen(stopPairB)) requestStop();
-    return realLayer.readBytes(file, into, count);
+    if (openNames[file] == stopPairA && bytesRead[file] == 0 && openNearItsStart(stopPairB))
+        requestStop();
+    int64_t arrived = realLayer.readBytes(file, into, count);
+    if (arrived > 0) bytesRead[file] += uint64_t(arrived);
+    return arrived;
 }
 
 // A stop while a pair is read: both searches finish the block in hand and take the percentage
