@@ -82,6 +82,12 @@ uint32_t runSearch(CompareMode mode, const std::string& folder, int stopAtRow) {
     return searchFolder(nullptr);
 }
 
+uint32_t runSearchWith(CompareMode mode, const std::string& folder, const SearchLimits& limits) {
+    startAs(mode, folder);
+    app.similarityThreshold = 95;
+    return searchFolderWith(nullptr, limits);
+}
+
 void requestStop() {
     app.abortRequested = 1;
     uint32_t running = Running;

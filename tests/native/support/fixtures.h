@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/state.h"
+#include "compare/engine.h"
 
 // A fresh, empty folder under the system's temporary folder, removed again with the object.
 struct ScratchFolder {
@@ -29,6 +30,8 @@ uint32_t runComparison(CompareMode mode, const std::string& pathA, const std::st
 // Empties the recorder, sets the state as Start does in a folder mode and runs searchFolder;
 // with `stopAtRow`, it does what the Abort command does once that many rows are written.
 uint32_t runSearch(CompareMode mode, const std::string& folder, int stopAtRow = -1);
+// The same with the limits given rather than the machine's.
+uint32_t runSearchWith(CompareMode mode, const std::string& folder, const SearchLimits& limits);
 // What the Abort command does: the request, and Stopping if the run is Running.
 void requestStop();
 // The names of the files the search counts, in the order the file layer lists them.
