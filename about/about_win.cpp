@@ -8,7 +8,7 @@
 #include "about/system_win.h"
 #include "app/frame_win.h"
 #include "app/window_state_win.h"
-#include "compare/text.h"
+#include "base/text.h"
 
 const char SupportMailAddress[] = "support@tarrow.example";
 const char SiteAddress[] = "https://www.tarrow.example/pairmark";

@@ -1,7 +1,7 @@
 // Percent-encoding of the support mail link's subject and body.
 #include "about/mail_link.h"
 
-#include "compare/text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/limits.h"
+#include "base/limits.h"
 
 // Room for the link whatever the description: three bytes for every byte of a full text, and the
 // address, subject and body's start besides.

@@ -1,7 +1,7 @@
 // The naming of Windows versions, editions and service packs for describeSystem.
 #include "about/system.h"
 
-#include "compare/text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Path operations of start-up that need no platform.
 #include "app/folders.h"
 
-#include "compare/text.h"
+#include "base/text.h"
 
 void stripFileName(char* path) {
     uint32_t length = textLength(path);

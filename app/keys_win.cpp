@@ -6,8 +6,8 @@
 #include <iterator>
 
 #include "app/window_state_win.h"
-#include "compare/drilldown_win.h"
-#include "compare/save_win.h"
+#include "app/drilldown_win.h"
+#include "results/save_win.h"
 #include "panel/panel_win.h"
 
 namespace {

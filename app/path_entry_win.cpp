@@ -7,7 +7,7 @@
 #include "app/state.h"
 #include "app/wide_text_win.h"
 #include "app/window_state_win.h"
-#include "compare/text.h"
+#include "base/text.h"
 
 namespace {
 

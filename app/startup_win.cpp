@@ -4,7 +4,7 @@
 #include <shlobj.h>
 
 #include "app/window_state_win.h"
-#include "compare/text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "app/limits.h"
-#include "compare/files.h"
+#include "base/limits.h"
+#include "files/files.h"
 
 // What the current run is doing.
 enum RunState : uint32_t {

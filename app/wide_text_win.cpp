@@ -1,8 +1,8 @@
 // Texts that the platform's wide calls give, taken into the program's texts.
 #include "app/wide_text_win.h"
 
-#include "app/limits.h"
-#include "compare/text.h"
+#include "base/limits.h"
+#include "base/text.h"
 
 bool textFromWide(const wchar_t* wide, char* text) {
     char converted[TextSize];

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "app/limits.h"
+#include "base/limits.h"
 
 // Control ids, the timer and the system-menu command.
 constexpr int PathAId = 1002;         // edit field A: File A, or the folder in the folder modes

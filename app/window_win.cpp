@@ -4,9 +4,9 @@
 #include "about/about_win.h"
 #include "app/path_entry_win.h"
 #include "app/window_state_win.h"
-#include "compare/list_commands_win.h"
-#include "compare/list_win.h"
-#include "compare/rows_win.h"
+#include "results/list_commands_win.h"
+#include "results/list_win.h"
+#include "results/rows_win.h"
 #include "panel/panel_win.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/state.h"
-#include "compare/text.h"
+#include "base/text.h"
 #include "plain_search.h"
 
 namespace {

@@ -42,7 +42,7 @@ cli=$work/build/pairmark-cli
 c++ -O2 -std=c++20 -o "$work/twins_folder" "$top/bench/twins_folder.cpp"
 c++ -O2 -std=c++20 -o "$work/twins_cases" "$top/bench/twins_cases.cpp"
 # 1.1's search: the commit before the segment index came in.
-old_commit=$(git -C "$top" log --diff-filter=A --format=%H -- compare/twins_index.cpp | tail -1)^
+old_commit=7a26c38
 echo "Building the search of $(git -C "$top" log -1 --format='%h %s' "$old_commit" | cut -c1-60)" >&2
 mkdir -p "$work/old"
 git -C "$top" archive "$old_commit" | tar -x -C "$work/old"

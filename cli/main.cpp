@@ -21,7 +21,7 @@
 #include "app/state.h"
 #include "cli/console.h"
 #include "compare/engine.h"
-#include "compare/text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "app/state.h"
 #include "cli/console.h"
-#include "compare/csv.h"
+#include "base/csv.h"
 #include "compare/host.h"
 #include "compare/run_row.h"
 

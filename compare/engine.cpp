@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "app/state.h"
-#include "compare/percent.h"
-#include "compare/text.h"
+#include "base/percent.h"
+#include "base/text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "compare/text.h"
+#include "base/text.h"
 
 namespace {
 

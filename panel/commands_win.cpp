@@ -7,8 +7,8 @@
 #include "app/path_entry_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
-#include "compare/rows_win.h"
-#include "compare/workers_win.h"
+#include "results/rows_win.h"
+#include "app/workers_win.h"
 
 bool (*launchWorker)(uint32_t (*entry)(WindowHandle), HWND mainWindow) = startWorker;
 

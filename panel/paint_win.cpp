@@ -5,7 +5,7 @@
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
-#include "compare/text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "app/state.h"
 #include "compare/engine.h"
 #include "compare/run_row.h"
-#include "compare/text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "app/limits.h"
-#include "compare/text.h"
+#include "base/limits.h"
+#include "base/text.h"
 
 namespace {
 

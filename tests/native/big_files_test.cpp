@@ -17,8 +17,8 @@
 #endif
 
 #include "compare/engine.h"
-#include "compare/percent.h"
-#include "compare/text.h"
+#include "base/percent.h"
+#include "base/text.h"
 #include "fixtures.h"
 #include "recorder.h"
 

@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #endif
 
-#include "compare/files.h"
+#include "files/files.h"
 #include "fixtures.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "compare/csv.h"
+#include "base/csv.h"
 
 namespace {
 

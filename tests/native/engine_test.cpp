@@ -8,7 +8,7 @@
 #include <random>
 
 #include "compare/engine.h"
-#include "compare/text.h"
+#include "base/text.h"
 #include "fixtures.h"
 #include "recorder.h"
 

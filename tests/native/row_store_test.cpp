@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/row_store.h"
+#include "results/row_store.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "compare/engine.h"
-#include "compare/twins.h"
+#include "twins/twins.h"
 #include "fixtures.h"
 #include "recorder.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "about/system.h"
-#include "app/limits.h"
+#include "base/limits.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/folders.h"
-#include "app/limits.h"
-#include "compare/text.h"
+#include "base/limits.h"
+#include "base/text.h"
 
 namespace {
 

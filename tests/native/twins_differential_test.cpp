@@ -11,7 +11,7 @@
 #include <random>
 
 #include "compare/engine.h"
-#include "compare/text.h"
+#include "base/text.h"
 #include "fixtures.h"
 #include "plain_search.h"
 #include "recorder.h"

@@ -12,7 +12,7 @@
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
-#include "compare/files.h"
+#include "files/files.h"
 #include "pump.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "about/system_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
-#include "compare/text.h"
+#include "base/text.h"
 
 namespace {
 

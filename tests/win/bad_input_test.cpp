@@ -12,7 +12,7 @@
 #include "window_runs.h"
 
 #include "app/state.h"
-#include "compare/files.h"
+#include "files/files.h"
 
 #include <winioctl.h>
 
@@ -91,7 +91,9 @@ TEST_F(BadInputWindow, FilesThatCannotBeComparedSaySo) {
          paddedPath(folder, "a", 599),
          at("a"),
          {openErrorA}},
-        {"a path longer than a field's text", at("a"), paddedPath(folder, "a", TextSize + 50),
+        {"a path longer than a field's text",
+         at("a"),
+         paddedPath(folder, "a", TextSize + 50),
          {openErrorB}},
         // No longer a fault: it is compared as far as the shorter file goes, like any other.
         {"a file of 4 GiB and 10 bytes",

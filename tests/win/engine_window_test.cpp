@@ -13,8 +13,8 @@
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
-#include "compare/text.h"
-#include "compare/workers_win.h"
+#include "base/text.h"
+#include "app/workers_win.h"
 
 namespace {
 

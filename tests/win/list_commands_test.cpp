@@ -14,9 +14,9 @@
 #include "about/about_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
-#include "compare/list_commands_win.h"
-#include "compare/rows_win.h"
-#include "compare/save_win.h"
+#include "results/list_commands_win.h"
+#include "results/rows_win.h"
+#include "results/save_win.h"
 
 namespace {
 

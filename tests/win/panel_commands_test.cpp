@@ -12,7 +12,7 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "compare/engine.h"
-#include "compare/files.h"
+#include "files/files.h"
 #include "panel/panel_win.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "app/state.h"
 #include "app/window_state_win.h"
-#include "compare/files.h"
+#include "files/files.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #endif
 
 #include "compare/engine.h"
-#include "compare/text.h"
+#include "base/text.h"
 #include "recorder.h"
 
 // The process id keeps apart the folders of test runs from other trees at the same time.

@@ -12,7 +12,7 @@
 
 #include "app/state.h"
 #include "compare/engine.h"
-#include "compare/text.h"
+#include "base/text.h"
 
 namespace {
 

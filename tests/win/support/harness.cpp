@@ -11,7 +11,7 @@
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
-#include "compare/rows_win.h"
+#include "results/rows_win.h"
 
 HWND mainWindow() {
     if (!win.mainWindow) {

@@ -1,11 +1,11 @@
 // What the result list tells the main window, each notification to its one handler.
-#include "compare/list_win.h"
+#include "results/list_win.h"
 
 #include <commctrl.h>
 
-#include "compare/drilldown_win.h"
-#include "compare/list_commands_win.h"
-#include "compare/rows_win.h"
+#include "app/drilldown_win.h"
+#include "results/list_commands_win.h"
+#include "results/rows_win.h"
 
 LRESULT resultListNotify(HWND mainWindow, UINT message, WPARAM first, LPARAM second) {
     const NMHDR* header = reinterpret_cast<const NMHDR*>(second);

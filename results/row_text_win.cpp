@@ -1,6 +1,6 @@
 // The rows as text. Tab-separated lines keep each row on one line: a tab or a line break inside a
 // cell (a file's bytes in Details may hold them) becomes a space. CSV quotes such cells instead.
-#include "compare/row_text_win.h"
+#include "results/row_text_win.h"
 
 #include <commctrl.h>
 
@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "app/window_state_win.h"
-#include "compare/csv.h"
-#include "compare/rows_win.h"
+#include "base/csv.h"
+#include "results/rows_win.h"
 
 namespace {
 

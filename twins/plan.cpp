@@ -6,8 +6,8 @@
 
 #include "app/state.h"
 #include "compare/engine.h"
-#include "compare/text.h"
-#include "compare/twins.h"
+#include "base/text.h"
+#include "twins/twins.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-#include "compare/row_store.h"
+#include "results/row_store.h"
 
 // Sent by the worker to the main window: wParam RowsEmptied when a run begins (the list and the
 // store are emptied before the send returns), RowsEnded once a run's last row is written (every

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/limits.h"
+#include "base/limits.h"
 #include "compare/host.h"
 
 // What the rows of one run hold.

@@ -1,9 +1,9 @@
 // Text helpers on zero-terminated 8-bit texts; see text.h for each contract.
-#include "compare/text.h"
+#include "base/text.h"
 
 #include <cstring>
 
-#include "app/limits.h"
+#include "base/limits.h"
 
 void formatDecimal(uint64_t value, char* destination) {
     uint32_t length = 0;

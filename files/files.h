@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/limits.h"
+#include "base/limits.h"
 
 // An open file; 0 means none.
 using FileHandle = intptr_t;

@@ -4,7 +4,7 @@
 #include <system_error>
 #include <thread>
 
-#include "compare/twins.h"
+#include "twins/twins.h"
 
 namespace {
 

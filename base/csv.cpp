@@ -1,5 +1,5 @@
 // CSV cells as RFC 4180 writes them; see csv.h.
-#include "compare/csv.h"
+#include "base/csv.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
 // Folder listings walked depth first, names made relative to the folder walked; see
 // folder_walk.h. The walk keeps one path of the sub-folder in hand, so each level below holds
 // only its open listing and the length of its part of the path.
-#include "compare/folder_walk.h"
+#include "files/folder_walk.h"
 
 #include <cstring>
 
-#include "compare/text.h"
+#include "base/text.h"
 
 namespace {
 

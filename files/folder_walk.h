@@ -2,7 +2,7 @@
 // relative to the folder: the file layer's listings, walked depth first.
 #pragma once
 
-#include "compare/files.h"
+#include "files/files.h"
 
 // Called with each entry, its name relative to the folder walked ("name", or
 // "sub" PathSeparator "name" when sub-folders are taken); false stops the walk.

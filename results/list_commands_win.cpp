@@ -1,6 +1,6 @@
 // The commands on the result list's rows. Nothing here writes, moves or deletes a compared file:
 // the rows are copied, the files opened in the shell, and the results saved elsewhere.
-#include "compare/list_commands_win.h"
+#include "results/list_commands_win.h"
 
 #include <windowsx.h>
 
@@ -10,11 +10,11 @@
 #include "about/about_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
-#include "compare/drilldown_win.h"
-#include "compare/row_text_win.h"
-#include "compare/rows_win.h"
-#include "compare/save_win.h"
-#include "compare/text.h"
+#include "app/drilldown_win.h"
+#include "results/row_text_win.h"
+#include "results/rows_win.h"
+#include "results/save_win.h"
+#include "base/text.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "compare/engine.h"
-#include "compare/files.h"
+#include "files/files.h"
 
 // A percentage given to a pair shown to fall short of the threshold: rows need no more than
 // that it falls short, and 0 is below every threshold that can reject anything.

@@ -1,13 +1,13 @@
 // The result rows of a run, kept compactly: blocks of fixed records that never move, and texts
 // kept once each in blocks of their own, found again through a hash index.
-#include "compare/row_store.h"
+#include "results/row_store.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "compare/run_row.h"
-#include "compare/text.h"
+#include "base/text.h"
 
 namespace {
 

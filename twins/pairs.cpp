@@ -8,8 +8,8 @@
 #include "app/state.h"
 #include "compare/differing_bytes.h"
 #include "compare/engine.h"
-#include "compare/percent.h"
-#include "compare/twins.h"
+#include "base/percent.h"
+#include "twins/twins.h"
 
 namespace {
 

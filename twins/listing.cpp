@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "app/state.h"
-#include "compare/folder_walk.h"
-#include "compare/text.h"
-#include "compare/twins.h"
+#include "files/folder_walk.h"
+#include "base/text.h"
+#include "twins/twins.h"
 
 namespace {
 

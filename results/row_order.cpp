@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "compare/row_store.h"
+#include "results/row_store.h"
 
 namespace {
 

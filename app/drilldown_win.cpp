@@ -1,6 +1,6 @@
 // The drill-down: a double-click on a twin row of a Directory search compares that pair in File
 // mode, as if the user had put the two paths into the fields and pressed Start.
-#include "compare/drilldown_win.h"
+#include "app/drilldown_win.h"
 
 #include "app/frame_win.h"
 #include "app/state.h"

@@ -1,5 +1,5 @@
 // Starting the worker thread of a run.
-#include "compare/workers_win.h"
+#include "app/workers_win.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Whole percentages by long division: 100 × part is built bit by bit from the top bit of 100,
 // keeping only its quotient and its remainder by `whole`. The remainder stays below `whole`,
 // and each step compares before it adds, so no intermediate value exceeds 64 bits.
-#include "compare/percent.h"
+#include "base/percent.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The file layer on Win32: kernel32 files, find-first listings and zero-filled global blocks.
-#include "compare/files.h"
+#include "files/files.h"
 
 #include <windows.h>
 
-#include "compare/text.h"
+#include "base/text.h"
 
 const char PathSeparator[] = "\\";
 

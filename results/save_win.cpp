@@ -1,6 +1,6 @@
 // Save results. The results go to a temporary file in the chosen folder and replace the chosen
 // file only once whole; the compared files are never the target.
-#include "compare/save_win.h"
+#include "results/save_win.h"
 
 #include <commdlg.h>
 
@@ -8,9 +8,9 @@
 
 #include "app/state.h"
 #include "app/window_state_win.h"
-#include "compare/row_text_win.h"
-#include "compare/rows_win.h"
-#include "compare/text.h"
+#include "results/row_text_win.h"
+#include "results/rows_win.h"
+#include "base/text.h"
 
 namespace {
 

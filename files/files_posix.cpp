@@ -1,6 +1,6 @@
 // The file layer on POSIX: plain descriptors, directory streams and the C allocator, made to
 // behave as the Win32 layer does wherever the comparison can tell the difference.
-#include "compare/files.h"
+#include "files/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "compare/text.h"
+#include "base/text.h"
 
 const char PathSeparator[] = "/";
 

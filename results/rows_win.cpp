@@ -2,7 +2,7 @@
 // for the interface thread; the list, in owner-data style, only counts them and asks for the
 // cells it paints. Emptying is instant and a row costs what it holds, not a list item's
 // kilobyte.
-#include "compare/rows_win.h"
+#include "results/rows_win.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,8 +12,8 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "compare/host.h"
-#include "compare/list_commands_win.h"
-#include "compare/text.h"
+#include "results/list_commands_win.h"
+#include "base/text.h"
 
 RowStore resultRows;
 size_t rowMemoryBound = SIZE_MAX;

@@ -15,8 +15,8 @@
 #include <cstring>
 
 #include "app/state.h"
-#include "compare/text.h"
-#include "compare/twins.h"
+#include "base/text.h"
+#include "twins/twins.h"
 
 namespace {
 
