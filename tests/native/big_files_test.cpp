@@ -21,6 +21,7 @@
 #include "base/text.h"
 #include "fixtures.h"
 #include "recorder.h"
+#include "twins/search.h"
 
 namespace fs = std::filesystem;
 
@@ -236,7 +237,8 @@ FileHandle openNoted(const char* path) {
     return file;
 }
 int64_t readNoted(FileHandle file, uint8_t* into, uint32_t count) {
-    if (file == firstOpened || (served && file == 1)) progressSeen.push_back(app.progressPercent);
+    if (file == firstOpened || (served && file == 1))
+        progressSeen.push_back(testControl.progressPercent);
     return underlyingRead(file, into, count);
 }
 
@@ -273,7 +275,7 @@ void checkFileRun(const BigCase& big, const std::string& a, const std::string& b
     runComparison(FileMode, a, b, BlockSize);
     uint64_t percent = 0;
     EXPECT_EQ(recorder.rows, expectedRows(big, &percent));
-    progressSeen.push_back(app.progressPercent);
+    progressSeen.push_back(testControl.progressPercent);
     EXPECT_EQ(progressSeen.back(), 100u);
     bool fine = std::min(big.sizeA, big.sizeB) >= 409600;
     for (size_t step = 1; fine && step < progressSeen.size(); ++step)
@@ -329,8 +331,8 @@ TEST_F(BigFiles, ListTheRowsTheWrittenPlacesGive) {
 
 #if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
 // Natively and without sanitizers only, so in build/native, the release tree, where scripts/test
-// runs this program too: the search reads and indexes all 8 GiB of the pair, which takes seconds
-// there and minutes under Wine or the sanitizers.
+// runs this program too: the search reads and indexes all 8 GiB of the pair, which takes half a
+// minute there and many minutes under Wine or the sanitizers.
 TEST_F(BigFiles, TheFolderSearchFindsTwinsPastFourGiB) {
     runCases(true);
 }
