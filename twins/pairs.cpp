@@ -147,6 +147,8 @@ PairVerdict compareInFull(TwinFolder& twins, uint32_t first, uint32_t second, Pa
         if (stopping && done < smaller && done % BlockSize == 0)
             return {percentFrom(smaller, larger, closedDiffering(tally)), false};
     }
+    for (uint32_t place : {first, second}) // read whole: no read of it can fail now
+        if (twins.files[place].size == smaller) markRead(twins.files[place]);
     return {percentFrom(smaller, larger, tally.differing), true};
 }
 

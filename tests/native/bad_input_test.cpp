@@ -370,11 +370,12 @@ TEST_F(BadInput, AFolderThatCannotBeListedGivesOnlyTheClosingRow) {
     }
 }
 
-// Ten thousand entries, none of which takes part: no file is
-// opened, and nothing is read.
+// Many entries, none of which takes part: no file is opened, and
+// nothing is read. What is asserted holds for any count; 300 of
+// each take a second under Wine, where 5,000 took a minute.
 TEST_F(BadInput, AFolderOfManyEmptyFilesAndSubFoldersHasNoTwins) {
     ScratchFolder crowd("bad-input/crowd");
-    for (int entry = 0; entry < 5000; ++entry) {
+    for (int entry = 0; entry < 300; ++entry) {
         writeFile(crowd / ("empty" + std::to_string(entry)), "");
         fs::create_directory(crowd / ("folder" + std::to_string(entry)));
     }

@@ -80,6 +80,12 @@ uint32_t runSearch(CompareMode mode, const std::string& folder, int stopAtRow) {
     return searchFolder(testRun());
 }
 
+uint32_t runSearchWith(CompareMode mode, const std::string& folder, const SearchLimits& limits) {
+    startAs(mode, folder);
+    testRequest.threshold = DefaultThreshold;
+    return searchFolderWith(testRun(), limits);
+}
+
 void requestStop() {
     requestStop(testControl);
 }
