@@ -9,6 +9,8 @@
 #include "app/state.h"
 #include "base/percent.h"
 #include "base/text.h"
+#include "base/workers.h"
+#include "compare/paired_reads.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ struct Comparison {
     uint32_t rowCount; // rows listed, the "Start" row included: the next row's index
     bool unopenedA;    // File A could not be opened
     bool unopenedB;    // File B could not be opened
+    bool unobtained;   // the memory for the chunks could not be had: no rows
 };
 
 using Word = uint64_t;
@@ -105,11 +108,12 @@ void keepFirstBytes(Comparison& run, const uint8_t* a, const uint8_t* b, uint32_
     std::memcpy(run.firstB + kept, b, taken);
 }
 
-// Finds the runs of one block of `count` bytes. A run that ends in the block is closed there; a
-// run still open at its end stays open for the next block, so block edges never split a run.
-void scanBlock(Comparison& run, const uint8_t* a, const uint8_t* b, uint32_t count) {
+// Finds the runs of one block of `count` bytes, which are `equal` in both files or not. A run that
+// ends in the block is closed there; a run still open at its end stays open for the next block,
+// so block edges never split a run.
+void scanBlock(Comparison& run, const uint8_t* a, const uint8_t* b, uint32_t count, bool equal) {
     uint32_t at = 0;
-    if (run.runLength == 0 && std::memcmp(a, b, count) == 0) at = count; // the common case
+    if (run.runLength == 0 && equal) at = count; // the common case
     while (at < count) {
         if (run.runLength == 0) {
             at = firstDifference(a, b, at, count);
@@ -143,21 +147,42 @@ uint32_t passSize(const Comparison& run, uint32_t blockSize) {
     return uint32_t(std::min<uint64_t>(share, blockSize));
 }
 
-// Reads and scans both files to the end of the smaller one, block by block, until every byte is
-// examined (Stopping), a read fails or comes back short (ReadError) or the user stops the run.
-void compareContents(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize) {
+// One pair's comparison of the folder modes: both files read on this thread into the search's
+// buffers, block by block.
+bool comparePairBlocks(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize) {
     uint32_t pass = passSize(run, blockSize);
     do {
         uint32_t count = uint32_t(std::min<uint64_t>(pass, app.bytesRemaining));
         // A short block would be compared against whatever the buffers held before.
-        if (!readBlock(fileA, app.bufferA, count) || !readBlock(fileB, app.bufferB, count)) {
-            app.runState = ReadError;
-            return;
-        }
-        scanBlock(run, app.bufferA, app.bufferB, count);
+        if (!readBlock(fileA, app.bufferA, count) || !readBlock(fileB, app.bufferB, count))
+            return false;
+        scanBlock(run, app.bufferA, app.bufferB, count,
+                  std::memcmp(app.bufferA, app.bufferB, count) == 0);
         app.bytesRemaining -= count;
-        if (run.listing) showProgress(run);
     } while (app.bytesRemaining != 0 && app.runState == Running);
+    return true;
+}
+
+// Scans the next chunk of a file run, in file order; false once the user stopped the run.
+bool takeChunk(void* context, const ChunkPair& chunk) {
+    Comparison& run = *static_cast<Comparison*>(context);
+    scanBlock(run, chunk.a, chunk.b, chunk.count, chunk.equal);
+    app.bytesRemaining -= chunk.count;
+    showProgress(run);
+    return app.runState == Running;
+}
+
+// Scans both files to the end of the smaller one until every byte is examined (Stopping), a read
+// fails or comes back short (ReadError) or the user stops the run. A file run's chunks are read
+// by every worker at once and scanned here in file order.
+void compareContents(Comparison& run, PairedReads* reads, FileHandle fileA, FileHandle fileB,
+                     uint32_t blockSize) {
+    bool read = reads ? readInPairs(*reads, takeChunk, &run) != ReadFailed
+                      : comparePairBlocks(run, fileA, fileB, blockSize);
+    if (!read) {
+        app.runState = ReadError;
+        return;
+    }
     if (app.bytesRemaining != 0) return; // stopped by the user: the open run's end is unknown
     if (run.runLength != 0) closeRun(run);
     app.runState = Stopping;
@@ -182,13 +207,31 @@ bool takeSizes(Comparison& run, FileHandle fileA, FileHandle fileB) {
     return true;
 }
 
-void compareOpenFiles(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize) {
-    if (run.listing)
-        writeRow(run.rowCount++, "Start", nullptr,
-                 run.differing == 0 ? "Files are the same size" : "Files are not the same size");
+// A file run: the chunks' memory first, so that a run without it shows no rows at all.
+void compareListing(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize,
+                    uint32_t workers) {
+    PairedReads reads = {};
+    reads.fileA = fileA;
+    reads.fileB = fileB;
+    reads.length = run.smaller;
+    reads.chunkSize = passSize(run, blockSize);
+    reads.workers = workers ? workers : coresOfMachine();
+    if (!obtainChunks(reads)) {
+        run.unobtained = true;
+        return;
+    }
+    writeRow(run.rowCount++, "Start", nullptr,
+             run.differing == 0 ? "Files are the same size" : "Files are not the same size");
+    compareContents(run, &reads, fileA, fileB, blockSize);
+    releaseChunks(reads);
+}
+
+void compareOpenFiles(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize,
+                      uint32_t workers) {
+    if (run.listing) return compareListing(run, fileA, fileB, blockSize, workers);
     // Quick Dir reads no pair of unequal size; the state stays Running, so the pair gives 0.
     if (app.compareMode == QuickDirMode && run.larger != run.smaller) return;
-    compareContents(run, fileA, fileB, blockSize);
+    compareContents(run, nullptr, fileA, fileB, blockSize);
 }
 
 const char* unopenedFiles(const Comparison& run) {
@@ -210,20 +253,18 @@ void describeOutcome(const Comparison& run, char* text) {
     appendText(appendText(text, percent), "% in common");
 }
 
-bool beginListing(WindowHandle mainWindow) {
+void beginListing(WindowHandle mainWindow) {
     refreshControls(mainWindow);
     clearRows();
-    if (obtainBuffers()) return true;
-    finishRows();
-    endRun(mainWindow);
-    return false;
 }
 
 void endListing(const Comparison& run, WindowHandle mainWindow) {
     char outcome[TextSize];
     describeOutcome(run, outcome);
-    writeRow(run.rowCount, app.abortRequested ? "Aborted" : "End", nullptr, outcome);
-    releaseBuffers();
+    if (run.unobtained)
+        reportNotEnoughMemory();
+    else
+        writeRow(run.rowCount, app.abortRequested ? "Aborted" : "End", nullptr, outcome);
     finishRows();
     endRun(mainWindow);
 }
@@ -257,14 +298,14 @@ void endRun(WindowHandle mainWindow) {
     refreshControls(mainWindow);
 }
 
-uint32_t compareFilesInBlocks(WindowHandle mainWindow, uint32_t blockSize) {
+uint32_t compareFilesOn(WindowHandle mainWindow, uint32_t blockSize, uint32_t workers) {
     Comparison run = {};
     run.listing = app.compareMode == FileMode;
     // Each pair of a search starts Running after the last pair's end state. A file run is Running
     // already, set so by whoever started it, or Stopping when Abort was pressed before this
     // thread got going: setting Running here would lose that press.
     if (!run.listing) app.runState = Running;
-    if (run.listing && !beginListing(mainWindow)) return 0;
+    if (run.listing) beginListing(mainWindow);
     FileHandle fileA = fileLayer.openForReading(app.pathA);
     FileHandle fileB = fileLayer.openForReading(app.pathB); // both opened before either is judged
     run.unopenedA = !fileA;
@@ -272,12 +313,16 @@ uint32_t compareFilesInBlocks(WindowHandle mainWindow, uint32_t blockSize) {
     if (!fileA || !fileB)
         app.runState = OpenError;
     else if (takeSizes(run, fileA, fileB))
-        compareOpenFiles(run, fileA, fileB, std::clamp(blockSize, 1u, BlockSize));
+        compareOpenFiles(run, fileA, fileB, std::clamp(blockSize, 1u, BlockSize), workers);
     if (fileA) fileLayer.closeFile(fileA);
     if (fileB) fileLayer.closeFile(fileB);
     uint32_t result = app.runState == Stopping ? percentInCommon(run.larger, run.differing) : 0;
     if (run.listing) endListing(run, mainWindow);
     return result;
+}
+
+uint32_t compareFilesInBlocks(WindowHandle mainWindow, uint32_t blockSize) {
+    return compareFilesOn(mainWindow, blockSize, 0);
 }
 
 uint32_t compareFiles(WindowHandle mainWindow) {

@@ -24,6 +24,9 @@ uint32_t compareFiles(WindowHandle mainWindow);
 // compareFiles with blocks of `blockSize` bytes (1 to BlockSize) instead of BlockSize; the rows
 // and the percentage do not depend on it, which the tests show with tiny blocks.
 uint32_t compareFilesInBlocks(WindowHandle mainWindow, uint32_t blockSize);
+// compareFilesInBlocks with a file run's chunks read by `workers` threads at once (0: one per
+// core, 1: this thread alone); the rows do not depend on it either.
+uint32_t compareFilesOn(WindowHandle mainWindow, uint32_t blockSize, uint32_t workers);
 // The worker of a folder search: every pair of non-empty files, a row per twin, a row per file
 // that could not be compared, a closing count. Returns the number of twins found, or
 // FolderNotListed.

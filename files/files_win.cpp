@@ -17,7 +17,7 @@ FileHandle openForReading(const char* path) {
     // Read sharing only: while we compare, nobody may write the file and change it under us.
     // A folder cannot be opened this way (that would need FILE_FLAG_BACKUP_SEMANTICS).
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     return file == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<FileHandle>(file);
 }
 
@@ -37,6 +37,26 @@ int64_t readBytes(FileHandle file, uint8_t* into, uint32_t count) {
 
 void closeFile(FileHandle file) {
     CloseHandle(handleOf(file));
+}
+
+// On a handle opened without FILE_FLAG_OVERLAPPED the offset in the OVERLAPPED record still
+// places the read, and the call waits for it.
+int64_t readAt(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
+    OVERLAPPED place = {};
+    place.Offset = DWORD(offset);
+    place.OffsetHigh = DWORD(offset >> 32);
+    DWORD arrived = 0;
+    if (ReadFile(handleOf(file), into, count, &arrived, &place)) return arrived;
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+}
+
+// Windows runs the reads of one synchronous handle one at a time, so every thread that reads
+// at once needs a handle of its own: a new one on the same file, not a new open of its name,
+// which might by now name another file.
+FileHandle reopenForReading(FileHandle file) {
+    HANDLE again =
+        ReOpenFile(handleOf(file), GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN);
+    return again == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<FileHandle>(again);
 }
 
 // A junction or a symbolic link to a folder is a folder with a reparse point: the search must
@@ -110,6 +130,6 @@ uint64_t physicalMemory() {
 
 } // namespace
 
-FileLayer fileLayer = {openForReading, fileSize,  readBytes,    closeFile,
-                       firstEntry,     nextEntry, closeListing, obtainBlock,
-                       releaseBlock,   identify,  seekTo,       physicalMemory};
+FileLayer fileLayer = {openForReading,   fileSize,   readBytes, closeFile,     readAt,
+                       reopenForReading, firstEntry, nextEntry, closeListing,  obtainBlock,
+                       releaseBlock,     identify,   seekTo,    physicalMemory};

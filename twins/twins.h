@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "base/workers.h"
 #include "compare/engine.h"
 #include "files/files.h"
 
@@ -68,11 +69,6 @@ bool keepListedFile(TwinFolder& twins, const FolderEntry& entry);
 // Every block the picture obtained goes back.
 void releaseTwinFolder(TwinFolder& twins);
 const char* nameOf(const TwinFolder& twins, uint32_t place);
-
-// Runs `work(context, worker)` on `workers` threads at once, worker 0 on the calling thread, and
-// returns when all have; a thread that cannot start leaves its share to the others.
-uint32_t coresOfMachine();
-void onWorkers(uint32_t workers, void (*work)(void* context, uint32_t worker), void* context);
 
 // One read of every counted file, on every worker: sizes and identities from the opened files,
 // the files that cannot be compared, and, within `indexBound` bytes, the index of equal segments

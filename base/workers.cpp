@@ -1,10 +1,10 @@
-// The folder search's workers: one thread per core for reading, indexing and judging. Worker 0
-// is the search's own thread, so that it alone talks to the program around the engine.
+// Threads for shared work: worker 0 is the caller's own thread, so that it alone talks to the
+// program around the engine.
 #include <algorithm>
 #include <system_error>
 #include <thread>
 
-#include "twins/twins.h"
+#include "base/workers.h"
 
 namespace {
 
