@@ -18,6 +18,9 @@ constexpr uint32_t DetailLimit = RunDetailLimit; // most bytes of a run a row sh
 constexpr uint32_t Stretch = 4096;      // equal bytes are skipped this many at a time by memcmp
 constexpr uint32_t ProgressSteps = 100; // a file run reads at most 1% of the data per block,
 constexpr uint32_t SmallestPass = 4096; // but no less than this
+// A file run reads on every core, but gives no worker less than this: a thread costs more to
+// start than a smaller share takes to read.
+constexpr uint64_t LeastShare = 1 << 20;
 
 // One comparison's own state, on the worker's stack for the length of one call. Sizes,
 // positions and counts are 64-bit, so files of any size compare; within a block the scan works
@@ -108,12 +111,16 @@ void keepFirstBytes(Comparison& run, const uint8_t* a, const uint8_t* b, uint32_
     std::memcpy(run.firstB + kept, b, taken);
 }
 
-// Finds the runs of one block of `count` bytes, which are `equal` in both files or not. A run that
-// ends in the block is closed there; a run still open at its end stays open for the next block,
-// so block edges never split a run.
+// Finds the runs of one block of `count` bytes; when the two are `equal` their bytes are not
+// looked at. A run that ends in the block is closed there; a run still open at its end stays
+// open for the next block, so block edges never split a run.
 void scanBlock(Comparison& run, const uint8_t* a, const uint8_t* b, uint32_t count, bool equal) {
+    if (equal) { // the common case: an open run ends where the block begins
+        if (run.runLength != 0) closeRun(run);
+        run.position += count;
+        return;
+    }
     uint32_t at = 0;
-    if (run.runLength == 0 && equal) at = count; // the common case
     while (at < count) {
         if (run.runLength == 0) {
             at = firstDifference(a, b, at, count);
@@ -215,7 +222,9 @@ void compareListing(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_
     reads.fileB = fileB;
     reads.length = run.smaller;
     reads.chunkSize = passSize(run, blockSize);
-    reads.workers = workers ? workers : coresOfMachine();
+    reads.workers =
+        workers ? workers
+                : uint32_t(std::min<uint64_t>(coresOfMachine(), run.smaller / LeastShare + 1));
     if (!obtainChunks(reads)) {
         run.unobtained = true;
         return;

@@ -3,6 +3,7 @@
 // block and file the engine obtained is given back.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -53,10 +54,11 @@ TreeLook lookAt(const std::string& root) {
     return look;
 }
 
-// Blocks and files the engine holds through the file layer; both must be 0 after every run.
+// Blocks and files the engine holds through the file layer; both must be 0 after every run. The
+// file comparison's readers open and close handles on threads of their own.
 int blocksHeld = 0;
-int filesHeld = 0;
-int filesOpened = 0;
+std::atomic<int> filesHeld = 0;
+std::atomic<int> filesOpened = 0;
 
 uint8_t* obtainCounted(uint32_t size) {
     uint8_t* block = realLayer.obtainBlock(size);
@@ -73,6 +75,11 @@ FileHandle openCounted(const char* path) {
     filesOpened += file != 0;
     return file;
 }
+FileHandle reopenCounted(FileHandle file) {
+    FileHandle again = realLayer.reopenForReading(file);
+    filesHeld += again != 0;
+    return again;
+}
 void closeCounted(FileHandle file) {
     --filesHeld;
     realLayer.closeFile(file);
@@ -84,6 +91,12 @@ int64_t readUntilFailure(FileHandle file, uint8_t* into, uint32_t count) {
     if (readsBeforeFailure == 0) return -1;
     if (readsBeforeFailure > 0) --readsBeforeFailure;
     return realLayer.readBytes(file, into, count);
+}
+
+uint64_t failingFrom = UINT64_MAX; // every read from this offset on fails
+
+int64_t readAtUntilFailure(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
+    return offset >= failingFrom ? -1 : realLayer.readAt(file, offset, into, count);
 }
 
 int entriesBeforeFailure = -1; // entries a listing gives before it fails; -1: it never fails
@@ -120,9 +133,12 @@ class BadInput : public testing::Test {
         fileLayer.openForReading = openCounted;
         fileLayer.closeFile = closeCounted;
         fileLayer.readBytes = readUntilFailure;
+        fileLayer.readAt = readAtUntilFailure;
+        fileLayer.reopenForReading = reopenCounted;
         fileLayer.nextEntry = nextEntryUntilFailure;
         blocksHeld = filesHeld = filesOpened = 0;
         readsBeforeFailure = entriesBeforeFailure = -1;
+        failingFrom = UINT64_MAX;
     }
     void TearDown() override { fileLayer = realLayer; }
 
@@ -194,7 +210,7 @@ TEST_F(BadInput, AReadThatFailsSaysSoAfterTheRowsFoundBeforeIt) {
     b[30] = '#'; // in a block never read
     writeFile(folder / "a", a);
     writeFile(folder / "b", b);
-    readsBeforeFailure = 2; // both first blocks; File A's second block fails
+    failingFrom = 7; // both first blocks are read; the second blocks fail
     leavesEverythingAlone([&] { runComparison(FileMode, folder / "a", folder / "b", 7); });
     EXPECT_EQ(recorder.rows,
               (std::vector<RecordedRow>{

@@ -63,10 +63,10 @@ void startAs(CompareMode mode, const std::string& pathA) {
 } // namespace
 
 uint32_t runComparison(CompareMode mode, const std::string& pathA, const std::string& pathB,
-                       uint32_t blockSize) {
+                       uint32_t blockSize, uint32_t workers) {
     startAs(mode, pathA);
     copyText(pathB.c_str(), app.pathB);
-    if (mode == FileMode) return compareFilesInBlocks(nullptr, blockSize);
+    if (mode == FileMode) return compareFilesOn(nullptr, blockSize, workers);
     obtainBuffers(); // in the folder modes the blocks are the search's
     uint32_t percent = compareFilesInBlocks(nullptr, blockSize);
     releaseBuffers();
