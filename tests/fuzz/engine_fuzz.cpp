@@ -1,5 +1,6 @@
 // Fuzzes the file comparison: the input becomes two byte strings served as File A and File B by an
-// in-memory file layer, compared in every mode with the program's block size and with a tiny one.
+// in-memory file layer, compared in every mode with the program's block size and with a tiny one,
+// and in File mode by one to four workers.
 // The rows and the percentage must be what a plain byte-by-byte scan gives, and every block the
 // engine obtains must come back.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -26,13 +27,14 @@ struct Row {
 
 std::vector<Row> rows;
 
-// Files "A" and "B", each with the place its next read starts at.
+// Files "A" and "B", each with the place its next read starts at; File mode's workers read them
+// by offset at once.
 struct MemoryFile {
     std::string bytes;
     size_t place;
 };
 MemoryFile files[2];
-int blocksHeld = 0;
+int blocksHeld = 0; // obtained and released on the run's own thread
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "engine_fuzz: %s\n", what);
@@ -59,18 +61,34 @@ int64_t readMemory(FileHandle file, uint8_t* into, uint32_t count) {
     return int64_t(arrived);
 }
 
+int64_t readMemoryAt(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
+    const std::string& bytes = files[file - 1].bytes;
+    if (offset > bytes.size()) return 0;
+    size_t arrived = std::min<size_t>(count, bytes.size() - offset);
+    std::memcpy(into, bytes.data() + offset, arrived);
+    return int64_t(arrived);
+}
+
+FileHandle shareMemory(FileHandle) {
+    return 0;
+}
+
 void closeMemory(FileHandle) {}
 
-// Two blocks of exactly BufferSize bytes, so that AddressSanitizer sees a byte used past a block's
-// end. They are made once and handed out again: a fresh megabyte for each of the dozen runs an
-// input gets would slow the fuzzer tenfold. A block not held is poisoned, so a use after its
-// release still shows; the engine writes a block only through reads of the files, so zeroing
-// the files' length again on release keeps it zero-filled.
+// The folder modes' two blocks of exactly BufferSize bytes, so that AddressSanitizer sees a byte
+// used past a block's end. They are made once and handed out again: a fresh megabyte for each of
+// the dozen runs an input gets would slow the fuzzer tenfold. A block not held is poisoned, so a
+// use after its release still shows; the engine writes a block only through reads of the files,
+// so zeroing the files' length again on release keeps it zero-filled. File mode's chunks and
+// pieces are sized by the files, small here, and come fresh from the allocator, exact too.
 uint8_t* blocks[2];
 bool held[2];
 
 uint8_t* obtainExact(uint32_t size) {
-    if (size != BufferSize) fail("a block of an unexpected size was asked for");
+    if (size != BufferSize) {
+        ++blocksHeld;
+        return static_cast<uint8_t*>(std::calloc(size, 1));
+    }
     for (int which = 0; which < 2; ++which) {
         if (held[which]) continue;
         if (!blocks[which]) blocks[which] = static_cast<uint8_t*>(std::calloc(BufferSize, 1));
@@ -84,7 +102,11 @@ uint8_t* obtainExact(uint32_t size) {
 
 void releaseExact(uint8_t* block) {
     int which = block == blocks[0] ? 0 : block == blocks[1] ? 1 : -1;
-    if (which < 0 || !held[which]) fail("released a block that was not held");
+    if (which < 0) {
+        --blocksHeld;
+        return std::free(block);
+    }
+    if (!held[which]) fail("released a block that was not held");
     size_t written = std::max(files[0].bytes.size(), files[1].bytes.size());
     std::memset(block, 0, std::min<size_t>(written, BufferSize));
     ASAN_POISON_MEMORY_REGION(block, BufferSize);
@@ -136,7 +158,7 @@ std::vector<Row> referenceRows(const std::string& a, const std::string& b, uint3
 }
 
 // Sets the state as the Start command and the folder search set it, and compares "A" with "B".
-uint32_t compareInMode(CompareMode mode, uint32_t blockSize) {
+uint32_t compareInMode(CompareMode mode, uint32_t blockSize, uint32_t workers = 1) {
     rows.clear();
     app.compareMode = mode;
     copyText("A", app.pathA);
@@ -144,7 +166,7 @@ uint32_t compareInMode(CompareMode mode, uint32_t blockSize) {
     app.abortRequested = 0;
     app.progressPercent = 0;
     app.runState = Running;
-    if (mode == FileMode) return compareFilesInBlocks(nullptr, blockSize);
+    if (mode == FileMode) return compareFilesOn(nullptr, blockSize, workers);
     if (!obtainBuffers()) fail("the folder mode's blocks were refused");
     uint32_t percent = compareFilesInBlocks(nullptr, blockSize);
     releaseBuffers();
@@ -179,6 +201,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fileLayer.openForReading = openMemory;
     fileLayer.fileSize = memorySize;
     fileLayer.readBytes = readMemory;
+    fileLayer.readAt = readMemoryAt;
+    fileLayer.reopenForReading = shareMemory;
     fileLayer.closeFile = closeMemory;
     fileLayer.obtainBlock = obtainExact;
     fileLayer.releaseBlock = releaseExact;
@@ -188,6 +212,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     uint32_t tinyBlock = input.ConsumeIntegralInRange<uint32_t>(1, 16);
+    uint32_t workers = input.ConsumeIntegralInRange<uint32_t>(1, 4);
     files[0].bytes = input.ConsumeRandomLengthString(size);
     files[1].bytes = input.ConsumeRemainingBytesAsString();
     const std::string &a = files[0].bytes, &b = files[1].bytes;
@@ -195,7 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<Row> expected = referenceRows(a, b, &percent);
     bool comparable = !a.empty() && !b.empty();
     for (uint32_t blockSize : {BlockSize, tinyBlock}) {
-        compareInMode(FileMode, blockSize);
+        compareInMode(FileMode, blockSize, workers);
         check(rows == expected, "FileMode rows differ from the byte-by-byte scan");
         check(app.runState == Idle && app.abortRequested == 0, "FileMode run not ended");
         check(app.progressPercent == (comparable ? 100u : 0u), "FileMode progress is wrong");
