@@ -1,6 +1,7 @@
 // The physical limit of the comparison benchmark: both files read whole into memory first
-// (untimed), then compared with memcmp on one core and on every core. No comparison that must
-// also bring the bytes in from the page cache or a drive can be faster than the all-core figure.
+// (untimed), then compared with memcmp on one core and on every core; prints the median seconds
+// of each. No comparison that must also bring the bytes in from the page cache or a drive can be
+// faster than the all-core figure.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,13 +53,14 @@ double compareOn(unsigned threads, const std::vector<char>& a, const std::vector
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The best of `runs` timings: the figure the memory allows when nothing else intervenes.
-double bestOf(int runs, unsigned threads, const std::vector<char>& a,
-              const std::vector<char>& b) {
-    double best = 1e9;
+// The median of `runs` timings, as the other figures of the benchmark are medians.
+double medianOf(int runs, unsigned threads, const std::vector<char>& a,
+                const std::vector<char>& b) {
+    std::vector<double> times;
     bool differ = false;
-    for (int run = 0; run < runs; ++run) best = std::min(best, compareOn(threads, a, b, &differ));
-    return best;
+    for (int run = 0; run < runs; ++run) times.push_back(compareOn(threads, a, b, &differ));
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 } // namespace
@@ -72,6 +74,6 @@ int main(int argc, char** argv) {
     if (!readWhole(argv[1], a) || !readWhole(argv[2], b)) return 2;
     int runs = std::max(1, std::atoi(argv[3]));
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::printf("%.3f %.3f\n", bestOf(runs, 1, a, b), bestOf(runs, cores, a, b));
+    std::printf("%.3f %.3f\n", medianOf(runs, 1, a, b), medianOf(runs, cores, a, b));
     return 0;
 }
