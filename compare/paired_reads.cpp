@@ -108,18 +108,18 @@ void postResult(Ring& ring, uint64_t chunk, ResultState state) {
     result.changed.notify_all();
 }
 
-// A reader other than the taker, with handles of its own: Windows would otherwise run the reads
-// of all of them one after another.
+// A reader other than the taker, with handles of its own (a handle is read by one thread at a
+// time). One the system refuses only means a reader fewer: the others, and the taker, read its
+// share.
 void readerWork(Ring& ring, uint32_t worker) {
     const PairedReads& reads = *ring.reads;
-    FileHandle ownA = fileLayer.reopenForReading(reads.fileA);
-    FileHandle ownB = fileLayer.reopenForReading(reads.fileB);
-    Reader reader = {ownA ? ownA : reads.fileA, ownB ? ownB : reads.fileB, reads.pieces[2 * worker],
+    Reader reader = {fileLayer.reopenForReading(reads.fileA), 0, reads.pieces[2 * worker],
                      reads.pieces[2 * worker + 1]};
-    for (uint64_t chunk; claimChunk(ring, &chunk);)
+    reader.fileB = reader.fileA ? fileLayer.reopenForReading(reads.fileB) : 0;
+    for (uint64_t chunk; reader.fileB && claimChunk(ring, &chunk);)
         postResult(ring, chunk, judgeChunk(reads, reader, chunk));
-    if (ownA) fileLayer.closeFile(ownA);
-    if (ownB) fileLayer.closeFile(ownB);
+    if (reader.fileA) fileLayer.closeFile(reader.fileA);
+    if (reader.fileB) fileLayer.closeFile(reader.fileB);
 }
 
 // Reads chunk `chunk` of both files whole into the taker's chunks.

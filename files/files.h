@@ -46,12 +46,13 @@ struct FileLayer {
     // Reads up to `count` bytes; returns how many arrived, or -1 when the read failed.
     int64_t (*readBytes)(FileHandle file, uint8_t* into, uint32_t count);
     void (*closeFile)(FileHandle file);
-    // Reads up to `count` bytes from `offset`, whatever place the handle's reads are at; returns
-    // how many arrived (fewer only at the end of the file), or -1 when the read failed. Several
-    // threads may read one file at once, each through a handle of its own.
+    // Reads up to `count` bytes from `offset`; returns how many arrived (fewer only at the end
+    // of the file), or -1 when the read failed. Where the handle's next readBytes starts is then
+    // unknown. A handle is read by one thread at a time: several threads read one file at once
+    // through handles of their own.
     int64_t (*readAt)(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count);
     // Another handle on the file that `file` reads, for another thread's reads; 0 when the
-    // system gives none, and that thread then shares `file`.
+    // system gives none.
     FileHandle (*reopenForReading)(FileHandle file);
     // Starts listing `folder` (its entries, not its sub-folders' entries) into `entry`;
     // 0 when the folder cannot be listed or the listing pattern would not fit a text.

@@ -39,15 +39,20 @@ void closeFile(FileHandle file) {
     CloseHandle(handleOf(file));
 }
 
-// On a handle opened without FILE_FLAG_OVERLAPPED the offset in the OVERLAPPED record still
-// places the read, and the call waits for it.
+bool seekTo(FileHandle file, uint64_t offset) {
+    LARGE_INTEGER distance;
+    distance.QuadPart = LONGLONG(offset);
+    return offset <= uint64_t(INT64_MAX) &&
+           SetFilePointerEx(handleOf(file), distance, nullptr, FILE_BEGIN);
+}
+
+// A seek and a read, not a read placed by an OVERLAPPED record: under Wine the completion such
+// a read signals costs a round trip to its server, forty times the read of a small block.
 int64_t readAt(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
-    OVERLAPPED place = {};
-    place.Offset = DWORD(offset);
-    place.OffsetHigh = DWORD(offset >> 32);
     DWORD arrived = 0;
-    if (ReadFile(handleOf(file), into, count, &arrived, &place)) return arrived;
-    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    if (!seekTo(file, offset) || !ReadFile(handleOf(file), into, count, &arrived, nullptr))
+        return -1;
+    return arrived;
 }
 
 // Windows runs the reads of one synchronous handle one at a time, so every thread that reads
@@ -113,13 +118,6 @@ bool identify(FileHandle file, FileIdentity* identity) {
     *identity = {information.dwVolumeSerialNumber,
                  (uint64_t(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
     return true;
-}
-
-bool seekTo(FileHandle file, uint64_t offset) {
-    LARGE_INTEGER distance;
-    distance.QuadPart = LONGLONG(offset);
-    return offset <= uint64_t(INT64_MAX) &&
-           SetFilePointerEx(handleOf(file), distance, nullptr, FILE_BEGIN);
 }
 
 uint64_t physicalMemory() {

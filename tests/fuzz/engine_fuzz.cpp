@@ -69,8 +69,8 @@ int64_t readMemoryAt(FileHandle file, uint64_t offset, uint8_t* into, uint32_t c
     return int64_t(arrived);
 }
 
-FileHandle shareMemory(FileHandle) {
-    return 0;
+FileHandle sameMemory(FileHandle file) {
+    return file; // its reads need no place of their own
 }
 
 void closeMemory(FileHandle) {}
@@ -202,7 +202,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fileLayer.fileSize = memorySize;
     fileLayer.readBytes = readMemory;
     fileLayer.readAt = readMemoryAt;
-    fileLayer.reopenForReading = shareMemory;
+    fileLayer.reopenForReading = sameMemory;
     fileLayer.closeFile = closeMemory;
     fileLayer.obtainBlock = obtainExact;
     fileLayer.releaseBlock = releaseExact;

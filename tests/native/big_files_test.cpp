@@ -220,8 +220,8 @@ int64_t readServed(FileHandle file, uint64_t offset, uint8_t* into, uint32_t cou
     return count;
 }
 void closeServed(FileHandle) {}
-FileHandle shareServed(FileHandle) {
-    return 0;
+FileHandle sameServed(FileHandle file) {
+    return file; // its reads need no place of their own
 }
 
 // Every read is first seen here: the progress shown so far, one entry per block of File A.
@@ -260,7 +260,7 @@ void serve(const BigCase& big) {
     fileLayer.openForReading = openServed;
     fileLayer.fileSize = servedSize;
     fileLayer.closeFile = closeServed;
-    fileLayer.reopenForReading = shareServed;
+    fileLayer.reopenForReading = sameServed;
     underlyingRead = readServed;
 }
 

@@ -246,6 +246,29 @@ TEST_F(EngineTest, RunsAcrossTheWorkersChunksAreListedWhole) {
     }
 }
 
+// What the workers rely on: a handle of their own on the opened file (on Windows a new one, so
+// that their reads go at once), reads at any offset whatever the other handle's place, and a
+// short count, not a failure, at the end of the file.
+TEST_F(EngineTest, TheWorkersHandlesReadTheOpenedFileAtAnyOffset) {
+    write("0123456789", "");
+    FileHandle opened = fileLayer.openForReading(pathA.c_str());
+    ASSERT_NE(opened, 0);
+    FileHandle again = fileLayer.reopenForReading(opened);
+    ASSERT_NE(again, 0);
+    uint8_t bytes[8] = {};
+    EXPECT_EQ(fileLayer.readBytes(opened, bytes, 2), 2);
+    EXPECT_EQ(fileLayer.readAt(again, 6, bytes, 3), 3);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 3), "678");
+    EXPECT_EQ(fileLayer.readAt(opened, 7, bytes, 8), 3);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 3), "789");
+    EXPECT_EQ(fileLayer.readAt(again, 10, bytes, 8), 0);
+    EXPECT_EQ(fileLayer.readAt(again, 1000, bytes, 8), 0);
+    fileLayer.closeFile(opened);
+    EXPECT_EQ(fileLayer.readAt(again, 0, bytes, 1), 1) << "the second handle outlives the first";
+    EXPECT_EQ(bytes[0], '0');
+    fileLayer.closeFile(again);
+}
+
 TEST_F(EngineTest, FilesThatCannotBeComparedGiveOnlyTheClosingRow) {
     ScratchFolder other("engine-other");
     writeFile(other / "empty", "");
@@ -284,23 +307,21 @@ TEST_F(EngineTest, EndsEveryRunInOneOrder) {
     EXPECT_EQ(recorder.calls, calls);
 }
 
-// The file run's reads come from several threads in any order, so the stand-ins below act on a
-// read of one file at one offset, which every order reaches. The readers share the two handles
-// opened, so that the stand-ins can tell the files apart.
-FileHandle openedA = 0, openedB = 0;
-FileHandle* faultyFile = nullptr; // &openedA or &openedB
+// The file run's reads come from several threads in any order, each through handles of its own,
+// so the stand-ins below act on a read of one file, told by its identity, at one offset, which
+// every order reaches.
+FileIdentity openedA, openedB;
+FileIdentity* faultyFile = nullptr; // &openedA or &openedB
 uint64_t faultyOffset = 0;
 
 FileHandle openNoting(const char* path) {
     FileHandle file = realLayer.openForReading(path);
-    (std::string(path).ends_with("a.bin") ? openedA : openedB) = file;
+    realLayer.identify(file, std::string(path).ends_with("a.bin") ? &openedA : &openedB);
     return file;
 }
-FileHandle shareHandle(FileHandle) {
-    return 0;
-}
 bool atFault(FileHandle file, uint64_t offset) {
-    return file == *faultyFile && offset == faultyOffset;
+    FileIdentity identity;
+    return offset == faultyOffset && realLayer.identify(file, &identity) && identity == *faultyFile;
 }
 
 int64_t readFailing(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
@@ -317,9 +338,8 @@ int64_t readThenAbort(FileHandle file, uint64_t offset, uint8_t* into, uint32_t 
 }
 
 using ReadAt = int64_t (*)(FileHandle, uint64_t, uint8_t*, uint32_t);
-void replaceRead(ReadAt read, FileHandle* file, uint64_t offset) {
+void replaceRead(ReadAt read, FileIdentity* file, uint64_t offset) {
     fileLayer.openForReading = openNoting;
-    fileLayer.reopenForReading = shareHandle;
     fileLayer.readAt = read;
     faultyFile = file;
     faultyOffset = offset;
@@ -332,7 +352,7 @@ TEST_F(EngineTest, AReadThatFailsOrComesBackShortEndsTheComparison) {
     // Blocks of 7: the difference at 4 is in the first block, the one at 12 in the second.
     write("aaaaXaaaaaaaYaaaaaaa", "aaaaZaaaaaaaWaaaaaaa");
     for (ReadAt read : {readFailing, readShort}) {
-        for (FileHandle* file : {&openedA, &openedB}) { // the second block of each file
+        for (FileIdentity* file : {&openedA, &openedB}) { // the second block of each file
             for (uint32_t workers : workerCounts) {
                 SCOPED_TRACE(std::string(file == &openedA ? "File A" : "File B") + ", " +
                              std::to_string(workers) + " workers");
@@ -372,7 +392,9 @@ std::atomic<bool> shrunk = false;
 constexpr uint32_t shrinkingSize = 1000000;
 
 int64_t readShrinking(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
-    if (file == openedB && offset >= shrinkingSize / 10 * 6 && !shrunk.exchange(true))
+    FileIdentity identity;
+    if (offset >= shrinkingSize / 10 * 6 && realLayer.identify(file, &identity) &&
+        identity == openedB && !shrunk.exchange(true))
         std::filesystem::resize_file(shrinkingPath, shrinkingSize / 2);
     return realLayer.readAt(file, offset, into, count);
 }
@@ -490,12 +512,15 @@ int64_t readVirtual(FileHandle file, uint64_t offset, uint8_t* into, uint32_t co
     return count;
 }
 void closeVirtual(FileHandle) {}
+FileHandle sameVirtual(FileHandle file) {
+    return file; // its reads need no place of their own
+}
 
 TEST_F(EngineTest, PositionsFrom2GiBUpAreShownWithoutASign) {
     fileLayer.openForReading = openVirtual;
     fileLayer.fileSize = virtualFileSize;
     fileLayer.readAt = readVirtual;
-    fileLayer.reopenForReading = shareHandle;
+    fileLayer.reopenForReading = sameVirtual;
     fileLayer.closeFile = closeVirtual;
     runComparison(FileMode, "A", "B", BlockSize);
     EXPECT_EQ(recorder.rows,
