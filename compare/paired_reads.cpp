@@ -7,6 +7,7 @@
 #include "compare/paired_reads.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -39,11 +40,11 @@ struct Result {
 
 struct Ring {
     PairedReads* reads;
-    uint64_t chunks;       // chunks in the files
-    uint64_t claimed;      // chunks claimed by a reader or the taker, from 0 up
-    bool halted;           // the taker is done: the readers stop
-    std::mutex lock;       // guards claimed, halted and every result
-    Result results[Ahead]; // chunk k's at k % Ahead
+    uint64_t chunks;          // chunks in the files
+    uint64_t claimed;         // chunks claimed by a reader or the taker, from 0 up
+    std::atomic<bool> halted; // the taker is done: the readers stop, even within a chunk
+    std::mutex lock;          // guards claimed, every result, and halted's waiters
+    Result results[Ahead];    // chunk k's at k % Ahead
 };
 
 uint64_t chunkCount(const PairedReads& reads) {
@@ -74,11 +75,13 @@ struct Reader {
 };
 
 // Reads chunk `chunk` of both files piece by piece until two pieces differ. A read that fails
-// or comes back short (a file that shrank, say) ends the comparison there.
-ResultState judgeChunk(const PairedReads& reads, const Reader& reader, uint64_t chunk) {
+// or comes back short (a file that shrank, say) ends the comparison there. Once the taker is
+// done the rest is not read, so that a stop on a slow drive waits for one piece, not a chunk.
+ResultState judgeChunk(const Ring& ring, const Reader& reader, uint64_t chunk) {
+    const PairedReads& reads = *ring.reads;
     uint64_t offset = chunkOffset(reads, chunk);
     uint32_t count = chunkBytes(reads, chunk), piece = pieceSize(reads);
-    for (uint32_t at = 0; at < count; at += piece) {
+    for (uint32_t at = 0; at < count && !ring.halted; at += piece) {
         uint32_t bytes = std::min(piece, count - at);
         if (!readWhole(reader.fileA, offset + at, reader.pieceA, bytes) ||
             !readWhole(reader.fileB, offset + at, reader.pieceB, bytes))
@@ -117,7 +120,7 @@ void readerWork(Ring& ring, uint32_t worker) {
                      reads.pieces[2 * worker + 1]};
     reader.fileB = reader.fileA ? fileLayer.reopenForReading(reads.fileB) : 0;
     for (uint64_t chunk; reader.fileB && claimChunk(ring, &chunk);)
-        postResult(ring, chunk, judgeChunk(reads, reader, chunk));
+        postResult(ring, chunk, judgeChunk(ring, reader, chunk));
     if (reader.fileA) fileLayer.closeFile(reader.fileA);
     if (reader.fileB) fileLayer.closeFile(reader.fileB);
 }
