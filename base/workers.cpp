@@ -6,12 +6,6 @@
 
 #include "base/workers.h"
 
-namespace {
-
-constexpr uint32_t MostWorkers = 64;
-
-} // namespace
-
 uint32_t coresOfMachine() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, MostWorkers);
 }

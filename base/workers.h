@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
-// The machine's cores, at least 1 and at most 64.
+// The most threads any part runs at once.
+constexpr uint32_t MostWorkers = 64;
+
+// The machine's cores, 1 to MostWorkers.
 uint32_t coresOfMachine();
 // Runs `work(context, worker)` on `workers` threads at once, worker 0 on the calling thread, and
 // returns when all have; a thread that cannot start leaves its share to the others.

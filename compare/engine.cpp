@@ -1,16 +1,17 @@
-// The two-file comparison: both files read side by side in blocks, the runs of differing bytes
-// found a word at a time and listed where they end, and the percentage the files have in common.
+// The two-file comparison: both files read side by side in chunks on every core, the runs of
+// differing bytes found a word at a time in file order and listed where they end, and the
+// percentage the files have in common.
 #include "compare/engine.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "app/state.h"
 #include "base/percent.h"
 #include "base/text.h"
 #include "base/workers.h"
 #include "compare/paired_reads.h"
+#include "files/files.h"
 
 namespace {
 
@@ -26,13 +27,14 @@ constexpr uint64_t LeastShare = 1 << 20;
 // positions and counts are 64-bit, so files of any size compare; within a block the scan works
 // on 32-bit places, so the 64-bit sums are made once per run and per block, never per byte.
 struct Comparison {
-    bool listing;                // FileMode: every run becomes a row
+    const Run* job;              // the run this comparison is
     uint64_t larger;             // the larger of the two sizes (equal sizes: both)
     uint64_t smaller;            // the smaller size: the bytes compared
     uint64_t differing;          // bytes not in common: the size difference and every run closed
     uint64_t position;           // offset, in both files, of the first byte of the block in hand
     uint64_t runStart;           // offset of the open run's first byte
     uint64_t runLength;          // length of the open run so far; 0 when no run is open
+    uint64_t bytesRemaining;     // bytes still to compare
     uint8_t firstA[DetailLimit]; // the open run's first bytes, kept across block edges
     uint8_t firstB[DetailLimit];
     uint32_t rowCount; // rows listed, the "Start" row included: the next row's index
@@ -94,11 +96,11 @@ void listRun(Comparison& run) {
     uint32_t kept = shownBytes(run.runLength);
     std::memcpy(row.firstA, run.firstA, kept);
     std::memcpy(row.firstB, run.firstB, kept);
-    writeRunRow(run.rowCount++, row);
+    writeRunRow(*run.job, run.rowCount++, row);
 }
 
 void closeRun(Comparison& run) {
-    if (run.listing) listRun(run);
+    listRun(run);
     run.differing += run.runLength;
     run.runLength = 0;
 }
@@ -137,62 +139,39 @@ void scanBlock(Comparison& run, const uint8_t* a, const uint8_t* b, uint32_t cou
     run.position += count;
 }
 
-bool readBlock(FileHandle file, uint8_t* into, uint32_t count) {
-    return fileLayer.readBytes(file, into, count) == int64_t(count);
-}
-
 void showProgress(const Comparison& run) {
-    app.progressPercent = wholePercent(run.smaller - app.bytesRemaining, run.smaller);
+    run.job->control->progressPercent = wholePercent(run.smaller - run.bytesRemaining, run.smaller);
 }
 
-// The bytes a pass of the block loop reads from each file. A file run reads at most 1% of the
-// data per pass, so that its progress never jumps by more than 1; files smaller than 100
-// passes of SmallestPass take fewer, larger steps, over in a moment. The rows do not depend on it.
+// The bytes a pass of the block loop reads from each file: at most 1% of the data, so that the
+// progress never jumps by more than 1; files smaller than 100 passes of SmallestPass take fewer,
+// larger steps, over in a moment. The rows do not depend on it.
 uint32_t passSize(const Comparison& run, uint32_t blockSize) {
-    if (!run.listing) return blockSize;
     uint64_t share = std::max<uint64_t>(run.smaller / ProgressSteps, SmallestPass);
     return uint32_t(std::min<uint64_t>(share, blockSize));
 }
 
-// One pair's comparison of the folder modes: both files read on this thread into the search's
-// buffers, block by block.
-bool comparePairBlocks(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize) {
-    uint32_t pass = passSize(run, blockSize);
-    do {
-        uint32_t count = uint32_t(std::min<uint64_t>(pass, app.bytesRemaining));
-        // A short block would be compared against whatever the buffers held before.
-        if (!readBlock(fileA, app.bufferA, count) || !readBlock(fileB, app.bufferB, count))
-            return false;
-        scanBlock(run, app.bufferA, app.bufferB, count,
-                  std::memcmp(app.bufferA, app.bufferB, count) == 0);
-        app.bytesRemaining -= count;
-    } while (app.bytesRemaining != 0 && app.runState == Running);
-    return true;
-}
-
-// Scans the next chunk of a file run, in file order; false once the user stopped the run.
+// Scans the next chunk, in file order; false once the user stopped the run.
 bool takeChunk(void* context, const ChunkPair& chunk) {
     Comparison& run = *static_cast<Comparison*>(context);
     scanBlock(run, chunk.a, chunk.b, chunk.count, chunk.equal);
-    app.bytesRemaining -= chunk.count;
+    run.bytesRemaining -= chunk.count;
     showProgress(run);
-    return app.runState == Running;
+    return run.job->control->state == Running;
 }
 
-// Scans both files to the end of the smaller one until every byte is examined (Stopping), a read
-// fails or comes back short (ReadError) or the user stops the run. A file run's chunks are read
-// by every worker at once and scanned here in file order.
-void compareContents(Comparison& run, PairedReads* reads, FileHandle fileA, FileHandle fileB,
-                     uint32_t blockSize) {
-    bool read = reads ? readInPairs(*reads, takeChunk, &run) != ReadFailed
-                      : comparePairBlocks(run, fileA, fileB, blockSize);
-    if (!read) {
-        app.runState = ReadError;
+// Scans both files to the end of the smaller one, chunk by chunk, until every byte is examined
+// (Stopping), a read fails or comes back short (ReadError) or the user stops the run. The chunks
+// are read by every worker at once and scanned here in file order.
+void compareContents(Comparison& run, PairedReads& reads) {
+    RunControl& control = *run.job->control;
+    if (readInPairs(reads, takeChunk, &run) == ReadFailed) {
+        control.state = ReadError;
         return;
     }
-    if (app.bytesRemaining != 0) return; // stopped by the user: the open run's end is unknown
+    if (run.bytesRemaining != 0) return; // stopped by the user: the open run's end is unknown
     if (run.runLength != 0) closeRun(run);
-    app.runState = Stopping;
+    control.state = Stopping;
 }
 
 // Takes both sizes: ReadError when the system cannot tell either, Fault when either file is
@@ -200,23 +179,23 @@ void compareContents(Comparison& run, PairedReads* reads, FileHandle fileA, File
 bool takeSizes(Comparison& run, FileHandle fileA, FileHandle fileB) {
     uint64_t sizeA = 0, sizeB = 0;
     if (!fileLayer.fileSize(fileA, &sizeA) || !fileLayer.fileSize(fileB, &sizeB)) {
-        app.runState = ReadError;
+        run.job->control->state = ReadError;
         return false;
     }
     if (!comparableSize(sizeA) || !comparableSize(sizeB)) {
-        app.runState = Fault;
+        run.job->control->state = Fault;
         return false;
     }
     run.larger = std::max(sizeA, sizeB);
     run.smaller = std::min(sizeA, sizeB);
     run.differing = run.larger - run.smaller;
-    app.bytesRemaining = run.smaller;
+    run.bytesRemaining = run.smaller;
     return true;
 }
 
-// A file run: the chunks' memory first, so that a run without it shows no rows at all.
-void compareListing(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize,
-                    uint32_t workers) {
+// The chunks' memory first, so that a run without it shows no rows at all.
+void compareOpenFiles(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize,
+                      uint32_t workers) {
     PairedReads reads = {};
     reads.fileA = fileA;
     reads.fileB = fileB;
@@ -229,18 +208,10 @@ void compareListing(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_
         run.unobtained = true;
         return;
     }
-    writeRow(run.rowCount++, "Start", nullptr,
+    writeRow(*run.job, run.rowCount++, "Start", nullptr,
              run.differing == 0 ? "Files are the same size" : "Files are not the same size");
-    compareContents(run, &reads, fileA, fileB, blockSize);
+    compareContents(run, reads);
     releaseChunks(reads);
-}
-
-void compareOpenFiles(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize,
-                      uint32_t workers) {
-    if (run.listing) return compareListing(run, fileA, fileB, blockSize, workers);
-    // Quick Dir reads no pair of unequal size; the state stays Running, so the pair gives 0.
-    if (app.compareMode == QuickDirMode && run.larger != run.smaller) return;
-    compareContents(run, nullptr, fileA, fileB, blockSize);
 }
 
 const char* unopenedFiles(const Comparison& run) {
@@ -249,7 +220,7 @@ const char* unopenedFiles(const Comparison& run) {
 }
 
 void describeOutcome(const Comparison& run, char* text) {
-    switch (app.runState) {
+    switch (run.job->control->state) {
     case Fault: return copyText("Fault", text);
     case OpenError: return copyText(unopenedFiles(run), text);
     case ReadError: return copyText("Error reading file", text);
@@ -262,20 +233,22 @@ void describeOutcome(const Comparison& run, char* text) {
     appendText(appendText(text, percent), "% in common");
 }
 
-void beginListing(WindowHandle mainWindow) {
-    refreshControls(mainWindow);
-    clearRows();
+void beginListing(const Run& job) {
+    job.host->refreshControls();
+    job.host->clearRows(*job.request);
 }
 
-void endListing(const Comparison& run, WindowHandle mainWindow) {
+void endListing(const Comparison& run) {
     char outcome[TextSize];
     describeOutcome(run, outcome);
+    const Run& job = *run.job;
     if (run.unobtained)
-        reportNotEnoughMemory();
+        job.host->reportNotEnoughMemory();
     else
-        writeRow(run.rowCount, app.abortRequested ? "Aborted" : "End", nullptr, outcome);
-    finishRows();
-    endRun(mainWindow);
+        writeRow(job, run.rowCount, job.control->stopRequested ? "Aborted" : "End", nullptr,
+                 outcome);
+    job.host->finishRows();
+    endRun(job);
 }
 
 } // namespace
@@ -284,56 +257,32 @@ bool comparableSize(uint64_t size) {
     return size != 0;
 }
 
-bool obtainBuffers() {
-    app.bufferA = fileLayer.obtainBlock(BufferSize);
-    app.bufferB = app.bufferA ? fileLayer.obtainBlock(BufferSize) : nullptr;
-    if (app.bufferB) return true;
-    reportNotEnoughMemory();
-    releaseBuffers();
-    return false;
-}
-
-void releaseBuffers() {
-    if (app.bufferA) fileLayer.releaseBlock(app.bufferA);
-    if (app.bufferB) fileLayer.releaseBlock(app.bufferB);
-    app.bufferA = app.bufferB = nullptr;
-}
-
-void endRun(WindowHandle mainWindow) {
-    // The request is forgotten before Idle shows: from Idle on, the user may start the next run
-    // and press Abort at once, and forgetting the request after that would lose the press.
-    app.abortRequested = 0;
-    app.runState = Idle;
-    refreshControls(mainWindow);
-}
-
-uint32_t compareFilesOn(WindowHandle mainWindow, uint32_t blockSize, uint32_t workers) {
+uint32_t compareFilesOn(const Run& job, uint32_t blockSize, uint32_t workers) {
+    // The state is Running already, set so by whoever started the run, or Stopping when a stop
+    // came before this thread got going: setting Running here would lose that press.
     Comparison run = {};
-    run.listing = app.compareMode == FileMode;
-    // Each pair of a search starts Running after the last pair's end state. A file run is Running
-    // already, set so by whoever started it, or Stopping when Abort was pressed before this
-    // thread got going: setting Running here would lose that press.
-    if (!run.listing) app.runState = Running;
-    if (run.listing) beginListing(mainWindow);
-    FileHandle fileA = fileLayer.openForReading(app.pathA);
-    FileHandle fileB = fileLayer.openForReading(app.pathB); // both opened before either is judged
+    run.job = &job;
+    beginListing(job);
+    FileHandle fileA = fileLayer.openForReading(job.request->pathA);
+    FileHandle fileB = fileLayer.openForReading(job.request->pathB); // both before either is judged
     run.unopenedA = !fileA;
     run.unopenedB = !fileB;
     if (!fileA || !fileB)
-        app.runState = OpenError;
+        job.control->state = OpenError;
     else if (takeSizes(run, fileA, fileB))
         compareOpenFiles(run, fileA, fileB, std::clamp(blockSize, 1u, BlockSize), workers);
     if (fileA) fileLayer.closeFile(fileA);
     if (fileB) fileLayer.closeFile(fileB);
-    uint32_t result = app.runState == Stopping ? percentInCommon(run.larger, run.differing) : 0;
-    if (run.listing) endListing(run, mainWindow);
+    uint32_t result =
+        job.control->state == Stopping ? percentInCommon(run.larger, run.differing) : 0;
+    endListing(run);
     return result;
 }
 
-uint32_t compareFilesInBlocks(WindowHandle mainWindow, uint32_t blockSize) {
-    return compareFilesOn(mainWindow, blockSize, 0);
+uint32_t compareFilesInBlocks(const Run& run, uint32_t blockSize) {
+    return compareFilesOn(run, blockSize, 0);
 }
 
-uint32_t compareFiles(WindowHandle mainWindow) {
-    return compareFilesInBlocks(mainWindow, BlockSize);
+uint32_t compareFiles(const Run& run) {
+    return compareFilesInBlocks(run, BlockSize);
 }

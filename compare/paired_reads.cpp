@@ -12,8 +12,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "base/workers.h"
-
 namespace {
 
 // Readers tell equal pieces of this size in blocks of their own that stay in their core's
@@ -200,7 +198,7 @@ void pairedWork(void* context, uint32_t worker) {
 } // namespace
 
 bool obtainChunks(PairedReads& reads) {
-    uint64_t workers = std::min<uint64_t>({reads.workers, MostReaders, chunkCount(reads)});
+    uint64_t workers = std::min<uint64_t>({reads.workers, MostWorkers, chunkCount(reads)});
     reads.chunkA = fileLayer.obtainBlock(reads.chunkSize);
     reads.chunkB = reads.chunkA ? fileLayer.obtainBlock(reads.chunkSize) : nullptr;
     reads.workers = reads.chunkB ? 1 : 0;

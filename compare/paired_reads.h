@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/workers.h"
 #include "files/files.h"
 
 // One chunk of both files: `count` bytes of each from the same offset.
@@ -14,9 +15,6 @@ struct ChunkPair {
     uint32_t count;
     bool equal; // the two are the same byte for byte
 };
-
-// The most threads that read at once.
-constexpr uint32_t MostReaders = 64;
 
 // A pairing of reads: filled in by the caller, then its memory obtained before the reading and
 // released after it.
@@ -30,7 +28,7 @@ struct PairedReads {
     // pieces[2w + 1] for File B).
     uint8_t* chunkA;
     uint8_t* chunkB;
-    uint8_t* pieces[2 * MostReaders];
+    uint8_t* pieces[2 * MostWorkers];
 };
 
 // Obtains the taker's chunks and pieces for as many workers as there is work for (fewer when

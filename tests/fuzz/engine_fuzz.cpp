@@ -1,10 +1,9 @@
 // Fuzzes the file comparison: the input becomes two byte strings served as File A and File B by an
-// in-memory file layer, compared in every mode with the program's block size and with a tiny one,
-// and in File mode by one to four workers.
+// in-memory file layer, compared with the program's block size and with a tiny one, by one to
+// four workers.
 // The rows and the percentage must be what a plain byte-by-byte scan gives, and every block the
 // engine obtains must come back.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
 #include "compare/engine.h"
 #include "compare/run_row.h"
+#include "files/files.h"
 #include "base/text.h"
 
 namespace {
@@ -27,13 +26,8 @@ struct Row {
 
 std::vector<Row> rows;
 
-// Files "A" and "B", each with the place its next read starts at; File mode's workers read them
-// by offset at once.
-struct MemoryFile {
-    std::string bytes;
-    size_t place;
-};
-MemoryFile files[2];
+// Files "A" and "B", read by offset by as many workers as the run has.
+std::string files[2];
 int blocksHeld = 0; // obtained and released on the run's own thread
 
 [[noreturn]] void fail(const char* what) {
@@ -43,26 +37,16 @@ int blocksHeld = 0; // obtained and released on the run's own thread
 
 FileHandle openMemory(const char* path) {
     if (std::strcmp(path, "A") != 0 && std::strcmp(path, "B") != 0) fail("opened an unknown path");
-    FileHandle file = path[0] == 'A' ? 1 : 2;
-    files[file - 1].place = 0;
-    return file;
+    return path[0] == 'A' ? 1 : 2;
 }
 
 bool memorySize(FileHandle file, uint64_t* size) {
-    *size = files[file - 1].bytes.size();
+    *size = files[file - 1].size();
     return true;
 }
 
-int64_t readMemory(FileHandle file, uint8_t* into, uint32_t count) {
-    MemoryFile& read = files[file - 1];
-    size_t arrived = std::min<size_t>(count, read.bytes.size() - read.place);
-    std::memcpy(into, read.bytes.data() + read.place, arrived);
-    read.place += arrived;
-    return int64_t(arrived);
-}
-
 int64_t readMemoryAt(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
-    const std::string& bytes = files[file - 1].bytes;
+    const std::string& bytes = files[file - 1];
     if (offset > bytes.size()) return 0;
     size_t arrived = std::min<size_t>(count, bytes.size() - offset);
     std::memcpy(into, bytes.data() + offset, arrived);
@@ -75,43 +59,16 @@ FileHandle sameMemory(FileHandle file) {
 
 void closeMemory(FileHandle) {}
 
-// The folder modes' two blocks of exactly BufferSize bytes, so that AddressSanitizer sees a byte
-// used past a block's end. They are made once and handed out again: a fresh megabyte for each of
-// the dozen runs an input gets would slow the fuzzer tenfold. A block not held is poisoned, so a
-// use after its release still shows; the engine writes a block only through reads of the files,
-// so zeroing the files' length again on release keeps it zero-filled. File mode's chunks and
-// pieces are sized by the files, small here, and come fresh from the allocator, exact too.
-uint8_t* blocks[2];
-bool held[2];
-
+// Blocks of exactly the size asked for, so that AddressSanitizer sees a byte used past a block's
+// end or after its release. The run sizes them by the files, small here, so they come fresh.
 uint8_t* obtainExact(uint32_t size) {
-    if (size != BufferSize) {
-        ++blocksHeld;
-        return static_cast<uint8_t*>(std::calloc(size, 1));
-    }
-    for (int which = 0; which < 2; ++which) {
-        if (held[which]) continue;
-        if (!blocks[which]) blocks[which] = static_cast<uint8_t*>(std::calloc(BufferSize, 1));
-        ASAN_UNPOISON_MEMORY_REGION(blocks[which], BufferSize);
-        held[which] = true;
-        ++blocksHeld;
-        return blocks[which];
-    }
-    fail("more than two blocks held at once");
+    ++blocksHeld;
+    return static_cast<uint8_t*>(std::calloc(size, 1));
 }
 
 void releaseExact(uint8_t* block) {
-    int which = block == blocks[0] ? 0 : block == blocks[1] ? 1 : -1;
-    if (which < 0) {
-        --blocksHeld;
-        return std::free(block);
-    }
-    if (!held[which]) fail("released a block that was not held");
-    size_t written = std::max(files[0].bytes.size(), files[1].bytes.size());
-    std::memset(block, 0, std::min<size_t>(written, BufferSize));
-    ASAN_POISON_MEMORY_REGION(block, BufferSize);
-    held[which] = false;
     --blocksHeld;
+    std::free(block);
 }
 
 // What the rows show of a run's first bytes in one file.
@@ -157,20 +114,38 @@ std::vector<Row> referenceRows(const std::string& a, const std::string& b, uint3
     return expected;
 }
 
-// Sets the state as the Start command and the folder search set it, and compares "A" with "B".
-uint32_t compareInMode(CompareMode mode, uint32_t blockSize, uint32_t workers = 1) {
+RunRequest request;
+RunControl control;
+
+void clearRows(const RunRequest&) {
     rows.clear();
-    app.compareMode = mode;
-    copyText("A", app.pathA);
-    copyText("B", app.pathB);
-    app.abortRequested = 0;
-    app.progressPercent = 0;
-    app.runState = Running;
-    if (mode == FileMode) return compareFilesOn(nullptr, blockSize, workers);
-    if (!obtainBuffers()) fail("the folder mode's blocks were refused");
-    uint32_t percent = compareFilesInBlocks(nullptr, blockSize);
-    releaseBuffers();
-    return percent;
+}
+bool writeRow(uint32_t index, const char* first, const char* second, const char* third) {
+    rows.push_back({index, {first ? first : "", second ? second : "", third ? third : ""}});
+    return true;
+}
+bool writeRunRow(uint32_t index, const RunRow& row) {
+    char position[RunNumberSize], length[RunNumberSize], details[TextSize];
+    formatRunCells(row, position, length, details);
+    return writeRow(index, position, length, details);
+}
+void refreshControls() {}
+void reportNotEnoughMemory() {
+    fail("not enough memory reported");
+}
+void finishRows() {}
+
+const RunHost host = {refreshControls,       clearRows, writeRow, writeRunRow,
+                      reportNotEnoughMemory, finishRows};
+
+// Sets the state as the Start command sets it, and compares "A" with "B".
+uint32_t compareAB(uint32_t blockSize, uint32_t workers) {
+    rows.clear();
+    request.mode = FileMode;
+    copyText("A", request.pathA);
+    copyText("B", request.pathB);
+    prepareRun(control);
+    return compareFilesOn({&request, &control, &host}, blockSize, workers);
 }
 
 void check(bool holds, const char* what) {
@@ -179,28 +154,10 @@ void check(bool holds, const char* what) {
 
 } // namespace
 
-void clearRows() {
-    rows.clear();
-}
-void writeRow(uint32_t index, const char* first, const char* second, const char* third) {
-    rows.push_back({index, {first ? first : "", second ? second : "", third ? third : ""}});
-}
-void writeRunRow(uint32_t index, const RunRow& row) {
-    char position[RunNumberSize], length[RunNumberSize], details[TextSize];
-    formatRunCells(row, position, length, details);
-    writeRow(index, position, length, details);
-}
-void refreshControls(WindowHandle) {}
-void reportNotEnoughMemory() {
-    fail("not enough memory reported");
-}
-void finishRows() {}
-
 // The comparison sees only the in-memory files; listings are never asked for.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fileLayer.openForReading = openMemory;
     fileLayer.fileSize = memorySize;
-    fileLayer.readBytes = readMemory;
     fileLayer.readAt = readMemoryAt;
     fileLayer.reopenForReading = sameMemory;
     fileLayer.closeFile = closeMemory;
@@ -213,21 +170,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     uint32_t tinyBlock = input.ConsumeIntegralInRange<uint32_t>(1, 16);
     uint32_t workers = input.ConsumeIntegralInRange<uint32_t>(1, 4);
-    files[0].bytes = input.ConsumeRandomLengthString(size);
-    files[1].bytes = input.ConsumeRemainingBytesAsString();
-    const std::string &a = files[0].bytes, &b = files[1].bytes;
+    files[0] = input.ConsumeRandomLengthString(size);
+    files[1] = input.ConsumeRemainingBytesAsString();
+    const std::string &a = files[0], &b = files[1];
     uint32_t percent = 0;
     std::vector<Row> expected = referenceRows(a, b, &percent);
     bool comparable = !a.empty() && !b.empty();
     for (uint32_t blockSize : {BlockSize, tinyBlock}) {
-        compareInMode(FileMode, blockSize, workers);
-        check(rows == expected, "FileMode rows differ from the byte-by-byte scan");
-        check(app.runState == Idle && app.abortRequested == 0, "FileMode run not ended");
-        check(app.progressPercent == (comparable ? 100u : 0u), "FileMode progress is wrong");
-        check(compareInMode(DirectoryMode, blockSize) == percent, "DirectoryMode percentage");
-        uint32_t quick = a.size() == b.size() ? percent : 0;
-        check(compareInMode(QuickDirMode, blockSize) == quick, "QuickDirMode percentage");
-        check(rows.empty(), "a folder mode wrote rows");
+        check(compareAB(blockSize, workers) == (comparable ? percent : 0u), "the percentage");
+        check(rows == expected, "the rows differ from the byte-by-byte scan");
+        check(control.state == Idle && control.stopRequested == 0, "the run not ended");
+        check(control.progressPercent == (comparable ? 100u : 0u), "the progress is wrong");
         check(blocksHeld == 0, "a block was not released");
     }
     return 0;

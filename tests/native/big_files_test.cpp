@@ -235,7 +235,8 @@ FileHandle openNoted(const char* path) {
     return file;
 }
 int64_t readNoted(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
-    if (file == firstOpened || (served && file == 1)) progressSeen.push_back(app.progressPercent);
+    if (file == firstOpened || (served && file == 1))
+        progressSeen.push_back(testControl.progressPercent);
     return underlyingRead(file, offset, into, count);
 }
 
@@ -275,7 +276,7 @@ void checkFileRun(const BigCase& big, const std::string& a, const std::string& b
     runComparison(FileMode, a, b, BlockSize, 1);
     uint64_t percent = 0;
     EXPECT_EQ(recorder.rows, expectedRows(big, &percent));
-    progressSeen.push_back(app.progressPercent);
+    progressSeen.push_back(testControl.progressPercent);
     EXPECT_EQ(progressSeen.back(), 100u);
     bool fine = std::min(big.sizeA, big.sizeB) >= 409600;
     for (size_t step = 1; fine && step < progressSeen.size(); ++step)

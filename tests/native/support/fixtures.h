@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "files/files.h"
+#include "recorder.h"
 
 // A fresh, empty folder under the system's temporary folder, removed again with the object.
 struct ScratchFolder {
@@ -22,9 +23,8 @@ std::string readFile(const std::string& path);
 // `size` bytes of printable text that never repeats within a few hundred bytes.
 std::string patternBytes(size_t size);
 
-// Empties the recorder, sets the state as Start does and runs compareFilesOn with `workers`
-// (0: one per core); in the folder modes with blocks obtained around the call, as the search
-// obtains them.
+// Empties the recorder, sets the state as Start does and runs compareFilesOn with `workers` (0:
+// as the program chooses); in the folder modes, the percentage the plain search gives the pair.
 uint32_t runComparison(CompareMode mode, const std::string& pathA, const std::string& pathB,
                        uint32_t blockSize, uint32_t workers = 0);
 // Empties the recorder, sets the state as Start does in a folder mode and runs searchFolder;

@@ -1,41 +1,41 @@
 // Records what the engine hands to its host.
 #include "recorder.h"
 
-#include "app/state.h"
 #include "compare/run_row.h"
 
 Recorder recorder;
+RunRequest testRequest;
+RunControl testControl;
 
 namespace {
 
 void logCall(const char* name) {
-    recorder.calls.push_back({name, app.runState, app.abortRequested});
+    recorder.calls.push_back({name, testControl.state, testControl.stopRequested});
 }
 
-} // namespace
-
-void clearRows() {
+void clearRows(const RunRequest&) {
     logCall("clearRows");
     recorder.rows.clear();
     ++recorder.clears;
 }
 
-void writeRow(uint32_t index, const char* first, const char* second, const char* third) {
+bool writeRow(uint32_t index, const char* first, const char* second, const char* third) {
     logCall("writeRow");
     recorder.rows.push_back({index, first ? first : "", second ? second : "", third ? third : ""});
-    recorder.progressAtRows.push_back(std::to_string(app.progressPercent.load()) + " " +
-                                      app.currentName);
+    recorder.progressAtRows.push_back(std::to_string(testControl.progressPercent.load()) + " " +
+                                      testControl.currentName);
     if (recorder.afterRow) recorder.afterRow();
+    return true;
 }
 
 // Recorded as the cells the window shows, so that the tests read rows of every kind alike.
-void writeRunRow(uint32_t index, const RunRow& row) {
+bool writeRunRow(uint32_t index, const RunRow& row) {
     char position[RunNumberSize], length[RunNumberSize], details[TextSize];
     formatRunCells(row, position, length, details);
-    writeRow(index, position, length, details);
+    return writeRow(index, position, length, details);
 }
 
-void refreshControls(WindowHandle) {
+void refreshControls() {
     logCall("refreshControls");
     ++recorder.refreshes;
 }
@@ -46,4 +46,13 @@ void reportNotEnoughMemory() {
 void finishRows() {
     logCall("finishRows");
     ++recorder.finishes;
+}
+
+} // namespace
+
+const RunHost recordingHost = {refreshControls,       clearRows, writeRow, writeRunRow,
+                               reportNotEnoughMemory, finishRows};
+
+Run testRun() {
+    return {&testRequest, &testControl, &recordingHost};
 }

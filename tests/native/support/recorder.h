@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/host.h"
+#include "compare/run.h"
 
 struct RecordedRow {
     uint32_t index;
@@ -14,7 +14,7 @@ struct RecordedRow {
     bool operator==(const RecordedRow&) const = default;
 };
 
-// One call of a host operation, with app.runState and app.abortRequested as it found them.
+// One call of a host operation, with the run's state and stop request as it found them.
 struct HostCall {
     std::string name;
     uint32_t runState;
@@ -36,3 +36,9 @@ struct Recorder {
 };
 
 extern Recorder recorder;
+
+// The run the tests start: its request and control, with the recorder as its host.
+extern RunRequest testRequest;
+extern RunControl testControl;
+extern const RunHost recordingHost;
+Run testRun();
