@@ -140,6 +140,7 @@ void scanBlock(Comparison& run, const uint8_t* a, const uint8_t* b, uint32_t cou
 }
 
 void showProgress(const Comparison& run) {
+    run.job->control->bytesDone = run.smaller - run.bytesRemaining;
     run.job->control->progressPercent = wholePercent(run.smaller - run.bytesRemaining, run.smaller);
 }
 
@@ -190,6 +191,7 @@ bool takeSizes(Comparison& run, FileHandle fileA, FileHandle fileB) {
     run.smaller = std::min(sizeA, sizeB);
     run.differing = run.larger - run.smaller;
     run.bytesRemaining = run.smaller;
+    run.job->control->bytesTotal = run.smaller;
     return true;
 }
 
