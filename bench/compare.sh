@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Times `pairmark-cli compare` against GNU cmp and against just reading both files in 1 MB
-# blocks (the floor), in one run on this machine, on two identical 1 GB files and on two that
-# differ in one byte near the end, all in the page cache. Prints the median of several runs of
-# each and the ratios. Needs cmake, ninja, a C++ compiler and GNU cmp; writes only under /tmp.
+# Times `pairmark-cli compare` side by side with GNU cmp, with just reading both files in 1 MB
+# blocks on one thread (the read floor), and with memcmp of the same bytes already in memory on
+# one core and on every core (the physical limit), in one run on this machine, on two identical
+# 1 GB files and on two that differ in one byte near the end, all in the page cache. Prints the
+# median of several runs of each and the ratios. Needs cmake, ninja, a C++ compiler and GNU cmp;
+# writes only under /tmp, and holds both files in memory for the limit (2 GB).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-5}
@@ -10,12 +12,13 @@ size=1000000000
 work=$(mktemp -d /tmp/pairmark-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
-echo "Building a Release pairmark-cli (no sanitizers) and the floor reader in $work" >&2
+echo "Building a Release pairmark-cli (no sanitizers), the floor reader and the limit in $work" >&2
 cmake -S "$top" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAIRMARK_TESTS=OFF \
     -DPAIRMARK_SANITIZE=OFF >/dev/null
-cmake --build "$work/build" --target pairmark-cli >/dev/null
+cmake --build "$work/build" -j "${PAIRMARK_JOBS:-$(nproc)}" --target pairmark-cli >/dev/null
 cli=$work/build/pairmark-cli
 c++ -O2 -std=c++17 -o "$work/read_floor" "$top/bench/read_floor.cpp"
+c++ -O2 -std=c++20 -pthread -o "$work/memory_limit" "$top/bench/memory_limit.cpp"
 
 echo "Making the files" >&2
 head -c $size /dev/urandom >"$work/a"
@@ -30,15 +33,19 @@ cat "$work/a" "$work/same" "$work/near-end" >/dev/null # into the page cache
 . "$top/bench/common.sh"
 
 echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')," \
-    "$(uname -sr), $(cmp --version | head -1)"
-echo "Files: 2 x $size bytes in the page cache; median of $runs runs each, seconds"
-printf '%-22s %8s %8s %10s %16s %14s\n' case floor cmp pairmark "pairmark/floor" "cmp/pairmark"
+    "$(uname -sr), $(cmp --version | head -1); load: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "Files: 2 x $size bytes in the page cache; median of $runs runs each, seconds." \
+    "memcmp: in memory, timed inside its process; the others: whole processes"
+printf '%-22s %7s %7s %9s %9s %9s %10s %10s %8s\n' case floor cmp "memcmp 1" "memcmp N" \
+    pairmark "pm/limit" "pm/floor" "cmp/pm"
 for case in same near-end; do
     floor=$(median "$work/read_floor" "$work/a" "$work/$case")
     gnu=$(median cmp "$work/a" "$work/$case")
+    read -r one all < <("$work/memory_limit" "$work/a" "$work/$case" "$runs")
     ours=$(median "$cli" compare "$work/a" "$work/$case")
     label=$([ $case = same ] && echo identical || echo "one byte near the end")
-    printf '%-22s %8s %8s %10s %16s %14s\n' "$label" "$floor" "$gnu" "$ours" \
-        "$(ratio "$ours" "$floor")" "$(ratio "$gnu" "$ours")"
+    printf '%-22s %7s %7s %9s %9s %9s %10s %10s %8s\n' "$label" "$floor" "$gnu" "$one" "$all" \
+        "$ours" "$(ratio "$ours" "$all")" "$(ratio "$ours" "$floor")" "$(ratio "$gnu" "$ours")"
 done
-echo "Targets: pairmark/floor at most 1.30, cmp/pairmark at least 2.50"
+echo "memcmp 1 / N: one core / all $(nproc); pm/limit: pairmark against memcmp on all cores"
+echo "Targets: pm/limit at most 2.00, cmp/pm at least 5.00"

@@ -1,5 +1,6 @@
-// The two-file comparison: both files read side by side in blocks, the runs of differing bytes
-// found a word at a time and listed where they end, and the percentage the files have in common.
+// The two-file comparison: both files read side by side in chunks on every core, the runs of
+// differing bytes found a word at a time in file order and listed where they end, and the
+// percentage the files have in common.
 #include "compare/engine.h"
 
 #include <algorithm>
@@ -7,8 +8,10 @@
 #include <cstring>
 
 #include "base/percent.h"
-#include "files/files.h"
 #include "base/text.h"
+#include "base/workers.h"
+#include "compare/paired_reads.h"
+#include "files/files.h"
 
 namespace {
 
@@ -16,14 +19,15 @@ constexpr uint32_t DetailLimit = RunDetailLimit; // most bytes of a run a row sh
 constexpr uint32_t Stretch = 4096;      // equal bytes are skipped this many at a time by memcmp
 constexpr uint32_t ProgressSteps = 100; // a file run reads at most 1% of the data per block,
 constexpr uint32_t SmallestPass = 4096; // but no less than this
+// A file run reads on every core, but gives no worker less than this: a thread costs more to
+// start than a smaller share takes to read.
+constexpr uint64_t LeastShare = 1 << 20;
 
 // One comparison's own state, on the worker's stack for the length of one call. Sizes,
 // positions and counts are 64-bit, so files of any size compare; within a block the scan works
 // on 32-bit places, so the 64-bit sums are made once per run and per block, never per byte.
 struct Comparison {
-    const Run* job;   // the run this comparison is
-    uint8_t* bufferA; // block buffers, BufferSize bytes each
-    uint8_t* bufferB;
+    const Run* job;              // the run this comparison is
     uint64_t sizeA, sizeB;       // the sizes at the start, which must hold to the end
     uint64_t larger;             // the larger of the two sizes (equal sizes: both)
     uint64_t smaller;            // the smaller size: the bytes compared
@@ -37,6 +41,7 @@ struct Comparison {
     uint32_t rowCount; // rows listed, the "Start" row included: the next row's index
     bool unopenedA;    // File A could not be opened
     bool unopenedB;    // File B could not be opened
+    bool unobtained;   // the memory for the chunks could not be had: no rows
 };
 
 using Word = uint64_t;
@@ -109,11 +114,16 @@ void keepFirstBytes(Comparison& run, const uint8_t* a, const uint8_t* b, uint32_
     std::memcpy(run.firstB + kept, b, taken);
 }
 
-// Finds the runs of one block of `count` bytes. A run that ends in the block is closed there; a
-// run still open at its end stays open for the next block, so block edges never split a run.
-void scanBlock(Comparison& run, const uint8_t* a, const uint8_t* b, uint32_t count) {
+// Finds the runs of one block of `count` bytes; when the two are `equal` their bytes are not
+// looked at. A run that ends in the block is closed there; a run still open at its end stays
+// open for the next block, so block edges never split a run.
+void scanBlock(Comparison& run, const uint8_t* a, const uint8_t* b, uint32_t count, bool equal) {
+    if (equal) { // the common case: an open run ends where the block begins
+        if (run.runLength != 0) closeRun(run);
+        run.position += count;
+        return;
+    }
     uint32_t at = 0;
-    if (run.runLength == 0 && std::memcmp(a, b, count) == 0) at = count; // the common case
     while (at < count) {
         if (run.runLength == 0) {
             at = firstDifference(a, b, at, count);
@@ -130,10 +140,6 @@ void scanBlock(Comparison& run, const uint8_t* a, const uint8_t* b, uint32_t cou
     run.position += count;
 }
 
-bool readBlock(FileHandle file, uint8_t* into, uint32_t count) {
-    return fileLayer.readBytes(file, into, count) == int64_t(count);
-}
-
 void showProgress(const Comparison& run) {
     run.job->control->bytesDone = run.smaller - run.bytesRemaining;
     run.job->control->progressPercent = wholePercent(run.smaller - run.bytesRemaining, run.smaller);
@@ -147,22 +153,24 @@ uint32_t passSize(const Comparison& run, uint32_t blockSize) {
     return uint32_t(std::min<uint64_t>(share, blockSize));
 }
 
-// Reads and scans both files to the end of the smaller one, block by block, until every byte is
-// examined (Stopping), a read fails or comes back short (ReadError) or the user stops the run.
-void compareContents(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize) {
+// Scans the next chunk, in file order; false once the user stopped the run.
+bool takeChunk(void* context, const ChunkPair& chunk) {
+    Comparison& run = *static_cast<Comparison*>(context);
+    scanBlock(run, chunk.a, chunk.b, chunk.count, chunk.equal);
+    run.bytesRemaining -= chunk.count;
+    showProgress(run);
+    return run.job->control->state == Running;
+}
+
+// Scans both files to the end of the smaller one, chunk by chunk, until every byte is examined
+// (Stopping), a read fails or comes back short (ReadError) or the user stops the run. The chunks
+// are read by every worker at once and scanned here in file order.
+void compareContents(Comparison& run, PairedReads& reads) {
     RunControl& control = *run.job->control;
-    uint32_t pass = passSize(run, blockSize);
-    do {
-        uint32_t count = uint32_t(std::min<uint64_t>(pass, run.bytesRemaining));
-        // A short block would be compared against whatever the buffers held before.
-        if (!readBlock(fileA, run.bufferA, count) || !readBlock(fileB, run.bufferB, count)) {
-            control.state = ReadError;
-            return;
-        }
-        scanBlock(run, run.bufferA, run.bufferB, count);
-        run.bytesRemaining -= count;
-        showProgress(run);
-    } while (run.bytesRemaining != 0 && control.state == Running);
+    if (readInPairs(reads, takeChunk, &run) == ReadFailed) {
+        control.state = ReadError;
+        return;
+    }
     if (run.bytesRemaining != 0) return; // stopped by the user: the open run's end is unknown
     if (run.runLength != 0) closeRun(run);
     control.state = Stopping;
@@ -198,10 +206,25 @@ bool sizesHeld(const Comparison& run, FileHandle fileA, FileHandle fileB) {
            sizeA == run.sizeA && sizeB == run.sizeB;
 }
 
-void compareOpenFiles(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize) {
+// The chunks' memory first, so that a run without it shows no rows but its closing row.
+void compareOpenFiles(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize,
+                      uint32_t workers) {
+    PairedReads reads = {};
+    reads.fileA = fileA;
+    reads.fileB = fileB;
+    reads.length = run.smaller;
+    reads.chunkSize = passSize(run, blockSize);
+    reads.workers =
+        workers ? workers
+                : uint32_t(std::min<uint64_t>(coresOfMachine(), run.smaller / LeastShare + 1));
+    if (!obtainChunks(reads)) {
+        run.unobtained = true;
+        return;
+    }
     writeRow(*run.job, run.rowCount++, "Start", nullptr,
              run.differing == 0 ? "Files are the same size" : "Files are not the same size");
-    compareContents(run, fileA, fileB, blockSize);
+    compareContents(run, reads);
+    releaseChunks(reads);
     RunControl& control = *run.job->control;
     if (control.state == Stopping && run.bytesRemaining == 0 && !sizesHeld(run, fileA, fileB))
         control.state = ReadError;
@@ -226,30 +249,19 @@ void describeOutcome(const Comparison& run, char* text) {
     appendText(appendText(text, percent), "% in common");
 }
 
-void releaseBuffers(Comparison& run) {
-    releaseBytes(run.bufferA);
-    releaseBytes(run.bufferB);
-}
-
-bool beginListing(Comparison& run) {
-    const Run& job = *run.job;
+void beginListing(const Run& job) {
     job.host->refreshControls();
     job.host->clearRows(*job.request);
-    run.bufferA = fileLayer.obtainBlock(BufferSize);
-    run.bufferB = run.bufferA ? fileLayer.obtainBlock(BufferSize) : nullptr;
-    if (run.bufferB) return true;
-    releaseBuffers(run);
-    job.host->reportNotEnoughMemory();
-    writeRow(job, 0, "End", nullptr, NotEnoughMemory); // every run ends with its closing row
-    job.host->finishRows();
-    endRun(job);
-    return false;
 }
 
 void endListing(const Comparison& run) {
     char outcome[TextSize];
     describeOutcome(run, outcome);
     const Run& job = *run.job;
+    if (run.unobtained) {
+        job.host->reportNotEnoughMemory();
+        copyText(NotEnoughMemory, outcome); // every run ends with its closing row
+    }
     writeRow(job, run.rowCount, job.control->stopRequested ? "Aborted" : "End", nullptr, outcome);
     job.host->finishRows();
     endRun(job);
@@ -261,12 +273,12 @@ bool comparableSize(uint64_t size) {
     return size != 0;
 }
 
-uint32_t compareFilesInBlocks(const Run& job, uint32_t blockSize) {
+uint32_t compareFilesOn(const Run& job, uint32_t blockSize, uint32_t workers) {
     // The state is Running already, set so by whoever started the run, or Stopping when a stop
     // came before this thread got going: setting Running here would lose that press.
     Comparison run = {};
     run.job = &job;
-    if (!beginListing(run)) return 0;
+    beginListing(job);
     FileHandle fileA = fileLayer.openForReading(job.request->pathA);
     FileHandle fileB = fileLayer.openForReading(job.request->pathB); // both before either is judged
     run.unopenedA = !fileA;
@@ -274,14 +286,17 @@ uint32_t compareFilesInBlocks(const Run& job, uint32_t blockSize) {
     if (!fileA || !fileB)
         job.control->state = OpenError;
     else if (takeSizes(run, fileA, fileB))
-        compareOpenFiles(run, fileA, fileB, std::clamp(blockSize, 1u, BlockSize));
+        compareOpenFiles(run, fileA, fileB, std::clamp(blockSize, 1u, BlockSize), workers);
     if (fileA) fileLayer.closeFile(fileA);
     if (fileB) fileLayer.closeFile(fileB);
-    releaseBuffers(run);
     uint32_t result =
         job.control->state == Stopping ? percentInCommon(run.larger, run.differing) : 0;
     endListing(run);
     return result;
+}
+
+uint32_t compareFilesInBlocks(const Run& run, uint32_t blockSize) {
+    return compareFilesOn(run, blockSize, 0);
 }
 
 uint32_t compareFiles(const Run& run) {

@@ -21,3 +21,7 @@ uint32_t compareFiles(const Run& run);
 // compareFiles with blocks of `blockSize` bytes (1 to BlockSize) instead of BlockSize; the rows
 // and the percentage do not depend on it, which the tests show with tiny blocks.
 uint32_t compareFilesInBlocks(const Run& run, uint32_t blockSize);
+// compareFilesInBlocks with the chunks read by `workers` threads at once (0: one per core, for
+// as much data as each of them is worth; 1: this thread alone); the rows do not depend on it
+// either.
+uint32_t compareFilesOn(const Run& run, uint32_t blockSize, uint32_t workers);

@@ -47,14 +47,23 @@ extern const char PathSeparator[];
 // The layer's operations. They live in one table so that tests can put a failing read (or any
 // other fault) in place of the real one and put it back afterwards.
 struct FileLayer {
-    // Opens an existing file for reading, letting others read it too; 0 when it cannot be
-    // opened (missing, a folder, no access, held open by another program without sharing).
+    // Opens an existing file for reading, letting others read it too, and tells the system it
+    // will be read from start to end; 0 when it cannot be opened (missing, a folder, no access,
+    // held open by another program without sharing).
     FileHandle (*openForReading)(const char* path);
     // The file's size; false when it cannot be taken.
     bool (*fileSize)(FileHandle file, uint64_t* size);
     // Reads up to `count` bytes; returns how many arrived, or -1 when the read failed.
     int64_t (*readBytes)(FileHandle file, uint8_t* into, uint32_t count);
     void (*closeFile)(FileHandle file);
+    // Reads up to `count` bytes from `offset`; returns how many arrived (fewer only at the end
+    // of the file), or -1 when the read failed. Where the handle's next readBytes starts is then
+    // unknown. A handle is read by one thread at a time: several threads read one file at once
+    // through handles of their own.
+    int64_t (*readAt)(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count);
+    // Another handle on the file that `file` reads, for another thread's reads; 0 when the
+    // system gives none.
+    FileHandle (*reopenForReading)(FileHandle file);
     // Starts listing `folder` (its entries, not its sub-folders' entries) into `entry`;
     // 0 when the folder cannot be listed or the listing pattern would not fit a text.
     ListingHandle (*firstEntry)(const char* folder, FolderEntry* entry);

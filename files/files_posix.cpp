@@ -36,6 +36,8 @@ FileHandle openForReading(const char* path) {
         close(descriptor);
         return 0;
     }
+    // Read ahead further than for random access; advice, so a refusal changes nothing.
+    posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     return handleOf(descriptor);
 }
 
@@ -60,6 +62,26 @@ int64_t readBytes(FileHandle file, uint8_t* into, uint32_t count) {
 
 void closeFile(FileHandle file) {
     close(descriptorOf(file));
+}
+
+int64_t readAt(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
+    if (offset > uint64_t(INT64_MAX) - count) return -1;
+    uint32_t arrived = 0;
+    while (arrived < count) { // pread may deliver part and the rest on the next call
+        ssize_t got =
+            pread(descriptorOf(file), into + arrived, count - arrived, off_t(offset + arrived));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        arrived += uint32_t(got);
+    }
+    return arrived;
+}
+
+// pread leaves the descriptor's place alone, so any descriptor of the file will do.
+FileHandle reopenForReading(FileHandle file) {
+    int descriptor = fcntl(descriptorOf(file), F_DUPFD_CLOEXEC, 0);
+    return descriptor < 0 ? 0 : handleOf(descriptor);
 }
 
 // Whether a failed fstatat says the entry (or what a link names) is gone, rather than that the
@@ -148,6 +170,6 @@ uint32_t openFilesAllowed() {
 
 } // namespace
 
-FileLayer fileLayer = {openForReading, fileSize,       readBytes,       closeFile,    firstEntry,
-                       nextEntry,      closeListing,   obtainBlock,     releaseBlock, identify,
-                       seekTo,         physicalMemory, openFilesAllowed};
+FileLayer fileLayer = {openForReading,   fileSize,   readBytes, closeFile,      readAt,
+                       reopenForReading, firstEntry, nextEntry, closeListing,   obtainBlock,
+                       releaseBlock,     identify,   seekTo,    physicalMemory, openFilesAllowed};

@@ -19,7 +19,7 @@ FileHandle openForReading(const char* path) {
     // Read sharing only: while we compare, nobody may write the file and change it under us.
     // A folder cannot be opened this way (that would need FILE_FLAG_BACKUP_SEMANTICS).
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     return file == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<FileHandle>(file);
 }
 
@@ -39,6 +39,31 @@ int64_t readBytes(FileHandle file, uint8_t* into, uint32_t count) {
 
 void closeFile(FileHandle file) {
     CloseHandle(handleOf(file));
+}
+
+bool seekTo(FileHandle file, uint64_t offset) {
+    LARGE_INTEGER distance;
+    distance.QuadPart = LONGLONG(offset);
+    return offset <= uint64_t(INT64_MAX) &&
+           SetFilePointerEx(handleOf(file), distance, nullptr, FILE_BEGIN);
+}
+
+// A seek and a read, not a read placed by an OVERLAPPED record: under Wine the completion such
+// a read signals costs a round trip to its server, forty times the read of a small block.
+int64_t readAt(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
+    DWORD arrived = 0;
+    if (!seekTo(file, offset) || !ReadFile(handleOf(file), into, count, &arrived, nullptr))
+        return -1;
+    return arrived;
+}
+
+// Windows runs the reads of one synchronous handle one at a time, so every thread that reads
+// at once needs a handle of its own: a new one on the same file, not a new open of its name,
+// which might by now name another file.
+FileHandle reopenForReading(FileHandle file) {
+    HANDLE again =
+        ReOpenFile(handleOf(file), GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN);
+    return again == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<FileHandle>(again);
 }
 
 // A junction or a symbolic link to a folder is a folder with a reparse point: the search must
@@ -114,13 +139,6 @@ bool identify(FileHandle file, FileIdentity* identity) {
     return identity->file != 0 || identity->fileHigh != 0;
 }
 
-bool seekTo(FileHandle file, uint64_t offset) {
-    LARGE_INTEGER distance;
-    distance.QuadPart = LONGLONG(offset);
-    return offset <= uint64_t(INT64_MAX) &&
-           SetFilePointerEx(handleOf(file), distance, nullptr, FILE_BEGIN);
-}
-
 uint64_t physicalMemory() {
     MEMORYSTATUSEX status = {};
     status.dwLength = sizeof status;
@@ -135,6 +153,6 @@ uint32_t openFilesAllowed() {
 
 } // namespace
 
-FileLayer fileLayer = {openForReading, fileSize,       readBytes,       closeFile,    firstEntry,
-                       nextEntry,      closeListing,   obtainBlock,     releaseBlock, identify,
-                       seekTo,         physicalMemory, openFilesAllowed};
+FileLayer fileLayer = {openForReading,   fileSize,   readBytes, closeFile,      readAt,
+                       reopenForReading, firstEntry, nextEntry, closeListing,   obtainBlock,
+                       releaseBlock,     identify,   seekTo,    physicalMemory, openFilesAllowed};

@@ -26,10 +26,6 @@ void serve(WorkerPool* pool, uint32_t worker) {
 
 } // namespace
 
-uint32_t coresOfMachine() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, MostWorkers);
-}
-
 void startWorkers(WorkerPool& pool, uint32_t workers) {
     pool.started = 1;
     pool.round = 0;

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <thread>
 
-constexpr uint32_t MostWorkers = 64;
+#include "base/workers.h"
 
 using Work = void (*)(void* context, uint32_t worker);
 
@@ -31,7 +31,6 @@ struct WorkerPool {
     void* context;
 };
 
-uint32_t coresOfMachine();
 // Starts `workers` - 1 threads (at most MostWorkers in all); those the system refuses only mean
 // fewer workers, since every job takes its shares from a common counter.
 void startWorkers(WorkerPool& pool, uint32_t workers);

@@ -1,9 +1,9 @@
 // Fuzzes the file comparison: the input becomes two byte strings served as File A and File B by an
-// in-memory file layer, compared with the program's block size and with a tiny one.
+// in-memory file layer, compared with the program's block size and with a tiny one, by one to
+// four workers.
 // The rows and the percentage must be what a plain byte-by-byte scan gives, and every block the
 // engine obtains must come back.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <sanitizer/asan_interface.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,13 +26,9 @@ struct Row {
 
 std::vector<Row> rows;
 
-// Files "A" and "B", each with the place its next read starts at.
-struct MemoryFile {
-    std::string bytes;
-    size_t place;
-};
-MemoryFile files[2];
-int blocksHeld = 0;
+// Files "A" and "B", read by offset by as many workers as the run has.
+std::string files[2];
+int blocksHeld = 0; // obtained and released on the run's own thread
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "engine_fuzz: %s\n", what);
@@ -41,55 +37,38 @@ int blocksHeld = 0;
 
 FileHandle openMemory(const char* path) {
     if (std::strcmp(path, "A") != 0 && std::strcmp(path, "B") != 0) fail("opened an unknown path");
-    FileHandle file = path[0] == 'A' ? 1 : 2;
-    files[file - 1].place = 0;
-    return file;
+    return path[0] == 'A' ? 1 : 2;
 }
 
 bool memorySize(FileHandle file, uint64_t* size) {
-    *size = files[file - 1].bytes.size();
+    *size = files[file - 1].size();
     return true;
 }
 
-int64_t readMemory(FileHandle file, uint8_t* into, uint32_t count) {
-    MemoryFile& read = files[file - 1];
-    size_t arrived = std::min<size_t>(count, read.bytes.size() - read.place);
-    std::memcpy(into, read.bytes.data() + read.place, arrived);
-    read.place += arrived;
+int64_t readMemoryAt(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
+    const std::string& bytes = files[file - 1];
+    if (offset > bytes.size()) return 0;
+    size_t arrived = std::min<size_t>(count, bytes.size() - offset);
+    std::memcpy(into, bytes.data() + offset, arrived);
     return int64_t(arrived);
+}
+
+FileHandle sameMemory(FileHandle file) {
+    return file; // its reads need no place of their own
 }
 
 void closeMemory(FileHandle) {}
 
-// Two blocks of exactly BufferSize bytes, so that AddressSanitizer sees a byte used past a block's
-// end. They are made once and handed out again: a fresh megabyte for each of the dozen runs an
-// input gets would slow the fuzzer tenfold. A block not held is poisoned, so a use after its
-// release still shows; the engine writes a block only through reads of the files, so zeroing
-// the files' length again on release keeps it zero-filled.
-uint8_t* blocks[2];
-bool held[2];
-
+// Blocks of exactly the size asked for, so that AddressSanitizer sees a byte used past a block's
+// end or after its release. The run sizes them by the files, small here, so they come fresh.
 uint8_t* obtainExact(uint32_t size) {
-    if (size != BufferSize) fail("a block of an unexpected size was asked for");
-    for (int which = 0; which < 2; ++which) {
-        if (held[which]) continue;
-        if (!blocks[which]) blocks[which] = static_cast<uint8_t*>(std::calloc(BufferSize, 1));
-        ASAN_UNPOISON_MEMORY_REGION(blocks[which], BufferSize);
-        held[which] = true;
-        ++blocksHeld;
-        return blocks[which];
-    }
-    fail("more than two blocks held at once");
+    ++blocksHeld;
+    return static_cast<uint8_t*>(std::calloc(size, 1));
 }
 
 void releaseExact(uint8_t* block) {
-    int which = block == blocks[0] ? 0 : block == blocks[1] ? 1 : -1;
-    if (which < 0 || !held[which]) fail("released a block that was not held");
-    size_t written = std::max(files[0].bytes.size(), files[1].bytes.size());
-    std::memset(block, 0, std::min<size_t>(written, BufferSize));
-    ASAN_POISON_MEMORY_REGION(block, BufferSize);
-    held[which] = false;
     --blocksHeld;
+    std::free(block);
 }
 
 // What the rows show of a run's first bytes in one file.
@@ -160,13 +139,13 @@ const RunHost host = {refreshControls,       clearRows, writeRow, writeRunRow,
                       reportNotEnoughMemory, finishRows};
 
 // Sets the state as the Start command sets it, and compares "A" with "B".
-uint32_t compareAB(uint32_t blockSize) {
+uint32_t compareAB(uint32_t blockSize, uint32_t workers) {
     rows.clear();
     request.mode = FileMode;
     copyText("A", request.pathA);
     copyText("B", request.pathB);
     prepareRun(control);
-    return compareFilesInBlocks({&request, &control, &host}, blockSize);
+    return compareFilesOn({&request, &control, &host}, blockSize, workers);
 }
 
 void check(bool holds, const char* what) {
@@ -179,7 +158,8 @@ void check(bool holds, const char* what) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fileLayer.openForReading = openMemory;
     fileLayer.fileSize = memorySize;
-    fileLayer.readBytes = readMemory;
+    fileLayer.readAt = readMemoryAt;
+    fileLayer.reopenForReading = sameMemory;
     fileLayer.closeFile = closeMemory;
     fileLayer.obtainBlock = obtainExact;
     fileLayer.releaseBlock = releaseExact;
@@ -189,14 +169,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
     uint32_t tinyBlock = input.ConsumeIntegralInRange<uint32_t>(1, 16);
-    files[0].bytes = input.ConsumeRandomLengthString(size);
-    files[1].bytes = input.ConsumeRemainingBytesAsString();
-    const std::string &a = files[0].bytes, &b = files[1].bytes;
+    uint32_t workers = input.ConsumeIntegralInRange<uint32_t>(1, 4);
+    files[0] = input.ConsumeRandomLengthString(size);
+    files[1] = input.ConsumeRemainingBytesAsString();
+    const std::string &a = files[0], &b = files[1];
     uint32_t percent = 0;
     std::vector<Row> expected = referenceRows(a, b, &percent);
     bool comparable = !a.empty() && !b.empty();
     for (uint32_t blockSize : {BlockSize, tinyBlock}) {
-        check(compareAB(blockSize) == (comparable ? percent : 0u), "the percentage");
+        check(compareAB(blockSize, workers) == (comparable ? percent : 0u), "the percentage");
         check(rows == expected, "the rows differ from the byte-by-byte scan");
         check(control.state == Idle && control.stopRequested == 0, "the run not ended");
         check(control.progressPercent == (comparable ? 100u : 0u), "the progress is wrong");

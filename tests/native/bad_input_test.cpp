@@ -57,7 +57,8 @@ TreeLook lookAt(const std::string& root) {
 }
 
 // Blocks and files the engine holds through the file layer; both must be 0 after every run. The
-// search's workers open and obtain at once.
+// search's workers open and obtain at once, and the file comparison's readers open and close
+// handles on threads of their own.
 std::atomic<int> blocksHeld = 0;
 std::atomic<int> filesHeld = 0;
 std::atomic<int> filesOpened = 0;
@@ -88,6 +89,11 @@ FileHandle openCounted(const char* path) {
     filesOpened += file != 0;
     return file;
 }
+FileHandle reopenCounted(FileHandle file) {
+    FileHandle again = realLayer.reopenForReading(file);
+    filesHeld += again != 0;
+    return again;
+}
 void closeCounted(FileHandle file) {
     --filesHeld;
     realLayer.closeFile(file);
@@ -101,6 +107,12 @@ int64_t readUntilFailure(FileHandle file, uint8_t* into, uint32_t count) {
     return realLayer.readBytes(file, into, count);
 }
 
+uint64_t failingFrom = UINT64_MAX; // every read from this offset on fails
+
+int64_t readAtUntilFailure(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
+    return offset >= failingFrom ? -1 : realLayer.readAt(file, offset, into, count);
+}
+
 int entriesBeforeFailure = -1; // entries a listing gives before it fails; -1: it never fails
 
 ListingStep nextEntryUntilFailure(ListingHandle listing, FolderEntry* entry) {
@@ -111,10 +123,10 @@ ListingStep nextEntryUntilFailure(ListingHandle listing, FolderEntry* entry) {
 
 std::string growingPath; // a file another program appends to once the comparison reads
 
-int64_t readWhileAnotherWrites(FileHandle file, uint8_t* into, uint32_t count) {
+int64_t readWhileAnotherWrites(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
     if (!growingPath.empty()) std::ofstream(growingPath, std::ios::app) << "more";
     growingPath.clear();
-    return realLayer.readBytes(file, into, count);
+    return realLayer.readAt(file, offset, into, count);
 }
 
 // A sparse file: any size, no room on disk.
@@ -143,9 +155,12 @@ class BadInput : public testing::Test {
         fileLayer.openForReading = openCounted;
         fileLayer.closeFile = closeCounted;
         fileLayer.readBytes = readUntilFailure;
+        fileLayer.readAt = readAtUntilFailure;
+        fileLayer.reopenForReading = reopenCounted;
         fileLayer.nextEntry = nextEntryUntilFailure;
         blocksHeld = filesHeld = filesOpened = 0;
         readsBeforeFailure = entriesBeforeFailure = opensBeforeFailure = -1;
+        failingFrom = UINT64_MAX;
         opensOf.clear();
     }
     void TearDown() override {
@@ -221,7 +236,7 @@ TEST_F(BadInput, AReadThatFailsSaysSoAfterTheRowsFoundBeforeIt) {
     b[30] = '#'; // in a block never read
     writeFile(folder / "a", a);
     writeFile(folder / "b", b);
-    readsBeforeFailure = 2; // both first blocks; File A's second block fails
+    failingFrom = 7; // both first blocks are read; the second blocks fail
     leavesEverythingAlone([&] { runComparison(FileMode, folder / "a", folder / "b", 7); });
     EXPECT_EQ(recorder.rows,
               (std::vector<RecordedRow>{
@@ -238,7 +253,7 @@ TEST_F(BadInput, AFileThatGrowsWhileItIsComparedIsNotSame) {
     writeFile(folder / "a", someBytes);
     writeFile(folder / "b", someBytes);
     growingPath = folder / "b";
-    fileLayer.readBytes = readWhileAnotherWrites;
+    fileLayer.readAt = readWhileAnotherWrites;
     runComparison(FileMode, folder / "a", folder / "b", 7);
     EXPECT_EQ(recorder.rows,
               (std::vector<RecordedRow>{startRow(true), closingRow(1, "Error reading file")}));

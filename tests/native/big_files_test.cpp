@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <set>
 
 #ifdef _WIN32
@@ -188,46 +190,45 @@ bool makeSparseFile(const BigCase& big, char file, const std::string& path) {
     return bool(bytes);
 }
 
-// The stand-in layer: the case's two files, served from its description. The blocks start
-// zero-filled, so each read only has to clear what the last one wrote and write what lies in it.
+// The stand-in layer: the case's two files, served from its description. The engine's blocks
+// start zero-filled and are read into again and again, so each read only has to clear what the
+// last read into the same block wrote and write what lies in it. Reads come from every worker.
 const BigCase* served = nullptr;
-struct ServedFile {
-    uint64_t place;
-    std::vector<std::pair<uint32_t, uint32_t>> written; // (offset, length) in the last block
-};
-ServedFile servedFiles[2];
+std::mutex servedLock;
+std::map<uint8_t*, std::vector<std::pair<uint32_t, uint32_t>>> writtenInto; // (offset, length)
 
 FileHandle openServed(const char* path) {
-    FileHandle file = path[0] == 'A' ? 1 : 2;
-    servedFiles[file - 1] = {};
-    return file;
+    return path[0] == 'A' ? 1 : 2;
 }
 bool servedSize(FileHandle file, uint64_t* size) {
     *size = file == 1 ? served->sizeA : served->sizeB;
     return true;
 }
-int64_t readServed(FileHandle file, uint8_t* into, uint32_t count) {
-    ServedFile& state = servedFiles[file - 1];
-    for (auto [offset, length] : state.written) std::memset(into + offset, 0, length);
-    state.written.clear();
+int64_t readServed(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
+    std::lock_guard<std::mutex> held(servedLock);
+    std::vector<std::pair<uint32_t, uint32_t>>& written = writtenInto[into];
+    for (auto [at, length] : written) std::memset(into + at, 0, length);
+    written.clear();
     for (const Written& write : served->written) {
         if (write.file != (file == 1 ? 'A' : 'B')) continue;
-        uint64_t from = std::max(write.place, state.place);
-        uint64_t to = std::min(write.place + write.length(), state.place + count);
+        uint64_t from = std::max(write.place, offset);
+        uint64_t to = std::min(write.place + write.length(), offset + count);
         if (from >= to) continue;
         if (write.repeat > 1)
-            std::memset(into + (from - state.place), write.bytes[0], to - from);
+            std::memset(into + (from - offset), write.bytes[0], to - from);
         else
-            for (uint64_t at = from; at < to; ++at) into[at - state.place] = write.byteAt(at);
-        state.written.push_back({uint32_t(from - state.place), uint32_t(to - from)});
+            for (uint64_t at = from; at < to; ++at) into[at - offset] = write.byteAt(at);
+        written.push_back({uint32_t(from - offset), uint32_t(to - from)});
     }
-    state.place += count;
     return count;
 }
 void closeServed(FileHandle) {}
+FileHandle sameServed(FileHandle file) {
+    return file; // its reads need no place of their own
+}
 
 // Every read is first seen here: the progress shown so far, one entry per block of File A.
-int64_t (*underlyingRead)(FileHandle, uint8_t*, uint32_t) = nullptr;
+int64_t (*underlyingRead)(FileHandle, uint64_t, uint8_t*, uint32_t) = nullptr;
 std::vector<uint32_t> progressSeen;
 FileHandle firstOpened = 0;
 
@@ -236,10 +237,10 @@ FileHandle openNoted(const char* path) {
     if (!firstOpened) firstOpened = file;
     return file;
 }
-int64_t readNoted(FileHandle file, uint8_t* into, uint32_t count) {
+int64_t readNoted(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
     if (file == firstOpened || (served && file == 1))
         progressSeen.push_back(testControl.progressPercent);
-    return underlyingRead(file, into, count);
+    return underlyingRead(file, offset, into, count);
 }
 
 class BigFiles : public testing::Test {
@@ -263,16 +264,19 @@ void serve(const BigCase& big) {
     fileLayer.openForReading = openServed;
     fileLayer.fileSize = servedSize;
     fileLayer.closeFile = closeServed;
+    fileLayer.reopenForReading = sameServed;
     underlyingRead = readServed;
 }
 
-// A File-mode run of the case: its rows, and progress that ends at 100 and moves by 1 at most
-// per block, for every file of 100 blocks of 4 KiB or more.
+// A File-mode run of the case on one worker, which makes every read in file order: its rows, and
+// progress that ends at 100 and moves by 1 at most per block, for every file of 100 blocks of
+// 4 KiB or more.
 void checkFileRun(const BigCase& big, const std::string& a, const std::string& b) {
-    fileLayer.readBytes = readNoted;
+    fileLayer.readAt = readNoted;
     progressSeen.clear();
+    writtenInto.clear();
     firstOpened = 0;
-    runComparison(FileMode, a, b, BlockSize);
+    runComparison(FileMode, a, b, BlockSize, 1);
     uint64_t percent = 0;
     EXPECT_EQ(recorder.rows, expectedRows(big, &percent));
     progressSeen.push_back(testControl.progressPercent);
@@ -280,6 +284,15 @@ void checkFileRun(const BigCase& big, const std::string& a, const std::string& b
     bool fine = std::min(big.sizeA, big.sizeB) >= 409600;
     for (size_t step = 1; fine && step < progressSeen.size(); ++step)
         EXPECT_LE(progressSeen[step] - progressSeen[step - 1], 1u) << "at block " << step;
+}
+
+// The same run's rows with every core reading.
+void checkRowsOnEveryCore(const BigCase& big, const std::string& a, const std::string& b) {
+    fileLayer.readAt = underlyingRead;
+    writtenInto.clear();
+    runComparison(FileMode, a, b, BlockSize);
+    uint64_t percent = 0;
+    EXPECT_EQ(recorder.rows, expectedRows(big, &percent));
 }
 
 // A folder search of the two files: the twin row with the percentage the written places give.
@@ -311,13 +324,15 @@ void runCases(bool folderSearch) {
         if (big.through == StandIn) {
             serve(big);
             checkFileRun(big, "A", "B");
+            // 190 GB are not read twice.
+            if (std::max(big.sizeA, big.sizeB) < 8 * GiB) checkRowsOnEveryCore(big, "A", "B");
             continue;
         }
         if (!makeOnDisk(big, folder))
             GTEST_SKIP() << "the temporary folder's file system cannot hold sparse files of "
                          << big.sizeA << " and " << big.sizeB << " bytes";
         fileLayer.openForReading = openNoted;
-        underlyingRead = realLayer.readBytes;
+        underlyingRead = realLayer.readAt;
         if (big.through == Disk)
             checkFileRun(big, folder / "a", folder / "b");
         else

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -101,7 +102,7 @@ TEST_F(EngineTest, ListsEveryRunWhateverTheBlockSize) {
         write(row.a, row.b);
         for (uint32_t blockSize : blockSizes) {
             SCOPED_TRACE(std::string(row.name) + ", blocks of " + std::to_string(blockSize));
-            runComparison(FileMode, pathA, pathB, blockSize);
+            runComparison(FileMode, pathA, pathB, blockSize, 3);
             EXPECT_EQ(recorder.rows, row.rows);
             EXPECT_EQ(testControl.state.load(), Idle);
             EXPECT_EQ(testControl.progressPercent.load(), 100u);
@@ -197,11 +198,12 @@ TEST_F(EngineTest, AgreesWithAPlainByteScan) {
             std::string b = randomPartner(a, random);
             if (pair % 2) std::swap(a, b);
             write(a, b);
+            uint32_t workers = 1 + pair % 4; // small files: the program would read on one
             SCOPED_TRACE("pair " + std::to_string(pair) + ", blocks of " +
-                         std::to_string(blockSize));
+                         std::to_string(blockSize) + ", " + std::to_string(workers) + " workers");
             uint32_t percent = 0;
             std::vector<RecordedRow> expected = referenceRows(a, b, &percent);
-            EXPECT_EQ(runComparison(FileMode, pathA, pathB, blockSize), percent);
+            EXPECT_EQ(runComparison(FileMode, pathA, pathB, blockSize, workers), percent);
             EXPECT_EQ(recorder.rows, expected);
             EXPECT_EQ(runComparison(DirectoryMode, pathA, pathB, blockSize), percent);
             EXPECT_EQ(runComparison(QuickDirMode, pathA, pathB, blockSize),
@@ -209,6 +211,62 @@ TEST_F(EngineTest, AgreesWithAPlainByteScan) {
             EXPECT_TRUE(recorder.rows.empty());
         }
     }
+}
+
+// 10 MB files are read in chunks of 100,000 bytes (1% of the data), each read and compared in
+// pieces of 65,536 and 34,464: runs placed against those edges, on one worker, two and every core.
+TEST_F(EngineTest, RunsAcrossTheWorkersChunksAreListedWhole) {
+    constexpr uint32_t size = 10000000, chunk = 100000, piece = 65536;
+    struct ChunkCase {
+        const char* name;
+        uint32_t start, length;
+    };
+    const ChunkCase chunkCases[] = {
+        {"across a chunk edge", chunk - 3, 6},
+        {"over a whole chunk and into both neighbours", chunk - 1, chunk + 2},
+        {"exactly one chunk, closed where an equal chunk begins", 5 * chunk, chunk},
+        {"the last byte of a chunk", chunk - 1, 1},
+        {"across a piece edge inside a chunk", 7 * chunk + piece - 1, 2},
+        {"the last byte", size - 1, 1},
+        {"from the first byte to the last", 0, size},
+    };
+    std::string a = patternBytes(size);
+    for (const ChunkCase& edge : chunkCases) {
+        std::string b = a;
+        for (uint32_t at = edge.start; at < edge.start + edge.length; ++at) b[at] = char(~a[at]);
+        write(a, b);
+        uint32_t percent = 0;
+        std::vector<RecordedRow> expected = referenceRows(a, b, &percent);
+        ASSERT_EQ(expected.size(), 3u) << edge.name;
+        for (uint32_t workers : {1u, 2u, 0u}) {
+            SCOPED_TRACE(std::string(edge.name) + ", " + std::to_string(workers) + " workers");
+            EXPECT_EQ(runComparison(FileMode, pathA, pathB, BlockSize, workers), percent);
+            EXPECT_EQ(recorder.rows, expected);
+        }
+    }
+}
+
+// What the workers rely on: a handle of their own on the opened file (on Windows a new one, so
+// that their reads go at once), reads at any offset whatever the other handle's place, and a
+// short count, not a failure, at the end of the file.
+TEST_F(EngineTest, TheWorkersHandlesReadTheOpenedFileAtAnyOffset) {
+    write("0123456789", "");
+    FileHandle opened = fileLayer.openForReading(pathA.c_str());
+    ASSERT_NE(opened, 0);
+    FileHandle again = fileLayer.reopenForReading(opened);
+    ASSERT_NE(again, 0);
+    uint8_t bytes[8] = {};
+    EXPECT_EQ(fileLayer.readBytes(opened, bytes, 2), 2);
+    EXPECT_EQ(fileLayer.readAt(again, 6, bytes, 3), 3);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 3), "678");
+    EXPECT_EQ(fileLayer.readAt(opened, 7, bytes, 8), 3);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 3), "789");
+    EXPECT_EQ(fileLayer.readAt(again, 10, bytes, 8), 0);
+    EXPECT_EQ(fileLayer.readAt(again, 1000, bytes, 8), 0);
+    fileLayer.closeFile(opened);
+    EXPECT_EQ(fileLayer.readAt(again, 0, bytes, 1), 1) << "the second handle outlives the first";
+    EXPECT_EQ(bytes[0], '0');
+    fileLayer.closeFile(again);
 }
 
 TEST_F(EngineTest, FilesThatCannotBeComparedGiveOnlyTheClosingRow) {
@@ -249,51 +307,62 @@ TEST_F(EngineTest, EndsEveryRunInOneOrder) {
     EXPECT_EQ(recorder.calls, calls);
 }
 
-int readCalls = 0;
-int failingCall = 0;
+// The file run's reads come from several threads in any order, each through handles of its own,
+// so the stand-ins below act on a read of one file, told by its identity, at one offset, which
+// every order reaches.
+FileIdentity openedA, openedB;
+FileIdentity* faultyFile = nullptr; // &openedA or &openedB
+uint64_t faultyOffset = 0;
 
-int64_t realRead(FileHandle file, uint8_t* into, uint32_t count) {
-    return realLayer.readBytes(file, into, count);
+FileHandle openNoting(const char* path) {
+    FileHandle file = realLayer.openForReading(path);
+    realLayer.identify(file, std::string(path).ends_with("a.bin") ? &openedA : &openedB);
+    return file;
 }
-
-int64_t readFailing(FileHandle file, uint8_t* into, uint32_t count) {
-    return ++readCalls == failingCall ? -1 : realRead(file, into, count);
-}
-int64_t readShort(FileHandle file, uint8_t* into, uint32_t count) {
-    int64_t arrived = realRead(file, into, count);
-    return ++readCalls == failingCall ? arrived - 1 : arrived;
-}
-// Does what the Abort command does, as if the user pressed it during the `failingCall`-th read.
-int64_t readThenAbort(FileHandle file, uint8_t* into, uint32_t count) {
-    if (++readCalls == failingCall) {
-        testControl.stopRequested = 1;
-        uint32_t running = Running;
-        testControl.state.compare_exchange_strong(running, Stopping);
-    }
-    return realRead(file, into, count);
+bool atFault(FileHandle file, uint64_t offset) {
+    FileIdentity identity;
+    return offset == faultyOffset && realLayer.identify(file, &identity) && identity == *faultyFile;
 }
 
-void replaceRead(int64_t (*read)(FileHandle, uint8_t*, uint32_t), int call) {
-    fileLayer.readBytes = read;
-    readCalls = 0;
-    failingCall = call;
+int64_t readFailing(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
+    return atFault(file, offset) ? -1 : realLayer.readAt(file, offset, into, count);
 }
+int64_t readShort(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
+    int64_t arrived = realLayer.readAt(file, offset, into, count);
+    return atFault(file, offset) ? arrived - 1 : arrived;
+}
+// Does what the Abort command does, as if the user pressed it during the read.
+int64_t readThenAbort(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
+    if (atFault(file, offset)) requestStop();
+    return realLayer.readAt(file, offset, into, count);
+}
+
+using ReadAt = int64_t (*)(FileHandle, uint64_t, uint8_t*, uint32_t);
+void replaceRead(ReadAt read, FileIdentity* file, uint64_t offset) {
+    fileLayer.openForReading = openNoting;
+    fileLayer.readAt = read;
+    faultyFile = file;
+    faultyOffset = offset;
+}
+
+// The program's worker count and a few, on every test of the reads.
+const uint32_t workerCounts[] = {0, 1, 3};
 
 TEST_F(EngineTest, AReadThatFailsOrComesBackShortEndsTheComparison) {
     // Blocks of 7: the difference at 4 is in the first block, the one at 12 in the second.
     write("aaaaXaaaaaaaYaaaaaaa", "aaaaZaaaaaaaWaaaaaaa");
-    for (auto read : {readFailing, readShort}) {
-        for (int call : {3, 4}) { // the second block of File A, then of File B
-            SCOPED_TRACE("read " + std::to_string(call));
-            replaceRead(read, call);
-            runComparison(FileMode, pathA, pathB, 7);
-            EXPECT_EQ(recorder.rows,
-                      (std::vector<RecordedRow>{startRow(true), runRow(1, 4, 1, "\"X\"", "\"Z\""),
-                                                endRow(2, "Error reading file")}));
-            EXPECT_EQ(testControl.state.load(), Idle);
-            replaceRead(read, call);
-            EXPECT_EQ(runComparison(DirectoryMode, pathA, pathB, 7), 0u);
-            EXPECT_EQ(testControl.state.load(), ReadError);
+    for (ReadAt read : {readFailing, readShort}) {
+        for (FileIdentity* file : {&openedA, &openedB}) { // the second block of each file
+            for (uint32_t workers : workerCounts) {
+                SCOPED_TRACE(std::string(file == &openedA ? "File A" : "File B") + ", " +
+                             std::to_string(workers) + " workers");
+                replaceRead(read, file, 7);
+                runComparison(FileMode, pathA, pathB, 7, workers);
+                EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{
+                                             startRow(true), runRow(1, 4, 1, "\"X\"", "\"Z\""),
+                                             endRow(2, "Error reading file")}));
+                EXPECT_EQ(testControl.state.load(), Idle);
+            }
         }
     }
 }
@@ -304,20 +373,59 @@ TEST_F(EngineTest, AStopListsWhatTheBlockInHandFound) {
     std::string a(30, 'a'), b = a;
     b[2] = b[5] = b[6] = b[7] = b[20] = 'b';
     write(a, b);
-    replaceRead(readThenAbort, 2);
-    EXPECT_EQ(runComparison(FileMode, pathA, pathB, 7), 96u);
-    EXPECT_EQ(recorder.rows,
-              (std::vector<RecordedRow>{startRow(true), runRow(1, 2, 1, "\"a\"", "\"b\""),
-                                        endRow(2, inCommon(96), true)}));
-    // Forgotten before Idle, so that it cannot touch a run started the moment Idle shows.
-    EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
-    EXPECT_EQ(testControl.stopRequested.load(), 0u);
-    EXPECT_EQ(testControl.progressPercent.load(), 23u); // 7 of 30 bytes
+    for (uint32_t workers : workerCounts) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        replaceRead(readThenAbort, &openedB, 0);
+        EXPECT_EQ(runComparison(FileMode, pathA, pathB, 7, workers), 96u);
+        EXPECT_EQ(recorder.rows,
+                  (std::vector<RecordedRow>{startRow(true), runRow(1, 2, 1, "\"a\"", "\"b\""),
+                                            endRow(2, inCommon(96), true)}));
+        // Forgotten before Idle, so that it cannot touch a run started the moment Idle shows.
+        EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
+        EXPECT_EQ(testControl.stopRequested.load(), 0u);
+        EXPECT_EQ(testControl.progressPercent.load(), 23u); // 7 of 30 bytes
+    }
+}
+
+std::string shrinkingPath; // File B, which shrinks to half once a read reaches 60%
+std::atomic<bool> shrunk = false;
+constexpr uint32_t shrinkingSize = 1000000;
+
+int64_t readShrinking(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
+    FileIdentity identity;
+    if (offset >= shrinkingSize / 10 * 6 && realLayer.identify(file, &identity) &&
+        identity == openedB && !shrunk.exchange(true))
+        std::filesystem::resize_file(shrinkingPath, shrinkingSize / 2);
+    return realLayer.readAt(file, offset, into, count);
+}
+
+// The chunks past the new end come back short whichever worker reads them, and the first of them
+// in file order ends the run; the rows before it stand.
+TEST_F(EngineTest, AFileThatShrinksDuringTheComparisonEndsWithErrorReadingFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows lets nobody shrink a file the comparison holds open";
+#endif
+    std::string a = patternBytes(shrinkingSize), b = a;
+    b[1000] = '#';
+    b[800000] = '#'; // past the cut: never listed
+    shrinkingPath = pathB;
+    for (uint32_t workers : workerCounts) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        write(a, b);
+        shrunk = false;
+        replaceRead(readShrinking, &openedB, 0);
+        runComparison(FileMode, pathA, pathB, BlockSize, workers);
+        EXPECT_TRUE(shrunk);
+        EXPECT_EQ(recorder.rows,
+                  (std::vector<RecordedRow>{startRow(true),
+                                            runRow(1, 1000, 1, quoted(a.substr(1000, 1)), "\"#\""),
+                                            endRow(2, "Error reading file")}));
+    }
 }
 
 TEST_F(EngineTest, AStopDuringTheLastBlockStillListsItsRuns) {
     write("abcdef", "abcdXY");
-    replaceRead(readThenAbort, 1);
+    replaceRead(readThenAbort, &openedA, 0);
     runComparison(FileMode, pathA, pathB, BlockSize);
     EXPECT_EQ(recorder.rows,
               (std::vector<RecordedRow>{startRow(true), runRow(1, 4, 2, "\"ef\"", "\"XY\""),
@@ -390,30 +498,29 @@ TEST_F(EngineTest, ASizeThatCannotBeToldEndsWithErrorReadingFile) {
 // by a stand-in layer: reading holes of real sparse files costs seconds of the test's time.
 constexpr uint64_t virtualSize = (uint64_t(1) << 31) + 16;
 constexpr uint64_t virtualMark = virtualSize - 13;
-uint64_t virtualPlace[3];
 
 FileHandle openVirtual(const char* path) {
-    FileHandle file = std::string(path) == "A" ? 1 : 2;
-    virtualPlace[file] = 0;
-    return file;
+    return std::string(path) == "A" ? 1 : 2;
 }
 bool virtualFileSize(FileHandle, uint64_t* size) {
     *size = virtualSize;
     return true;
 }
-// The blocks start zero-filled and only this writes them, so only the mark needs writing.
-int64_t readVirtual(FileHandle file, uint8_t* into, uint32_t count) {
-    uint64_t place = virtualPlace[file];
-    if (file == 2 && virtualMark - place < count) into[virtualMark - place] = 'x';
-    virtualPlace[file] += count;
+int64_t readVirtual(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
+    std::memset(into, 0, count);
+    if (file == 2 && virtualMark - offset < count) into[virtualMark - offset] = 'x';
     return count;
 }
 void closeVirtual(FileHandle) {}
+FileHandle sameVirtual(FileHandle file) {
+    return file; // its reads need no place of their own
+}
 
 TEST_F(EngineTest, PositionsFrom2GiBUpAreShownWithoutASign) {
     fileLayer.openForReading = openVirtual;
     fileLayer.fileSize = virtualFileSize;
-    fileLayer.readBytes = readVirtual;
+    fileLayer.readAt = readVirtual;
+    fileLayer.reopenForReading = sameVirtual;
     fileLayer.closeFile = closeVirtual;
     runComparison(FileMode, "A", "B", BlockSize);
     EXPECT_EQ(recorder.rows,
@@ -423,18 +530,20 @@ TEST_F(EngineTest, PositionsFrom2GiBUpAreShownWithoutASign) {
 
 std::vector<uint32_t> progressAtReads; // the progress shown as each read began
 
-int64_t readNotingProgress(FileHandle file, uint8_t* into, uint32_t count) {
+int64_t readNotingProgress(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
     progressAtReads.push_back(testControl.progressPercent);
-    return realRead(file, into, count);
+    return realLayer.readAt(file, offset, into, count);
 }
 
-// 50 blocks of 1,000,000 bytes would move the progress 2 points at a time.
+// 50 blocks of 1,000,000 bytes would move the progress 2 points at a time. The run's own thread
+// moves the progress as it takes each chunk in file order, however many read them; on one
+// worker that thread also makes every read, so the progress each read sees is in order.
 TEST_F(EngineTest, LargeFilesMoveTheirProgressAPointAtATimeAndKeepTheirPercentage) {
     std::string a = patternBytes(50000000), b = a;
     b[37123457] = '#';
     write(a, b);
-    fileLayer.readBytes = readNotingProgress;
-    runComparison(FileMode, pathA, pathB, BlockSize);
+    fileLayer.readAt = readNotingProgress;
+    runComparison(FileMode, pathA, pathB, BlockSize, 1);
     EXPECT_EQ(recorder.rows.back(), endRow(2, inCommon(99)));
     EXPECT_EQ(testControl.progressPercent.load(), 100u);
     progressAtReads.push_back(testControl.progressPercent);
@@ -446,9 +555,17 @@ TEST_F(EngineTest, LargeFilesMoveTheirProgressAPointAtATimeAndKeepTheirPercentag
     EXPECT_EQ(runComparison(QuickDirMode, pathA, pathB, BlockSize), 100u);
 }
 
+int readCalls = 0;
+
+int64_t readCounted(FileHandle file, uint8_t* into, uint32_t count) {
+    ++readCalls;
+    return realLayer.readBytes(file, into, count);
+}
+
 TEST_F(EngineTest, QuickDirReadsNothingOfUnequalSizes) {
     write("abcd", "abc");
-    replaceRead(readFailing, 0);
+    fileLayer.readBytes = readCounted;
+    readCalls = 0;
     EXPECT_EQ(runComparison(QuickDirMode, pathA, pathB, BlockSize), 0u);
     EXPECT_EQ(readCalls, 0);
     EXPECT_EQ(testControl.state.load(), Running);

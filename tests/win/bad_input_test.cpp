@@ -25,6 +25,9 @@ const FileLayer realLayer = fileLayer;
 int64_t failingRead(FileHandle, uint8_t*, uint32_t) {
     return -1;
 }
+int64_t failingReadAt(FileHandle, uint64_t, uint8_t*, uint32_t) {
+    return -1;
+}
 
 // A path of exactly `length` characters to `name` in `folder`, made long with "." steps.
 std::string paddedPath(const std::string& folder, const std::string& name, size_t length) {
@@ -131,6 +134,7 @@ TEST_F(BadInputWindow, AFileHeldOpenWithoutSharingCannotBeOpened) {
 TEST_F(BadInputWindow, AReadThatFailsSaysSo) {
     writeFile(at("b"), "some bytes");
     fileLayer.readBytes = failingRead;
+    fileLayer.readAt = failingReadAt;
     EXPECT_EQ(runUntouched(FileMode, at("a"), at("b")),
               (std::vector<ListRow>{{"Start", "", "Files are the same size"},
                                     {"End", "", "Error reading file"}}));

@@ -528,6 +528,7 @@ struct WorkerPause {
 } pause;
 
 int64_t (*realReadBytes)(FileHandle, uint8_t*, uint32_t) = fileLayer.readBytes;
+int64_t (*realReadAt)(FileHandle, uint64_t, uint8_t*, uint32_t) = fileLayer.readAt;
 ListingStep (*realNextEntry)(ListingHandle, FolderEntry*) = fileLayer.nextEntry;
 std::atomic<int> readsSoFar = 0;
 thread_local uint32_t readCount = 0; // bytes asked for by this thread's read in hand
@@ -536,6 +537,13 @@ int64_t pausingReadBytes(FileHandle file, uint8_t* into, uint32_t count) {
     readCount = count;
     pause.hold();
     return realReadBytes(file, into, count);
+}
+// A file run's reads come from several threads: the pause is placed by offset instead.
+thread_local uint64_t readOffset = 0; // where this thread's read in hand begins
+int64_t pausingReadAt(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
+    readOffset = offset;
+    pause.hold();
+    return realReadAt(file, offset, into, count);
 }
 ListingStep pausingNextEntry(ListingHandle listing, FolderEntry* entry) {
     pause.hold();
@@ -550,6 +558,7 @@ class PanelAbort : public PanelCommands {
         ResetEvent(pause.reached);
         ResetEvent(pause.resume);
         fileLayer.readBytes = pausingReadBytes;
+        fileLayer.readAt = pausingReadAt;
         fileLayer.nextEntry = pausingNextEntry;
     }
     void TearDown() override {
@@ -557,6 +566,7 @@ class PanelAbort : public PanelCommands {
         SetEvent(pause.resume);
         PanelCommands::TearDown();
         fileLayer.readBytes = realReadBytes;
+        fileLayer.readAt = realReadAt;
         fileLayer.nextEntry = realNextEntry;
     }
     // Starts the run of the fields, waits until the worker is held, clicks Abort (the pointer is
@@ -581,18 +591,18 @@ class PanelAbort : public PanelCommands {
 
 TEST_F(PanelAbort, AbortInTheMiddleOfAFileRunEndsItAfterTheBlockInHand) {
     // A hundred passes of 100,000 bytes (1% each), a differing byte every 500,000; the press
-    // comes as the 31st pass is read.
+    // comes as the 31st pass is read, whichever worker reads it.
     writePair(at("long-a.bin"), at("long-b.bin"), 10000000, 500000);
     setFieldText(PathAId, at("long-a.bin"));
     setFieldText(PathBId, at("long-b.bin"));
-    EXPECT_EQ(abortWhen([] { return readsSoFar == 61; }), Running);
+    EXPECT_EQ(abortWhen([] { return readOffset == 3000000; }), Running);
     std::vector<ListRow> rows = listRows();
     ASSERT_EQ(rows.size(), 1u + 6u + 1u) << "Start, the runs of 30 passes, the closing row";
     EXPECT_EQ(rows[6], (ListRow{"2750000", "1", "File A is \"x\", File B is \"y\""}));
     EXPECT_EQ(rows.back(), (ListRow{"Aborted", "", "Files have 99% in common"}));
 
     // The next run is not stopped by the last one's request.
-    fileLayer.readBytes = realReadBytes;
+    fileLayer.readAt = realReadAt;
     darkenPanel();
     clickAt(OverStart.x, OverStart.y);
     ASSERT_TRUE(waitForIdle());

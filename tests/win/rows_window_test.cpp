@@ -20,39 +20,40 @@
 
 namespace {
 
-// Reads of the two files, held at a gate: a read past `readsAllowed` waits until the test lets
-// it through, so a run is known to be under way while the test acts. `waitingAt` is the count of
-// reads done when a read waits there, -1 while none waits.
-std::atomic<int> readsDone, readsAllowed, waitingAt{-1};
-HANDLE gateMoved = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-int64_t (*const realRead)(FileHandle, uint8_t*, uint32_t) = fileLayer.readBytes;
+// Reads of the two files, held at a gate: a read from `bytesAllowed` on waits until the test
+// lets it through, so a run is known to be under way while the test acts. The workers read
+// ahead in any order, but the run takes the passes in file order, so once it has taken every
+// pass before the gate (its progress says how many: each is 1%) it waits there.
+std::atomic<uint64_t> bytesAllowed;
+uint64_t passBytes; // a pass of the pair being compared
+HANDLE gateMoved = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+int64_t (*const realRead)(FileHandle, uint64_t, uint8_t*, uint32_t) = fileLayer.readAt;
 
-int64_t gatedRead(FileHandle file, uint8_t* into, uint32_t count) {
-    for (int waits = 0; readsDone >= readsAllowed && waits < 600; ++waits) {
-        waitingAt = readsDone.load();
-        WaitForSingleObject(gateMoved, 100); // a test that failed lets its run end after a minute
-    }
-    waitingAt = -1;
-    ++readsDone;
-    return realRead(file, into, count);
+int64_t gatedRead(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
+    // A test that failed lets its run end after a minute.
+    for (int waits = 0; offset >= bytesAllowed && waits < 600; ++waits)
+        WaitForSingleObject(gateMoved, 100);
+    return realRead(file, offset, into, count);
 }
 
-void allowReads(int more) {
-    readsAllowed += more;
-    SetEvent(gateMoved);
+void allowPasses(uint64_t more) {
+    bytesAllowed += more * passBytes;
+    SetEvent(gateMoved); // every waiting reader looks again
+    ResetEvent(gateMoved);
 }
 
 class RowsWindow : public testing::Test {
   protected:
     void SetUp() override {
         restoreMainWindow();
-        readsDone = 0;
-        readsAllowed = 1 << 30;
+        bytesAllowed = UINT64_MAX;
     }
     void TearDown() override {
-        allowReads(1 << 30);
+        bytesAllowed = UINT64_MAX;
+        SetEvent(gateMoved);
         waitForIdle();
-        fileLayer.readBytes = realRead;
+        ResetEvent(gateMoved);
+        fileLayer.readAt = realRead;
         rowMemoryBound = SIZE_MAX;
         restoreMainWindow();
     }
@@ -63,6 +64,7 @@ class RowsWindow : public testing::Test {
         for (size_t place = 0; place < size; place += 100) other[place] = 'b';
         writeFile(fileA, bytes);
         writeFile(fileB, other);
+        passBytes = size / 100;
     }
     // Starts a File-mode run of the pair as the Start command does, without waiting for it.
     void startRun() {
@@ -74,21 +76,24 @@ class RowsWindow : public testing::Test {
         SetTimer(mainWindow(), ProgressTimer, 100, nullptr);
         ASSERT_TRUE(startWorker(compareFiles, mainWindow()));
     }
-    // Waits until the run waits at the gate and the list shows every row it has written.
+    // Waits until the run has taken every pass before the gate and the list shows every row it
+    // has written.
     void waitAtGate() {
-        ASSERT_TRUE(pumpUntil(
-            [&] { return waitingAt == readsAllowed && rowCount() == int(shownRows(resultRows)); }));
+        ASSERT_TRUE(pumpUntil([&] {
+            return app.control.progressPercent == bytesAllowed / passBytes &&
+                   rowCount() == int(shownRows(resultRows));
+        }));
     }
     // Starts a run whose reads stop after the first `passes` passes over both files.
     void startHeldRun(int passes) {
-        readsAllowed = 2 * passes;
-        fileLayer.readBytes = gatedRead;
+        bytesAllowed = passes * passBytes;
+        fileLayer.readAt = gatedRead;
         startRun();
         waitAtGate();
     }
     // Lets `passes` more passes through and waits until their rows show.
     void runPasses(int passes) {
-        allowReads(2 * passes);
+        allowPasses(passes);
         waitAtGate();
     }
     int rowCount() { return int(SendMessageA(resultList, LVM_GETITEMCOUNT, 0, 0)); }
@@ -142,7 +147,7 @@ TEST_F(RowsWindow, TheListFollowsTheNewestRowOnlyWhileTheUserStaysAtTheEnd) {
     ASSERT_GT(rowCount(), before);
     EXPECT_TRUE(lastRowInView());
 
-    allowReads(1 << 30);
+    allowPasses(100);
     ASSERT_TRUE(waitForIdle());
     EXPECT_TRUE(lastRowInView());
     EXPECT_EQ(listRows().back()[0], "End");
@@ -160,7 +165,7 @@ TEST_F(RowsWindow, TheWindowAnswersThePointerAndAbortWhileRowsArrive) {
     PostMessageA(mainWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(win.clientWidth - 120, 25));
     PostMessageA(mainWindow(), WM_LBUTTONUP, 0, MAKELPARAM(win.clientWidth - 120, 25));
     ASSERT_TRUE(pumpUntil([] { return app.control.stopRequested != 0; }));
-    allowReads(1 << 30);
+    allowPasses(100);
     ASSERT_TRUE(waitForIdle());
     int count = rowCount();
     EXPECT_LT(count, 100002);

@@ -64,10 +64,10 @@ void startAs(CompareMode mode, const std::string& pathA) {
 } // namespace
 
 uint32_t runComparison(CompareMode mode, const std::string& pathA, const std::string& pathB,
-                       uint32_t blockSize) {
+                       uint32_t blockSize, uint32_t workers) {
     startAs(mode, pathA);
     copyText(pathB.c_str(), testRequest.pathB);
-    if (mode == FileMode) return compareFilesInBlocks(testRun(), blockSize);
+    if (mode == FileMode) return compareFilesOn(testRun(), blockSize, workers);
     return plainPairPercent(testRun(), pathA.c_str(), pathB.c_str(), blockSize);
 }
 

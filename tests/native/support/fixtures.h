@@ -24,10 +24,10 @@ std::string readFile(const std::string& path);
 // `size` bytes of printable text that never repeats within a few hundred bytes.
 std::string patternBytes(size_t size);
 
-// Empties the recorder, sets the state as Start does and runs compareFilesInBlocks; in the folder
-// modes, the percentage the plain search gives the pair.
+// Empties the recorder, sets the state as Start does and runs compareFilesOn with `workers` (0:
+// as the program chooses); in the folder modes, the percentage the plain search gives the pair.
 uint32_t runComparison(CompareMode mode, const std::string& pathA, const std::string& pathB,
-                       uint32_t blockSize);
+                       uint32_t blockSize, uint32_t workers = 0);
 // Empties the recorder, sets the state as Start does in a folder mode and runs searchFolder;
 // with `stopAtRow`, it does what the Abort command does once that many rows are written.
 uint32_t runSearch(CompareMode mode, const std::string& folder, int stopAtRow = -1);
