@@ -19,6 +19,17 @@ void formatDecimal(uint64_t value, char* destination) {
     }
 }
 
+void formatGrouped(uint64_t value, char* destination) {
+    char digits[21];
+    formatDecimal(value, digits);
+    uint32_t count = textLength(digits), length = 0;
+    for (uint32_t place = 0; place < count; ++place) {
+        if (place > 0 && (count - place) % 3 == 0) destination[length++] = ',';
+        destination[length++] = digits[place];
+    }
+    destination[length] = '\0';
+}
+
 void formatDecimal(uint32_t value, char* destination) {
     formatDecimal(uint64_t(value), destination);
 }

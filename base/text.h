@@ -11,6 +11,9 @@ void formatDecimal(int32_t value, char* destination);
 // digits.
 void formatDecimal(uint32_t value, char* destination);
 void formatDecimal(uint64_t value, char* destination);
+// An unsigned value in decimal with a comma between each group of three digits, as sizes are
+// shown to people ("1,234,567"): up to 26 characters.
+void formatGrouped(uint64_t value, char* destination);
 // Always 8 upper-case hexadecimal digits, most significant first.
 void formatHex32(uint32_t value, char* destination);
 // The 1-based place of the first `pattern` in `source` at or after `start`; 0 when there is none;

@@ -9,6 +9,7 @@
 #include "app/state.h"
 #include "base/percent.h"
 #include "base/text.h"
+#include "compare/run_row.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ struct Comparison {
     bool listing;                // FileMode: every run becomes a row
     uint64_t larger;             // the larger of the two sizes (equal sizes: both)
     uint64_t smaller;            // the smaller size: the bytes compared
+    bool longerIsA;              // sizes differ and File A is the longer
     uint64_t differing;          // bytes not in common: the size difference and every run closed
     uint64_t position;           // offset, in both files, of the first byte of the block in hand
     uint64_t runStart;           // offset of the open run's first byte
@@ -175,6 +177,7 @@ bool takeSizes(Comparison& run, FileHandle fileA, FileHandle fileB) {
         app.runState = Fault;
         return false;
     }
+    run.longerIsA = sizeA > sizeB;
     run.larger = std::max(sizeA, sizeB);
     run.smaller = std::min(sizeA, sizeB);
     run.differing = run.larger - run.smaller;
@@ -182,10 +185,22 @@ bool takeSizes(Comparison& run, FileHandle fileA, FileHandle fileB) {
     return true;
 }
 
+// "Files are not the same size: 1,234 and 1,300 bytes", File A's size first.
+void describeSizes(const Comparison& run, char* text) {
+    if (run.larger == run.smaller) return copyText("Files are the same size", text);
+    char sizeA[32], sizeB[32];
+    formatGrouped(run.longerIsA ? run.larger : run.smaller, sizeA);
+    formatGrouped(run.longerIsA ? run.smaller : run.larger, sizeB);
+    copyText("Files are not the same size: ", text);
+    appendText(appendText(appendText(appendText(text, sizeA), " and "), sizeB), " bytes");
+}
+
 void compareOpenFiles(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize) {
-    if (run.listing)
-        writeRow(run.rowCount++, "Start", nullptr,
-                 run.differing == 0 ? "Files are the same size" : "Files are not the same size");
+    if (run.listing) {
+        char sizes[TextSize];
+        describeSizes(run, sizes);
+        writeRow(run.rowCount++, "Start", nullptr, sizes);
+    }
     // Quick Dir reads no pair of unequal size; the state stays Running, so the pair gives 0.
     if (app.compareMode == QuickDirMode && run.larger != run.smaller) return;
     compareContents(run, fileA, fileB, blockSize);
@@ -219,7 +234,19 @@ bool beginListing(WindowHandle mainWindow) {
     return false;
 }
 
-void endListing(const Comparison& run, WindowHandle mainWindow) {
+// The bytes past the end of the shorter file are a row of their own, once the comparison has
+// reached that end: they are in one file only, so nothing of them can be in common.
+void listTail(Comparison& run) {
+    if (app.runState != Stopping || run.position != run.smaller || run.larger == run.smaller)
+        return;
+    char position[RunNumberSize], length[RunNumberSize];
+    formatDecimal(run.smaller, position);
+    formatDecimal(run.larger - run.smaller, length);
+    writeRow(run.rowCount++, position, length, run.longerIsA ? "Only in File A" : "Only in File B");
+}
+
+void endListing(Comparison& run, WindowHandle mainWindow) {
+    listTail(run);
     char outcome[TextSize];
     describeOutcome(run, outcome);
     writeRow(run.rowCount, app.abortRequested ? "Aborted" : "End", nullptr, outcome);

@@ -1,6 +1,8 @@
 // Records what the engine hands to its host.
 #include "recorder.h"
 
+#include <algorithm>
+
 #include "app/state.h"
 #include "compare/run_row.h"
 
@@ -12,7 +14,26 @@ void logCall(const char* name) {
     recorder.calls.push_back({name, app.runState, app.abortRequested});
 }
 
+// A size as people read it: 1,000,007.
+std::string grouped(uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
+    return digits;
+}
+
 } // namespace
+
+RecordedRow startRow(uint64_t sizeA, uint64_t sizeB) {
+    if (sizeA == sizeB) return {0, "Start", "", "Files are the same size"};
+    return {0, "Start", "",
+            "Files are not the same size: " + grouped(sizeA) + " and " + grouped(sizeB) + " bytes"};
+}
+
+RecordedRow tailRow(uint32_t index, uint64_t sizeA, uint64_t sizeB) {
+    return {index, std::to_string(std::min(sizeA, sizeB)),
+            std::to_string(std::max(sizeA, sizeB) - std::min(sizeA, sizeB)),
+            sizeA > sizeB ? "Only in File A" : "Only in File B"};
+}
 
 void clearRows() {
     logCall("clearRows");
