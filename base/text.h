@@ -38,6 +38,9 @@ uint32_t textLength(const char* text);
 // (terminator included); otherwise false, with `destination` left empty.
 bool joinTexts(char* destination, const char* first, const char* second);
 
+// One file byte as text, without an end: bytes below 128 as they are, the others as the Western
+// code page shows them, in UTF-8 (two or three bytes). Returns where the next character goes.
+char* putFileByte(uint8_t value, char* destination);
 // One differing byte as the Details column shows it: a control byte (below 32) as two hexadecimal
 // digits and "h" (0Ah); any other byte between double quotes. Bytes from 128 up are shown as the
 // Western code page (Windows-1252) shows them, written as UTF-8, so that no two bytes look alike.

@@ -3,18 +3,17 @@
 #include "compare/engine.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "app/state.h"
 #include "base/percent.h"
 #include "base/text.h"
+#include "compare/block_scan.h"
 #include "compare/run_row.h"
 
 namespace {
 
 constexpr uint32_t DetailLimit = RunDetailLimit; // most bytes of a run a row shows of each file
-constexpr uint32_t Stretch = 4096;      // equal bytes are skipped this many at a time by memcmp
 constexpr uint32_t ProgressSteps = 100; // a file run reads at most 1% of the data per block,
 constexpr uint32_t SmallestPass = 4096; // but no less than this
 
@@ -36,50 +35,6 @@ struct Comparison {
     bool unopenedA;    // File A could not be opened
     bool unopenedB;    // File B could not be opened
 };
-
-using Word = uint64_t;
-constexpr Word LowSevens = 0x7F7F7F7F7F7F7F7F;
-
-Word wordAt(const uint8_t* at) {
-    Word word;
-    std::memcpy(&word, at, sizeof word); // one unaligned load
-    return word;
-}
-
-// 0x80 in every byte of `word` that is zero and 0 elsewhere; exact, with no false flags, so the
-// first flag found is the first zero byte whatever the byte order.
-Word zeroBytes(Word word) {
-    return ~(((word & LowSevens) + LowSevens) | word | LowSevens);
-}
-
-// Place, in memory order, of the first non-zero byte of a non-zero word.
-uint32_t firstSetByte(Word word) {
-    if constexpr (std::endian::native == std::endian::little)
-        return uint32_t(std::countr_zero(word)) / 8;
-    else
-        return uint32_t(std::countl_zero(word)) / 8;
-}
-
-// The first place from `at` where the two blocks differ, or `count` when they agree to the end.
-uint32_t firstDifference(const uint8_t* a, const uint8_t* b, uint32_t at, uint32_t count) {
-    while (count - at >= Stretch && std::memcmp(a + at, b + at, Stretch) == 0) at += Stretch;
-    for (; count - at >= sizeof(Word); at += sizeof(Word)) {
-        Word differing = wordAt(a + at) ^ wordAt(b + at);
-        if (differing) return at + firstSetByte(differing);
-    }
-    while (at < count && a[at] == b[at]) ++at;
-    return at;
-}
-
-// The first place from `at` where the two blocks agree, or `count` when they differ to the end.
-uint32_t firstAgreement(const uint8_t* a, const uint8_t* b, uint32_t at, uint32_t count) {
-    for (; count - at >= sizeof(Word); at += sizeof(Word)) {
-        Word agreeing = zeroBytes(wordAt(a + at) ^ wordAt(b + at));
-        if (agreeing) return at + firstSetByte(agreeing);
-    }
-    while (at < count && a[at] != b[at]) ++at;
-    return at;
-}
 
 uint32_t shownBytes(uint64_t length) {
     return uint32_t(std::min<uint64_t>(length, DetailLimit));

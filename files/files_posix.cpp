@@ -123,8 +123,15 @@ uint64_t physicalMemory() {
     return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : 0;
 }
 
+bool writeTime(FileHandle file, uint64_t* time) {
+    struct stat status;
+    if (fstat(descriptorOf(file), &status) != 0) return false;
+    *time = uint64_t(status.st_mtim.tv_sec) * 1000000000u + uint64_t(status.st_mtim.tv_nsec);
+    return true;
+}
+
 } // namespace
 
-FileLayer fileLayer = {openForReading, fileSize,  readBytes,    closeFile,
-                       firstEntry,     nextEntry, closeListing, obtainBlock,
-                       releaseBlock,   identify,  seekTo,       physicalMemory};
+FileLayer fileLayer = {openForReading, fileSize,       readBytes,   closeFile,    firstEntry,
+                       nextEntry,      closeListing,   obtainBlock, releaseBlock, identify,
+                       seekTo,         physicalMemory, writeTime};

@@ -108,8 +108,15 @@ uint64_t physicalMemory() {
     return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
 }
 
+bool writeTime(FileHandle file, uint64_t* time) {
+    FILETIME written;
+    if (!GetFileTime(handleOf(file), nullptr, nullptr, &written)) return false;
+    *time = (uint64_t(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+    return true;
+}
+
 } // namespace
 
-FileLayer fileLayer = {openForReading, fileSize,  readBytes,    closeFile,
-                       firstEntry,     nextEntry, closeListing, obtainBlock,
-                       releaseBlock,   identify,  seekTo,       physicalMemory};
+FileLayer fileLayer = {openForReading, fileSize,       readBytes,   closeFile,    firstEntry,
+                       nextEntry,      closeListing,   obtainBlock, releaseBlock, identify,
+                       seekTo,         physicalMemory, writeTime};
