@@ -51,6 +51,14 @@ void pathOf(int row, int side, char* path) {
     copyText(side == 0 ? runInputs.pathA : runInputs.pathB, path);
 }
 
+// A File-mode row with a position: a run, or the bytes past the shorter file.
+bool isRunRow(int row) {
+    if (row < 0 || folderMode()) return false;
+    char position[TextSize];
+    rowCell(resultRows, storedRowAt(uint32_t(row)), 0, position);
+    return position[0] >= '0' && position[0] <= '9';
+}
+
 bool hasPaths(int row) {
     return row >= 0 && (folderMode() ? isTwinRow(row) : runInputs.pathA[0] != '\0');
 }
@@ -108,6 +116,7 @@ HMENU makeRowMenu() {
     int row = chosenRow();
     bool idle = app.runState == Idle, paths = hasPaths(row);
     addItem(menu, CopyRowsCommand, "&Copy\tCtrl+C", row >= 0);
+    if (!folderMode()) addItem(menu, ShowBytesCommand, "Show &bytes\tEnter", isRunRow(row));
     if (folderMode()) {
         addItem(menu, CopyPathACommand, "Copy path of File &A", paths);
         addItem(menu, CopyPathBCommand, "Copy path of File &B", paths);
@@ -156,6 +165,7 @@ void runRowCommand(HWND mainWindow, UINT command) {
     case OpenFileBCommand: return paths ? openFile(row, 1) : void();
     case ComparePairCommand: return isTwinRow(row) ? void(compareRow(mainWindow, row)) : void();
     case SaveResultsCommand: return saveResults(mainWindow);
+    case ShowBytesCommand: return isRunRow(row) ? void(showRowBytes(mainWindow, row)) : void();
     default: return;
     }
 }

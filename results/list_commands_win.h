@@ -17,6 +17,7 @@ enum RowCommand : UINT {
     OpenFileBCommand,
     ComparePairCommand,
     SaveResultsCommand,
+    ShowBytesCommand,
 };
 
 // The menu for the rows selected now, its items enabled as they apply.

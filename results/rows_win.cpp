@@ -102,6 +102,9 @@ void takeRowsMessage(WPARAM what) {
         runInputs.mode = app.compareMode;
         copyText(app.pathA, runInputs.pathA);
         copyText(app.pathB, runInputs.pathB);
+        bool files = runInputs.mode == FileMode;
+        runInputs.stampA = files ? stampOfPath(runInputs.pathA) : FileStamp{};
+        runInputs.stampB = files ? stampOfPath(runInputs.pathB) : FileStamp{};
         return emptyResultRows();
     }
     showNewRows(true);

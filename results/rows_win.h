@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "files/file_stamp.h"
 #include "results/row_store.h"
 
 // Sent by the worker to the main window: wParam RowsEmptied when a run begins (the list and the
@@ -27,6 +28,8 @@ struct RunInputs {
     uint32_t mode;
     char pathA[TextSize];
     char pathB[TextSize];
+    FileStamp stampA; // in FileMode, the files as the run began: the byte view tells a change
+    FileStamp stampB;
 };
 extern RunInputs runInputs;
 

@@ -109,9 +109,12 @@ std::vector<Row> referenceRows(const std::string& a, const std::string& b, uint3
     if (a.empty() || b.empty()) return {{0, {"End", "", "Fault"}}};
     size_t smaller = std::min(a.size(), b.size()), larger = std::max(a.size(), b.size());
     auto grouped = [](size_t value) {
-        std::string digits = std::to_string(value);
-        for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
-        return digits;
+        std::string digits = std::to_string(value), text;
+        for (size_t at = 0; at < digits.size(); ++at) {
+            if (at > 0 && (digits.size() - at) % 3 == 0) text += ',';
+            text += digits[at];
+        }
+        return text;
     };
     std::string sizes = a.size() == b.size() ? "Files are the same size"
                                              : "Files are not the same size: " + grouped(a.size()) +

@@ -16,9 +16,12 @@ void logCall(const char* name) {
 
 // A size as people read it: 1,000,007.
 std::string grouped(uint64_t value) {
-    std::string digits = std::to_string(value);
-    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(size_t(at), ",");
-    return digits;
+    std::string digits = std::to_string(value), text;
+    for (size_t at = 0; at < digits.size(); ++at) {
+        if (at > 0 && (digits.size() - at) % 3 == 0) text += ',';
+        text += digits[at];
+    }
+    return text;
 }
 
 } // namespace
