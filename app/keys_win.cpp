@@ -9,6 +9,7 @@
 #include "app/drilldown_win.h"
 #include "results/save_win.h"
 #include "panel/panel_win.h"
+#include "results/rows_win.h"
 
 namespace {
 
@@ -39,8 +40,8 @@ bool fieldHasFocus() {
 // compares that twin pair.
 void enterPressed(HWND window) {
     if (fieldHasFocus()) carryOut(window, StartButton);
-    if (GetFocus() != win.resultList) return;
-    int row = int(SendMessageA(win.resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+    if (GetFocus() != resultList) return;
+    int row = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
     if (!showRowBytes(window, row)) compareRow(window, row);
 }
 void startPressed(HWND window) {

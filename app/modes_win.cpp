@@ -18,7 +18,7 @@ constexpr ColumnSpec fileColumns[] = {{"Position", 65}, {"Length", 65}, {"Detail
 constexpr ColumnSpec folderColumns[] = {{"File A", 230}, {"File B", 230}, {"%", 40}};
 
 void setColumnWidth(int column, int width) {
-    SendMessageA(win.resultList, LVM_SETCOLUMNWIDTH, column, width > 0 ? width : 0);
+    SendMessageA(resultList, LVM_SETCOLUMNWIDTH, column, width > 0 ? width : 0);
 }
 
 void insertColumns(const ColumnSpec (&columns)[3]) {
@@ -27,7 +27,7 @@ void insertColumns(const ColumnSpec (&columns)[3]) {
         win.columnRecord.mask = LVCF_TEXT | LVCF_WIDTH;
         win.columnRecord.pszText = const_cast<char*>(columns[place].text);
         win.columnRecord.cx = scaled(columns[place].width);
-        SendMessageA(win.resultList, LVM_INSERTCOLUMNA, place,
+        SendMessageA(resultList, LVM_INSERTCOLUMNA, place,
                      reinterpret_cast<LPARAM>(&win.columnRecord));
     }
 }
@@ -35,8 +35,8 @@ void insertColumns(const ColumnSpec (&columns)[3]) {
 } // namespace
 
 void setupResultColumns(HWND window) {
-    emptyResultRows();
-    for (int column = 0; column < 3; ++column) SendMessageA(win.resultList, LVM_DELETECOLUMN, 0, 0);
+    emptyResultRows(app.compareMode);
+    for (int column = 0; column < 3; ++column) SendMessageA(resultList, LVM_DELETECOLUMN, 0, 0);
     if (app.compareMode == FileMode) {
         insertColumns(fileColumns);
         addTip(window, PathAId, "File to be compared (Ctrl+O chooses one, Enter starts)");
@@ -52,9 +52,9 @@ void setupResultColumns(HWND window) {
 // with the rows then takes that room, and no horizontal bar appears.
 void fitColumns() {
     RECT inside;
-    if (!GetClientRect(win.resultList, &inside)) return;
+    if (!GetClientRect(resultList, &inside)) return;
     int room = inside.right;
-    if (!(GetWindowLongPtrA(win.resultList, GWL_STYLE) & WS_VSCROLL))
+    if (!(GetWindowLongPtrA(resultList, GWL_STYLE) & WS_VSCROLL))
         room -= systemMetric(SM_CXVSCROLL);
     // The fixed columns too, for a window whose density has changed.
     if (app.compareMode == FileMode) {
@@ -69,14 +69,14 @@ void fitColumns() {
     setColumnWidth(2, scaled(folderColumns[2].width));
 }
 
-// The worker calls this as a run starts and ends; the work is done on the interface thread, so
-// that the focus (which belongs to that thread) can move and the panel shows the new face at once.
+// The work is done on the interface thread, so that the focus (which belongs to that thread) can
+// move and the panel shows the new face at once.
 void refreshControls(HWND window) {
     SendMessageA(window, RunStateMessage, 0, 0);
 }
 
 void showRunState(HWND window) {
-    const bool idle = app.runState == Idle;
+    const bool idle = app.control.state == Idle;
     const bool fieldBShown = idle && app.compareMode == FileMode; // field B is FileMode's only
     HWND fieldA = GetDlgItem(window, PathAId), fieldB = GetDlgItem(window, PathBId);
     HWND focus = GetFocus();

@@ -6,11 +6,15 @@
 #include <mutex>
 #include <string>
 
+#include "compare/run.h"
+
 // What a cell holds, which decides what a \xNN in it names: a byte of the text (a name, a
 // count, a reason) or, in Details, a byte of a compared file.
 enum CellKind { NameCell, DetailsCell };
 
 struct ConsoleRun {
+    RunRequest request;       // as the command line gives it
+    RunControl control;       // shared by the run, the progress line and Ctrl+C
     CellKind thirdCell;       // DetailsCell in compare, NameCell (the %) in twins
     bool csv;                 // rows as CSV records rather than tab-separated cells
     int outputError;          // errno of the first failed write or flush of standard output
@@ -24,6 +28,8 @@ struct ConsoleRun {
 };
 
 extern ConsoleRun consoleRun;
+// Where the console's runs write their rows.
+extern const RunHost consoleHost;
 
 // A cell as the console shows it: only well-formed UTF-8 printing characters, every other byte
 // as \xNN and the backslash as \\; tabs and line breaks kept when `keepingBreaks` (CSV).

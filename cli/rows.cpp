@@ -5,10 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/state.h"
 #include "cli/console.h"
 #include "base/csv.h"
-#include "compare/host.h"
 #include "compare/run_row.h"
 
 ConsoleRun consoleRun;
@@ -102,9 +100,7 @@ std::string tabbedLine(const char* const (&cells)[3]) {
 void noteOutput(bool written) {
     if (written || consoleRun.outputError != 0) return;
     consoleRun.outputError = errno != 0 ? errno : EIO;
-    app.abortRequested = 1;
-    uint32_t running = Running;
-    app.runState.compare_exchange_strong(running, Stopping);
+    requestStop(consoleRun.control);
 }
 
 } // namespace
@@ -125,24 +121,27 @@ void wipeProgressLine() {
     consoleRun.progressLineVisible = false;
 }
 
-void clearRows() {}
+namespace {
 
-void writeRow(uint32_t, const char* first, const char* second, const char* third) {
+void clearRows(const RunRequest&) {}
+
+bool writeRow(uint32_t, const char* first, const char* second, const char* third) {
     std::lock_guard<std::mutex> hold(consoleRun.terminal);
     wipeProgressLine();
     const char* const cells[3] = {first, second, third};
     writeOutput(consoleRun.csv ? csvRecord(cells) : tabbedLine(cells));
     if (consoleRun.showingProgress) flushOutput(); // rows and progress share the terminal
     lastRowAborted = first && std::strcmp(first, "Aborted") == 0;
+    return true; // a failed write has stopped the run already, with its reason kept
 }
 
-void writeRunRow(uint32_t index, const RunRow& row) {
+bool writeRunRow(uint32_t index, const RunRow& row) {
     char position[RunNumberSize], length[RunNumberSize], details[TextSize];
     formatRunCells(row, position, length, details);
-    writeRow(index, position, length, details);
+    return writeRow(index, position, length, details);
 }
 
-void refreshControls(WindowHandle) {}
+void refreshControls() {}
 
 void reportNotEnoughMemory() {
     consoleRun.memoryRefused = true;
@@ -153,5 +152,10 @@ void finishRows() {
     flushOutput();
     consoleRun.ended = true;
     consoleRun.aborted = lastRowAborted;
-    consoleRun.endState = app.runState;
+    consoleRun.endState = consoleRun.control.state;
 }
+
+} // namespace
+
+const RunHost consoleHost = {refreshControls,       clearRows, writeRow, writeRunRow,
+                             reportNotEnoughMemory, finishRows};

@@ -73,9 +73,9 @@ uint64_t nextRun(HWND view, bool backward = false) {
 void focusRow(int row) {
     LVITEMA state = {};
     state.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
-    SendMessageA(win.resultList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
+    SendMessageA(resultList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
     state.state = LVIS_FOCUSED | LVIS_SELECTED;
-    SendMessageA(win.resultList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+    SendMessageA(resultList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
 }
 
 // A double-click on `row`, as the list reports it; the view it opened, or null.
@@ -83,7 +83,7 @@ HWND doubleClickRow(int row) {
     focusRow(row);
     size_t before = openViews().size();
     NMITEMACTIVATE activation = {};
-    activation.hdr.hwndFrom = win.resultList;
+    activation.hdr.hwndFrom = resultList;
     activation.hdr.code = UINT(NM_DBLCLK);
     activation.iItem = row;
     SendMessageA(mainWindow(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&activation));

@@ -3,15 +3,51 @@
 
 #include <algorithm>
 
-#include "app/state.h"
 #include "compare/run_row.h"
 
 Recorder recorder;
+RunRequest testRequest;
+RunControl testControl;
 
 namespace {
 
 void logCall(const char* name) {
-    recorder.calls.push_back({name, app.runState, app.abortRequested});
+    recorder.calls.push_back({name, testControl.state, testControl.stopRequested});
+}
+
+void clearRows(const RunRequest&) {
+    logCall("clearRows");
+    recorder.rows.clear();
+    ++recorder.clears;
+}
+
+bool writeRow(uint32_t index, const char* first, const char* second, const char* third) {
+    logCall("writeRow");
+    recorder.rows.push_back({index, first ? first : "", second ? second : "", third ? third : ""});
+    recorder.progressAtRows.push_back(std::to_string(testControl.progressPercent.load()) + " " +
+                                      testControl.currentName);
+    if (recorder.afterRow) recorder.afterRow();
+    return true;
+}
+
+// Recorded as the cells the window shows, so that the tests read rows of every kind alike.
+bool writeRunRow(uint32_t index, const RunRow& row) {
+    char position[RunNumberSize], length[RunNumberSize], details[TextSize];
+    formatRunCells(row, position, length, details);
+    return writeRow(index, position, length, details);
+}
+
+void refreshControls() {
+    logCall("refreshControls");
+    ++recorder.refreshes;
+}
+void reportNotEnoughMemory() {
+    logCall("reportNotEnoughMemory");
+    ++recorder.memoryReports;
+}
+void finishRows() {
+    logCall("finishRows");
+    ++recorder.finishes;
 }
 
 // A size as people read it: 1,000,007.
@@ -38,36 +74,9 @@ RecordedRow tailRow(uint32_t index, uint64_t sizeA, uint64_t sizeB) {
             sizeA > sizeB ? "Only in File A" : "Only in File B"};
 }
 
-void clearRows() {
-    logCall("clearRows");
-    recorder.rows.clear();
-    ++recorder.clears;
-}
+const RunHost recordingHost = {refreshControls,       clearRows, writeRow, writeRunRow,
+                               reportNotEnoughMemory, finishRows};
 
-void writeRow(uint32_t index, const char* first, const char* second, const char* third) {
-    logCall("writeRow");
-    recorder.rows.push_back({index, first ? first : "", second ? second : "", third ? third : ""});
-    recorder.progressAtRows.push_back(std::to_string(app.progressPercent.load()) + " " +
-                                      app.currentName);
-    if (recorder.afterRow) recorder.afterRow();
-}
-
-// Recorded as the cells the window shows, so that the tests read rows of every kind alike.
-void writeRunRow(uint32_t index, const RunRow& row) {
-    char position[RunNumberSize], length[RunNumberSize], details[TextSize];
-    formatRunCells(row, position, length, details);
-    writeRow(index, position, length, details);
-}
-
-void refreshControls(WindowHandle) {
-    logCall("refreshControls");
-    ++recorder.refreshes;
-}
-void reportNotEnoughMemory() {
-    logCall("reportNotEnoughMemory");
-    ++recorder.memoryReports;
-}
-void finishRows() {
-    logCall("finishRows");
-    ++recorder.finishes;
+Run testRun() {
+    return {&testRequest, &testControl, &recordingHost};
 }

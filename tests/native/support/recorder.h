@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/host.h"
+#include "compare/run.h"
 
 struct RecordedRow {
     uint32_t index;
@@ -18,7 +18,7 @@ struct RecordedRow {
 RecordedRow startRow(uint64_t sizeA, uint64_t sizeB);
 RecordedRow tailRow(uint32_t index, uint64_t sizeA, uint64_t sizeB);
 
-// One call of a host operation, with app.runState and app.abortRequested as it found them.
+// One call of a host operation, with the run's state and stop request as it found them.
 struct HostCall {
     std::string name;
     uint32_t runState;
@@ -40,3 +40,9 @@ struct Recorder {
 };
 
 extern Recorder recorder;
+
+// The run the tests start: its request and control, with the recorder as its host.
+extern RunRequest testRequest;
+extern RunControl testControl;
+extern const RunHost recordingHost;
+Run testRun();
