@@ -548,11 +548,6 @@ LRESULT onTimer(ByteView& view, UINT, WPARAM timer, LPARAM) {
     return 0;
 }
 
-// The view's keys come to it whole, the arrows and Tab included.
-LRESULT onGetDlgCode(ByteView&, UINT, WPARAM, LPARAM) {
-    return DLGC_WANTALLKEYS;
-}
-
 LRESULT onDpiChanged(ByteView& view, UINT, WPARAM dpi, LPARAM suggested) {
     view.dpi = HIWORD(dpi);
     makeFonts(view);
@@ -615,7 +610,6 @@ constexpr MessageRoute routes[] = {
     {WM_MOUSEMOVE, onMouseMove},
     {WM_LBUTTONUP, onLeftButtonUp},
     {WM_TIMER, onTimer},
-    {WM_GETDLGCODE, onGetDlgCode},
     {WM_DPICHANGED, onDpiChanged},
     {ByteViewLineMessage, onLine},
     {ByteViewLookMessage, onLook},
