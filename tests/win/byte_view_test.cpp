@@ -185,6 +185,12 @@ TEST_F(ByteViewWindow, ARunRowOpensTheViewAtItsRunWithTheDifferencesMarked) {
     ASSERT_EQ(openViews().size(), 2u);
     EXPECT_EQ(lookAt(openViews().front()).caret, 100u);
     EXPECT_TRUE(IsWindow(view));
+    // Enter on a run row, as the window's keys take it.
+    focusRow(1);
+    SetFocus(resultList);
+    EXPECT_TRUE(offerKey(resultList, VK_RETURN));
+    ASSERT_EQ(openViews().size(), 3u);
+    EXPECT_EQ(lookAt(openViews().front()).caret, 70u);
     EXPECT_FALSE(doubleClickRow(0)) << "the Start row has no bytes to show";
     EXPECT_FALSE(doubleClickRow(3)) << "nor the closing row";
 }
