@@ -22,6 +22,7 @@ enum KeyCommand : WORD {
     HelpCommand,
     ChooseCommand, // the Choose button of the field that has the focus
     SaveCommand,   // Save results
+    BackCommand,   // back from a pair's comparison to the search it came from
 };
 
 constexpr ACCEL keys[] = {
@@ -29,6 +30,7 @@ constexpr ACCEL keys[] = {
     {FVIRTKEY, VK_ESCAPE, AbortCommand},       {FVIRTKEY, VK_F4, ModeCommand},
     {FVIRTKEY | FCONTROL, 'M', ModeCommand},   {FVIRTKEY, VK_F1, HelpCommand},
     {FVIRTKEY | FCONTROL, 'O', ChooseCommand}, {FVIRTKEY | FCONTROL, 'S', SaveCommand},
+    {FVIRTKEY | FALT, VK_LEFT, BackCommand},
 };
 
 bool fieldHasFocus() {
@@ -59,6 +61,9 @@ void helpPressed(HWND window) {
 void savePressed(HWND window) {
     saveResults(window);
 }
+void backPressed(HWND window) {
+    goBack(window);
+}
 void choosePressed(HWND window) {
     carryOut(window, GetFocus() == win.pathFieldB ? ChooseButtonB : ChooseButtonA);
 }
@@ -71,7 +76,7 @@ struct CommandRoute {
 constexpr CommandRoute commands[] = {
     {EnterCommand, enterPressed}, {StartCommand, startPressed}, {AbortCommand, abortPressed},
     {ModeCommand, modePressed},   {HelpCommand, helpPressed},   {ChooseCommand, choosePressed},
-    {SaveCommand, savePressed},
+    {SaveCommand, savePressed},   {BackCommand, backPressed},
 };
 
 } // namespace
@@ -84,6 +89,10 @@ bool takeKey(MSG* message) {
     // Only the main window and its children: a dialog of its own runs its own loop.
     HWND window = win.mainWindow;
     if (message->hwnd != window && !IsChild(window, message->hwnd)) return false;
+    // Backspace steps back in the list only: in a field it deletes.
+    if (message->message == WM_KEYDOWN && message->wParam == VK_BACK &&
+        message->hwnd == resultList && goBack(window))
+        return true;
     return TranslateAcceleratorA(window, win.keys, message) || IsDialogMessageA(window, message);
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "panel/panel_win.h"
 #include "app/drilldown_win.h"
 #include "results/list_commands_win.h"
 #include "results/rows_win.h"
@@ -75,6 +76,8 @@ void createChildren(HWND window) {
                  LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
     listedRun = &app.control;
     compareTwinRow = compareRow;
+    canStepBack = canGoBack;
+    stepBack = goBack;
     showRunBytes = showRowBytes;
 
     addOnTopItem(window);
@@ -82,7 +85,9 @@ void createChildren(HWND window) {
     win.tooltipWindow = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP,
                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                         nullptr, nullptr, win.instance, nullptr);
-    addTip(window, PathBId, "File to be compared (Ctrl+O chooses one, Enter starts)");
+    addTip(window, PathBId,
+           "File B: the file to compare with File A (Ctrl+O chooses one, Enter "
+           "starts)");
     setupResultColumns(window);
 }
 
@@ -101,6 +106,7 @@ void layoutChildren(LPARAM size) {
     MoveWindow(win.pathFieldA, scaled(82), scaled(73), fieldWidth, scaled(20), FALSE);
     MoveWindow(win.pathFieldB, scaled(82), scaled(95), fieldWidth, scaled(20), FALSE);
     fitColumns();
+    refreshPanelTips(GetParent(resultList));
 }
 
 // The window moved to a screen of another density: everything is laid out, drawn and lettered
