@@ -9,6 +9,7 @@
 #include "bytes/byte_view_win.h"
 #include "compare/engine.h"
 #include "panel/panel_win.h"
+#include "results/list_commands_win.h"
 #include "results/rows_win.h"
 
 namespace {
@@ -38,10 +39,10 @@ bool compareRow(HWND mainWindow, int row) {
     // The list, pathA and pathB belong to a running worker; only the folder modes' rows hold a
     // pair.
     if (app.compareMode == FileMode || app.control.state != Idle || row < 0) return false;
+    if (!isTwinRow(row)) return false; // the closing row and a file's own row name no pair
     char fileA[TextSize], fileB[TextSize];
     readCell(row, 0, fileA);
     readCell(row, 1, fileB);
-    if (fileA[0] == '\0' || fileB[0] == '\0') return false;
     comparePair(mainWindow, fileA, fileB);
     return true;
 }

@@ -13,10 +13,14 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #define isatty _isatty
 #else
 #include <unistd.h>
 #endif
+
+#include <cerrno>
+#include <filesystem>
 
 #include "cli/console.h"
 #include "compare/engine.h"
@@ -90,11 +94,43 @@ Sizes    compare takes files of any size; positions past 4 GiB are shown in full
 
 enum ExitStatus { Alike = 0, Differ = 1, Trouble = 2 };
 
-// The subject is the user's path, escaped as a cell: a name may hold any byte.
-int trouble(const char* reason, const char* subject = "") {
-    std::fprintf(stderr, "pairmark-cli: %s%s\n", reason,
-                 escapedCell(subject, NameCell, false).c_str());
+// The subject is the user's path, escaped as a cell: a name may hold any byte. The detail is
+// the system's reason, when it gave one.
+int trouble(const char* reason, const char* subject = "", const std::string& detail = "") {
+    std::fprintf(stderr, "pairmark-cli: %s%s%s%s\n", reason,
+                 escapedCell(subject, NameCell, false).c_str(), detail.empty() ? "" : ": ",
+                 escapedCell(detail.c_str(), NameCell, false).c_str());
     return Trouble;
+}
+
+// The system's words for the failure the calling thread met last.
+std::string systemReason() {
+#ifdef _WIN32
+    char text[512] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, GetLastError(), 0, text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
+                          text[length - 1] == '.' || text[length - 1] == ' '))
+        text[--length] = '\0';
+    return length ? text : "unknown reason";
+#else
+    return std::strerror(errno);
+#endif
+}
+
+// Why the comparison's open of File A and of File B failed, taken at the failure: opened again
+// later, a file may open (with descriptors given back), and the reason would be lost or wrong.
+std::string openFailures[2];
+FileHandle (*layerOpen)(const char*) = fileLayer.openForReading;
+
+FileHandle openNotingWhy(const char* path) {
+    FileHandle file = layerOpen(path);
+    if (file) return file;
+    std::string reason = systemReason();
+    for (int side = 0; side < 2; ++side)
+        if (std::strcmp(path, side ? consoleRun.request.pathB : consoleRun.request.pathA) == 0)
+            openFailures[side] = reason;
+    return 0;
 }
 
 // Ctrl+C does what the Abort command does: the request first, so that the run, once it sees
@@ -156,12 +192,6 @@ bool runEngine(uint32_t (*entry)(const Run&), bool withName, uint32_t* result) {
     return true;
 }
 
-bool opens(const char* path) {
-    FileHandle file = fileLayer.openForReading(path);
-    if (file) fileLayer.closeFile(file);
-    return file != 0;
-}
-
 bool hasComparableSize(const char* path) {
     uint64_t size = 0;
     FileHandle file = fileLayer.openForReading(path);
@@ -171,22 +201,44 @@ bool hasComparableSize(const char* path) {
     return sized && comparableSize(size);
 }
 
-// Names the file or files that do not open, as the closing row does.
+// Why one side did not open: an empty path and one too long for the program's texts (left
+// empty by takePath) say so; anything else in the system's words.
+std::string openFailure(const char* given, const char* taken, int side) {
+    if (given[0] == '\0') return "the path is empty";
+    if (taken[0] == '\0') return "the path is too long";
+    return openFailures[side];
+}
+
+// Names the file or files that did not open, as the closing row does, with the reasons.
 int openTrouble(const char* fileA, const char* fileB) {
-    bool opensA = opens(consoleRun.request.pathA), opensB = opens(consoleRun.request.pathB);
-    if (!opensA && !opensB)
-        return trouble("cannot open either file: ", (std::string(fileA) + ", " + fileB).c_str());
-    return trouble("cannot open ", opensA ? fileB : fileA);
+    bool failedA = !openFailures[0].empty() || !consoleRun.request.pathA[0];
+    bool failedB = !openFailures[1].empty() || !consoleRun.request.pathB[0];
+    std::string reasonA = openFailure(fileA, consoleRun.request.pathA, 0);
+    std::string reasonB = openFailure(fileB, consoleRun.request.pathB, 1);
+    if (failedA && failedB)
+        return trouble("cannot open either file: ", (std::string(fileA) + ", " + fileB).c_str(),
+                       reasonA == reasonB ? reasonA : reasonA + "; " + reasonB);
+    if (failedA) return trouble("cannot open ", fileA[0] ? fileA : "File A", reasonA);
+    return trouble("cannot open ", fileB[0] ? fileB : "File B", reasonB);
+}
+
+// A FIFO or a device has no size to compare, which is not the same as an empty file.
+int faultTrouble(const char* fileA, const char* fileB) {
+    const char* path = hasComparableSize(consoleRun.request.pathA) ? fileB : fileA;
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(path, ignored))
+        return trouble("not a regular file: ", path);
+    return trouble("file is empty: ", path);
 }
 
 int compareStatus(uint32_t percent, const char* fileA, const char* fileB) {
     if (consoleRun.memoryRefused) return trouble("not enough memory");
     switch (consoleRun.endState) {
     case OpenError: return openTrouble(fileA, fileB);
-    case Fault:
-        return trouble("file is empty: ",
-                       hasComparableSize(consoleRun.request.pathA) ? fileB : fileA);
-    case ReadError: return trouble("a read failed or came back short, or a size could not be told");
+    case Fault: return faultTrouble(fileA, fileB);
+    case ReadError:
+        return trouble("a read failed or came back short, a size could not be told, or a file "
+                       "changed size while it was compared");
     default: break;
     }
     if (consoleRun.aborted) return trouble("interrupted");
@@ -304,6 +356,7 @@ int main(int argc, char** argv) {
     request.threshold = line.threshold;
     request.subfolders = line.recursive;
     prepareRun(consoleRun.control);
+    if (line.compare) fileLayer.openForReading = openNotingWhy; // its one thread opens two files
     std::signal(SIGINT, onInterrupt);
     uint32_t result = 0;
     if (!runEngine(line.compare ? compareFiles : searchFolder, !line.compare, &result))

@@ -24,6 +24,7 @@ struct Comparison {
     const Run* job;   // the run this comparison is
     uint8_t* bufferA; // block buffers, BufferSize bytes each
     uint8_t* bufferB;
+    uint64_t sizeA, sizeB;       // the sizes at the start, which must hold to the end
     uint64_t larger;             // the larger of the two sizes (equal sizes: both)
     uint64_t smaller;            // the smaller size: the bytes compared
     bool longerIsA;              // sizes differ and File A is the longer
@@ -137,6 +138,8 @@ bool takeSizes(Comparison& run, FileHandle fileA, FileHandle fileB) {
         return false;
     }
     run.longerIsA = sizeA > sizeB;
+    run.sizeA = sizeA;
+    run.sizeB = sizeB;
     run.larger = std::max(sizeA, sizeB);
     run.smaller = std::min(sizeA, sizeB);
     run.differing = run.larger - run.smaller;
@@ -155,11 +158,22 @@ void describeSizes(const Comparison& run, char* text) {
     appendText(appendText(appendText(appendText(text, sizeA), " and "), sizeB), " bytes");
 }
 
+// Whether both files still have the sizes taken at the start. A file that grew while it was read
+// has bytes the comparison never saw, so "Same" would be a guess.
+bool sizesHeld(const Comparison& run, FileHandle fileA, FileHandle fileB) {
+    uint64_t sizeA = 0, sizeB = 0;
+    return fileLayer.fileSize(fileA, &sizeA) && fileLayer.fileSize(fileB, &sizeB) &&
+           sizeA == run.sizeA && sizeB == run.sizeB;
+}
+
 void compareOpenFiles(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize) {
     char sizes[TextSize];
     describeSizes(run, sizes);
     writeRow(*run.job, run.rowCount++, "Start", nullptr, sizes);
     compareContents(run, fileA, fileB, blockSize);
+    RunControl& control = *run.job->control;
+    if (control.state == Stopping && run.bytesRemaining == 0 && !sizesHeld(run, fileA, fileB))
+        control.state = ReadError;
 }
 
 const char* unopenedFiles(const Comparison& run) {
@@ -195,6 +209,7 @@ bool beginListing(Comparison& run) {
     if (run.bufferB) return true;
     releaseBuffers(run);
     job.host->reportNotEnoughMemory();
+    writeRow(job, 0, "End", nullptr, NotEnoughMemory); // every run ends with its closing row
     job.host->finishRows();
     endRun(job);
     return false;

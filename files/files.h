@@ -17,19 +17,29 @@ struct FolderEntry {
     uint32_t sizeHigh;
     bool isFolder; // a folder, or a link to one
     bool isLink;   // a symbolic link, junction or other reparse point, not the thing it names
+    bool unknown;  // the system could not tell what it is (it exists, but its status was refused)
 };
 
 // Which file an open handle reads, whatever name opened it: two names (a hard link, a symbolic
-// link) of one file give the same identity. Device and inode on POSIX; volume serial number and
-// file index on Windows.
+// link) of one file give the same identity. Device and inode on POSIX; on Windows the volume
+// serial number and the 128-bit file id where the system gives them (ReFS's 64-bit index need
+// not be unique), else the 32-bit serial and the 64-bit file index.
 struct FileIdentity {
     uint64_t volume;
-    uint64_t file;
+    uint64_t file;     // the file's number on the volume, or the low half of a 128-bit id
+    uint64_t fileHigh; // the high half of a 128-bit id; 0 where the system has none
     bool operator==(const FileIdentity&) const = default;
 };
 
 // An open listing; 0 means none.
 using ListingHandle = intptr_t;
+
+// What a step of a listing found: a listing that fails part way must not read as its end.
+enum class ListingStep : uint8_t {
+    Entry,  // the next entry
+    End,    // the folder has no more entries
+    Failed, // the listing could not go on: the entries so far are not the whole folder
+};
 
 // The separator the search puts between a folder and a file name.
 extern const char PathSeparator[];
@@ -48,13 +58,14 @@ struct FileLayer {
     // Starts listing `folder` (its entries, not its sub-folders' entries) into `entry`;
     // 0 when the folder cannot be listed or the listing pattern would not fit a text.
     ListingHandle (*firstEntry)(const char* folder, FolderEntry* entry);
-    // The next entry into `entry`; false at the end or when the listing fails.
-    bool (*nextEntry)(ListingHandle listing, FolderEntry* entry);
+    // The next entry into `entry`, the end of the listing, or its failure.
+    ListingStep (*nextEntry)(ListingHandle listing, FolderEntry* entry);
     void (*closeListing)(ListingHandle listing);
     // A zero-filled block of `size` bytes, or null when there is not enough memory.
     uint8_t* (*obtainBlock)(uint32_t size);
     void (*releaseBlock)(uint8_t* block);
-    // The identity of the open file; false when the system cannot tell it.
+    // The identity of the open file; false when the system cannot tell it or cannot vouch for
+    // it (a file number of 0, which some network servers give every file).
     bool (*identify)(FileHandle file, FileIdentity* identity);
     // Moves the next read to `offset` bytes from the start; false when that fails.
     bool (*seekTo)(FileHandle file, uint64_t offset);

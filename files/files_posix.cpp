@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/text.h"
 
@@ -61,28 +62,39 @@ void closeFile(FileHandle file) {
     close(descriptorOf(file));
 }
 
+// Whether a failed fstatat says the entry (or what a link names) is gone, rather than that the
+// system refused to tell (a folder readable without execute permission refuses every entry).
+bool gone() {
+    return errno == ENOENT || errno == ENOTDIR;
+}
+
 // Fills `entry` from a directory entry. Anything but a regular file is listed with size 0, as
 // Windows lists folders, so the search never opens a folder, a device or a FIFO. A symbolic
-// link is described by what it names, and marked as a link.
+// link is described by what it names, and marked as a link. An entry whose status is refused
+// is marked unknown, so that it is reported rather than taken for an empty file.
 void describeEntry(DIR* folder, const dirent* found, FolderEntry* entry) {
     copyText(found->d_name, entry->name);
     struct stat status;
     bool known = fstatat(dirfd(folder), found->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0;
     entry->isLink = known && S_ISLNK(status.st_mode);
     if (entry->isLink) known = fstatat(dirfd(folder), found->d_name, &status, 0) == 0;
+    // "." and ".." are folders even where the system refuses their status.
+    bool dots = std::strcmp(found->d_name, ".") == 0 || std::strcmp(found->d_name, "..") == 0;
+    entry->unknown = !known && !dots && !gone();
     bool regular = known && S_ISREG(status.st_mode);
-    entry->isFolder = known && S_ISDIR(status.st_mode);
+    entry->isFolder = dots || (known && S_ISDIR(status.st_mode));
     uint64_t size = regular ? uint64_t(status.st_size) : 0;
     entry->sizeLow = uint32_t(size);
     entry->sizeHigh = uint32_t(size >> 32);
 }
 
-bool nextEntry(ListingHandle listing, FolderEntry* entry) {
+ListingStep nextEntry(ListingHandle listing, FolderEntry* entry) {
     DIR* folder = reinterpret_cast<DIR*>(listing);
+    errno = 0; // readdir gives null at the end too, and only errno tells the two apart
     const dirent* found = readdir(folder);
-    if (!found) return false;
+    if (!found) return errno == 0 ? ListingStep::End : ListingStep::Failed;
     describeEntry(folder, found, entry);
-    return true;
+    return ListingStep::Entry;
 }
 
 ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
@@ -91,7 +103,7 @@ ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
     DIR* listing = opendir(folder);
     if (!listing) return 0;
     ListingHandle handle = reinterpret_cast<ListingHandle>(listing);
-    if (nextEntry(handle, entry)) return handle;
+    if (nextEntry(handle, entry) == ListingStep::Entry) return handle;
     closedir(listing);
     return 0;
 }
@@ -111,7 +123,7 @@ void releaseBlock(uint8_t* block) {
 bool identify(FileHandle file, FileIdentity* identity) {
     struct stat status;
     if (fstat(descriptorOf(file), &status) != 0) return false;
-    *identity = {uint64_t(status.st_dev), uint64_t(status.st_ino)};
+    *identity = {uint64_t(status.st_dev), uint64_t(status.st_ino), 0};
     return true;
 }
 

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "base/text.h"
 
 const char PathSeparator[] = "\\";
@@ -56,6 +58,7 @@ void describeEntry(const WIN32_FIND_DATAA& found, FolderEntry* entry) {
     entry->sizeHigh = found.nFileSizeHigh;
     entry->isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     entry->isLink = isLinkEntry(found);
+    entry->unknown = false; // the listing itself tells every entry's kind and size
 }
 
 ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
@@ -68,11 +71,12 @@ ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
     return reinterpret_cast<ListingHandle>(listing);
 }
 
-bool nextEntry(ListingHandle listing, FolderEntry* entry) {
+ListingStep nextEntry(ListingHandle listing, FolderEntry* entry) {
     WIN32_FIND_DATAA found;
-    if (!FindNextFileA(handleOf(listing), &found)) return false;
+    if (!FindNextFileA(handleOf(listing), &found))
+        return GetLastError() == ERROR_NO_MORE_FILES ? ListingStep::End : ListingStep::Failed;
     describeEntry(found, entry);
-    return true;
+    return ListingStep::Entry;
 }
 
 void closeListing(ListingHandle listing) {
@@ -87,12 +91,27 @@ void releaseBlock(uint8_t* block) {
     GlobalFree(block);
 }
 
-bool identify(FileHandle file, FileIdentity* identity) {
-    BY_HANDLE_FILE_INFORMATION information;
-    if (!GetFileInformationByHandle(handleOf(file), &information)) return false;
-    *identity = {information.dwVolumeSerialNumber,
-                 (uint64_t(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+// The 128-bit id from Windows 8 on, which ReFS needs; Wine also gives each Unix mount its own
+// volume number there, where the older query reports serial 0 for every mount.
+bool identifyById(HANDLE file, FileIdentity* identity) {
+    FILE_ID_INFO id;
+    if (!GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id)) return false;
+    uint64_t halves[2];
+    static_assert(sizeof halves == sizeof id.FileId.Identifier);
+    std::memcpy(halves, id.FileId.Identifier, sizeof halves);
+    *identity = {id.VolumeSerialNumber, halves[0], halves[1]};
     return true;
+}
+
+bool identify(FileHandle file, FileIdentity* identity) {
+    if (!identifyById(handleOf(file), identity)) {
+        BY_HANDLE_FILE_INFORMATION information;
+        if (!GetFileInformationByHandle(handleOf(file), &information)) return false;
+        *identity = {information.dwVolumeSerialNumber,
+                     (uint64_t(information.nFileIndexHigh) << 32) | information.nFileIndexLow, 0};
+    }
+    // A file number of 0 names no file: a server that gives it to every file would make them one.
+    return identity->file != 0 || identity->fileHigh != 0;
 }
 
 bool seekTo(FileHandle file, uint64_t offset) {

@@ -57,6 +57,7 @@ WalkOutcome walkWithin(Walk& walk) {
     ListingHandle listing = openListing(walk);
     if (!listing) return NotWalked;
     WalkOutcome outcome = Walked;
+    ListingStep step = ListingStep::Entry;
     do {
         if (walk.intoSubfolders && isDotEntry(walk.entry->name)) continue;
         if (!makeRelative(walk)) {
@@ -66,9 +67,10 @@ WalkOutcome walkWithin(Walk& walk) {
         } else if (walk.intoSubfolders && walk.entry->isFolder && !walk.entry->isLink) {
             outcome = enter(walk);
         }
-    } while (outcome == Walked && fileLayer.nextEntry(listing, walk.entry));
+    } while (outcome == Walked &&
+             (step = fileLayer.nextEntry(listing, walk.entry)) == ListingStep::Entry);
     fileLayer.closeListing(listing);
-    return outcome;
+    return step == ListingStep::Failed ? NotWalked : outcome;
 }
 
 } // namespace

@@ -42,14 +42,6 @@ int chosenRow() {
     return nextSelected(-1);
 }
 
-// A twin row names two files and their percentage; the closing row does not.
-bool isTwinRow(int row) {
-    if (row < 0 || !folderMode()) return false;
-    char percent[TextSize];
-    rowCell(resultRows, storedRowAt(uint32_t(row)), 2, percent);
-    return percent[0] != '\0';
-}
-
 // The path of File A (side 0) or File B (side 1) of a row: a twin row's cell, or in File mode the
 // run's own file.
 void pathOf(int row, int side, char* path) {
@@ -123,6 +115,14 @@ void addItem(HMENU menu, UINT command, const char* text, bool enabled) {
 }
 
 } // namespace
+
+// A twin row names two files and their percentage; the closing row and a file's own row do not.
+bool isTwinRow(int row) {
+    if (row < 0 || uint32_t(row) >= shownRows(resultRows) || !folderMode()) return false;
+    char percent[TextSize];
+    rowCell(resultRows, storedRowAt(uint32_t(row)), 2, percent);
+    return percent[0] != '\0';
+}
 
 HMENU makeRowMenu() {
     HMENU menu = CreatePopupMenu();

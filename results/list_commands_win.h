@@ -43,5 +43,7 @@ void runRowCommand(HWND mainWindow, UINT command);
 bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key);
 // LVN_COLUMNCLICK: the rows ordered by that column, or back in file order.
 void orderByColumn(int column);
+// Whether `row` of the list is a twin row of a folder search: the only rows that name a pair.
+bool isTwinRow(int row);
 // Puts `text` (UTF-8) on the clipboard as Unicode text; false when it could not.
 bool putOnClipboard(HWND owner, const char* text, size_t length);

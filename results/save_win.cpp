@@ -33,23 +33,42 @@ bool chooseWithDialog(HWND owner, char* path) {
     return GetSaveFileNameA(&record) != FALSE;
 }
 
+// What the file system says of a name: nothing there, something whose identity it would not
+// give (some network servers), or an identity.
+enum Existence { Missing, Unidentified, Identified };
+
 // The file system's identity of an existing file or folder, whatever the name it is reached by.
-bool identityOf(const char* path, FileIdentity* identity) {
+Existence identityOf(const char* path, FileIdentity* identity) {
     // No access asked for: the identity only, with every kind of sharing left to others.
     HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    if (file == INVALID_HANDLE_VALUE) return Missing;
     BY_HANDLE_FILE_INFORMATION facts;
-    bool known = GetFileInformationByHandle(file, &facts);
+    bool known = describeFile(file, &facts);
     CloseHandle(file);
+    if (!known) return Unidentified;
     *identity = {facts.dwVolumeSerialNumber,
-                 (uint64_t(facts.nFileIndexHigh) << 32) | facts.nFileIndexLow};
-    return known;
+                 (uint64_t(facts.nFileIndexHigh) << 32) | facts.nFileIndexLow, 0};
+    // A file index of 0, which some network servers give every file, tells nothing.
+    return identity->file != 0 ? Identified : Unidentified;
 }
 
+bool samePathName(const char* a, const char* b) {
+    char fullA[TextSize], fullB[TextSize];
+    DWORD lengthA = GetFullPathNameA(a, TextSize, fullA, nullptr);
+    DWORD lengthB = GetFullPathNameA(b, TextSize, fullB, nullptr);
+    return lengthA && lengthA < TextSize && lengthB && lengthB < TextSize &&
+           lstrcmpiA(fullA, fullB) == 0;
+}
+
+// One file under both names. Without both identities only the names can tell, and the same full
+// name, in any case, counts as the same file.
 bool sameFile(const char* a, const char* b) {
     FileIdentity first, second;
-    if (!a[0] || !b[0] || !identityOf(a, &first) || !identityOf(b, &second)) return false;
+    if (!a[0] || !b[0]) return false;
+    Existence knownA = identityOf(a, &first), knownB = identityOf(b, &second);
+    if (knownA == Missing || knownB == Missing) return false;
+    if (knownA == Unidentified || knownB == Unidentified) return samePathName(a, b);
     return first == second;
 }
 
@@ -67,7 +86,7 @@ bool isRunInput(const char* target) {
         return sameFile(target, runInputs.pathA) || sameFile(target, runInputs.pathB);
     char folder[TextSize];
     FileIdentity existing;
-    return identityOf(target, &existing) && folderOf(target, folder) &&
+    return identityOf(target, &existing) != Missing && folderOf(target, folder) &&
            sameFile(folder, runInputs.pathA);
 }
 
@@ -77,10 +96,19 @@ bool endsInCsv(const char* path) {
 }
 
 void tell(HWND owner, const char* first, const char* path, const char* last, UINT icon) {
-    char text[3 * TextSize];
+    char text[4 * TextSize];
     copyText(first, text);
     appendText(appendText(text, path), last);
     MessageBoxA(owner, text, "Pairmark.exe", MB_OK | icon);
+}
+
+// The system's words for `error`, after a line break; nothing when it has none.
+void describeError(DWORD error, char* text) {
+    text[0] = '\n';
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, text + 1, TextSize - 1, nullptr);
+    while (length > 0 && (text[length] == '\n' || text[length] == '\r')) --length;
+    text[length ? length + 1 : 0] = '\0';
 }
 
 bool writeRows(HANDLE file, bool csv) {
@@ -100,8 +128,12 @@ bool writeBeside(const char* folder, bool csv, char* temporary) {
     if (!GetTempFileNameA(folder, "pmk", 0, temporary)) return false;
     HANDLE file = CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool written = file != INVALID_HANDLE_VALUE && writeRows(file, csv);
+    // On disk before it replaces the target: a power cut after the move must not leave an empty
+    // file where the old results were.
+    bool written = file != INVALID_HANDLE_VALUE && writeRows(file, csv) && flushFile(file);
+    DWORD error = GetLastError();
     if (file != INVALID_HANDLE_VALUE) written = CloseHandle(file) && written;
+    SetLastError(error); // the reason of the failed step, not the close's
     return written;
 }
 
@@ -136,6 +168,9 @@ void suggestSaveFolder(char* folder) {
 }
 
 bool (*chooseSaveTarget)(HWND owner, char* path) = chooseWithDialog;
+BOOL(WINAPI* flushFile)(HANDLE file) = FlushFileBuffers;
+BOOL(WINAPI* describeFile)
+(HANDLE file, BY_HANDLE_FILE_INFORMATION* facts) = GetFileInformationByHandle;
 
 void saveResults(HWND mainWindow) {
     if (listedRun->state != Idle) return; // the rows of a run going are not whole yet
@@ -148,7 +183,7 @@ void saveResults(HWND mainWindow) {
                     "another name.",
                     MB_ICONWARNING);
     FileIdentity existing;
-    if (identityOf(target, &existing)) {
+    if (identityOf(target, &existing) != Missing) {
         char question[2 * TextSize];
         copyText(target, question);
         appendText(question, "\nalready exists. Replace it?");
@@ -158,6 +193,8 @@ void saveResults(HWND mainWindow) {
     bool saved = folderOf(target, folder) && writeBeside(folder, endsInCsv(target), temporary) &&
                  MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (saved) return copyText(folder, lastSaveFolder);
+    char reason[TextSize];
+    describeError(GetLastError(), reason);
     if (temporary[0]) DeleteFileA(temporary);
-    tell(mainWindow, "The results could not be saved to\n", target, "", MB_ICONERROR);
+    tell(mainWindow, "The results could not be saved to\n", target, reason, MB_ICONERROR);
 }

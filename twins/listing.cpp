@@ -12,9 +12,10 @@ namespace {
 
 constexpr uint32_t FirstCapacity = 256; // files before the table first grows
 
-// Only files with content take part, whatever their size; folders are listed with size 0.
+// Only files with content take part, whatever their size; folders are listed with size 0. An
+// entry the system would not describe may be either, and is counted so that it gets its row.
 bool counted(const FolderEntry& entry) {
-    return entry.sizeLow != 0 || entry.sizeHigh != 0;
+    return entry.sizeLow != 0 || entry.sizeHigh != 0 || entry.unknown;
 }
 
 // Moves `used` bytes of `*block` into a fresh block of twice its room (at least `least`);
@@ -57,6 +58,7 @@ bool keepListedFile(TwinFolder& twins, const FolderEntry& entry) {
     file.size = (uint64_t(entry.sizeHigh) << 32) | entry.sizeLow;
     file.group = twins.count - 1;
     file.groupRow = NoGroupRow;
+    if (entry.unknown) file.uncompared = NotExamined, file.unusable = true;
     twins.namesUsed += nameBytes;
     return true;
 }

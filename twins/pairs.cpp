@@ -84,6 +84,16 @@ bool readChunk(FileHandle file, uint8_t* into, uint32_t count) {
     return fileLayer.readBytes(file, into, count) == int64_t(count);
 }
 
+// A file that opened and read when the folder was read may fail later (removed, locked by
+// another program, out of descriptors). It gets its row, and the pair no percentage: a silent 0
+// would read like a pair that is simply no twin. Workers may mark one file at once; the rows
+// are written after every worker is done.
+PairVerdict failed(TwinFolder& twins, uint32_t place, Uncompared why) {
+    std::atomic_ref<Uncompared>(twins.files[place].uncompared)
+        .store(why, std::memory_order_relaxed);
+    return {0, true, true};
+}
+
 // The differing bytes found so far, and how many of them form the run that reaches the last
 // byte compared: the comparison counts a run only once an equal byte has closed it.
 struct Tally {
@@ -102,18 +112,21 @@ void tallyChunk(Tally& tally, const uint8_t* a, const uint8_t* b, uint32_t count
     tally.openRun = open == count ? tally.openRun + count : open;
 }
 
-// Both files read from the start, as the comparison reads them, with the same failures giving
-// 0: a file that does not open, a size it refuses, a read that fails or comes back short, and
-// in Quick Dir two sizes that differ. Chunks grow from FirstChunk and never cross a block edge.
-// The pair falls short once the runs closed so far exceed the allowance (or, with no stop
-// pending, all differing bytes found), since they only grow. A stop by the user ends the
-// comparison at the end of the block in hand with the percentage over the part compared,
-// without the open run, as the comparison has it.
+// Both files read from the start, as the comparison reads them: a file that does not open, whose
+// size cannot be told or whose read fails or comes back short is marked as not compared; a size
+// the comparison refuses and, in Quick Dir, two sizes that differ give 0. Chunks grow from
+// FirstChunk and never cross a block edge. The pair falls short once the runs closed so far exceed
+// the allowance (or, with no stop pending, all differing bytes found), since they only grow. A stop
+// by the user ends the comparison at the end of the block in hand with the percentage over the part
+// compared, without the open run, as the comparison has it.
 PairVerdict compareInFull(TwinFolder& twins, uint32_t first, uint32_t second, PairReader& reader) {
     OpenPair files(reader);
+    if (!files.a) return failed(twins, first, NotOpened);
+    if (!files.b) return failed(twins, second, NotOpened);
     uint64_t sizeA = 0, sizeB = 0;
-    if (!files.a || !files.b || !fileLayer.fileSize(files.a, &sizeA) ||
-        !fileLayer.fileSize(files.b, &sizeB) || !comparableSize(sizeA) || !comparableSize(sizeB) ||
+    if (!fileLayer.fileSize(files.a, &sizeA)) return failed(twins, first, NotRead);
+    if (!fileLayer.fileSize(files.b, &sizeB)) return failed(twins, second, NotRead);
+    if (!comparableSize(sizeA) || !comparableSize(sizeB) ||
         (twins.equalSizesOnly && sizeA != sizeB))
         return {0, true};
     uint64_t smaller = std::min(sizeA, sizeB), larger = std::max(sizeA, sizeB);
@@ -122,9 +135,8 @@ PairVerdict compareInFull(TwinFolder& twins, uint32_t first, uint32_t second, Pa
     Tally tally = {};
     for (uint64_t done = 0, chunk = FirstChunk; done < smaller;) {
         uint32_t count = uint32_t(std::min({chunk, smaller - done, BlockSize - done % BlockSize}));
-        if (!readChunk(files.a, reader.bufferA, count) ||
-            !readChunk(files.b, reader.bufferB, count))
-            return {0, true};
+        if (!readChunk(files.a, reader.bufferA, count)) return failed(twins, first, NotRead);
+        if (!readChunk(files.b, reader.bufferB, count)) return failed(twins, second, NotRead);
         tallyChunk(tally, reader.bufferA, reader.bufferB, count);
         done += count;
         chunk = std::min<uint64_t>(chunk * 2, BlockSize);
@@ -155,6 +167,6 @@ PairVerdict judgePair(TwinFolder& twins, uint32_t first, uint32_t second, PairRe
     PairVerdict verdict;
     if (!judgeByStarts(twins, a, b, &verdict))
         verdict = compareInFull(twins, first, second, reader);
-    if (verdict.whole) remember(twins, a, b, first, second, verdict.percent);
+    if (verdict.whole && !verdict.failed) remember(twins, a, b, first, second, verdict.percent);
     return verdict;
 }

@@ -87,6 +87,7 @@ bool stillRead(const TwinFile& file) {
 // the limit allows.
 void sizeFile(Reading& reading, uint32_t place, bool lead) {
     TwinFile& file = reading.twins->files[place];
+    if (file.uncompared != Compared) return; // the listing could not tell what it is
     char path[TextSize];
     if (!joinTexts(path, reading.prefix, nameOf(*reading.twins, place)))
         return refuse(file, PathTooLong);

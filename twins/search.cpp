@@ -213,6 +213,7 @@ const char* reasonFor(Uncompared why) {
     case NotOpened: return "Error opening file";
     case NotRead: return "Error reading file";
     case SizeRefused: return "Size cannot be compared";
+    case NotExamined: return "Error examining file";
     default: return "";
     }
 }
@@ -251,6 +252,12 @@ ListingOutcome searchListed(const Run& run, TwinFolder& twins, const SearchLimit
     if (!stopAsked(twins)) readUnread(twins, prefix, pool, lead.bufferA);
     run.control->uncompared = writeUncomparedRows(run, twins, prefix, *twinCount);
     return Listed;
+}
+
+// A search that cannot have the memory it needs still ends with its closing row, after the rows
+// it found, so that the list never ends as if it were cut off.
+void writeNoMemoryRow(const Run& run, uint32_t index) {
+    writeRow(run, index, run.control->stopRequested ? "Aborted" : "End", NotEnoughMemory, nullptr);
 }
 
 } // namespace
@@ -301,11 +308,13 @@ uint32_t searchFolderWith(const Run& run, const SearchLimits& limits) {
     stopWorkers(pool);
     releaseTwinFolder(twins);
     releaseReader(lead);
-    if (listed == NoMemory)
+    if (listed == NoMemory) {
         run.host->reportNotEnoughMemory();
-    else
+        writeNoMemoryRow(run, twinCount + run.control->uncompared);
+    } else {
         writeSearchClosingRow(run, twinCount + run.control->uncompared, twinCount,
                               listed == Listed);
+    }
     run.host->finishRows();
     endRun(run);
     if (listed == NoMemory) return 0;

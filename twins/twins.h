@@ -20,7 +20,8 @@ constexpr uint32_t NoGroupRow = 0xFFFFFFFF;
 constexpr uint32_t FirstChunk = 65536;
 
 // Why a counted file takes part in no comparison; each but Compared gets a row of its own.
-enum Uncompared : uint8_t { Compared, PathTooLong, NotOpened, NotRead, SizeRefused };
+// NotExamined: the listing could not tell what the entry is.
+enum Uncompared : uint8_t { Compared, PathTooLong, NotOpened, NotRead, SizeRefused, NotExamined };
 
 // One counted file of the folder, in listing order; its fields ordered so that the record packs.
 struct TwinFile {
@@ -131,6 +132,7 @@ uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* part
 struct PairVerdict {
     uint32_t percent;
     bool whole;
+    bool failed = false; // a file could not be opened or read: it is marked, the pair gives 0
 };
 // Judges the pair of places `first` and `second` (reader.pathA and reader.pathB name them) by
 // the cheapest stage that settles it; exact for every pair that reaches the threshold.

@@ -3,10 +3,12 @@
 // block and file the engine obtained is given back.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 
 #ifdef _WIN32
@@ -14,6 +16,7 @@
 #endif
 
 #include "compare/engine.h"
+#include "twins/search.h"
 #include "fixtures.h"
 #include "recorder.h"
 
@@ -53,10 +56,11 @@ TreeLook lookAt(const std::string& root) {
     return look;
 }
 
-// Blocks and files the engine holds through the file layer; both must be 0 after every run.
-int blocksHeld = 0;
-int filesHeld = 0;
-int filesOpened = 0;
+// Blocks and files the engine holds through the file layer; both must be 0 after every run. The
+// search's workers open and obtain at once.
+std::atomic<int> blocksHeld = 0;
+std::atomic<int> filesHeld = 0;
+std::atomic<int> filesOpened = 0;
 
 uint8_t* obtainCounted(uint32_t size) {
     uint8_t* block = realLayer.obtainBlock(size);
@@ -67,7 +71,18 @@ void releaseCounted(uint8_t* block) {
     --blocksHeld;
     realLayer.releaseBlock(block);
 }
+// Opens of one path that succeed before every later one fails; -1: none fails.
+std::string failingPath;
+int opensBeforeFailure = -1;
+std::map<std::string, int> opensOf; // opens asked for, by path
+std::mutex opensLock;
+
 FileHandle openCounted(const char* path) {
+    std::unique_lock<std::mutex> counting(opensLock);
+    int opensSoFar = opensOf[path]++;
+    counting.unlock();
+    if (path == failingPath && opensBeforeFailure >= 0 && opensSoFar >= opensBeforeFailure)
+        return 0;
     FileHandle file = realLayer.openForReading(path);
     filesHeld += file != 0;
     filesOpened += file != 0;
@@ -88,10 +103,18 @@ int64_t readUntilFailure(FileHandle file, uint8_t* into, uint32_t count) {
 
 int entriesBeforeFailure = -1; // entries a listing gives before it fails; -1: it never fails
 
-bool nextEntryUntilFailure(ListingHandle listing, FolderEntry* entry) {
-    if (entriesBeforeFailure == 0) return false;
+ListingStep nextEntryUntilFailure(ListingHandle listing, FolderEntry* entry) {
+    if (entriesBeforeFailure == 0) return ListingStep::Failed;
     if (entriesBeforeFailure > 0) --entriesBeforeFailure;
     return realLayer.nextEntry(listing, entry);
+}
+
+std::string growingPath; // a file another program appends to once the comparison reads
+
+int64_t readWhileAnotherWrites(FileHandle file, uint8_t* into, uint32_t count) {
+    if (!growingPath.empty()) std::ofstream(growingPath, std::ios::app) << "more";
+    growingPath.clear();
+    return realLayer.readBytes(file, into, count);
 }
 
 // A sparse file: any size, no room on disk.
@@ -119,9 +142,13 @@ class BadInput : public testing::Test {
         fileLayer.readBytes = readUntilFailure;
         fileLayer.nextEntry = nextEntryUntilFailure;
         blocksHeld = filesHeld = filesOpened = 0;
-        readsBeforeFailure = entriesBeforeFailure = -1;
+        readsBeforeFailure = entriesBeforeFailure = opensBeforeFailure = -1;
+        opensOf.clear();
     }
-    void TearDown() override { fileLayer = realLayer; }
+    void TearDown() override {
+        fileLayer = realLayer;
+        testRequest.subfolders = false;
+    }
 
     // Runs `run` and checks that it left the folder's tree as it was and gave everything back.
     void leavesEverythingAlone(const std::function<void()>& run) {
@@ -200,6 +227,20 @@ TEST_F(BadInput, AReadThatFailsSaysSoAfterTheRowsFoundBeforeIt) {
                   closingRow(2, "Error reading file")}));
 }
 
+// Its bytes past the size taken at the start were never compared: "Same" would be a guess.
+TEST_F(BadInput, AFileThatGrowsWhileItIsComparedIsNotSame) {
+#ifdef _WIN32
+    GTEST_SKIP() << "read sharing only: no other program can write a file while it is compared";
+#endif
+    writeFile(folder / "a", someBytes);
+    writeFile(folder / "b", someBytes);
+    growingPath = folder / "b";
+    fileLayer.readBytes = readWhileAnotherWrites;
+    runComparison(FileMode, folder / "a", folder / "b", 7);
+    EXPECT_EQ(recorder.rows,
+              (std::vector<RecordedRow>{startRow(true), closingRow(1, "Error reading file")}));
+}
+
 TEST_F(BadInput, AFileHeldOpenWithoutSharingCannotBeOpened) {
 #ifdef _WIN32
     writeFile(folder / "a", someBytes);
@@ -266,11 +307,54 @@ TEST_F(BadInput, FilesThatCannotBeReadHaveRowsAndTheSearchGoesOn) {
               100u); // every file's pairs were tried
 }
 
-TEST_F(BadInput, AListingThatFailsPartWayEndsItsWalk) {
+// The entries before the failure are not the folder: a search of them would miss its twins.
+TEST_F(BadInput, AListingThatFailsPartWayIsAFolderNotListed) {
     for (const char* name : {"one", "two", "three", "four"}) writeFile(folder / name, "twin bytes");
-    entriesBeforeFailure = 0; // every listing gives its first entry only
-    leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
-    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{searchClosingRow(0)});
+    for (bool recursive : {false, true})
+        for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
+            SCOPED_TRACE(std::to_string(mode) + (recursive ? " recursive" : ""));
+            testRequest.subfolders = recursive;
+            entriesBeforeFailure = 2; // the listing fails after its first three entries
+            uint32_t found = 0;
+            leavesEverythingAlone([&] { found = runSearch(mode, folder.path); });
+            EXPECT_EQ(found, FolderNotListed);
+            EXPECT_EQ(recorder.rows,
+                      (std::vector<RecordedRow>{{0, "End", "Error listing folder", ""}}));
+        }
+}
+
+// A file that opened when the folder was read may fail to open later (removed, held by another
+// program, no descriptor left). Whichever of its opens fails first, it gets its row and the
+// pairs of the other files are still listed.
+TEST_F(BadInput, AFileThatStopsOpeningPartWayHasItsRow) {
+    std::string bytes = patternBytes(300000), almost = bytes;
+    for (int place = 0; place < 10; ++place) almost[size_t(place) * 25000 + 17] = '#';
+    writeFile(folder / "a", bytes);
+    writeFile(folder / "copy", bytes);
+    writeFile(folder / "near", almost);
+    runSearch(DirectoryMode, folder.path);
+    ASSERT_EQ(recorder.rows.size(), 4u) << "near is a twin of both";
+    int opens = opensOf[folder / "near"];
+    failingPath = folder / "near";
+    for (opensBeforeFailure = 0; opensBeforeFailure < opens; ++opensBeforeFailure) {
+        SCOPED_TRACE("opens before the failure: " + std::to_string(opensBeforeFailure));
+        opensOf.clear();
+        leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
+        const std::vector<RecordedRow>& rows = recorder.rows;
+        ASSERT_GE(rows.size(), 3u);
+        // A pair of near read before the failure is still its twin; a and copy always are.
+        uint32_t twins = uint32_t(rows.size() - 2);
+        std::set<std::string> paired;
+        for (uint32_t twin = 0; twin < twins; ++twin) {
+            EXPECT_NE(rows[twin].third, "");
+            if (rows[twin].third == "100") paired = {rows[twin].first, rows[twin].second};
+        }
+        EXPECT_EQ(paired, (std::set<std::string>{folder / "a", folder / "copy"}));
+        EXPECT_EQ(rows[twins], (RecordedRow{twins, folder / "near", "Error opening file", ""}));
+        EXPECT_EQ(rows.back(),
+                  (RecordedRow{twins + 1, "End", std::to_string(twins) + " twins found", ""}));
+        EXPECT_EQ(testControl.uncompared, 1u);
+    }
 }
 
 TEST_F(BadInput, AFolderThatCannotBeListedGivesOnlyTheClosingRow) {
@@ -283,11 +367,12 @@ TEST_F(BadInput, AFolderThatCannotBeListedGivesOnlyTheClosingRow) {
     }
 }
 
-// Ten thousand entries, none of which takes part: no file is
-// opened, and nothing is read.
+// Many entries, none of which takes part: no file is opened, and
+// nothing is read. What is asserted holds for any count; 300 of
+// each take a second under Wine, where 5,000 took a minute.
 TEST_F(BadInput, AFolderOfManyEmptyFilesAndSubFoldersHasNoTwins) {
     ScratchFolder crowd("bad-input/crowd");
-    for (int entry = 0; entry < 5000; ++entry) {
+    for (int entry = 0; entry < 300; ++entry) {
         writeFile(crowd / ("empty" + std::to_string(entry)), "");
         fs::create_directory(crowd / ("folder" + std::to_string(entry)));
     }

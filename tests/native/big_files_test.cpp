@@ -21,6 +21,7 @@
 #include "base/text.h"
 #include "fixtures.h"
 #include "recorder.h"
+#include "twins/search.h"
 
 namespace fs = std::filesystem;
 
@@ -72,15 +73,17 @@ const BigCase bigCases[] = {
      10,
      {{'A', 0, "same bytes"}, {'B', 0, "some bytes"}},
      Disk},
-    // The one large read: runs just below, at and just above 2^32, and at the very last byte.
-    {"16 GiB, runs around 2^32 and at the last byte",
-     16 * GiB,
-     16 * GiB,
+    // The one large read: runs just below, at and just above 2^32, and at the very last byte,
+    // in the partial block after the one that holds 2^32. Files just past that edge: each byte
+    // more is a byte of holes read twice.
+    {"4 GiB + 64 KiB, runs around 2^32 and at the last byte",
+     FourGiB + 65536,
+     FourGiB + 65536,
      {{'A', FourGiB - 2, "a"},
       {'B', FourGiB, "bc"},
       {'A', FourGiB + 3, "\n"},
       {'B', FourGiB + 3, "\r"},
-      {'B', 16 * GiB - 1, "!"}},
+      {'B', FourGiB + 65535, "!"}},
      Disk},
     // 95 GB against 100 GB holds exactly 95% in common (one byte less is 94: see WholePercent).
     // Reading 190 GB of holes from disk would take minutes, so the stand-in serves it.
@@ -279,21 +282,28 @@ void checkFileRun(const BigCase& big, const std::string& a, const std::string& b
 }
 
 // A folder search of the two files: the twin row with the percentage the written places give.
+// One worker: on a pair of zeros the workers of every core contend for the same segments, and
+// two take longer than one (23 s against 51 s here), more than two longer still.
 void checkSearch(const BigCase& big, const ScratchFolder& folder) {
     uint64_t percent = 0;
     expectedRows(big, &percent);
     ASSERT_GE(percent, 95u) << "the case must make twins";
     std::vector<std::string> pair = listedFiles(folder.path);
     ASSERT_EQ(pair.size(), 2u);
-    runSearch(DirectoryMode, folder.path);
+    SearchLimits oneWorker = machineSearchLimits();
+    oneWorker.workers = 1;
+    runSearchWith(DirectoryMode, folder.path, oneWorker);
     EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{
                                  {0, folder / pair[0], folder / pair[1], std::to_string(percent)},
                                  {1, "End", "1 twins found", ""}}));
 }
 
-TEST_F(BigFiles, ListTheRowsTheWrittenPlacesGive) {
+// Runs the folder search's cases or the others; skips the rest of the test when the temporary
+// folder's file system cannot hold the sparse files of a case made on disk.
+void runCases(bool folderSearch) {
     ScratchFolder folder("big-files");
     for (const BigCase& big : bigCases) {
+        if ((big.through == FolderSearch) != folderSearch) continue;
         SCOPED_TRACE(big.name);
         fileLayer = realLayer;
         served = nullptr;
@@ -302,11 +312,6 @@ TEST_F(BigFiles, ListTheRowsTheWrittenPlacesGive) {
             checkFileRun(big, "A", "B");
             continue;
         }
-#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
-        // Natively and without sanitizers only: the search reads and indexes all 8 GiB of the
-        // pair on every core, which under Wine or the sanitizers takes minutes of the suite.
-        if (big.through == FolderSearch) continue;
-#endif
         if (!makeOnDisk(big, folder))
             GTEST_SKIP() << "the temporary folder's file system cannot hold sparse files of "
                          << big.sizeA << " and " << big.sizeB << " bytes";
@@ -318,6 +323,19 @@ TEST_F(BigFiles, ListTheRowsTheWrittenPlacesGive) {
             checkSearch(big, folder);
     }
 }
+
+TEST_F(BigFiles, ListTheRowsTheWrittenPlacesGive) {
+    runCases(false);
+}
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+// Natively and without sanitizers only, so in build/native, the release tree, where scripts/test
+// runs this program too: the search reads and indexes all 8 GiB of the pair, which takes half a
+// minute there and many minutes under Wine or the sanitizers.
+TEST_F(BigFiles, TheFolderSearchFindsTwinsPastFourGiB) {
+    runCases(true);
+}
+#endif
 
 // The percentage is exact to the last byte for every size a file system allows, up to 2^63 - 1
 // bytes, where the plain product would overflow 64 bits.

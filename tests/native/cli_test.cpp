@@ -163,6 +163,36 @@ TEST_F(CompanionTest, FindsTwinsInAFolder) {
     EXPECT_EQ(outcome.out, "End\t0 twins found\t\n");
 }
 
+// The cell as the file system names it: the companion doubles each backslash.
+std::filesystem::path namedPath(const std::string& cell) {
+    std::string path;
+    for (size_t at = 0; at < cell.size(); ++at) path += cell[at], at += cell[at] == '\\';
+    return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
+
+// Names outside the Western code page list and open whole. On Windows the companion's manifest
+// gives it the window program's UTF-8 code page; without it the ANSI calls saw a best-fit
+// spelling ("a\xDF.txt", "??.txt") that opens nothing, or another file.
+TEST_F(CompanionTest, NamesOutsideTheWesternCodePageAreListedAndOpened) {
+    const std::u8string names[] = {u8"\u03b1\u03b2\u03b3.txt", u8"\u6f22\u5b57.txt"};
+    for (const std::u8string& name : names)
+        std::ofstream(std::filesystem::path(files.path) / name, std::ios::binary) << "twin bytes";
+    Outcome outcome = runCompanion(folder, {"twins", files.path});
+    EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
+    std::vector<std::string> rows = sortedRows(outcome.out);
+    ASSERT_EQ(rows.size(), 2u) << outcome.out;
+    EXPECT_EQ(rows[1], "End\t1 twins found\t");
+    std::set<std::u8string> shown;
+    for (size_t at = 0, cell = 0; cell < 2; ++cell) {
+        size_t tab = rows[0].find('\t', at);
+        std::filesystem::path path = namedPath(rows[0].substr(at, tab - at));
+        EXPECT_TRUE(std::filesystem::exists(path)) << rows[0];
+        shown.insert(path.filename().u8string());
+        at = tab + 1;
+    }
+    EXPECT_EQ(shown, std::set<std::u8string>(std::begin(names), std::end(names)));
+}
+
 // A file of the folder that cannot be compared has a row of its own, and the answer is trouble.
 TEST_F(CompanionTest, AFileOfTheFolderThatCannotBeComparedIsTrouble) {
     if (PathSeparator[0] == '\\') GTEST_SKIP() << "the Win32 ANSI calls stop at MAX_PATH";
@@ -368,7 +398,8 @@ TEST_F(CompanionTest, NoNameByteReachesTheTerminalRaw) {
                                    "\t100\nEnd\t1 twins found\t\n");
         // The reason on standard error shows the user's path as a cell does.
         Outcome refused = runCompanion(folder, {"compare", pair / c.name, pair / "missing"});
-        EXPECT_EQ(refused.err, "pairmark-cli: cannot open " + pair.path + "/missing\n");
+        EXPECT_EQ(refused.err, "pairmark-cli: cannot open " + pair.path +
+                                   "/missing: No such file or directory\n");
         refused = runCompanion(folder, {"twins", pair / c.name});
         EXPECT_EQ(refused.err, "pairmark-cli: cannot list the folder " + shownName(c.name) + "\n");
     }
@@ -419,6 +450,37 @@ TEST_F(CompanionTest, AFailedWriteOfStandardOutputIsTrouble) {
         EXPECT_EQ(outcome.status, 2);
         EXPECT_EQ(outcome.err.rfind("pairmark-cli: standard output: ", 0), 0u) << outcome.err;
         EXPECT_TRUE(oneLine(outcome.err)) << outcome.err;
+    }
+}
+
+// The reason names the true cause, in the system's words where it has them: a FIFO or a device is
+// no empty file, an empty path is no missing file, and a file the system refused says why.
+TEST_F(CompanionTest, TroubleNamesItsTrueCause) {
+    writeFile(files / "a", "first");
+    writeFile(files / "b", "other");
+    ASSERT_EQ(runShell(folder, "mkfifo \"" + files / "fifo" + "\"").status, 0);
+    std::filesystem::permissions(files / "b", std::filesystem::perms::owner_read);
+    std::string program = "\"$0\" compare ";
+    // Root reads any file: the refusal needs the program run as an unprivileged user.
+    std::string unprivileged =
+        geteuid() == 0 ? "exec setpriv --reuid=65534 --regid=65534 --clear-groups " : "exec ";
+    struct Case {
+        std::string command, reason;
+    };
+    const Case cases[] = {
+        {program + "/dev/zero \"" + files / "a" + "\"", "not a regular file: /dev/zero"},
+        {program + "\"" + files / "a" + "\" /dev/urandom", "not a regular file: /dev/urandom"},
+        {program + "\"" + files / "fifo" + "\" \"" + files / "a" + "\"",
+         "not a regular file: " + files / "fifo"},
+        {program + "\"\" \"" + files / "a" + "\"", "cannot open File A: the path is empty"},
+        {unprivileged + program + "\"" + files / "a" + "\" \"" + files / "b" + "\"",
+         "cannot open " + files / "b" + ": Permission denied"},
+    };
+    for (const Case& bad : cases) {
+        SCOPED_TRACE(bad.command);
+        Outcome outcome = runShell(folder, bad.command + " > /dev/null");
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(outcome.err, "pairmark-cli: " + bad.reason + "\n");
     }
 }
 

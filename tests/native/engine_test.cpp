@@ -373,7 +373,7 @@ void releaseCounted(uint8_t* block) {
     realLayer.releaseBlock(block);
 }
 
-TEST_F(EngineTest, NotEnoughMemoryEndsTheRunWithoutARow) {
+TEST_F(EngineTest, NotEnoughMemoryEndsTheRunWithItsClosingRow) {
     write("same", "same");
     fileLayer.obtainBlock = obtainCounted;
     fileLayer.releaseBlock = releaseCounted;
@@ -382,7 +382,7 @@ TEST_F(EngineTest, NotEnoughMemoryEndsTheRunWithoutARow) {
         blocksObtained = blocksHeld = 0;
         refusedBlock = refused;
         runComparison(FileMode, pathA, pathB, BlockSize);
-        EXPECT_TRUE(recorder.rows.empty());
+        EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{{0, "End", "", "Not enough memory"}}));
         EXPECT_EQ(recorder.memoryReports, 1);
         EXPECT_EQ(blocksHeld, 0);
         EXPECT_EQ(testControl.state.load(), Idle);

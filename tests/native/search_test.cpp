@@ -4,6 +4,13 @@
 
 #include <filesystem>
 
+#ifdef _WIN32
+#include <process.h>
+#define getpid _getpid
+#else
+#include <unistd.h>
+#endif
+
 #include "compare/engine.h"
 #include "twins/search.h"
 #include "twins/twins.h"
@@ -198,12 +205,41 @@ uint8_t* obtainNothing(uint32_t) {
     return nullptr;
 }
 
-TEST_F(SearchTest, NotEnoughMemoryEndsTheSearchWithoutARow) {
+TEST_F(SearchTest, NotEnoughMemoryEndsTheSearchWithItsClosingRow) {
     fileLayer.obtainBlock = obtainNothing;
     EXPECT_EQ(runSearch(DirectoryMode, folder.path), 0u);
-    EXPECT_TRUE(recorder.rows.empty());
+    EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{{0, "End", "Not enough memory", ""}}));
     EXPECT_EQ(recorder.memoryReports, 1);
     EXPECT_EQ(testControl.state.load(), Idle);
+}
+
+FileIdentity identityOf(const std::string& path) {
+    FileIdentity identity = {};
+    FileHandle file = fileLayer.openForReading(path.c_str());
+    EXPECT_NE(file, 0) << path;
+    if (!file) return identity;
+    EXPECT_TRUE(fileLayer.identify(file, &identity)) << path;
+    fileLayer.closeFile(file);
+    return identity;
+}
+
+// Files on two volumes are two files, whatever numbers they have within their volumes. Under
+// Wine the older query gives every Unix mount serial 0, so a file of /dev/shm could pass for one
+// of the temporary folder with the same inode; a hard link is still its file.
+TEST_F(SearchTest, IdentitiesTellVolumesApartAndLinksAlike) {
+    std::string other = PathSeparator[0] == '/' ? "/dev/shm" : "Z:\\dev\\shm";
+    std::error_code missing;
+    if (!std::filesystem::is_directory(other, missing))
+        GTEST_SKIP() << "no second volume to compare with";
+    std::string elsewhere = other + PathSeparator + "pairmark-identity-" + std::to_string(getpid());
+    writeFile(folder / "here", "bytes");
+    writeFile(elsewhere, "bytes");
+    std::filesystem::create_hard_link(folder / "here", folder / "link");
+    FileIdentity here = identityOf(folder / "here"), there = identityOf(elsewhere);
+    std::filesystem::remove(elsewhere);
+    EXPECT_NE(here.volume, there.volume);
+    EXPECT_EQ(identityOf(folder / "link"), here);
+    EXPECT_NE(identityOf(folder / "link"), there);
 }
 
 // The size test's arithmetic at every size a file system allows: exact, and never overflowing.

@@ -375,10 +375,10 @@ ListingHandle firstStale(const char* folder, FolderEntry* entry) {
     if (listing) staleEntry(entry);
     return listing;
 }
-bool nextStale(ListingHandle listing, FolderEntry* entry) {
-    bool listed = realLayer.nextEntry(listing, entry);
-    if (listed) staleEntry(entry);
-    return listed;
+ListingStep nextStale(ListingHandle listing, FolderEntry* entry) {
+    ListingStep step = realLayer.nextEntry(listing, entry);
+    if (step == ListingStep::Entry) staleEntry(entry);
+    return step;
 }
 
 TEST_F(TwinsDifferential, SizesComeFromTheOpenedFiles) {
@@ -512,7 +512,7 @@ TEST_F(TwinsDifferential, MemoryThatCannotBeHad) {
     SearchOutcome plain =
         runWith([] { return plainSearchFolder(testRun()); }, DirectoryMode, folder.path, 95);
     fileLayer.obtainBlock = obtainSome;
-    refusedAbove = 20000; // the listing and the bookkeeping, but no first bytes
+    refusedAbove = 30000; // the listing and the bookkeeping, but no first bytes
     EXPECT_EQ(runWith([] { return searchFolder(testRun()); }, DirectoryMode, folder.path, 95),
               plain);
     for (bool blocks : {false, true}) {
@@ -521,7 +521,7 @@ TEST_F(TwinsDifferential, MemoryThatCannotBeHad) {
         SearchOutcome refused =
             runWith([] { return searchFolder(testRun()); }, DirectoryMode, folder.path, 95);
         EXPECT_EQ(refused.result, 0u);
-        EXPECT_TRUE(refused.rows.empty());
+        EXPECT_EQ(refused.rows, (std::vector<RecordedRow>{{0, "End", "Not enough memory", ""}}));
         EXPECT_EQ(recorder.memoryReports, 1);
         EXPECT_EQ(testControl.state.load(), Idle);
     }

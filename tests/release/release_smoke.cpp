@@ -103,8 +103,18 @@ int main(int argc, char** argv) {
     check(running, "Pairmark.exe starts from the unpacked release");
     if (!running) return 1;
 
+    // The window of the process started here, by class and title: the window tests of the same
+    // tree may have windows of that class and title open at the same time.
     HWND window = nullptr;
-    waitFor([&] { return (window = FindWindowA("PairmarkBox", "Pairmark 1.1")) != nullptr; });
+    waitFor([&] {
+        for (HWND found = nullptr;
+             (found = FindWindowExA(nullptr, found, "PairmarkBox", "Pairmark 1.1")) != nullptr;) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(found, &process);
+            if (process == started.dwProcessId) return (window = found) != nullptr;
+        }
+        return false;
+    });
     check(window != nullptr, "its window is found by class and title");
     HWND list = window ? FindWindowExA(window, nullptr, WC_LISTVIEWA, nullptr) : nullptr;
     waitFor([&] { return list = FindWindowExA(window, nullptr, WC_LISTVIEWA, nullptr); });

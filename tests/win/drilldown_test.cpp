@@ -106,14 +106,33 @@ TEST_F(DrillDown, BelowTheRowsItTakesTheRowThatHadTheFocus) {
     app.control.state = Idle;
 }
 
-TEST_F(DrillDown, TheClosingRowIsTakenAsAPairOfPathsThatCannotBeOpened) {
-    search(DirectoryMode);
-    focusRow(1);
-    notifyFromList(NM_DBLCLK, 1);
+// The closing row and a row of a file that could not be compared hold two cells but no pair:
+// taking them for one threw the search's rows away for a comparison of "End" with its count.
+TEST_F(DrillDown, OnlyATwinRowDrillsDown) {
+    HANDLE held = CreateFileA(at("held").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(held, "held bytes", 10, &written, nullptr);
+    useMode(DirectoryMode);
+    setFieldText(PathAId, folder);
+    clickAt(350, 20);
+    darkenPanel();
     ASSERT_TRUE(waitForIdle());
-    EXPECT_EQ(fieldText(PathAId), "End");
-    EXPECT_EQ(fieldText(PathBId), "1 twins found");
-    EXPECT_EQ(listRows(), (std::vector<ListRow>{{"End", "", "Error opening files A and B"}}));
+    pumpMessages(250);
+    const std::vector<ListRow> rows = {{at("a"), at("b"), "100"},
+                                       {at("held"), "Error opening file", ""},
+                                       {"End", "1 twins found", ""}};
+    ASSERT_EQ(listRows(), rows);
+    launchWorker = countLaunch;
+    for (int row : {1, 2}) {
+        focusRow(row);
+        notifyFromList(NM_DBLCLK, row);
+        EXPECT_EQ(app.compareMode, DirectoryMode) << row;
+        EXPECT_EQ(listRows(), rows) << row;
+    }
+    EXPECT_EQ(launchCount, 0);
+    EXPECT_EQ(fieldText(PathAId), folder);
+    CloseHandle(held);
 }
 
 TEST_F(DrillDown, AQuickDirRowIsAPairToo) {

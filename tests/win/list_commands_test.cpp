@@ -369,6 +369,73 @@ TEST_F(ListCommands, SavingNeverWritesOverAnInputAsksBeforeReplacingAndTellsAFai
     EXPECT_EQ(readBytes(at("日本.bin")), kept);
 }
 
+std::string flushedTarget;  // the target of the save whose flush is watched
+bool targetAtFlush = false; // whether it existed when the temporary file was flushed
+int flushes = 0;
+BOOL WINAPI watchedFlush(HANDLE file) {
+    ++flushes;
+    targetAtFlush = GetFileAttributesA(flushedTarget.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return FlushFileBuffers(file);
+}
+BOOL WINAPI fullDiskFlush(HANDLE) {
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+}
+BOOL WINAPI noFacts(HANDLE, BY_HANDLE_FILE_INFORMATION*) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return FALSE;
+}
+
+// Saves `target` and answers the one message box it shows, if any, with `button`; its text.
+std::string saveAnswering(const std::string& target, int button) {
+    std::string message;
+    DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+        message = messageBoxText(box);
+        PostMessageA(box, WM_COMMAND, button, 0);
+    });
+    saveTarget = target;
+    runRowCommand(mainWindow(), SaveResultsCommand);
+    return message;
+}
+
+// The results reach the disk before they replace anything, a failure says why in the system's
+// words, and a file system that will not tell a file's identity neither hides an existing
+// target nor lets Save write over a compared file.
+TEST_F(ListCommands, SavingIsDurableSaysWhyItFailedAndNeedsNoIdentity) {
+    compareQuoted();
+    flushedTarget = at("saved.csv");
+    flushes = 0;
+    flushFile = watchedFlush;
+    EXPECT_EQ(saveAnswering(flushedTarget, IDOK), "");
+    EXPECT_EQ(flushes, 1);
+    EXPECT_FALSE(targetAtFlush) << "flushed before it was put in place";
+    EXPECT_EQ(readBytes(flushedTarget).substr(3, 8), "Position");
+
+    flushFile = fullDiskFlush;
+    std::string message = saveAnswering(at("full.csv"), IDOK);
+    flushFile = FlushFileBuffers;
+    char reason[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                   ERROR_DISK_FULL, 0, reason, sizeof reason, nullptr);
+    std::string said = reason;
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(message, "The results could not be saved to\n" + at("full.csv") + "\n" + said);
+    EXPECT_FALSE(fs::exists(fs::u8path(at("full.csv"))));
+    for (const auto& entry : fs::directory_iterator(fs::u8path(folder)))
+        EXPECT_NE(entry.path().extension(), ".tmp") << "no temporary file left";
+
+    describeFile = noFacts;
+    writeBytes(at("old.txt"), "old");
+    message = saveAnswering(at("old.txt"), IDNO);
+    EXPECT_NE(message.find("already exists"), std::string::npos) << message;
+    EXPECT_EQ(readBytes(at("old.txt")), "old");
+    message = saveAnswering(at("a.bin"), IDOK);
+    describeFile = GetFileInformationByHandle;
+    EXPECT_NE(message.find("one of the files compared"), std::string::npos) << message;
+    EXPECT_EQ(readBytes(at("a.bin")), "one \"two\" three");
+}
+
 // The header orders the twin rows (the closing row stays last), a second click reverses, the
 // arrow shows it, and the drill-down takes the row as it shows.
 TEST_F(ListCommands, AHeaderClickOrdersTheRowsAndTheDrillDownTakesTheRowShown) {

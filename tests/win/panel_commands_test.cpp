@@ -528,7 +528,7 @@ struct WorkerPause {
 } pause;
 
 int64_t (*realReadBytes)(FileHandle, uint8_t*, uint32_t) = fileLayer.readBytes;
-bool (*realNextEntry)(ListingHandle, FolderEntry*) = fileLayer.nextEntry;
+ListingStep (*realNextEntry)(ListingHandle, FolderEntry*) = fileLayer.nextEntry;
 std::atomic<int> readsSoFar = 0;
 thread_local uint32_t readCount = 0; // bytes asked for by this thread's read in hand
 int64_t pausingReadBytes(FileHandle file, uint8_t* into, uint32_t count) {
@@ -537,7 +537,7 @@ int64_t pausingReadBytes(FileHandle file, uint8_t* into, uint32_t count) {
     pause.hold();
     return realReadBytes(file, into, count);
 }
-bool pausingNextEntry(ListingHandle listing, FolderEntry* entry) {
+ListingStep pausingNextEntry(ListingHandle listing, FolderEntry* entry) {
     pause.hold();
     return realNextEntry(listing, entry);
 }

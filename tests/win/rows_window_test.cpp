@@ -236,4 +236,36 @@ TEST_F(RowsWindow, ARunOutOfMemoryForItsRowsKeepsTheRowsFoundAndSaysSo) {
     EXPECT_TRUE(lastRowInView());
 }
 
+uint8_t* refuseBlock(uint32_t) {
+    return nullptr;
+}
+
+// A worker without its blocks tells the user as every other lack of memory does: a box owned by
+// the main window, shown by the interface thread, so that it stays above an On Top window. Shown
+// from the worker without an owner, it could sit behind the window while the worker waited in it.
+TEST_F(RowsWindow, NotEnoughMemoryForTheBlocksIsABoxOfTheMainWindow) {
+    writePair(1000);
+    uint8_t* (*kept)(uint32_t) = fileLayer.obtainBlock;
+    fileLayer.obtainBlock = refuseBlock;
+    HWND owner = nullptr;
+    DWORD boxThread = 0;
+    std::string message;
+    {
+        DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+            owner = GetWindow(box, GW_OWNER);
+            boxThread = GetWindowThreadProcessId(box, nullptr);
+            message = messageBoxText(box);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        });
+        startRun();
+        ASSERT_TRUE(waitForIdle());
+        ASSERT_TRUE(pumpUntil([&] { return watch.answered(); }));
+    }
+    fileLayer.obtainBlock = kept;
+    EXPECT_EQ(message, "Not enough memory");
+    EXPECT_EQ(owner, mainWindow());
+    EXPECT_EQ(boxThread, GetWindowThreadProcessId(mainWindow(), nullptr));
+    EXPECT_EQ(listRows(), (std::vector<ListRow>{{"End", "", "Not enough memory"}}));
+}
+
 } // namespace

@@ -80,6 +80,12 @@ uint32_t runSearch(CompareMode mode, const std::string& folder, int stopAtRow) {
     return searchFolder(testRun());
 }
 
+uint32_t runSearchWith(CompareMode mode, const std::string& folder, const SearchLimits& limits) {
+    startAs(mode, folder);
+    testRequest.threshold = DefaultThreshold;
+    return searchFolderWith(testRun(), limits);
+}
+
 void requestStop() {
     requestStop(testControl);
 }
@@ -91,7 +97,7 @@ std::vector<std::string> listedFiles(const std::string& folder) {
     if (!listing) return names;
     do
         if (entry.sizeLow != 0) names.push_back(entry.name);
-    while (fileLayer.nextEntry(listing, &entry));
+    while (fileLayer.nextEntry(listing, &entry) == ListingStep::Entry);
     fileLayer.closeListing(listing);
     return names;
 }

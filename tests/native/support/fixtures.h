@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "compare/run.h"
 #include "files/files.h"
 #include "recorder.h"
 
@@ -30,6 +31,8 @@ uint32_t runComparison(CompareMode mode, const std::string& pathA, const std::st
 // Empties the recorder, sets the state as Start does in a folder mode and runs searchFolder;
 // with `stopAtRow`, it does what the Abort command does once that many rows are written.
 uint32_t runSearch(CompareMode mode, const std::string& folder, int stopAtRow = -1);
+// The same with the limits given rather than the machine's.
+uint32_t runSearchWith(CompareMode mode, const std::string& folder, const SearchLimits& limits);
 // What the Abort command does: the request, and Stopping if the run is Running.
 void requestStop();
 // The names of the files the search counts, in the order the file layer lists them.

@@ -87,7 +87,7 @@ bool countFiles(const RunRequest& request, const char* prefix, uint32_t* fileCou
         Checked file = {path, path[0] ? path : entry.name, 0, nullptr};
         file.trouble = openTrouble(path, &file.size);
         files.push_back(file);
-    } while (fileLayer.nextEntry(listing, &entry));
+    } while (fileLayer.nextEntry(listing, &entry) == ListingStep::Entry);
     fileLayer.closeListing(listing);
     for (Checked& file : files) {
         bool partnered = false;
@@ -178,7 +178,7 @@ uint32_t pairWithLaterFiles(const Run& run, const char* prefix, const FolderEntr
         uint32_t percent = plainPairPercent(run, pathA, pathB, BlockSize);
         if (percent < run.request->threshold) continue;
         writeTwinRow(run, twinCount++, pathA, pathB, percent);
-    } while (fileLayer.nextEntry(listing, &inner));
+    } while (fileLayer.nextEntry(listing, &inner) == ListingStep::Entry);
     fileLayer.closeListing(listing);
     return twinCount;
 }
@@ -198,7 +198,7 @@ uint32_t pairAllFiles(const Run& run, const char* prefix, uint32_t fileCount) {
         ++filesDone;
         if (fileCount != 0) // a file may have come after the count
             run.control->progressPercent = uint32_t(uint64_t(filesDone) * 100 / fileCount);
-    } while (fileLayer.nextEntry(listing, &outer));
+    } while (fileLayer.nextEntry(listing, &outer) == ListingStep::Entry);
     fileLayer.closeListing(listing);
     return twinCount;
 }

@@ -138,12 +138,18 @@ namespace {
 
 // The dialog manager gives the focus to a control of a dialog once WM_INITDIALOG has set it up,
 // so the focus inside the dialog says it is ready for an answer; a message sent through then
-// says its thread takes messages. A fresh Wine prefix sets up its first dialogs slowly.
+// says its thread takes messages. A fresh Wine prefix sets up its first dialogs slowly. A popup
+// menu (#32768) never takes the focus, which stays where it was while the menu's own loop runs:
+// for a menu the message alone tells (waiting for its focus cost a minute each time).
 bool dialogIsReady(HWND dialog, DWORD thread) {
-    GUITHREADINFO info = {};
-    info.cbSize = sizeof info;
-    if (!GetGUIThreadInfo(thread, &info) || !info.hwndFocus) return false;
-    if (info.hwndFocus != dialog && !IsChild(dialog, info.hwndFocus)) return false;
+    char className[16] = {};
+    GetClassNameA(dialog, className, sizeof className);
+    if (std::strcmp(className, "#32768") != 0) {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        if (!GetGUIThreadInfo(thread, &info) || !info.hwndFocus) return false;
+        if (info.hwndFocus != dialog && !IsChild(dialog, info.hwndFocus)) return false;
+    }
     DWORD_PTR result = 0;
     return SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result) != 0;
 }

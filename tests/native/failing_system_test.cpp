@@ -1,0 +1,125 @@
+// The POSIX file layer on a file system that fails under it: a directory stream that breaks part
+// way (readdir interposed in this program), and a folder that can be listed but not entered (the
+// test takes another user's file-system identity, or is one already).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <dirent.h>
+#include <dlfcn.h>
+#include <sys/fsuid.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+#include "compare/engine.h"
+#include "twins/search.h"
+#include "fixtures.h"
+#include "recorder.h"
+
+namespace fs = std::filesystem;
+
+#ifndef _WIN32
+
+namespace {
+
+// Entries every directory stream gives before it fails with EIO; -1: none fails. Only the
+// search's listings run while it is set.
+int entriesBeforeFailure = -1;
+
+} // namespace
+
+// Calls from the file layer (and from the C++ library) reach this definition before the C
+// library's, which it forwards to.
+extern "C" struct dirent* readdir(DIR* folder) {
+    static auto* real = reinterpret_cast<struct dirent* (*)(DIR*)>(dlsym(RTLD_NEXT, "readdir"));
+    if (entriesBeforeFailure == 0) {
+        errno = EIO;
+        return nullptr;
+    }
+    if (entriesBeforeFailure > 0) --entriesBeforeFailure;
+    return real(folder);
+}
+
+namespace {
+
+RecordedRow notListed() {
+    return {0, "End", "Error listing folder", ""};
+}
+
+class FailingSystem : public testing::Test {
+  protected:
+    ScratchFolder folder{"failing-system"};
+    void TearDown() override {
+        entriesBeforeFailure = -1;
+        testRequest.subfolders = false;
+    }
+};
+
+TEST_F(FailingSystem, AStreamThatBreaksPartWayIsAFolderNotListed) {
+    ScratchFolder sub("failing-system/sub");
+    for (int twin = 0; twin < 20; ++twin) {
+        writeFile(folder / ("twin" + std::to_string(twin)), "twin bytes");
+        writeFile(sub / ("twin" + std::to_string(twin)), "twin bytes");
+    }
+    for (bool recursive : {false, true})
+        for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
+            SCOPED_TRACE(std::to_string(mode) + (recursive ? " recursive" : ""));
+            testRequest.subfolders = recursive;
+            entriesBeforeFailure = 4;
+            EXPECT_EQ(runSearch(mode, folder.path), FolderNotListed);
+            EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{notListed()});
+        }
+}
+
+// Runs `run` with the file-system identity of an unprivileged user when the test is root, whom
+// no permission bits stop. The search's threads start within and take the identity with them.
+template <typename Run> void asUnprivileged(Run run) {
+    bool root = geteuid() == 0;
+    if (root) setfsuid(65534);
+    run();
+    if (root) setfsuid(0);
+}
+
+// Read permission without execute: the names list, but every status is refused. Each file gets
+// a row, in both modes and in a sub-folder, never a silent "0 twins found".
+TEST_F(FailingSystem, AFolderThatCannotBeEnteredGivesEachFileItsRow) {
+    ScratchFolder locked("failing-system/locked");
+    for (const char* name : {"one", "two"}) writeFile(locked / name, "twin bytes");
+    fs::permissions(locked.path,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    for (bool recursive : {false, true})
+        for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
+            SCOPED_TRACE(std::to_string(mode) + (recursive ? " recursive" : ""));
+            testRequest.subfolders = recursive;
+            std::string searched = recursive ? folder.path : locked.path;
+            std::string prefix = recursive ? folder / "locked" + PathSeparator : locked / "";
+            uint32_t found = 0;
+            asUnprivileged([&] { found = runSearch(mode, searched); });
+            EXPECT_EQ(found, 0u);
+            std::vector<std::string> reasons;
+            for (const RecordedRow& row : recorder.rows) reasons.push_back(row.second);
+            EXPECT_EQ(reasons, (std::vector<std::string>{"Error examining file",
+                                                         "Error examining file", "0 twins found"}));
+            if (recorder.rows.size() == 3) {
+                EXPECT_EQ(recorder.rows[0].first.rfind(prefix, 0), 0u) << recorder.rows[0].first;
+            }
+            EXPECT_EQ(testControl.uncompared, 2u);
+        }
+    fs::permissions(locked.path, fs::perms::owner_all);
+}
+
+} // namespace
+
+#else
+
+TEST(FailingSystem, IsPosixOnly) {
+    GTEST_SKIP() << "readdir and permission bits are the POSIX layer's; the Win32 listing reports "
+                    "its failures through FindNextFileA's last error";
+}
+
+#endif
