@@ -238,7 +238,7 @@ TEST_F(BadInput, AFileThatGrowsWhileItIsComparedIsNotSame) {
     fileLayer.readBytes = readWhileAnotherWrites;
     runComparison(FileMode, folder / "a", folder / "b", 7);
     EXPECT_EQ(recorder.rows,
-              (std::vector<RecordedRow>{startRow(true), closingRow(1, "Error reading file")}));
+              (std::vector<RecordedRow>{startRow(1, 1), closingRow(1, "Error reading file")}));
 }
 
 TEST_F(BadInput, AFileHeldOpenWithoutSharingCannotBeOpened) {
