@@ -6,6 +6,7 @@
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "bytes/byte_view_win.h"
 #include "compare/engine.h"
 #include "panel/panel_win.h"
 #include "results/list_commands_win.h"
@@ -46,12 +47,25 @@ bool compareRow(HWND mainWindow, int row) {
     return true;
 }
 
+bool showRowBytes(HWND mainWindow, int row) {
+    // The rows and the paths the window kept must both be File mode's.
+    if (app.compareMode != FileMode || runInputs.mode != FileMode || row < 0) return false;
+    char position[TextSize];
+    readCell(row, 0, position);
+    uint64_t offset = 0;
+    if (!parseOffset(position, &offset)) return false; // the "Start" and closing rows
+    ByteViewRequest request = {runInputs.pathA,  runInputs.pathB, runInputs.stampA,
+                               runInputs.stampB, offset,          win.dpi};
+    return openByteView(mainWindow, request) != nullptr;
+}
+
 LRESULT openResultPair(HWND mainWindow, UINT message, WPARAM first, LPARAM second) {
     const NMHDR* header = reinterpret_cast<const NMHDR*>(second);
     if (header->code != UINT(NM_DBLCLK)) return DefWindowProcA(mainWindow, message, first, second);
     // A double-click gives its row the focus first; below the rows it takes the last focused one.
-    compareRow(mainWindow, int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1),
-                                            MAKELPARAM(LVNI_FOCUSED, 0))));
+    int row =
+        int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), MAKELPARAM(LVNI_FOCUSED, 0)));
+    if (!showRowBytes(mainWindow, row)) compareRow(mainWindow, row);
     return 0;
 }
 

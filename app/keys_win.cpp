@@ -38,12 +38,13 @@ bool fieldHasFocus() {
     return focus && (focus == win.pathFieldA || focus == win.pathFieldB);
 }
 
-// Enter in a field starts a run; on a twin row of the result list it compares that pair.
+// Enter in a field starts a run; on a row of the result list it shows that run's bytes, or
+// compares that twin pair.
 void enterPressed(HWND window) {
     if (fieldHasFocus()) carryOut(window, StartButton);
-    if (GetFocus() == resultList)
-        compareRow(window,
-                   int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED)));
+    if (GetFocus() != resultList) return;
+    int row = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+    if (!showRowBytes(window, row)) compareRow(window, row);
 }
 void startPressed(HWND window) {
     carryOut(window, StartButton);

@@ -78,6 +78,7 @@ void createChildren(HWND window) {
     compareTwinRow = compareRow;
     canStepBack = canGoBack;
     stepBack = goBack;
+    showRunBytes = showRowBytes;
 
     addOnTopItem(window);
     app.compareMode = FileMode;

@@ -19,6 +19,17 @@ void formatDecimal(uint64_t value, char* destination) {
     }
 }
 
+void formatGrouped(uint64_t value, char* destination) {
+    char digits[21];
+    formatDecimal(value, digits);
+    uint32_t count = textLength(digits), length = 0;
+    for (uint32_t place = 0; place < count; ++place) {
+        if (place > 0 && (count - place) % 3 == 0) destination[length++] = ',';
+        destination[length++] = digits[place];
+    }
+    destination[length] = '\0';
+}
+
 void formatDecimal(uint32_t value, char* destination) {
     formatDecimal(uint64_t(value), destination);
 }
@@ -94,8 +105,8 @@ constexpr uint16_t westernHighControls[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// Writes one file byte as text: bytes below 128 as they are, the others as the Western code page
-// shows them, in UTF-8. Returns where the next character goes.
+} // namespace
+
 char* putFileByte(uint8_t value, char* destination) {
     if (value < 0x80) {
         *destination++ = char(value);
@@ -111,8 +122,6 @@ char* putFileByte(uint8_t value, char* destination) {
     *destination++ = char(0x80 | (code & 0x3F));
     return destination;
 }
-
-} // namespace
 
 void describeByte(uint8_t value, char* destination) {
     if (value < 32) {

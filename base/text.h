@@ -11,6 +11,9 @@ void formatDecimal(int32_t value, char* destination);
 // digits.
 void formatDecimal(uint32_t value, char* destination);
 void formatDecimal(uint64_t value, char* destination);
+// An unsigned value in decimal with a comma between each group of three digits, as sizes are
+// shown to people ("1,234,567"): up to 26 characters.
+void formatGrouped(uint64_t value, char* destination);
 // Always 8 upper-case hexadecimal digits, most significant first.
 void formatHex32(uint32_t value, char* destination);
 // The 1-based place of the first `pattern` in `source` at or after `start`; 0 when there is none;
@@ -31,6 +34,9 @@ uint32_t textLength(const char* text);
 // (terminator included); otherwise false, with `destination` left empty.
 bool joinTexts(char* destination, const char* first, const char* second);
 
+// One file byte as text, without an end: bytes below 128 as they are, the others as the Western
+// code page shows them, in UTF-8 (two or three bytes). Returns where the next character goes.
+char* putFileByte(uint8_t value, char* destination);
 // One differing byte as the Details column shows it: a control byte (below 32) as two hexadecimal
 // digits and "h" (0Ah); any other byte between double quotes. Bytes from 128 up are shown as the
 // Western code page (Windows-1252) shows them, written as UTF-8, so that no two bytes look alike.

@@ -36,9 +36,12 @@ const char usage[] = R"(Usage: pairmark-cli compare [--csv] FILE_A FILE_B
        pairmark-cli --help
 
 compare  Compares two files byte by byte and lists every run of differing bytes:
-         a "Start" row, one row per run (Position, Length, Details: the first bytes
-         of each file, at most 20), and a closing row with "Same" or how much of
-         the two files is in common ("Files have 90% in common").
+         a "Start" row (with both sizes when they differ), one row per run
+         (Position, Length, Details: the first bytes of each file, at most 20),
+         when the sizes differ a row for the bytes only the longer file has
+         (Position the shorter size, Details "Only in File B" or "...File A"),
+         and a closing row with "Same" or how much of the two files is in common
+         ("Files have 90% in common").
 twins    Compares every pair of non-empty files in FOLDER and lists each pair with
          at least 95% in common (File A, File B, %), then the number of twins
          found. A file's path is FOLDER, a separator ("/" on Linux, "\" on

@@ -4,19 +4,19 @@
 #include "compare/engine.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "base/percent.h"
 #include "base/text.h"
 #include "base/workers.h"
+#include "compare/block_scan.h"
 #include "compare/paired_reads.h"
+#include "compare/run_row.h"
 #include "files/files.h"
 
 namespace {
 
 constexpr uint32_t DetailLimit = RunDetailLimit; // most bytes of a run a row shows of each file
-constexpr uint32_t Stretch = 4096;      // equal bytes are skipped this many at a time by memcmp
 constexpr uint32_t ProgressSteps = 100; // a file run reads at most 1% of the data per block,
 constexpr uint32_t SmallestPass = 4096; // but no less than this
 // A file run reads on every core, but gives no worker less than this: a thread costs more to
@@ -31,6 +31,7 @@ struct Comparison {
     uint64_t sizeA, sizeB;       // the sizes at the start, which must hold to the end
     uint64_t larger;             // the larger of the two sizes (equal sizes: both)
     uint64_t smaller;            // the smaller size: the bytes compared
+    bool longerIsA;              // sizes differ and File A is the longer
     uint64_t differing;          // bytes not in common: the size difference and every run closed
     uint64_t position;           // offset, in both files, of the first byte of the block in hand
     uint64_t runStart;           // offset of the open run's first byte
@@ -43,50 +44,6 @@ struct Comparison {
     bool unopenedB;    // File B could not be opened
     bool unobtained;   // the memory for the chunks could not be had: no rows
 };
-
-using Word = uint64_t;
-constexpr Word LowSevens = 0x7F7F7F7F7F7F7F7F;
-
-Word wordAt(const uint8_t* at) {
-    Word word;
-    std::memcpy(&word, at, sizeof word); // one unaligned load
-    return word;
-}
-
-// 0x80 in every byte of `word` that is zero and 0 elsewhere; exact, with no false flags, so the
-// first flag found is the first zero byte whatever the byte order.
-Word zeroBytes(Word word) {
-    return ~(((word & LowSevens) + LowSevens) | word | LowSevens);
-}
-
-// Place, in memory order, of the first non-zero byte of a non-zero word.
-uint32_t firstSetByte(Word word) {
-    if constexpr (std::endian::native == std::endian::little)
-        return uint32_t(std::countr_zero(word)) / 8;
-    else
-        return uint32_t(std::countl_zero(word)) / 8;
-}
-
-// The first place from `at` where the two blocks differ, or `count` when they agree to the end.
-uint32_t firstDifference(const uint8_t* a, const uint8_t* b, uint32_t at, uint32_t count) {
-    while (count - at >= Stretch && std::memcmp(a + at, b + at, Stretch) == 0) at += Stretch;
-    for (; count - at >= sizeof(Word); at += sizeof(Word)) {
-        Word differing = wordAt(a + at) ^ wordAt(b + at);
-        if (differing) return at + firstSetByte(differing);
-    }
-    while (at < count && a[at] == b[at]) ++at;
-    return at;
-}
-
-// The first place from `at` where the two blocks agree, or `count` when they differ to the end.
-uint32_t firstAgreement(const uint8_t* a, const uint8_t* b, uint32_t at, uint32_t count) {
-    for (; count - at >= sizeof(Word); at += sizeof(Word)) {
-        Word agreeing = zeroBytes(wordAt(a + at) ^ wordAt(b + at));
-        if (agreeing) return at + firstSetByte(agreeing);
-    }
-    while (at < count && a[at] != b[at]) ++at;
-    return at;
-}
 
 uint32_t shownBytes(uint64_t length) {
     return uint32_t(std::min<uint64_t>(length, DetailLimit));
@@ -188,6 +145,7 @@ bool takeSizes(Comparison& run, FileHandle fileA, FileHandle fileB) {
         run.job->control->state = Fault;
         return false;
     }
+    run.longerIsA = sizeA > sizeB;
     run.sizeA = sizeA;
     run.sizeB = sizeB;
     run.larger = std::max(sizeA, sizeB);
@@ -196,6 +154,16 @@ bool takeSizes(Comparison& run, FileHandle fileA, FileHandle fileB) {
     run.bytesRemaining = run.smaller;
     run.job->control->bytesTotal = run.smaller;
     return true;
+}
+
+// "Files are not the same size: 1,234 and 1,300 bytes", File A's size first.
+void describeSizes(const Comparison& run, char* text) {
+    if (run.larger == run.smaller) return copyText("Files are the same size", text);
+    char sizeA[32], sizeB[32];
+    formatGrouped(run.longerIsA ? run.larger : run.smaller, sizeA);
+    formatGrouped(run.longerIsA ? run.smaller : run.larger, sizeB);
+    copyText("Files are not the same size: ", text);
+    appendText(appendText(appendText(appendText(text, sizeA), " and "), sizeB), " bytes");
 }
 
 // Whether both files still have the sizes taken at the start. A file that grew while it was read
@@ -221,8 +189,9 @@ void compareOpenFiles(Comparison& run, FileHandle fileA, FileHandle fileB, uint3
         run.unobtained = true;
         return;
     }
-    writeRow(*run.job, run.rowCount++, "Start", nullptr,
-             run.differing == 0 ? "Files are the same size" : "Files are not the same size");
+    char sizes[TextSize];
+    describeSizes(run, sizes);
+    writeRow(*run.job, run.rowCount++, "Start", nullptr, sizes);
     compareContents(run, reads);
     releaseChunks(reads);
     RunControl& control = *run.job->control;
@@ -254,7 +223,21 @@ void beginListing(const Run& job) {
     job.host->clearRows(*job.request);
 }
 
-void endListing(const Comparison& run) {
+// The bytes past the end of the shorter file are a row of their own, once the comparison has
+// reached that end: they are in one file only, so nothing of them can be in common.
+void listTail(Comparison& run) {
+    if (run.job->control->state != Stopping || run.position != run.smaller ||
+        run.larger == run.smaller)
+        return;
+    char position[RunNumberSize], length[RunNumberSize];
+    formatDecimal(run.smaller, position);
+    formatDecimal(run.larger - run.smaller, length);
+    writeRow(*run.job, run.rowCount++, position, length,
+             run.longerIsA ? "Only in File A" : "Only in File B");
+}
+
+void endListing(Comparison& run) {
+    listTail(run);
     char outcome[TextSize];
     describeOutcome(run, outcome);
     const Run& job = *run.job;

@@ -82,6 +82,9 @@ struct FileLayer {
     uint64_t (*physicalMemory)();
     // How many files a search may keep open at once, leaving the process room for the rest.
     uint32_t (*openFilesAllowed)();
+    // When the open file was last written, in the system's own units (only ever compared with
+    // another time from here); false when the system cannot tell.
+    bool (*writeTime)(FileHandle file, uint64_t* time);
 };
 
 extern FileLayer fileLayer;

@@ -159,6 +159,13 @@ uint64_t physicalMemory() {
     return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : 0;
 }
 
+bool writeTime(FileHandle file, uint64_t* time) {
+    struct stat status;
+    if (fstat(descriptorOf(file), &status) != 0) return false;
+    *time = uint64_t(status.st_mtim.tv_sec) * 1000000000u + uint64_t(status.st_mtim.tv_nsec);
+    return true;
+}
+
 // The soft limit on descriptors, less a margin for the listings, the pair comparisons and
 // whatever else the process holds.
 uint32_t openFilesAllowed() {
@@ -170,6 +177,7 @@ uint32_t openFilesAllowed() {
 
 } // namespace
 
-FileLayer fileLayer = {openForReading,   fileSize,   readBytes, closeFile,      readAt,
-                       reopenForReading, firstEntry, nextEntry, closeListing,   obtainBlock,
-                       releaseBlock,     identify,   seekTo,    physicalMemory, openFilesAllowed};
+FileLayer fileLayer = {openForReading, fileSize,         readBytes,        closeFile,
+                       readAt,         reopenForReading, firstEntry,       nextEntry,
+                       closeListing,   obtainBlock,      releaseBlock,     identify,
+                       seekTo,         physicalMemory,   openFilesAllowed, writeTime};

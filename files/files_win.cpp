@@ -145,6 +145,13 @@ uint64_t physicalMemory() {
     return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
 }
 
+bool writeTime(FileHandle file, uint64_t* time) {
+    FILETIME written;
+    if (!GetFileTime(handleOf(file), nullptr, nullptr, &written)) return false;
+    *time = (uint64_t(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+    return true;
+}
+
 // Windows sets no small limit on open handles, but each costs kernel memory (and under Wine a
 // descriptor in its server): enough to keep every file of a large folder open between windows.
 uint32_t openFilesAllowed() {
@@ -153,6 +160,7 @@ uint32_t openFilesAllowed() {
 
 } // namespace
 
-FileLayer fileLayer = {openForReading,   fileSize,   readBytes, closeFile,      readAt,
-                       reopenForReading, firstEntry, nextEntry, closeListing,   obtainBlock,
-                       releaseBlock,     identify,   seekTo,    physicalMemory, openFilesAllowed};
+FileLayer fileLayer = {openForReading, fileSize,         readBytes,        closeFile,
+                       readAt,         reopenForReading, firstEntry,       nextEntry,
+                       closeListing,   obtainBlock,      releaseBlock,     identify,
+                       seekTo,         physicalMemory,   openFilesAllowed, writeTime};

@@ -16,6 +16,7 @@
 bool (*compareTwinRow)(HWND mainWindow, int row);
 bool (*canStepBack)();
 bool (*stepBack)(HWND mainWindow);
+bool (*showRunBytes)(HWND mainWindow, int row);
 
 namespace {
 
@@ -46,6 +47,14 @@ int chosenRow() {
 void pathOf(int row, int side, char* path) {
     if (folderMode()) return rowCell(resultRows, storedRowAt(uint32_t(row)), side, path);
     copyText(side == 0 ? runInputs.pathA : runInputs.pathB, path);
+}
+
+// A File-mode row with a position: a run, or the bytes past the shorter file.
+bool isRunRow(int row) {
+    if (row < 0 || folderMode()) return false;
+    char position[TextSize];
+    rowCell(resultRows, storedRowAt(uint32_t(row)), 0, position);
+    return position[0] >= '0' && position[0] <= '9';
 }
 
 bool hasPaths(int row) {
@@ -125,6 +134,7 @@ HMENU makeRowMenu() {
     }
     addItem(menu, SelectAllCommand, "Select &all\tCtrl+A", shownRows(resultRows) > 0);
     addItem(menu, CopyRowsCommand, "&Copy\tCtrl+C", row >= 0);
+    if (!folderMode()) addItem(menu, ShowBytesCommand, "Show &bytes\tEnter", isRunRow(row));
     if (folderMode()) {
         addItem(menu, CopyPathACommand, "Copy path of File &A", paths);
         addItem(menu, CopyPathBCommand, "Copy path of File &B", paths);
@@ -174,6 +184,7 @@ void runRowCommand(HWND mainWindow, UINT command) {
     case SaveResultsCommand: return saveResults(mainWindow);
     case SelectAllCommand: return selectAll();
     case BackCommand: return void(stepBack(mainWindow));
+    case ShowBytesCommand: return isRunRow(row) ? void(showRunBytes(mainWindow, row)) : void();
     default: return;
     }
 }

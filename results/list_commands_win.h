@@ -19,6 +19,7 @@ enum RowCommand : UINT {
     SaveResultsCommand,
     SelectAllCommand,
     BackCommand,
+    ShowBytesCommand,
 };
 
 // What "Compare these two" does with a twin row: the window's drill-down, set once the window is
@@ -28,6 +29,8 @@ extern bool (*compareTwinRow)(HWND mainWindow, int row);
 // and the window's step back to it (false when there was none); set once the window is made.
 extern bool (*canStepBack)();
 extern bool (*stepBack)(HWND mainWindow);
+// What "Show bytes" does with a File-mode row: the window's byte view, set likewise.
+extern bool (*showRunBytes)(HWND mainWindow, int row);
 
 // The menu for the rows selected now, its items enabled as they apply.
 HMENU makeRowMenu();

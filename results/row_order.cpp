@@ -26,13 +26,23 @@ uint32_t percentOf(const RowStore& store, uint32_t row) {
     return percent;
 }
 
+// A run's length, or the Length cell of a row of texts that has one (the bytes past the shorter
+// file), so that such a row takes its place among the runs.
+uint64_t lengthOf(const RowStore& store, uint32_t row) {
+    uint64_t length = storedRunLength(store, row);
+    if (length != 0) return length;
+    for (const char* digit = storedText(store, row, 1); *digit >= '0' && *digit <= '9'; ++digit)
+        length = length * 10 + uint64_t(*digit - '0');
+    return length;
+}
+
 // < 0 when row `a` comes before row `b` in the order `by` (before any reversal), 0 for a tie.
 int64_t compareRows(const RowStore& store, RowOrder by, uint32_t a, uint32_t b) {
     switch (by) {
-    case ByLength:
-        return storedRunLength(store, a) == storedRunLength(store, b)  ? 0
-               : storedRunLength(store, a) > storedRunLength(store, b) ? -1
-                                                                       : 1;
+    case ByLength: {
+        uint64_t lengthA = lengthOf(store, a), lengthB = lengthOf(store, b);
+        return lengthA == lengthB ? 0 : lengthA > lengthB ? -1 : 1;
+    }
     case ByPercent: return int64_t(percentOf(store, b)) - int64_t(percentOf(store, a));
     case ByFileA:
     case ByFileB: {

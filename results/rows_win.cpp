@@ -244,6 +244,9 @@ void takeRowsMessage(WPARAM what, LPARAM request) {
         runInputs.mode = begun.mode;
         copyText(begun.pathA, runInputs.pathA);
         copyText(begun.pathB, runInputs.pathB);
+        bool files = begun.mode == FileMode;
+        runInputs.stampA = files ? stampOfPath(runInputs.pathA) : FileStamp{};
+        runInputs.stampB = files ? stampOfPath(runInputs.pathB) : FileStamp{};
         return emptyResultRows(begun.mode);
     }
     // Owned by the main window, so that it stays above it; the run ends when it is answered.

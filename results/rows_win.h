@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "compare/run.h"
+#include "files/file_stamp.h"
 #include "results/row_store.h"
 
 // Sent by the worker to the list's owner, the main window: wParam RowsEmptied when a run begins
@@ -32,6 +33,8 @@ struct RunInputs {
     uint32_t mode;
     char pathA[TextSize];
     char pathB[TextSize];
+    FileStamp stampA; // in FileMode, the files as the run began: the byte view tells a change
+    FileStamp stampB;
 };
 extern RunInputs runInputs;
 // The mode of the rows the list holds, set whenever it empties.

@@ -87,10 +87,18 @@ std::vector<Row> referenceRows(const std::string& a, const std::string& b, uint3
     *percent = 0;
     if (a.empty() || b.empty()) return {{0, {"End", "", "Fault"}}};
     size_t smaller = std::min(a.size(), b.size()), larger = std::max(a.size(), b.size());
-    std::vector<Row> expected = {
-        {0,
-         {"Start", "",
-          a.size() == b.size() ? "Files are the same size" : "Files are not the same size"}}};
+    auto grouped = [](size_t value) {
+        std::string digits = std::to_string(value), text;
+        for (size_t at = 0; at < digits.size(); ++at) {
+            if (at > 0 && (digits.size() - at) % 3 == 0) text += ',';
+            text += digits[at];
+        }
+        return text;
+    };
+    std::string sizes = a.size() == b.size() ? "Files are the same size"
+                                             : "Files are not the same size: " + grouped(a.size()) +
+                                                   " and " + grouped(b.size()) + " bytes";
+    std::vector<Row> expected = {{0, {"Start", "", sizes}}};
     size_t differing = larger - smaller;
     size_t place = 0;
     while (place < smaller) {
@@ -108,6 +116,10 @@ std::vector<Row> referenceRows(const std::string& a, const std::string& b, uint3
             {uint32_t(expected.size()), {std::to_string(start), std::to_string(length), details}});
     }
     *percent = uint32_t((larger - differing) * 100 / larger);
+    if (larger != smaller)
+        expected.push_back({uint32_t(expected.size()),
+                            {std::to_string(smaller), std::to_string(larger - smaller),
+                             a.size() > b.size() ? "Only in File A" : "Only in File B"}});
     std::string outcome =
         differing == 0 ? "Same" : "Files have " + std::to_string(*percent) + "% in common";
     expected.push_back({uint32_t(expected.size()), {"End", "", outcome}});

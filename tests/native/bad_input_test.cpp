@@ -138,9 +138,6 @@ void makeSparse(const std::string& path, uint64_t size) {
 RecordedRow closingRow(uint32_t index, const std::string& outcome) {
     return {index, "End", "", outcome};
 }
-RecordedRow startRow(bool sameSize) {
-    return {0, "Start", "", sameSize ? "Files are the same size" : "Files are not the same size"};
-}
 RecordedRow searchClosingRow(uint32_t twins) {
     return {twins, "End", std::to_string(twins) + " twins found", ""};
 }
@@ -240,7 +237,7 @@ TEST_F(BadInput, AReadThatFailsSaysSoAfterTheRowsFoundBeforeIt) {
     leavesEverythingAlone([&] { runComparison(FileMode, folder / "a", folder / "b", 7); });
     EXPECT_EQ(recorder.rows,
               (std::vector<RecordedRow>{
-                  startRow(true),
+                  startRow(1, 1),
                   {1, "3", "1", "File A is \"" + a.substr(3, 1) + "\", File B is \"#\""},
                   closingRow(2, "Error reading file")}));
 }
@@ -256,7 +253,7 @@ TEST_F(BadInput, AFileThatGrowsWhileItIsComparedIsNotSame) {
     fileLayer.readAt = readWhileAnotherWrites;
     runComparison(FileMode, folder / "a", folder / "b", 7);
     EXPECT_EQ(recorder.rows,
-              (std::vector<RecordedRow>{startRow(true), closingRow(1, "Error reading file")}));
+              (std::vector<RecordedRow>{startRow(1, 1), closingRow(1, "Error reading file")}));
 }
 
 TEST_F(BadInput, AFileHeldOpenWithoutSharingCannotBeOpened) {
@@ -290,7 +287,7 @@ TEST_F(BadInput, APathOf599CharactersOpensOrSaysItCannot) {
     ASSERT_EQ(longPath.size(), TextSize - 1);
     writeFile(folder / name, someBytes);
     writeFile(folder / "b", someBytes);
-    std::vector<RecordedRow> rows = {startRow(true), closingRow(1, "Same")};
+    std::vector<RecordedRow> rows = {startRow(1, 1), closingRow(1, "Same")};
     if (separator == "\\") rows = {closingRow(0, "Error opening file A")};
     leavesEverythingAlone([&] { runComparison(FileMode, longPath, folder / "b", BlockSize); });
     EXPECT_EQ(recorder.rows, rows);
@@ -429,7 +426,7 @@ TEST_F(BadInput, NamesOutsideTheWesternCodePageAreListedAndCompared) {
         EXPECT_TRUE(fs::exists(rows[twin].first) && fs::exists(rows[twin].second));
     leavesEverythingAlone(
         [&] { runComparison(FileMode, folder / names[0], folder / names[2], 7); });
-    EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{startRow(true), closingRow(1, "Same")}));
+    EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{startRow(1, 1), closingRow(1, "Same")}));
 }
 
 } // namespace

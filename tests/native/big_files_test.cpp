@@ -136,9 +136,7 @@ std::vector<RecordedRow> expectedRows(const BigCase& big, uint64_t* percent) {
         for (uint64_t at = write.place; at <= write.place + write.length(); at += step)
             if (at < smaller) edges.insert(at);
     }
-    std::vector<RecordedRow> rows = {
-        {0, "Start", "",
-         big.sizeA == big.sizeB ? "Files are the same size" : "Files are not the same size"}};
+    std::vector<RecordedRow> rows = {startRow(big.sizeA, big.sizeB)};
     uint64_t differing = larger - smaller, runStart = 0, runLength = 0;
     auto closeRun = [&] {
         if (runLength == 0) return;
@@ -160,6 +158,7 @@ std::vector<RecordedRow> expectedRows(const BigCase& big, uint64_t* percent) {
     closeRun();
     // The sizes here are far below 2^57, so the plain product cannot overflow.
     *percent = (larger - differing) * 100 / larger;
+    if (larger != smaller) rows.push_back(tailRow(uint32_t(rows.size()), big.sizeA, big.sizeB));
     std::string outcome =
         differing == 0 ? "Same" : "Files have " + std::to_string(*percent) + "% in common";
     rows.push_back({uint32_t(rows.size()), "End", "", outcome});

@@ -87,14 +87,19 @@ TEST_F(CompanionTest, ComparesTwoFiles) {
     const Case cases[] = {
         {files / "b", 0, "Start\t\tFiles are the same size\nEnd\t\tSame\n"},
         {files / "c", 1,
-         "Start\t\tFiles are not the same size\n"
+         "Start\t\tFiles are not the same size: 10 and 11 bytes\n"
          "1\t1\tFile A is \"a\", File B is 09h\n"
          "3\t2\tFile A is \"e\\\\\", File B is \"\\\\\\x1B\"\n"
+         "10\t1\tOnly in File B\n"
          "End\t\tFiles have 63% in common\n"},
         {files / "shorter", 1,
-         "Start\t\tFiles are not the same size\nEnd\t\tFiles have 40% in common\n"},
+         "Start\t\tFiles are not the same size: 10 and 4 bytes\n"
+         "4\t6\tOnly in File A\n"
+         "End\t\tFiles have 40% in common\n"},
         {files / "huge", 1,
-         "Start\t\tFiles are not the same size\nEnd\t\tFiles have 0% in common\n"},
+         "Start\t\tFiles are not the same size: 10 and 4,294,967,306 bytes\n"
+         "10\t4294967296\tOnly in File B\n"
+         "End\t\tFiles have 0% in common\n"},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.b);

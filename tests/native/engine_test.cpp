@@ -21,8 +21,8 @@ const FileLayer realLayer = fileLayer;
 // The program's block and tiny ones, so that runs meet block edges everywhere.
 const uint32_t blockSizes[] = {BlockSize, 7, 3, 1};
 
-RecordedRow startRow(bool sameSize) {
-    return {0, "Start", "", sameSize ? "Files are the same size" : "Files are not the same size"};
+RecordedRow sameSizeStart() {
+    return startRow(1, 1);
 }
 RecordedRow runRow(uint32_t index, uint32_t position, uint32_t length, const std::string& a,
                    const std::string& b) {
@@ -46,42 +46,47 @@ struct RowsCase {
 };
 
 const RowsCase rowsCases[] = {
-    {"identical", "hello world", "hello world", {startRow(true), endRow(1, "Same")}},
-    {"a prefix", "abcdef", "abc", {startRow(false), endRow(1, inCommon(50))}},
+    {"identical", "hello world", "hello world", {sameSizeStart(), endRow(1, "Same")}},
+    {"a prefix", "abcdef", "abc", {startRow(6, 3), tailRow(1, 6, 3), endRow(2, inCommon(50))}},
+    {"File B the longer by one byte",
+     "abc",
+     "abcd",
+     {startRow(3, 4), tailRow(1, 3, 4), endRow(2, inCommon(75))}},
     {"one byte",
      "hello world",
      "hellX world",
-     {startRow(true), runRow(1, 4, 1, quoted("o"), quoted("X")), endRow(2, inCommon(90))}},
+     {sameSizeStart(), runRow(1, 4, 1, quoted("o"), quoted("X")), endRow(2, inCommon(90))}},
     {"control bytes in hex",
      "a\nb",
      "a\rb",
-     {startRow(true), runRow(1, 1, 1, "0Ah", "0Dh"), endRow(2, inCommon(66))}},
+     {sameSizeStart(), runRow(1, 1, 1, "0Ah", "0Dh"), endRow(2, inCommon(66))}},
     {"a zero byte ends what a run shows",
      std::string("-a\0c-", 5),
      "-xyz-",
-     {startRow(true), runRow(1, 1, 3, quoted("a"), quoted("xyz")), endRow(2, inCommon(40))}},
+     {sameSizeStart(), runRow(1, 1, 3, quoted("a"), quoted("xyz")), endRow(2, inCommon(40))}},
     {"control bytes inside a run stay as they are",
      "-\x01\x02-",
      "-ab-",
-     {startRow(true), runRow(1, 1, 2, quoted("\x01\x02"), quoted("ab")), endRow(2, inCommon(50))}},
+     {sameSizeStart(), runRow(1, 1, 2, quoted("\x01\x02"), quoted("ab")), endRow(2, inCommon(50))}},
     {"a run over 20 bytes",
      std::string(30, 'a'),
      std::string(25, 'b') + "aaaaa",
-     {startRow(true), runRow(1, 0, 25, quoted(std::string(20, 'a')), quoted(std::string(20, 'b'))),
+     {sameSizeStart(), runRow(1, 0, 25, quoted(std::string(20, 'a')), quoted(std::string(20, 'b'))),
       endRow(2, inCommon(16))}},
     {"a run to the end of the shorter file",
      "abcdef",
      "abcXY",
-     {startRow(false), runRow(1, 3, 2, quoted("de"), quoted("XY")), endRow(2, inCommon(50))}},
+     {startRow(6, 5), runRow(1, 3, 2, quoted("de"), quoted("XY")), tailRow(2, 6, 5),
+      endRow(3, inCommon(50))}},
     {"runs at both ends",
      "XbcdeY",
      "ZbcdeW",
-     {startRow(true), runRow(1, 0, 1, quoted("X"), quoted("Z")),
+     {sameSizeStart(), runRow(1, 0, 1, quoted("X"), quoted("Z")),
       runRow(2, 5, 1, quoted("Y"), quoted("W")), endRow(3, inCommon(66))}},
     {"a single byte each",
      "a",
      "b",
-     {startRow(true), runRow(1, 0, 1, quoted("a"), quoted("b")), endRow(2, inCommon(0))}},
+     {sameSizeStart(), runRow(1, 0, 1, quoted("a"), quoted("b")), endRow(2, inCommon(0))}},
 };
 
 class EngineTest : public testing::Test {
@@ -131,7 +136,7 @@ TEST_F(EngineTest, RunsAroundTheBlockEdgeAreListedWhole) {
             SCOPED_TRACE("run at " + std::to_string(edge.start) + ", blocks of " +
                          std::to_string(blockSize));
             runComparison(FileMode, pathA, pathB, blockSize);
-            EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{startRow(true), run,
+            EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{sameSizeStart(), run,
                                                                endRow(2, inCommon(percent))}));
         }
     }
@@ -141,7 +146,7 @@ TEST_F(EngineTest, RunsAroundTheBlockEdgeAreListedWhole) {
 std::vector<RecordedRow> referenceRows(const std::string& a, const std::string& b,
                                        uint32_t* percent) {
     size_t smaller = std::min(a.size(), b.size()), larger = std::max(a.size(), b.size());
-    std::vector<RecordedRow> rows = {startRow(a.size() == b.size())};
+    std::vector<RecordedRow> rows = {startRow(a.size(), b.size())};
     size_t differing = larger - smaller;
     for (size_t place = 0; place < smaller;) {
         if (a[place] == b[place]) {
@@ -166,6 +171,7 @@ std::vector<RecordedRow> referenceRows(const std::string& a, const std::string& 
         differing += length;
     }
     *percent = uint32_t((larger - differing) * 100 / larger);
+    if (larger != smaller) rows.push_back(tailRow(uint32_t(rows.size()), a.size(), b.size()));
     rows.push_back(endRow(uint32_t(rows.size()), differing == 0 ? "Same" : inCommon(*percent)));
     return rows;
 }
@@ -269,6 +275,34 @@ TEST_F(EngineTest, TheWorkersHandlesReadTheOpenedFileAtAnyOffset) {
     fileLayer.closeFile(again);
 }
 
+// The longer file's extra bytes are one row whatever the block edges: a whole block more, a
+// block and one byte more, with or without a run that reaches the shorter file's end.
+TEST_F(EngineTest, TheBytesPastTheShorterFileAreOneRow) {
+    for (uint32_t blockSize : {BlockSize, 7u, 3u}) {
+        const uint32_t shorter = blockSize == BlockSize ? 2 * BlockSize : 20;
+        const std::string a = patternBytes(shorter);
+        for (uint32_t extra : {blockSize, blockSize + 1}) {
+            for (bool runToTheEnd : {false, true}) {
+                SCOPED_TRACE("blocks of " + std::to_string(blockSize) + ", " +
+                             std::to_string(extra) + " more" + (runToTheEnd ? ", a run" : ""));
+                std::string b = a + std::string(extra, 'z');
+                if (runToTheEnd) b[shorter - 1] = '#';
+                write(a, b);
+                std::vector<RecordedRow> rows = {startRow(shorter, shorter + extra)};
+                if (runToTheEnd)
+                    rows.push_back(
+                        runRow(1, shorter - 1, 1, quoted(a.substr(shorter - 1)), quoted("#")));
+                rows.push_back(tailRow(uint32_t(rows.size()), shorter, shorter + extra));
+                uint64_t common = shorter - runToTheEnd;
+                rows.push_back(endRow(uint32_t(rows.size()),
+                                      inCommon(uint32_t(common * 100 / (shorter + extra)))));
+                runComparison(FileMode, pathA, pathB, blockSize);
+                EXPECT_EQ(recorder.rows, rows);
+            }
+        }
+    }
+}
+
 TEST_F(EngineTest, FilesThatCannotBeComparedGiveOnlyTheClosingRow) {
     ScratchFolder other("engine-other");
     writeFile(other / "empty", "");
@@ -359,7 +393,7 @@ TEST_F(EngineTest, AReadThatFailsOrComesBackShortEndsTheComparison) {
                 replaceRead(read, file, 7);
                 runComparison(FileMode, pathA, pathB, 7, workers);
                 EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{
-                                             startRow(true), runRow(1, 4, 1, "\"X\"", "\"Z\""),
+                                             sameSizeStart(), runRow(1, 4, 1, "\"X\"", "\"Z\""),
                                              endRow(2, "Error reading file")}));
                 EXPECT_EQ(testControl.state.load(), Idle);
             }
@@ -369,17 +403,18 @@ TEST_F(EngineTest, AReadThatFailsOrComesBackShortEndsTheComparison) {
 
 TEST_F(EngineTest, AStopListsWhatTheBlockInHandFound) {
     // Blocks of 7: the first holds a run at 2 and the start of one from 5 to 8, still open when
-    // the stop takes effect, so neither listed nor counted.
-    std::string a(30, 'a'), b = a;
+    // the stop takes effect, so neither listed nor counted. File B's extra byte is counted, but
+    // has no row: the comparison never reached the end of File A.
+    std::string a(30, 'a'), b = a + "z";
     b[2] = b[5] = b[6] = b[7] = b[20] = 'b';
     write(a, b);
     for (uint32_t workers : workerCounts) {
         SCOPED_TRACE(std::to_string(workers) + " workers");
         replaceRead(readThenAbort, &openedB, 0);
-        EXPECT_EQ(runComparison(FileMode, pathA, pathB, 7, workers), 96u);
+        EXPECT_EQ(runComparison(FileMode, pathA, pathB, 7, workers), 93u);
         EXPECT_EQ(recorder.rows,
-                  (std::vector<RecordedRow>{startRow(true), runRow(1, 2, 1, "\"a\"", "\"b\""),
-                                            endRow(2, inCommon(96), true)}));
+                  (std::vector<RecordedRow>{startRow(30, 31), runRow(1, 2, 1, "\"a\"", "\"b\""),
+                                            endRow(2, inCommon(93), true)}));
         // Forgotten before Idle, so that it cannot touch a run started the moment Idle shows.
         EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
         EXPECT_EQ(testControl.stopRequested.load(), 0u);
@@ -417,19 +452,19 @@ TEST_F(EngineTest, AFileThatShrinksDuringTheComparisonEndsWithErrorReadingFile) 
         runComparison(FileMode, pathA, pathB, BlockSize, workers);
         EXPECT_TRUE(shrunk);
         EXPECT_EQ(recorder.rows,
-                  (std::vector<RecordedRow>{startRow(true),
+                  (std::vector<RecordedRow>{sameSizeStart(),
                                             runRow(1, 1000, 1, quoted(a.substr(1000, 1)), "\"#\""),
                                             endRow(2, "Error reading file")}));
     }
 }
 
 TEST_F(EngineTest, AStopDuringTheLastBlockStillListsItsRuns) {
-    write("abcdef", "abcdXY");
+    write("abcdef", "abcdXYZ");
     replaceRead(readThenAbort, &openedA, 0);
     runComparison(FileMode, pathA, pathB, BlockSize);
     EXPECT_EQ(recorder.rows,
-              (std::vector<RecordedRow>{startRow(true), runRow(1, 4, 2, "\"ef\"", "\"XY\""),
-                                        endRow(2, inCommon(66), true)}));
+              (std::vector<RecordedRow>{startRow(6, 7), runRow(1, 4, 2, "\"ef\"", "\"XY\""),
+                                        tailRow(2, 6, 7), endRow(3, inCommon(57), true)}));
 }
 
 int blocksHeld = 0;
@@ -524,7 +559,7 @@ TEST_F(EngineTest, PositionsFrom2GiBUpAreShownWithoutASign) {
     fileLayer.closeFile = closeVirtual;
     runComparison(FileMode, "A", "B", BlockSize);
     EXPECT_EQ(recorder.rows,
-              (std::vector<RecordedRow>{startRow(true), runRow(1, 2147483651u, 1, "00h", "\"x\""),
+              (std::vector<RecordedRow>{sameSizeStart(), runRow(1, 2147483651u, 1, "00h", "\"x\""),
                                         endRow(2, inCommon(99))}));
 }
 

@@ -135,7 +135,8 @@ std::vector<uint32_t> ordered(const RowStore& store, RowOrder by, bool reversed)
     return order;
 }
 
-// Ties keep the order listed, whichever way; the first File-mode row and every closing row stay.
+// Ties keep the order listed, whichever way; the first File-mode row and every closing row stay,
+// and the row of the bytes past the shorter file goes by its Length cell.
 TEST(RowOrder, ColumnsOrderTheRowsBetweenTheFixedOnes) {
     auto twins = freshStore(TextRows);
     storeTextRow(*twins, "b", "x", "96");
@@ -146,6 +147,7 @@ TEST(RowOrder, ColumnsOrderTheRowsBetweenTheFixedOnes) {
     auto runs = freshStore(RunRows);
     storeTextRow(*runs, "Start", nullptr, "Files are the same size");
     for (uint64_t length : {1, 5, 1, 7}) storeRunRow(*runs, runAt(length * 10, length, "a", "b"));
+    storeTextRow(*runs, "80", "6", "Only in File B"); // a text row that has a length
     storeTextRow(*runs, "End", nullptr, "Files have 90% in common");
     const struct {
         const RowStore& store;
@@ -159,7 +161,7 @@ TEST(RowOrder, ColumnsOrderTheRowsBetweenTheFixedOnes) {
         {*twins, ByFileB, false, {3, 0, 2, 1, 4}},
         {*twins, ByPercent, false, {1, 3, 0, 2, 4}},
         {*twins, ByPercent, true, {0, 2, 1, 3, 4}},
-        {*runs, ByLength, false, {0, 4, 2, 1, 3, 5}},
+        {*runs, ByLength, false, {0, 4, 5, 2, 1, 3, 6}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ordered(c.store, c.by, c.reversed), c.order) << c.by << " " << c.reversed;

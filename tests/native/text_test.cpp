@@ -63,6 +63,20 @@ TEST(FormatDecimal, SixtyFourBitValuesGiveAllTheirDigits) {
     }
 }
 
+TEST(FormatGrouped, PutsACommaBeforeEachGroupOfThree) {
+    const struct {
+        uint64_t value;
+        const char* text;
+    } cases[] = {{0, "0"},           {999, "999"},         {1000, "1,000"},
+                 {12345, "12,345"},  {100000, "100,000"}, {1234567, "1,234,567"},
+                 {UINT64_MAX, "18,446,744,073,709,551,615"}};
+    for (const auto& c : cases) {
+        char text[32];
+        formatGrouped(c.value, text);
+        EXPECT_STREQ(text, c.text);
+    }
+}
+
 TEST(FormatHex32, AlwaysEightUpperCaseDigits) {
     const struct {
         uint32_t value;

@@ -1,8 +1,8 @@
 // Poses the real main window in the faces the README shows and saves each as a BMP in the folder
 // given on the command line: the Idle face in File mode, the open-file dialog of field A, a
-// finished Directory search, a File-mode run caught halfway with its figures, the Start button
-// under the pointer, the row menu of a twin row, and the row menu of a pair's comparison with its
-// way back to the search.
+// finished Directory search, a File-mode run caught halfway with its figures, the byte view of a
+// run, the Start button under the pointer, the row menu of a twin row, and the row menu of a
+// pair's comparison with its way back to the search.
 #include <windows.h>
 
 #include <cstdio>
@@ -11,9 +11,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/drilldown_win.h"
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "bytes/byte_view_win.h"
 #include "files/files.h"
 #include "pump.h"
 #include "results/rows_win.h"
@@ -101,14 +103,14 @@ bool saveArea(const std::string& path, HDC source, const RECT& area) {
     return saved;
 }
 
-// The window as the screen shows it, frame and children included.
-bool saveWindow(const std::string& path) {
+// A window as the screen shows it, frame and children included: the main window unless named.
+bool saveWindow(const std::string& path, HWND window = win.mainWindow) {
     RECT outer;
-    GetWindowRect(win.mainWindow, &outer);
-    HDC windowDc = GetWindowDC(win.mainWindow);
+    GetWindowRect(window, &outer);
+    HDC windowDc = GetWindowDC(window);
     bool saved =
         saveArea(path, windowDc, {0, 0, outer.right - outer.left, outer.bottom - outer.top});
-    ReleaseDC(win.mainWindow, windowDc);
+    ReleaseDC(window, windowDc);
     return saved;
 }
 
@@ -139,6 +141,12 @@ void makeSampleFiles() {
     writeFile(Photos + "market.jpg", sampleFile(210000, 3));
     writeFile(Photos + "sunset.jpg", sampleFile(150000, 4));
     writeFile(Photos + "sunset.jpg.bak", sampleFile(150000, 4));
+    std::vector<char> settings = sampleFile(3000, 6), edited = settings;
+    for (size_t place = 1000; place < 1011; ++place) edited[place] = char(edited[place] ^ 0x20);
+    edited[1093] = '\n';
+    edited.resize(2980);
+    writeFile(Photos + "album.dat", settings);
+    writeFile(Photos + "album (edited).dat", edited);
     CreateDirectoryA(Films.c_str(), nullptr);
     writeFile(Films + "Holiday 2006.avi", sampleFile(20000000, 5));
     writeFile(Films + "Holiday 2006 (re-encoded).avi", sampleFile(20000000, 5, 997));
@@ -176,6 +184,22 @@ bool poseFileRun(const std::string& shots) {
     SetEvent(resume);
     bool ended = waitForIdle();
     fileLayer.readBytes = realReadBytes;
+    return saved && ended;
+}
+
+// The byte view of a run, opened on it as Enter opens it, after a File-mode comparison of the
+// album files.
+bool poseByteView(const std::string& shots) {
+    setField(PathAId, Photos + "album.dat");
+    setField(PathBId, Photos + "album (edited).dat");
+    clickAt(startButton().x, startButton().y);
+    bool ended = waitForIdle();
+    pumpMessages(300);
+    HWND view = showRowBytes(win.mainWindow, 1) ? FindWindowA(ByteViewClass, nullptr) : nullptr;
+    if (!view) return false;
+    pumpMessages(300);
+    bool saved = saveWindow(shots + "byte-view.bmp", view);
+    DestroyWindow(view);
     return saved && ended;
 }
 
@@ -275,6 +299,7 @@ int main(int argc, char** argv) {
     bool posed = poseFileMode(shots);
     posed &= poseChooseDialog(shots);
     posed &= poseFileRun(shots);
+    posed &= poseByteView(shots);
     posed &= poseDirectorySearch(shots);
     posed &= poseRowMenu(shots + "row-menu.bmp", 1);
     posed &= poseBackStep(shots);

@@ -102,8 +102,9 @@ TEST_F(BadInputWindow, FilesThatCannotBeComparedSaySo) {
         {"a file of 4 GiB and 10 bytes",
          at("huge"),
          at("a"),
-         {{"Start", "", "Files are not the same size"},
+         {{"Start", "", "Files are not the same size: 4,294,967,306 and 10 bytes"},
           {"0", "10", "File A is \"\", File B is \"some bytes\""},
+          {"10", "4294967296", "Only in File A"},
           {"End", "", "Files have 0% in common"}}},
     };
     ASSERT_EQ(fs::file_size(at("huge")), (uintmax_t(1) << 32) + 10);

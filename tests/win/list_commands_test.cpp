@@ -183,6 +183,7 @@ TEST_F(ListCommands, SeveralRowsAreSelectedWithTheKeysAndCopiedAsShown) {
 TEST_F(ListCommands, TheMenuOffersWhatAppliesInEachMode) {
     std::vector<MenuItem> fileItems = {{"Select &all\tCtrl+A", true},
                                        {"&Copy\tCtrl+C", true},
+                                       {"Show &bytes\tEnter", true},
                                        {"Open containing &folder of File A", true},
                                        {"Open containing f&older of File B", true},
                                        {"&Open File A", true},
@@ -190,6 +191,9 @@ TEST_F(ListCommands, TheMenuOffersWhatAppliesInEachMode) {
                                        {"&Save results...\tCtrl+S", true}};
     compareQuoted();
     selectOnly(1);
+    EXPECT_EQ(menuItems(), fileItems);
+    selectOnly(0); // the Start row has no bytes to show
+    fileItems[2].enabled = false;
     EXPECT_EQ(menuItems(), fileItems);
 
     searchTwins();

@@ -1,6 +1,8 @@
 // Records what the engine hands to its host.
 #include "recorder.h"
 
+#include <algorithm>
+
 #include "compare/run_row.h"
 
 Recorder recorder;
@@ -48,7 +50,29 @@ void finishRows() {
     ++recorder.finishes;
 }
 
+// A size as people read it: 1,000,007.
+std::string grouped(uint64_t value) {
+    std::string digits = std::to_string(value), text;
+    for (size_t at = 0; at < digits.size(); ++at) {
+        if (at > 0 && (digits.size() - at) % 3 == 0) text += ',';
+        text += digits[at];
+    }
+    return text;
+}
+
 } // namespace
+
+RecordedRow startRow(uint64_t sizeA, uint64_t sizeB) {
+    if (sizeA == sizeB) return {0, "Start", "", "Files are the same size"};
+    return {0, "Start", "",
+            "Files are not the same size: " + grouped(sizeA) + " and " + grouped(sizeB) + " bytes"};
+}
+
+RecordedRow tailRow(uint32_t index, uint64_t sizeA, uint64_t sizeB) {
+    return {index, std::to_string(std::min(sizeA, sizeB)),
+            std::to_string(std::max(sizeA, sizeB) - std::min(sizeA, sizeB)),
+            sizeA > sizeB ? "Only in File A" : "Only in File B"};
+}
 
 const RunHost recordingHost = {refreshControls,       clearRows, writeRow, writeRunRow,
                                reportNotEnoughMemory, finishRows};

@@ -14,6 +14,10 @@ struct RecordedRow {
     bool operator==(const RecordedRow&) const = default;
 };
 
+// The "Start" row of two files of these sizes, and the row of the bytes past the shorter one.
+RecordedRow startRow(uint64_t sizeA, uint64_t sizeB);
+RecordedRow tailRow(uint32_t index, uint64_t sizeA, uint64_t sizeB);
+
 // One call of a host operation, with the run's state and stop request as it found them.
 struct HostCall {
     std::string name;

@@ -1,0 +1,104 @@
+// The byte view's portable core: the two files of a comparison open for reading, a screenful of
+// 16-byte lines read on demand, each line as text with its differing bytes marked, and the search
+// for the next or the previous run of differing bytes, made in steps so that a window can stop it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "files/file_stamp.h"
+
+constexpr uint32_t LineBytes = 16;
+constexpr uint32_t MostLines = 512;       // the most lines one screenful holds
+constexpr uint32_t LineTextSize = 512;    // room for one line's text, in UTF-8
+constexpr uint32_t SearchBlock = 1 << 20; // bytes of each file one pass of a search reads
+
+// Why the pair could not be opened, for the user.
+enum PairProblem : uint32_t {
+    PairOpen = 0, // both files are open
+    UnopenedA,    // File A cannot be opened or sized
+    UnopenedB,    // File B cannot be opened or sized
+};
+
+struct BytePair {
+    FileHandle fileA;
+    FileHandle fileB;
+    uint64_t sizeA;
+    uint64_t sizeB;
+    bool changedA; // size or write time differ from those the comparison saw
+    bool changedB;
+};
+
+// Opens both files for reading, with read sharing, and tells whether either changed since the
+// comparison that took `comparedA` and `comparedB`. Holds nothing when it fails.
+PairProblem openPair(BytePair& pair, const char* pathA, const char* pathB,
+                     const FileStamp& comparedA, const FileStamp& comparedB);
+void closePair(BytePair& pair);
+// Bytes of the longer file: the view's extent.
+uint64_t pairLength(const BytePair& pair);
+// The offset of the line that holds `offset`.
+uint64_t lineStart(uint64_t offset);
+
+struct Screen {
+    uint64_t top;   // offset of the first line, a multiple of LineBytes
+    uint32_t lines; // lines held
+    uint32_t gotA;  // bytes of File A held from `top`
+    uint32_t gotB;
+    bool failed; // a read failed: the bytes held are not the file's
+    uint8_t a[MostLines * LineBytes];
+    uint8_t b[MostLines * LineBytes];
+};
+
+// Reads `lines` lines from `top` of both files; false when a read failed.
+bool readScreen(const BytePair& pair, uint64_t top, uint32_t lines, Screen& screen);
+// Bit i set when byte i of the line is marked: the two files differ there, or one has no byte.
+uint32_t lineMarks(const Screen& screen, uint32_t line);
+
+// Where a line's parts stand, in character cells from its start, for files of this length.
+struct LineLayout {
+    uint32_t hexDigits;     // the offset in hexadecimal, at least 8 digits
+    uint32_t decimalDigits; // and in decimal
+    uint32_t sideA;         // first cell of File A's hexadecimal bytes
+    uint32_t sideB;
+    uint32_t cells; // the whole line
+};
+LineLayout layoutFor(uint64_t length);
+// Cells of one side: the bytes in hexadecimal, two spaces, the bytes as text.
+constexpr uint32_t SideHexCells = LineBytes * 3 - 1;
+constexpr uint32_t SideTextAt = SideHexCells + 2;
+// The line as the view shows it: offset in hexadecimal and decimal, then for each file its bytes
+// in hexadecimal and as text (the Western code page; control bytes as dots), a byte a file does
+// not have as blanks. One character cell per byte of text.
+void lineText(const Screen& screen, uint32_t line, const LineLayout& layout, char* text);
+// One byte as the text part shows it, without an end; where the next character goes.
+char* putShownByte(uint8_t value, char* destination);
+
+// A search for the nearest run of differing bytes after or before an offset, in steps. The bytes
+// past the shorter file count as one run from the shorter size, as their row in the list does.
+struct RunSearch {
+    bool forward;
+    uint64_t from;      // the search looks past (or before) this offset
+    uint64_t next;      // forward: where the next block begins; backward: where it ends
+    uint32_t blockSize; // bytes of each file per block
+    uint8_t* blockA;    // blockSize + 1 bytes each: a block and the byte before it
+    uint8_t* blockB;
+    bool over; // nothing more to read
+    bool found;
+    bool failed;     // a read failed
+    uint64_t result; // the run's first byte, once found
+};
+
+// Starts a search from `from`; false when its blocks cannot be had.
+bool beginSearch(RunSearch& search, const BytePair& pair, uint64_t from, bool forward,
+                 uint32_t blockSize);
+// Reads and scans at most about `budget` bytes of each file; true once the search is over.
+bool stepSearch(RunSearch& search, const BytePair& pair, uint64_t budget);
+void endSearch(RunSearch& search);
+
+// The `count` bytes of one file from `first` as hexadecimal text, 16 a line, into `text` (room
+// for count * 3 + 1 bytes); false when a read failed.
+bool bytesAsHex(const BytePair& pair, bool fileB, uint64_t first, uint64_t count, char* text);
+// Room bytesAsHex needs for `count` bytes.
+size_t hexTextRoom(uint64_t count);
+// An offset as the user types it: decimal, or hexadecimal after 0x; false when it is not one.
+bool parseOffset(const char* text, uint64_t* offset);

@@ -1,0 +1,56 @@
+// The block scan: where two blocks of bytes next differ and next agree, a stretch or a word at a
+// time, bytes only at the edges.
+#include "compare/block_scan.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t Stretch = 4096; // equal bytes are skipped this many at a time by memcmp
+
+using Word = uint64_t;
+constexpr Word LowSevens = 0x7F7F7F7F7F7F7F7F;
+
+Word wordAt(const uint8_t* at) {
+    Word word;
+    std::memcpy(&word, at, sizeof word); // one unaligned load
+    return word;
+}
+
+// 0x80 in every byte of `word` that is zero and 0 elsewhere; exact, with no false flags, so the
+// first flag found is the first zero byte whatever the byte order.
+Word zeroBytes(Word word) {
+    return ~(((word & LowSevens) + LowSevens) | word | LowSevens);
+}
+
+// Place, in memory order, of the first non-zero byte of a non-zero word.
+uint32_t firstSetByte(Word word) {
+    if constexpr (std::endian::native == std::endian::little)
+        return uint32_t(std::countr_zero(word)) / 8;
+    else
+        return uint32_t(std::countl_zero(word)) / 8;
+}
+
+} // namespace
+
+// The first place from `at` where the two blocks differ, or `count` when they agree to the end.
+uint32_t firstDifference(const uint8_t* a, const uint8_t* b, uint32_t at, uint32_t count) {
+    while (count - at >= Stretch && std::memcmp(a + at, b + at, Stretch) == 0) at += Stretch;
+    for (; count - at >= sizeof(Word); at += sizeof(Word)) {
+        Word differing = wordAt(a + at) ^ wordAt(b + at);
+        if (differing) return at + firstSetByte(differing);
+    }
+    while (at < count && a[at] == b[at]) ++at;
+    return at;
+}
+
+// The first place from `at` where the two blocks agree, or `count` when they differ to the end.
+uint32_t firstAgreement(const uint8_t* a, const uint8_t* b, uint32_t at, uint32_t count) {
+    for (; count - at >= sizeof(Word); at += sizeof(Word)) {
+        Word agreeing = zeroBytes(wordAt(a + at) ^ wordAt(b + at));
+        if (agreeing) return at + firstSetByte(agreeing);
+    }
+    while (at < count && a[at] != b[at]) ++at;
+    return at;
+}

@@ -1,0 +1,347 @@
+// The byte view on the real main window: opened from a run row, the tail row and the row menu, it
+// shows both files around the run with the differing bytes marked; F7 and Shift+F7 go from run
+// to run across read blocks, Ctrl+G goes past 4 GiB in a sparse pair, Esc stops a long search,
+// Ctrl+C copies the selected bytes, and a file changed since the comparison is pointed out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include "panel_support.h"
+#include "window_runs.h"
+
+#include "app/state.h"
+#include "app/window_state_win.h"
+#include "bytes/byte_view_win.h"
+#include "results/list_commands_win.h"
+#include "results/rows_win.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The views open now, each an owned window of the main window.
+std::vector<HWND> openViews() {
+    std::vector<HWND> views;
+    for (HWND view = FindWindowExA(nullptr, nullptr, ByteViewClass, nullptr); view;
+         view = FindWindowExA(nullptr, view, ByteViewClass, nullptr))
+        if (GetWindow(view, GW_OWNER) == mainWindow()) views.push_back(view);
+    return views;
+}
+
+void closeViews() {
+    for (HWND view : openViews()) DestroyWindow(view);
+}
+
+ByteViewLook lookAt(HWND view) {
+    ByteViewLook look = {};
+    SendMessageA(view, ByteViewLookMessage, 0, reinterpret_cast<LPARAM>(&look));
+    return look;
+}
+
+ByteViewLine lineOf(HWND view, int line) {
+    ByteViewLine shown = {};
+    EXPECT_TRUE(SendMessageA(view, ByteViewLineMessage, line, reinterpret_cast<LPARAM>(&shown)))
+        << "line " << line;
+    return shown;
+}
+
+// A key pressed in the view with Shift and Ctrl held or not.
+void pressInView(HWND view, WPARAM key, bool shift = false, bool control = false) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    BYTE kept[256];
+    std::copy(std::begin(keys), std::end(keys), kept);
+    keys[VK_SHIFT] = keys[VK_LSHIFT] = shift ? 0x80 : 0;
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = control ? 0x80 : 0;
+    SetKeyboardState(keys);
+    SendMessageA(view, WM_KEYDOWN, key, 1);
+    SetKeyboardState(kept);
+}
+
+// F7 (Shift+F7 backward), then the search's end; the caret where it ended.
+uint64_t nextRun(HWND view, bool backward = false) {
+    pressInView(view, VK_F7, backward);
+    EXPECT_TRUE(pumpUntil([&] { return !lookAt(view).searching; }));
+    return lookAt(view).caret;
+}
+
+// Only `row` selected, and focused.
+void focusRow(int row) {
+    LVITEMA state = {};
+    state.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
+    SendMessageA(resultList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
+    state.state = LVIS_FOCUSED | LVIS_SELECTED;
+    SendMessageA(resultList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+}
+
+// A double-click on `row`, as the list reports it; the view it opened, or null.
+HWND doubleClickRow(int row) {
+    focusRow(row);
+    size_t before = openViews().size();
+    NMITEMACTIVATE activation = {};
+    activation.hdr.hwndFrom = resultList;
+    activation.hdr.code = UINT(NM_DBLCLK);
+    activation.iItem = row;
+    SendMessageA(mainWindow(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&activation));
+    std::vector<HWND> views = openViews();
+    return views.size() > before ? views.front() : nullptr;
+}
+
+std::string clipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return "(no clipboard)";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        char bytes[1 << 12] = {};
+        WideCharToMultiByte(CP_UTF8, 0, static_cast<const wchar_t*>(GlobalLock(data)), -1, bytes,
+                            sizeof bytes, nullptr, nullptr);
+        GlobalUnlock(data);
+        text = bytes;
+    }
+    CloseClipboard();
+    return text;
+}
+
+std::string patterned(size_t size) {
+    std::string bytes(size, ' ');
+    for (size_t place = 0; place < size; ++place) bytes[place] = char('a' + place * 7 % 251 % 26);
+    return bytes;
+}
+
+class ByteViewWindow : public testing::Test {
+  protected:
+    void SetUp() override {
+        mainWindow();
+        restoreMainWindow();
+        folder = scratchFolder("byte-view");
+    }
+    void TearDown() override {
+        closeViews();
+        restoreMainWindow();
+    }
+    std::string at(const std::string& name) const { return folder + "\\" + name; }
+    // Compares the pair through the window and gives the rows it listed.
+    std::vector<ListRow> compare(const std::string& a, const std::string& b) {
+        writeFile(at("a"), a);
+        writeFile(at("b"), b);
+        return runThroughWindow(FileMode, at("a"), at("b"));
+    }
+    std::string folder;
+};
+
+// 105 bytes against 100: a run of 3 at 70, and 5 bytes only File B has.
+TEST_F(ByteViewWindow, ARunRowOpensTheViewAtItsRunWithTheDifferencesMarked) {
+    std::string a = patterned(100), b = a + "TAIL!";
+    b[70] = b[71] = b[72] = '#';
+    ASSERT_EQ(compare(a, b),
+              (std::vector<ListRow>{
+                  {"Start", "", "Files are not the same size: 100 and 105 bytes"},
+                  {"70", "3", "File A is \"" + a.substr(70, 3) + "\", File B is \"###\""},
+                  {"100", "5", "Only in File B"},
+                  {"End", "", "Files have 92% in common"}}));
+    HWND view = doubleClickRow(1);
+    ASSERT_TRUE(view);
+    ByteViewLook look = lookAt(view);
+    EXPECT_EQ(look.caret, 70u);
+    EXPECT_EQ(look.top, 0u); // the whole pair fits: its start stays in view
+    EXPECT_STREQ(look.notice, "");
+    // Line 4 holds offsets 64 to 79; the last line the tail, File A's side blank there.
+    ByteViewLine run = lineOf(view, 4), tail = lineOf(view, 6);
+    EXPECT_EQ(std::string(run.text).substr(0, 16), "00000040   64   ");
+    EXPECT_NE(std::string(run.text).find(a.substr(64, 16)), std::string::npos) << run.text;
+    EXPECT_NE(std::string(run.text).find(b.substr(64, 16)), std::string::npos) << run.text;
+    EXPECT_NE(std::string(run.text).find("23 23 23"), std::string::npos) << run.text;
+    EXPECT_EQ(run.marks, 0x1C0u);  // bytes 6, 7 and 8 of the line
+    EXPECT_EQ(tail.marks, 0x1F0u); // 100 to 104, in File B alone
+    EXPECT_NE(std::string(tail.text).find("54 41 49 4C 21  "), std::string::npos) << tail.text;
+    EXPECT_EQ(lineOf(view, 3).marks, 0u);
+    ByteViewLine past = {};
+    EXPECT_FALSE(SendMessageA(view, ByteViewLineMessage, 7, reinterpret_cast<LPARAM>(&past)))
+        << "no line past the longer file";
+
+    // The marked bytes are drawn on amber, and only they.
+    RECT client;
+    GetClientRect(view, &client);
+    Pixels drawn = drawnPixels(client.right, client.bottom, [&](HDC dc) {
+        SendMessageA(view, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    });
+    auto amberIn = [&](int line) {
+        int found = 0;
+        for (int y = look.firstLineY + line * look.lineHeight;
+             y < look.firstLineY + (line + 1) * look.lineHeight && y < drawn.height; ++y)
+            for (int x = 0; x < drawn.width; ++x) found += drawn.at(x, y) == MarkedByteBack;
+        return found;
+    };
+    EXPECT_GT(amberIn(4), 0);
+    EXPECT_GT(amberIn(6), 0);
+    EXPECT_EQ(amberIn(3), 0);
+
+    // The tail row opens a second view, from the row menu's Show bytes.
+    focusRow(2);
+    runRowCommand(mainWindow(), ShowBytesCommand);
+    ASSERT_EQ(openViews().size(), 2u);
+    EXPECT_EQ(lookAt(openViews().front()).caret, 100u);
+    EXPECT_TRUE(IsWindow(view));
+    // Enter on a run row, as the window's keys take it.
+    focusRow(1);
+    SetFocus(resultList);
+    EXPECT_TRUE(offerKey(resultList, VK_RETURN));
+    ASSERT_EQ(openViews().size(), 3u);
+    EXPECT_EQ(lookAt(openViews().front()).caret, 70u);
+    EXPECT_FALSE(doubleClickRow(0)) << "the Start row has no bytes to show";
+    EXPECT_FALSE(doubleClickRow(3)) << "nor the closing row";
+}
+
+TEST_F(ByteViewWindow, F7AndShiftF7GoFromRunToRunAcrossReadBlocks) {
+    std::string a = patterned(3000000), b = a;
+    for (size_t place : {size_t(10), size_t(1500000), size_t(1500001), size_t(2999990)})
+        b[place] = '#';
+    ASSERT_EQ(compare(a, b).size(), 5u);
+    HWND view = doubleClickRow(1);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(nextRun(view), 1500000u);
+    EXPECT_EQ(nextRun(view), 2999990u);
+    ByteViewLook last = lookAt(view);
+    EXPECT_LE(last.top, 2999984u);
+    EXPECT_GT(last.top + last.lines * 16, 2999990u) << "the run is in view";
+    EXPECT_EQ(nextRun(view), 2999990u);
+    EXPECT_STREQ(lookAt(view).notice, "No run of differing bytes after this one.");
+    EXPECT_EQ(nextRun(view, true), 1500000u);
+    EXPECT_EQ(nextRun(view, true), 10u);
+    EXPECT_EQ(nextRun(view, true), 10u);
+    EXPECT_STREQ(lookAt(view).notice, "No run of differing bytes before this one.");
+    // Keys that move: End, then Home; the page keys by a screenful.
+    pressInView(view, VK_END);
+    EXPECT_EQ(lookAt(view).caret, 2999999u);
+    pressInView(view, VK_HOME);
+    EXPECT_EQ(lookAt(view).caret, 0u);
+    EXPECT_EQ(lookAt(view).top, 0u);
+    pressInView(view, VK_NEXT);
+    ByteViewLook paged = lookAt(view);
+    EXPECT_EQ(paged.top, uint64_t(paged.lines) * 16);
+    EXPECT_EQ(paged.caret, paged.top);
+}
+
+TEST_F(ByteViewWindow, CtrlCCopiesTheSelectedBytesOfTheCaretsFile) {
+    std::string a = patterned(64), b = a;
+    b[20] = '#';
+    compare(a, b);
+    HWND view = doubleClickRow(1);
+    ASSERT_TRUE(view);
+    for (int step = 0; step < 3; ++step) pressInView(view, VK_RIGHT, true);
+    pressInView(view, 'C', false, true);
+    EXPECT_EQ(clipboardText(), "6B 72 79 66"); // File A, 20 to 23
+    pressInView(view, VK_TAB);
+    pressInView(view, 'C', false, true);
+    EXPECT_EQ(clipboardText(), "23 72 79 66");
+    ByteViewLook look = lookAt(view);
+    EXPECT_TRUE(look.onFileB);
+    EXPECT_EQ(look.selectionFirst, 20u);
+    EXPECT_EQ(look.selectionCount, 4u);
+}
+
+TEST_F(ByteViewWindow, AFileChangedAfterTheComparisonIsPointedOut) {
+    std::string a = patterned(200), b = a;
+    b[150] = '#';
+    compare(a, b);
+    writeFile(at("b"), b + "grown since");
+    HWND view = doubleClickRow(1);
+    ASSERT_TRUE(view);
+    EXPECT_STREQ(lookAt(view).notice,
+                 "File B has changed since the comparison (size or write time): the rows may no "
+                 "longer match the bytes shown.");
+    // The view reads what the file holds now.
+    bool grown = false;
+    for (int line = 0; line < int(lookAt(view).lines); ++line) {
+        ByteViewLine shown = {};
+        if (SendMessageA(view, ByteViewLineMessage, line, reinterpret_cast<LPARAM>(&shown)))
+            grown |= std::string(shown.text).find("grown si") != std::string::npos;
+    }
+    EXPECT_TRUE(grown);
+}
+
+// Two sparse files of 5 GiB, zero but for one byte of File B just past 4 GiB.
+class ByteViewSparse : public ByteViewWindow {
+  protected:
+    static constexpr uint64_t Size = uint64_t(5) << 30;
+    static constexpr uint64_t Mark = (uint64_t(1) << 32) + 0x20;
+    void SetUp() override {
+        ByteViewWindow::SetUp();
+        for (const char* name : {"a", "b"}) {
+            writeFile(at(name), "");
+            // NTFS allocates every byte of an extended file unless it is marked sparse first.
+            HANDLE file = CreateFileA(at(name).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+            DWORD returned = 0;
+            DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+            CloseHandle(file);
+            fs::resize_file(at(name), Size);
+        }
+        std::fstream(at("b"), std::ios::in | std::ios::out | std::ios::binary).seekp(Mark) << '!';
+        pathA = at("a");
+        pathB = at("b");
+        ByteViewRequest request = {pathA.c_str(),
+                                   pathB.c_str(),
+                                   stampOfPath(pathA.c_str()),
+                                   stampOfPath(pathB.c_str()),
+                                   0,
+                                   96};
+        view = openByteView(mainWindow(), request);
+        ASSERT_TRUE(view);
+    }
+    // Ctrl+G, the offset typed, Enter.
+    void goTo(const char* offset) {
+        pressInView(view, 'G', false, true);
+        HWND field = FindWindowExA(view, nullptr, "Edit", nullptr);
+        ASSERT_TRUE(field && IsWindowVisible(field));
+        SetWindowTextA(field, offset);
+        SendMessageA(field, WM_KEYDOWN, VK_RETURN, 1);
+        EXPECT_FALSE(IsWindowVisible(field));
+    }
+    std::string pathA, pathB;
+    HWND view = nullptr;
+};
+
+TEST_F(ByteViewSparse, CtrlGGoesPast4GiBInDecimalOrHex) {
+    goTo("0x100000020");
+    ByteViewLook look = lookAt(view);
+    EXPECT_EQ(look.caret, Mark);
+    EXPECT_EQ(look.top, Mark - 3 * 16);
+    ByteViewLine marked = lineOf(view, 3);
+    EXPECT_EQ(std::string(marked.text).substr(0, 24), "100000020  4294967328   ");
+    EXPECT_EQ(marked.marks, 1u);
+    goTo("4294967296");
+    EXPECT_EQ(lookAt(view).caret, uint64_t(1) << 32);
+    goTo("0x14000000G");
+    EXPECT_STREQ(lookAt(view).notice,
+                 "Not an offset: type a decimal number, or 0x and hexadecimal digits.");
+    EXPECT_EQ(lookAt(view).caret, uint64_t(1) << 32);
+    goTo("5368709120");
+    EXPECT_STREQ(lookAt(view).notice, "Past the end: the longer file has 5,368,709,120 bytes.");
+    EXPECT_EQ(nextRun(view), Mark);
+}
+
+TEST_F(ByteViewSparse, EscStopsALongSearch) {
+    pressInView(view, VK_F7);
+    ASSERT_TRUE(lookAt(view).searching) << "4 GiB of equal bytes take more than one step";
+    pressInView(view, VK_ESCAPE);
+    ByteViewLook look = lookAt(view);
+    EXPECT_FALSE(look.searching);
+    EXPECT_STREQ(look.notice, "Search stopped.");
+    EXPECT_EQ(look.caret, 0u);
+}
+
+TEST_F(ByteViewSparse, TheViewFollowsItsWindowsDensity) {
+    int height = lookAt(view).lineHeight;
+    RECT place;
+    GetWindowRect(view, &place);
+    SendMessageA(view, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&place));
+    EXPECT_GE(lookAt(view).lineHeight, height * 14 / 10);
+    SendMessageA(view, WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&place));
+    EXPECT_EQ(lookAt(view).lineHeight, height);
+}
+
+} // namespace
