@@ -18,6 +18,9 @@ void writeRow(uint32_t, const char*, const char*, const char*) {
 void writeRunRow(uint32_t, const RunRow&) {
     ++rowsWritten;
 }
+void writeTwinRow(uint32_t, const TwinRow&) {
+    ++rowsWritten;
+}
 void refreshControls(WindowHandle) {}
 void reportNotEnoughMemory() {
     std::fputs("not enough memory\n", stderr);

@@ -42,12 +42,12 @@ struct SearchLimits {
 SearchLimits machineSearchLimits();
 uint32_t searchFolderWith(WindowHandle mainWindow, const SearchLimits& limits);
 
-// The folder search's rows: a twin row for the pair in pathA and pathB, a row for a file that
-// could not be compared (its path, or its name when the path does not fit, and the reason), and
-// the closing row at `index`, after every other row.
-void writeTwinRow(uint32_t index, uint32_t percent);
+// The folder search's rows besides the twins: a row for a file that could not be compared (its
+// path, or its name when the path does not fit, and the reason), and the closing row at
+// `index`, after every other row, with the count and the figures of the sets of identical
+// files in its third cell ("" when there are none).
 void writeUncomparedRow(uint32_t index, const char* path, const char* reason);
-void writeSearchClosingRow(uint32_t index, uint32_t twinCount, bool listed);
+void writeSearchClosingRow(uint32_t index, uint32_t twinCount, bool listed, const char* copies);
 
 // Shared by the two workers. obtainBuffers gets bufferA and bufferB (BufferSize bytes each,
 // zero-filled); when either is refused it tells the user, keeps neither and returns false.

@@ -26,6 +26,19 @@ struct RunRow {
 };
 // Writes row `index`, a run of differing bytes.
 void writeRunRow(uint32_t index, const RunRow& row);
+// A twin row as the folder search finds it, handed over with the sizes the search took from the
+// opened files, so that each host shows them in its own form (the window in a few digits and a
+// unit, the console companion and the saved text in bytes).
+struct TwinRow {
+    const char* fileA;
+    const char* fileB;
+    uint32_t percent;  // in common, at or above the threshold
+    uint32_t copySet;  // the set of identical files both belong to, from 1; 0 for near twins
+    uint64_t sizeA;    // bytes of File A
+    uint64_t sizeB;    // and of File B
+};
+// Writes row `index`, a pair of twins.
+void writeTwinRow(uint32_t index, const TwinRow& row);
 // Shows or hides, enables or disables the path fields for the current run state and mode.
 void refreshControls(WindowHandle window);
 // Tells the user that the comparison blocks could not be obtained.

@@ -11,6 +11,7 @@
 #include "app/state.h"
 #include "compare/engine.h"
 #include "base/text.h"
+#include "twins/copy_sets.h"
 #include "twins/twins.h"
 
 namespace {
@@ -21,6 +22,7 @@ constexpr uint32_t MostWorkers = 64;
 constexpr uint64_t BlockLimit = 0xFFFFFFFFu;
 
 uint32_t lastUncompared = 0;
+CopySets copies; // the sets of identical files the rows have named so far
 
 // One outer file's twins, kept from its judging until its rows are written.
 struct Judged {
@@ -74,6 +76,15 @@ void judgeOuter(Walk& walk, uint32_t worker, uint32_t place) {
     }
 }
 
+void writeTwinOf(const TwinFolder& twins, uint32_t place, uint32_t other, uint32_t percent,
+                 uint32_t index) {
+    TwinRow row = {app.pathA, app.pathB, percent, 0, twins.files[place].size,
+                   twins.files[other].size};
+    if (identicalPair(percent, row.sizeA, row.sizeB))
+        row.copySet = joinCopies(copies, place, other, row.sizeA);
+    writeTwinRow(index, row);
+}
+
 // Writes one outer file's rows; false when they end the search. A stop that came while its
 // pairs were judged ends it after them; a stop as a row is written, at once.
 bool writeOuter(Walk& walk, uint32_t place) {
@@ -82,8 +93,9 @@ bool writeOuter(Walk& walk, uint32_t place) {
     copyText(nameOf(twins, place), app.currentName);
     joinTexts(app.pathA, walk.prefix, app.currentName);
     for (uint32_t twin = 0; twin < judged.twins; ++twin) {
-        joinTexts(app.pathB, walk.prefix, nameOf(twins, judged.found[2 * twin]));
-        writeTwinRow(walk.twinCount++, judged.found[2 * twin + 1]);
+        uint32_t other = judged.found[2 * twin];
+        joinTexts(app.pathB, walk.prefix, nameOf(twins, other));
+        writeTwinOf(twins, place, other, judged.found[2 * twin + 1], walk.twinCount++);
         if (!judged.cut && app.abortRequested) return false;
     }
     app.progressPercent =
@@ -232,6 +244,7 @@ ListingOutcome searchListed(TwinFolder& twins, const char* folder, const SearchL
     if (!joinTexts(prefix, folder, PathSeparator)) return NotListed;
     ListingOutcome listed = listFolder(folder, twins);
     if (listed != Listed) return listed;
+    if (!startCopySets(copies, twins.count)) return NoMemory;
     uint32_t workers =
         std::clamp(limits.workers ? limits.workers : coresOfMachine(), 1u, MostWorkers);
     SearchLimits used = limits;
@@ -246,23 +259,17 @@ ListingOutcome searchListed(TwinFolder& twins, const char* folder, const SearchL
 
 } // namespace
 
-void writeTwinRow(uint32_t index, uint32_t percent) {
-    char digits[12];
-    formatDecimal(percent, digits);
-    writeRow(index, app.pathA, app.pathB, digits);
-}
-
 void writeUncomparedRow(uint32_t index, const char* path, const char* reason) {
     writeRow(index, path, reason, nullptr);
 }
 
 // A folder that cannot be listed must not read like a folder without twins.
-void writeSearchClosingRow(uint32_t index, uint32_t twinCount, bool listed) {
+void writeSearchClosingRow(uint32_t index, uint32_t twinCount, bool listed, const char* copiesFound) {
     char found[TextSize];
     formatDecimal(twinCount, found);
     appendText(found, " twins found");
     writeRow(index, app.abortRequested ? "Aborted" : "End", listed ? found : "Error listing folder",
-             nullptr);
+             listed ? copiesFound : nullptr);
 }
 
 uint32_t uncomparedFiles() {
@@ -295,10 +302,13 @@ uint32_t searchFolderWith(WindowHandle mainWindow, const SearchLimits& limits) {
     uint32_t twinCount = 0;
     ListingOutcome listed = searchListed(twins, folder, limits, &twinCount);
     releaseTwinFolder(twins);
+    char copiesFound[TextSize];
+    describeCopies(copies, copiesFound);
+    releaseCopySets(copies);
     if (listed == NoMemory)
         reportNotEnoughMemory();
     else
-        writeSearchClosingRow(twinCount + lastUncompared, twinCount, listed == Listed);
+        writeSearchClosingRow(twinCount + lastUncompared, twinCount, listed == Listed, copiesFound);
     releaseBuffers();
     finishRows();
     endRun(mainWindow);

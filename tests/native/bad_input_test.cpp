@@ -106,8 +106,8 @@ RecordedRow closingRow(uint32_t index, const std::string& outcome) {
 RecordedRow startRow(bool sameSize) {
     return {0, "Start", "", sameSize ? "Files are the same size" : "Files are not the same size"};
 }
-RecordedRow searchClosingRow(uint32_t twins) {
-    return {twins, "End", std::to_string(twins) + " twins found", ""};
+RecordedRow searchClosingRow(uint32_t twins, const std::string& copies = "") {
+    return {twins, "End", std::to_string(twins) + " twins found", copies};
 }
 
 class BadInput : public testing::Test {
@@ -252,7 +252,9 @@ TEST_F(BadInput, AFileOf4GiBIsCountedButNeverATwin) {
     for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
         leavesEverythingAlone([&] { runSearch(mode, folder.path); });
         EXPECT_EQ(recorder.rows,
-                  (std::vector<RecordedRow>{{0, pair[0], pair[1], "100"}, searchClosingRow(1)}));
+                  (std::vector<RecordedRow>{
+                      {0, pair[0], pair[1], "100"},
+                      searchClosingRow(1, "2 files in 1 set of copies; 10 bytes in extra copies")}));
     }
 }
 
@@ -322,7 +324,7 @@ TEST_F(BadInput, NamesOutsideTheWesternCodePageAreListedAndCompared) {
         for (size_t second = first + 1; second < listed.size(); ++second)
             rows.push_back(
                 {uint32_t(rows.size()), folder / listed[first], folder / listed[second], "100"});
-    rows.push_back(searchClosingRow(3));
+    rows.push_back(searchClosingRow(3, "3 files in 1 set of copies; 20 bytes in extra copies"));
     leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
     EXPECT_EQ(recorder.rows, rows);
     for (size_t twin = 0; twin + 1 < rows.size(); ++twin) // the rows name files that exist

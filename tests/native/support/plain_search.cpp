@@ -13,6 +13,7 @@
 #include "app/state.h"
 #include "compare/engine.h"
 #include "base/text.h"
+#include "twins/copy_sets.h"
 
 namespace {
 
@@ -95,6 +96,19 @@ bool countFiles(const char* folder, const char* prefix, uint32_t* fileCount) {
     return true;
 }
 
+// The sets of identical files, by the places of the files in the listing (from 1).
+CopySets copies;
+
+// The opened file's size; a file that cannot be opened keeps the size it was listed with.
+uint64_t sizeOf(const char* path, const FolderEntry& listed) {
+    uint64_t size = uint64_t(listed.sizeHigh) << 32 | listed.sizeLow;
+    FileHandle file = fileLayer.openForReading(path);
+    if (!file) return size;
+    if (!fileLayer.fileSize(file, &size)) size = 0;
+    fileLayer.closeFile(file);
+    return size;
+}
+
 // Whether pathA and pathB open one file, whatever its names.
 bool oneFile() {
     FileHandle a = fileLayer.openForReading(app.pathA), b = fileLayer.openForReading(app.pathB);
@@ -123,7 +137,11 @@ uint32_t pairWithLaterFiles(WindowHandle mainWindow, const char* folder, const c
         if (oneFile()) continue;
         uint32_t percent = compareFiles(mainWindow);
         if (percent < app.similarityThreshold) continue;
-        writeTwinRow(twinCount++, percent);
+        TwinRow row = {app.pathA, app.pathB, percent, 0, sizeOf(app.pathA, app.outerEntry),
+                       sizeOf(app.pathB, app.innerEntry)};
+        if (identicalPair(percent, row.sizeA, row.sizeB))
+            row.copySet = joinCopies(copies, outerPlace, innerPlace, row.sizeA);
+        writeTwinRow(twinCount++, row);
     } while (fileLayer.nextEntry(listing, &app.innerEntry));
     fileLayer.closeListing(listing);
     return twinCount;
@@ -166,11 +184,15 @@ uint32_t plainSearchFolder(WindowHandle mainWindow) {
     uint32_t fileCount = 0;
     bool listed =
         joinTexts(prefix, folder, PathSeparator) && countFiles(folder, prefix, &fileCount);
+    startCopySets(copies, fileCount + 1);
     uint32_t twinCount = listed ? pairAllFiles(mainWindow, folder, prefix, fileCount) : 0;
+    char copiesFound[TextSize];
+    describeCopies(copies, copiesFound);
+    releaseCopySets(copies);
     uint32_t rows = twinCount;
     for (const auto& [path, reason] : listed ? uncompared : decltype(uncompared){})
         writeUncomparedRow(rows++, path.c_str(), reason.c_str());
-    writeSearchClosingRow(rows, twinCount, listed);
+    writeSearchClosingRow(rows, twinCount, listed, copiesFound);
     releaseBuffers();
     finishRows();
     endRun(mainWindow);

@@ -2,6 +2,7 @@
 #include "recorder.h"
 
 #include "app/state.h"
+#include "base/text.h"
 #include "compare/run_row.h"
 
 Recorder recorder;
@@ -14,9 +15,14 @@ void logCall(const char* name) {
 
 } // namespace
 
+void PrintTo(const RecordedRow& row, std::ostream* out) {
+    *out << row.index << " | " << row.first << " | " << row.second << " | " << row.third;
+}
+
 void clearRows() {
     logCall("clearRows");
     recorder.rows.clear();
+    recorder.twins.clear();
     ++recorder.clears;
 }
 
@@ -33,6 +39,13 @@ void writeRunRow(uint32_t index, const RunRow& row) {
     char position[RunNumberSize], length[RunNumberSize], details[TextSize];
     formatRunCells(row, position, length, details);
     writeRow(index, position, length, details);
+}
+
+void writeTwinRow(uint32_t index, const TwinRow& row) {
+    char percent[12];
+    formatDecimal(row.percent, percent);
+    recorder.twins.push_back({index, row.copySet, row.sizeA, row.sizeB});
+    writeRow(index, row.fileA, row.fileB, percent);
 }
 
 void refreshControls(WindowHandle) {
