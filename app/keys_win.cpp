@@ -7,6 +7,7 @@
 
 #include "app/window_state_win.h"
 #include "app/drilldown_win.h"
+#include "results/list_commands_win.h"
 #include "results/save_win.h"
 #include "panel/panel_win.h"
 
@@ -21,6 +22,7 @@ enum KeyCommand : WORD {
     HelpCommand,
     ChooseCommand, // the Choose button of the field that has the focus
     SaveCommand,   // Save results
+    CopiesCommand, // select the extra copies of every set of identical files
 };
 
 constexpr ACCEL keys[] = {
@@ -28,6 +30,7 @@ constexpr ACCEL keys[] = {
     {FVIRTKEY, VK_ESCAPE, AbortCommand},       {FVIRTKEY, VK_F4, ModeCommand},
     {FVIRTKEY | FCONTROL, 'M', ModeCommand},   {FVIRTKEY, VK_F1, HelpCommand},
     {FVIRTKEY | FCONTROL, 'O', ChooseCommand}, {FVIRTKEY | FCONTROL, 'S', SaveCommand},
+    {FVIRTKEY | FCONTROL, 'D', CopiesCommand},
 };
 
 bool fieldHasFocus() {
@@ -57,6 +60,9 @@ void helpPressed(HWND window) {
 void savePressed(HWND window) {
     saveResults(window);
 }
+void copiesPressed(HWND window) {
+    selectExtraCopies(window);
+}
 void choosePressed(HWND window) {
     carryOut(window, GetFocus() == win.pathFieldB ? ChooseButtonB : ChooseButtonA);
 }
@@ -69,7 +75,7 @@ struct CommandRoute {
 constexpr CommandRoute commands[] = {
     {EnterCommand, enterPressed}, {StartCommand, startPressed}, {AbortCommand, abortPressed},
     {ModeCommand, modePressed},   {HelpCommand, helpPressed},   {ChooseCommand, choosePressed},
-    {SaveCommand, savePressed},
+    {SaveCommand, savePressed},   {CopiesCommand, copiesPressed},
 };
 
 } // namespace

@@ -15,14 +15,15 @@ struct ColumnSpec {
 
 // Widths at 96 dpi. Details, and File A with File B, stretch to fill the list (fitColumns).
 constexpr ColumnSpec fileColumns[] = {{"Position", 65}, {"Length", 65}, {"Details", 360}};
-constexpr ColumnSpec folderColumns[] = {{"File A", 230}, {"File B", 230}, {"%", 40}};
+constexpr ColumnSpec folderColumns[] = {
+    {"File A", 230}, {"File B", 230}, {"%", 40}, {"Set", 40}, {"Size", 75}};
 
 void setColumnWidth(int column, int width) {
     SendMessageA(win.resultList, LVM_SETCOLUMNWIDTH, column, width > 0 ? width : 0);
 }
 
-void insertColumns(const ColumnSpec (&columns)[3]) {
-    for (int place = 0; place < 3; ++place) {
+template <size_t Count> void insertColumns(const ColumnSpec (&columns)[Count]) {
+    for (int place = 0; place < int(Count); ++place) {
         win.columnRecord = {};
         win.columnRecord.mask = LVCF_TEXT | LVCF_WIDTH;
         win.columnRecord.pszText = const_cast<char*>(columns[place].text);
@@ -36,7 +37,7 @@ void insertColumns(const ColumnSpec (&columns)[3]) {
 
 void setupResultColumns(HWND window) {
     emptyResultRows();
-    for (int column = 0; column < 3; ++column) SendMessageA(win.resultList, LVM_DELETECOLUMN, 0, 0);
+    while (SendMessageA(win.resultList, LVM_DELETECOLUMN, 0, 0)) continue;
     if (app.compareMode == FileMode) {
         insertColumns(fileColumns);
         addTip(window, PathAId, "File to be compared (Ctrl+O chooses one, Enter starts)");
@@ -63,10 +64,13 @@ void fitColumns() {
         setColumnWidth(2, room - scaled(fileColumns[0].width) - scaled(fileColumns[1].width));
         return;
     }
-    const int paths = room - scaled(folderColumns[2].width);
+    int paths = room;
+    for (int column = 2; column < TwinColumns; ++column) {
+        setColumnWidth(column, scaled(folderColumns[column].width));
+        paths -= scaled(folderColumns[column].width);
+    }
     setColumnWidth(0, paths / 2);
     setColumnWidth(1, paths - paths / 2);
-    setColumnWidth(2, scaled(folderColumns[2].width));
 }
 
 // The worker calls this as a run starts and ends; the work is done on the interface thread, so

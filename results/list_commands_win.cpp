@@ -97,6 +97,21 @@ void openFile(int row, int side) {
     openInShell(path, nullptr);
 }
 
+bool anySet() {
+    uint32_t rows = shownRows(resultRows);
+    for (uint32_t row = 0; row < rows; ++row)
+        if (storedCopySet(resultRows, row)) return true;
+    return false;
+}
+
+// Row -1: every row.
+void setRowState(int row, UINT mask, UINT value) {
+    LVITEMA state = {};
+    state.stateMask = mask;
+    state.state = value;
+    SendMessageA(win.resultList, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&state));
+}
+
 void addItem(HMENU menu, UINT command, const char* text, bool enabled) {
     AppendMenuA(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), command, text);
 }
@@ -120,6 +135,9 @@ HMENU makeRowMenu() {
     if (folderMode())
         addItem(menu, ComparePairCommand, "Co&mpare these two\tEnter",
                 idle && app.compareMode == DirectoryMode && isTwinRow(row));
+    if (folderMode())
+        addItem(menu, SelectCopiesCommand, "Select e&xtra copies (each set keeps File A)\tCtrl+D",
+                idle && anySet());
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     addItem(menu, SaveResultsCommand, "&Save results...\tCtrl+S", idle);
     return menu;
@@ -156,6 +174,7 @@ void runRowCommand(HWND mainWindow, UINT command) {
     case OpenFileBCommand: return paths ? openFile(row, 1) : void();
     case ComparePairCommand: return isTwinRow(row) ? void(compareRow(mainWindow, row)) : void();
     case SaveResultsCommand: return saveResults(mainWindow);
+    case SelectCopiesCommand: selectExtraCopies(mainWindow); return;
     default: return;
     }
 }
@@ -182,9 +201,38 @@ bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key) {
     }
 }
 
+bool selectExtraCopies(HWND mainWindow) {
+    if (!folderMode() || app.runState != Idle) return false;
+    uint32_t rows = shownRows(resultRows);
+    // Per set, its first listed file: File A of its first row as written, which the search
+    // pairs with every other copy. Texts are kept once, so one file's cells share one place.
+    auto* kept = static_cast<const char**>(std::calloc(size_t(rows) + 1, sizeof(const char*)));
+    if (!kept) {
+        MessageBoxA(mainWindow, "Not enough memory", "Pairmark.exe", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    for (uint32_t row = 0; row < rows; ++row) {
+        uint32_t set = storedCopySet(resultRows, row);
+        if (set && set <= rows && !kept[set]) kept[set] = storedText(resultRows, row, 0);
+    }
+    setRowState(-1, LVIS_SELECTED, 0);
+    int first = -1;
+    for (uint32_t shown = 0; shown < rows; ++shown) {
+        uint32_t row = storedRowAt(shown), set = storedCopySet(resultRows, row);
+        if (!set || set > rows || storedText(resultRows, row, 0) != kept[set]) continue;
+        if (first < 0) first = int(shown);
+        setRowState(int(shown), LVIS_SELECTED, LVIS_SELECTED);
+    }
+    std::free(kept);
+    if (first < 0) return false;
+    setRowState(first, LVIS_FOCUSED, LVIS_FOCUSED);
+    SendMessageA(win.resultList, LVM_ENSUREVISIBLE, first, FALSE);
+    return true;
+}
+
 void showOrderArrows(int orderedColumn, bool up) {
     HWND header = reinterpret_cast<HWND>(SendMessageA(win.resultList, LVM_GETHEADER, 0, 0));
-    for (int column = 0; column < 3; ++column) {
+    for (int column = 0; column < rowColumns(resultRows.shape); ++column) {
         HDITEMA item = {};
         item.mask = HDI_FORMAT;
         SendMessageA(header, HDM_GETITEMA, column, reinterpret_cast<LPARAM>(&item));
@@ -195,7 +243,7 @@ void showOrderArrows(int orderedColumn, bool up) {
 }
 
 void orderByColumn(int column) {
-    if (app.runState != Idle || column < 0 || column > 2) return;
+    if (app.runState != Idle || column < 0 || column >= rowColumns(resultRows.shape)) return;
     RowOrder by;
     bool reversed = false;
     if (folderMode()) {
@@ -213,7 +261,7 @@ void orderByColumn(int column) {
     LVITEMA state = {};
     state.stateMask = LVIS_SELECTED;
     SendMessageA(win.resultList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
-    bool highestFirst = by == ByPercent || by == ByLength;
+    bool highestFirst = by == ByPercent || by == ByLength || by == BySize;
     showOrderArrows(by == FileOrder ? -1 : column, highestFirst == reversed);
 }
 

@@ -114,7 +114,7 @@ LRESULT giveRowCell(NMLVDISPINFOA* request) {
     LVITEMA& item = request->item;
     if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return 0;
     if (item.iItem < 0 || uint32_t(item.iItem) >= shownRows(resultRows) || item.iSubItem < 0 ||
-        item.iSubItem > 2) {
+        item.iSubItem >= rowColumns(resultRows.shape)) {
         item.pszText[0] = '\0';
         return 0;
     }
@@ -136,6 +136,10 @@ void writeRow(uint32_t, const char* first, const char* second, const char* third
 
 void writeRunRow(uint32_t, const RunRow& row) {
     if (!storeRunRow(resultRows, row)) stopForMemory();
+}
+
+void writeTwinRow(uint32_t, const TwinRow& row) {
+    if (!storeTwinRow(resultRows, row)) stopForMemory();
 }
 
 void finishRows() {
