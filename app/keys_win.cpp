@@ -35,7 +35,8 @@ constexpr ACCEL keys[] = {
 
 bool fieldHasFocus() {
     HWND focus = GetFocus();
-    return focus && (focus == win.pathFieldA || focus == win.pathFieldB);
+    return focus && (focus == win.pathFieldA || focus == win.pathFieldB ||
+                     focus == win.thresholdField || focus == win.subfoldersBox);
 }
 
 // Enter in a field starts a run; on a twin row of the result list it compares that pair.

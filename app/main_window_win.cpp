@@ -1,6 +1,7 @@
 // The main window's children, their layout on every resize, tool tips and "On Top Toggle".
 #include "app/frame_win.h"
 
+#include "app/folder_options_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 
@@ -62,6 +63,7 @@ void createChildren(HWND window) {
     win.pathFieldA = createPathField(window, PathAId, 53);
     win.pathFieldB = createPathField(window, PathBId, 75);
     giveFieldsTheirFont();
+    createFolderOptions(window);
 
     // Owner data: the rows stay in the program and the list asks for the cells it paints.
     win.resultList = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
@@ -94,6 +96,7 @@ void layoutChildren(LPARAM size) {
     MoveWindow(win.resultList, 1, panel, listWidth > 0 ? listWidth : 0, listHeight, TRUE);
     MoveWindow(win.pathFieldA, scaled(82), scaled(73), fieldWidth, scaled(20), FALSE);
     MoveWindow(win.pathFieldB, scaled(82), scaled(95), fieldWidth, scaled(20), FALSE);
+    placeFolderOptions(scaled(82), scaled(95), scaled(20));
     fitColumns();
 }
 

@@ -1,6 +1,7 @@
 // What the window shows in each mode: the result columns, field A's tip, the fields' states.
 #include "app/frame_win.h"
 
+#include "app/folder_options_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
@@ -84,15 +85,17 @@ void showRunState(HWND window) {
     const bool fieldBShown = idle && app.compareMode == FileMode; // field B is FileMode's only
     HWND fieldA = GetDlgItem(window, PathAId), fieldB = GetDlgItem(window, PathBId);
     HWND focus = GetFocus();
+    const bool inOptions = focus && (focus == win.subfoldersBox || focus == win.thresholdField);
     // A disabled or hidden field would leave the keys nowhere: during a run the window keeps them
     // (Esc aborts) and hands them back to field A when the run is over.
-    if (!idle && (focus == fieldA || focus == fieldB))
+    if (!idle && (focus == fieldA || focus == fieldB || inOptions))
         SetFocus(window);
-    else if (!fieldBShown && focus == fieldB)
+    else if ((!fieldBShown && focus == fieldB) || (app.compareMode == FileMode && inOptions))
         SetFocus(fieldA);
     EnableWindow(fieldA, idle);
     ShowWindow(fieldB, fieldBShown ? SW_SHOWNORMAL : SW_HIDE);
     EnableWindow(fieldB, fieldBShown);
+    showFolderOptions(app.compareMode != FileMode, idle);
     if (idle && GetFocus() == window) SetFocus(fieldA);
     showRunFace(window);
 }

@@ -3,6 +3,7 @@
 #include "panel/panel_win.h"
 
 #include "about/about_win.h"
+#include "app/folder_options_win.h"
 #include "app/frame_win.h"
 #include "app/path_entry_win.h"
 #include "app/state.h"
@@ -53,7 +54,7 @@ void startRun(HWND window) {
         beginRun(window, compareFiles);
         return;
     }
-    app.similarityThreshold = 95;
+    if (!takeFolderOptions(window)) return;
     beginRun(window, searchFolder);
 }
 
