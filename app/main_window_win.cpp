@@ -63,7 +63,6 @@ void createChildren(HWND window) {
     win.pathFieldA = createPathField(window, PathAId, 53);
     win.pathFieldB = createPathField(window, PathBId, 75);
     giveFieldsTheirFont();
-    createFolderOptions(window);
 
     // Owner data: the rows stay in the program and the list asks for the cells it paints.
     win.resultList = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
@@ -79,6 +78,7 @@ void createChildren(HWND window) {
                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                         nullptr, nullptr, win.instance, nullptr);
     addTip(window, PathBId, "File to be compared (Ctrl+O chooses one, Enter starts)");
+    createFolderOptions(window);
     setupResultColumns(window);
 }
 

@@ -105,7 +105,8 @@ TEST_F(LongPaths, RunsTakeTheWholePath) {
               (ListRow{"End", "", "Same"}));
     EXPECT_EQ(
         runThroughWindow(DirectoryMode, deep),
-        (std::vector<ListRow>{{deep + "\\a", deep + "\\b", "100"}, {"End", "1 twins found", ""}}));
+        (std::vector<ListRow>{{deep + "\\a", deep + "\\b", "100"},
+                              {"End", "1 twins found", "2 files in 1 set of copies; 10 bytes in extra copies"}}));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // which field shows and takes input, and moving between the fields with the keyboard.
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include <cstdlib>
 
 #include "harness.h"
@@ -20,7 +22,7 @@ class Modes : public testing::Test {
 
 using Titles = std::vector<std::string>;
 const Titles fileTitles = {"Position", "Length", "Details"};
-const Titles folderTitles = {"File A", "File B", "%"};
+const Titles folderTitles = {"File A", "File B", "%", "Set", "Size"};
 
 std::vector<int> columnWidths() {
     std::vector<int> widths;
@@ -86,14 +88,16 @@ TEST_F(Modes, TheColumnsFillTheListInEveryModeAtEverySize) {
             for (int row = 0; row < 40; ++row) addListRow("a row");
             pumpMessages(20);
             std::vector<int> widths = columnWidths();
-            ASSERT_EQ(widths.size(), 3u);
-            EXPECT_EQ(widths[0] + widths[1] + widths[2], roomForColumns());
+            ASSERT_EQ(widths.size(), mode == FileMode ? 3u : 5u);
+            EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), roomForColumns());
             if (mode == FileMode) {
                 EXPECT_EQ(widths[0], 65);
                 EXPECT_EQ(widths[1], 65);
             } else {
                 EXPECT_LE(std::abs(widths[0] - widths[1]), 1) << "the two paths share the room";
                 EXPECT_EQ(widths[2], 40);
+                EXPECT_EQ(widths[3], 40);
+                EXPECT_EQ(widths[4], 75);
                 EXPECT_TRUE(size.cx < 1200 || widths[0] > 500) << "twin paths use a wide window";
             }
             EXPECT_FALSE(GetWindowLongPtrA(win.resultList, GWL_STYLE) & WS_HSCROLL);
@@ -159,10 +163,12 @@ TEST_F(Modes, TabAndShiftTabGoRoundTheFieldsAndTheList) {
 }
 
 TEST_F(Modes, TabPassesOverFieldBWhileItIsHiddenOrDisabled) {
-    switchTo(DirectoryMode);
+    switchTo(DirectoryMode); // the folder options stand in its place
     SetFocus(win.pathFieldA);
-    EXPECT_TRUE(offerKey(win.pathFieldA, VK_TAB));
-    EXPECT_EQ(GetFocus(), win.resultList);
+    for (HWND next : {win.subfoldersBox, win.thresholdField, win.resultList}) {
+        EXPECT_TRUE(offerKey(GetFocus(), VK_TAB));
+        EXPECT_EQ(GetFocus(), next);
+    }
     switchTo(FileMode);
     EnableWindow(win.pathFieldB, FALSE);
     SetFocus(win.pathFieldA);
