@@ -20,11 +20,6 @@ const char PostalDetails[] = "Tarrow Software\r\n"
 
 namespace {
 
-void openWithShell(const char* target, const char* parameters) {
-    // The shell shows its own message for what it cannot open; its result tells us nothing more.
-    ShellExecuteA(nullptr, nullptr, target, parameters, nullptr, SW_SHOWNORMAL);
-}
-
 const char OpenDirsTip[] = "Opens the directory where the program was installed as well as the "
                            "directory where the program data is stored.";
 const char ProgramHeading[] = "Location of program:\r\n";
@@ -124,8 +119,6 @@ void aboutCommand(HWND dialog, int id) {
 }
 
 } // namespace
-
-void (*openInShell)(const char* target, const char* parameters) = openWithShell;
 
 void openHelp() {
     char page[TextSize];

@@ -3,10 +3,7 @@
 
 #include <windows.h>
 
-// Everything the program opens in the shell (the help page, folders, links, the compared files
-// and their folders) goes through this one function, so that tests can put a recorder in its
-// place. `parameters` (or null) go to the program `target` names.
-extern void (*openInShell)(const char* target, const char* parameters);
+#include "results/shell_win.h"
 
 // The About dialog's template and the ids of its controls.
 constexpr int AboutDialogId = 1025;

@@ -7,16 +7,17 @@
 #include "app/window_state_win.h"
 #include "compare/engine.h"
 #include "panel/panel_win.h"
+#include "results/rows_win.h"
 
 namespace {
 
 void readCell(int row, int column, char* text) {
-    win.rowRecord = {};
-    win.rowRecord.iSubItem = column;
-    win.rowRecord.pszText = text;
-    win.rowRecord.cchTextMax = TextSize;
+    LVITEMA cell = {};
+    cell.iSubItem = column;
+    cell.pszText = text;
+    cell.cchTextMax = TextSize;
     text[0] = '\0';
-    SendMessageA(win.resultList, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&win.rowRecord));
+    SendMessageA(resultList, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&cell));
 }
 
 void comparePair(HWND mainWindow, const char* fileA, const char* fileB) {
@@ -25,8 +26,8 @@ void comparePair(HWND mainWindow, const char* fileA, const char* fileB) {
     repaintPanel(mainWindow);
     SetDlgItemTextA(mainWindow, PathAId, fileA);
     SetDlgItemTextA(mainWindow, PathBId, fileB);
-    GetDlgItemTextA(mainWindow, PathAId, app.pathA, TextSize);
-    GetDlgItemTextA(mainWindow, PathBId, app.pathB, TextSize);
+    GetDlgItemTextA(mainWindow, PathAId, app.request.pathA, TextSize);
+    GetDlgItemTextA(mainWindow, PathBId, app.request.pathB, TextSize);
     beginRun(mainWindow, compareFiles);
 }
 
@@ -34,7 +35,7 @@ void comparePair(HWND mainWindow, const char* fileA, const char* fileB) {
 
 bool compareRow(HWND mainWindow, int row) {
     // The list, pathA and pathB belong to a running worker; only Directory rows hold a pair.
-    if (app.compareMode != DirectoryMode || app.runState != Idle || row < 0) return false;
+    if (app.compareMode != DirectoryMode || app.control.state != Idle || row < 0) return false;
     char fileA[TextSize], fileB[TextSize];
     readCell(row, 0, fileA);
     readCell(row, 1, fileB);
@@ -47,7 +48,7 @@ LRESULT openResultPair(HWND mainWindow, UINT message, WPARAM first, LPARAM secon
     const NMHDR* header = reinterpret_cast<const NMHDR*>(second);
     if (header->code != UINT(NM_DBLCLK)) return DefWindowProcA(mainWindow, message, first, second);
     // A double-click gives its row the focus first; below the rows it takes the last focused one.
-    compareRow(mainWindow, int(SendMessageA(win.resultList, LVM_GETNEXTITEM, WPARAM(-1),
+    compareRow(mainWindow, int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1),
                                             MAKELPARAM(LVNI_FOCUSED, 0))));
     return 0;
 }

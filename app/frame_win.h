@@ -3,8 +3,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "app/folders.h"
-#include "compare/host.h"
 
 // Start-up: folders, icons, bitmaps, the window class and the shown main window.
 void startUp();
@@ -36,10 +37,11 @@ void changeDpi(HWND window, uint32_t dpi, const RECT& suggested);
 void setupResultColumns(HWND window);
 // Widens or narrows the stretching columns so that the columns fill the list's width.
 void fitColumns();
-// refreshControls(WindowHandle) is declared with the engine's host operations; it sends this
-// message, whose handler showRunState enables, shows and hides the fields, keeps the focus where
+// refreshControls sends this message, on the worker as a run starts and ends, and from the mode
+// switch; its handler showRunState enables, shows and hides the fields, keeps the focus where
 // keys still work and brings the panel's face in line with the run state.
 constexpr UINT RunStateMessage = WM_APP + 20;
+void refreshControls(HWND window);
 void showRunState(HWND window);
 
 // The keys: one accelerator table, translated by the message loop's key step before the dialog

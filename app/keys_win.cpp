@@ -10,6 +10,7 @@
 #include "results/list_commands_win.h"
 #include "results/save_win.h"
 #include "panel/panel_win.h"
+#include "results/rows_win.h"
 
 namespace {
 
@@ -42,9 +43,9 @@ bool fieldHasFocus() {
 // Enter in a field starts a run; on a twin row of the result list it compares that pair.
 void enterPressed(HWND window) {
     if (fieldHasFocus()) carryOut(window, StartButton);
-    if (GetFocus() == win.resultList)
+    if (GetFocus() == resultList)
         compareRow(window,
-                   int(SendMessageA(win.resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED)));
+                   int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED)));
 }
 void startPressed(HWND window) {
     carryOut(window, StartButton);

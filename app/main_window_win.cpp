@@ -4,6 +4,9 @@
 #include "app/folder_options_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "app/drilldown_win.h"
+#include "results/list_commands_win.h"
+#include "results/rows_win.h"
 
 namespace {
 
@@ -65,12 +68,14 @@ void createChildren(HWND window) {
     giveFieldsTheirFont();
 
     // Owner data: the rows stay in the program and the list asks for the cells it paints.
-    win.resultList = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
-                                     WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT |
-                                         LVS_SHAREIMAGELISTS | LVS_OWNERDATA,
-                                     0, 0, 0, 0, window, nullptr, win.instance, nullptr);
-    SendMessageA(win.resultList, LVM_SETEXTENDEDLISTVIEWSTYLE, ~WPARAM(0),
+    resultList = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
+                                 WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT |
+                                     LVS_SHAREIMAGELISTS | LVS_OWNERDATA,
+                                 0, 0, 0, 0, window, nullptr, win.instance, nullptr);
+    SendMessageA(resultList, LVM_SETEXTENDEDLISTVIEWSTYLE, ~WPARAM(0),
                  LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
+    listedRun = &app.control;
+    compareTwinRow = compareRow;
 
     addOnTopItem(window);
     app.compareMode = FileMode;
@@ -93,7 +98,7 @@ void layoutChildren(LPARAM size) {
     // The list alone repaints what it gains: the main window's own repaint on resizing does not
     // reach into it (seen under Wine), so a grown or restored list would show the panel's pattern
     // until something else redrew it. The fields redraw themselves on every size change.
-    MoveWindow(win.resultList, 1, panel, listWidth > 0 ? listWidth : 0, listHeight, TRUE);
+    MoveWindow(resultList, 1, panel, listWidth > 0 ? listWidth : 0, listHeight, TRUE);
     MoveWindow(win.pathFieldA, scaled(82), scaled(73), fieldWidth, scaled(20), FALSE);
     MoveWindow(win.pathFieldB, scaled(82), scaled(95), fieldWidth, scaled(20), FALSE);
     placeFolderOptions(scaled(82), scaled(95), scaled(20));

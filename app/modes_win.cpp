@@ -20,7 +20,7 @@ constexpr ColumnSpec folderColumns[] = {
     {"File A", 230}, {"File B", 230}, {"%", 40}, {"Set", 40}, {"Size", 75}};
 
 void setColumnWidth(int column, int width) {
-    SendMessageA(win.resultList, LVM_SETCOLUMNWIDTH, column, width > 0 ? width : 0);
+    SendMessageA(resultList, LVM_SETCOLUMNWIDTH, column, width > 0 ? width : 0);
 }
 
 template <size_t Count> void insertColumns(const ColumnSpec (&columns)[Count]) {
@@ -29,7 +29,7 @@ template <size_t Count> void insertColumns(const ColumnSpec (&columns)[Count]) {
         win.columnRecord.mask = LVCF_TEXT | LVCF_WIDTH;
         win.columnRecord.pszText = const_cast<char*>(columns[place].text);
         win.columnRecord.cx = scaled(columns[place].width);
-        SendMessageA(win.resultList, LVM_INSERTCOLUMNA, place,
+        SendMessageA(resultList, LVM_INSERTCOLUMNA, place,
                      reinterpret_cast<LPARAM>(&win.columnRecord));
     }
 }
@@ -37,8 +37,8 @@ template <size_t Count> void insertColumns(const ColumnSpec (&columns)[Count]) {
 } // namespace
 
 void setupResultColumns(HWND window) {
-    emptyResultRows();
-    while (SendMessageA(win.resultList, LVM_DELETECOLUMN, 0, 0)) continue;
+    emptyResultRows(app.compareMode);
+    while (SendMessageA(resultList, LVM_DELETECOLUMN, 0, 0)) continue;
     if (app.compareMode == FileMode) {
         insertColumns(fileColumns);
         addTip(window, PathAId, "File to be compared (Ctrl+O chooses one, Enter starts)");
@@ -54,9 +54,9 @@ void setupResultColumns(HWND window) {
 // with the rows then takes that room, and no horizontal bar appears.
 void fitColumns() {
     RECT inside;
-    if (!GetClientRect(win.resultList, &inside)) return;
+    if (!GetClientRect(resultList, &inside)) return;
     int room = inside.right;
-    if (!(GetWindowLongPtrA(win.resultList, GWL_STYLE) & WS_VSCROLL))
+    if (!(GetWindowLongPtrA(resultList, GWL_STYLE) & WS_VSCROLL))
         room -= systemMetric(SM_CXVSCROLL);
     // The fixed columns too, for a window whose density has changed.
     if (app.compareMode == FileMode) {
@@ -74,14 +74,14 @@ void fitColumns() {
     setColumnWidth(1, paths - paths / 2);
 }
 
-// The worker calls this as a run starts and ends; the work is done on the interface thread, so
-// that the focus (which belongs to that thread) can move and the panel shows the new face at once.
+// The work is done on the interface thread, so that the focus (which belongs to that thread) can
+// move and the panel shows the new face at once.
 void refreshControls(HWND window) {
     SendMessageA(window, RunStateMessage, 0, 0);
 }
 
 void showRunState(HWND window) {
-    const bool idle = app.runState == Idle;
+    const bool idle = app.control.state == Idle;
     const bool fieldBShown = idle && app.compareMode == FileMode; // field B is FileMode's only
     HWND fieldA = GetDlgItem(window, PathAId), fieldB = GetDlgItem(window, PathBId);
     HWND focus = GetFocus();

@@ -21,7 +21,6 @@ constexpr int PanelHeight = 120;
 struct WindowState {
     HINSTANCE instance;
     HWND mainWindow;
-    HWND resultList;
     HWND pathFieldA;
     HWND pathFieldB;
     HWND tooltipWindow; // the program's one tool-tip control
@@ -63,8 +62,8 @@ struct WindowState {
     uint32_t clientHeight;
 
     OPENFILENAMEA openFileRecord;
+    char chosenFile[TextSize]; // the open-file dialog's last answer, where the next one starts
     LVCOLUMNA columnRecord;
-    LVITEMA rowRecord; // the one record through which result rows are written and read
 
     char programFolder[TextSize]; // the executable's folder, ending in a backslash
     char dataFolder[TextSize];    // the folder for the user's data, ending in a backslash

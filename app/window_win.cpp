@@ -5,7 +5,7 @@
 #include "app/path_entry_win.h"
 #include "app/window_state_win.h"
 #include "results/list_commands_win.h"
-#include "results/list_win.h"
+#include "app/list_win.h"
 #include "results/rows_win.h"
 #include "panel/panel_win.h"
 
@@ -47,7 +47,7 @@ LRESULT onNotify(HWND window, UINT message, WPARAM first, LPARAM second) {
 // The result list's menu; the list's own default handling sends it for a right-click, Shift+F10
 // and the Menu key.
 LRESULT onContextMenu(HWND window, UINT message, WPARAM from, LPARAM where) {
-    if (reinterpret_cast<HWND>(from) != win.resultList)
+    if (reinterpret_cast<HWND>(from) != resultList)
         return DefWindowProcA(window, message, from, where);
     showRowMenu(window, where);
     return 0;
@@ -127,8 +127,8 @@ LRESULT onDropFiles(HWND window, UINT, WPARAM drop, LPARAM) {
     return 0;
 }
 
-LRESULT onRows(HWND, UINT, WPARAM what, LPARAM) {
-    takeRowsMessage(what);
+LRESULT onRows(HWND, UINT, WPARAM what, LPARAM request) {
+    takeRowsMessage(what, request);
     return 0;
 }
 

@@ -64,21 +64,9 @@ char* copyLeft(const char* source, char* destination, uint32_t n) {
     return destination;
 }
 
-void copyMid(const char* source, char* destination, uint32_t offset, uint32_t n) {
-    copyLeft(source + offset, destination, n);
-}
-
 char* copyTail(const char* source, char* destination, uint32_t n) {
     uint32_t length = textLength(source);
     copyText(source + (n < length ? length - n : 0), destination);
-    return destination;
-}
-
-char* reverseText(const char* source, char* destination) {
-    uint32_t length = textLength(source);
-    for (uint32_t place = 0; place < length; ++place)
-        destination[place] = source[length - 1 - place];
-    destination[length] = '\0';
     return destination;
 }
 

@@ -23,12 +23,8 @@ char* appendText(char* destination, const char* source);
 void copyText(const char* source, char* destination);
 // Copies exactly the first `n` bytes (zero bytes among them) and ends the copy after them.
 char* copyLeft(const char* source, char* destination, uint32_t n);
-// Copies `n` bytes from `offset` (from 0) and ends the copy after them.
-void copyMid(const char* source, char* destination, uint32_t offset, uint32_t n);
 // Copies the last `n` bytes and the terminator; the whole source when `n` reaches its length.
 char* copyTail(const char* source, char* destination, uint32_t n);
-// Copies `source` reversed.
-char* reverseText(const char* source, char* destination);
 // Bytes before the terminator.
 uint32_t textLength(const char* text);
 // `first` followed by `second` into `destination` when the join fits a text of TextSize bytes

@@ -2,40 +2,50 @@
 // time it beside pairmark-cli twins: prints the closing row's count.
 #include <cstdio>
 
-#include "app/state.h"
+#include "compare/run.h"
 #include "base/text.h"
 #include "plain_search.h"
 
 namespace {
+
 uint32_t rowsWritten;
-}
 
 // The host: rows are only counted, and nothing else is shown.
-void clearRows() {}
-void writeRow(uint32_t, const char*, const char*, const char*) {
+void clearRows(const RunRequest&) {}
+bool writeRow(uint32_t, const char*, const char*, const char*) {
     ++rowsWritten;
+    return true;
 }
-void writeRunRow(uint32_t, const RunRow&) {
+bool writeRunRow(uint32_t, const RunRow&) {
     ++rowsWritten;
+    return true;
 }
-void writeTwinRow(uint32_t, const TwinRow&) {
+bool writeTwinRow(uint32_t, const TwinRow&) {
     ++rowsWritten;
+    return true;
 }
-void refreshControls(WindowHandle) {}
+void refreshControls() {}
 void reportNotEnoughMemory() {
     std::fputs("not enough memory\n", stderr);
 }
 void finishRows() {}
+
+const RunHost countingHost = {refreshControls, clearRows,  writeRow,  writeRunRow,
+                              writeTwinRow,    reportNotEnoughMemory, finishRows};
+RunRequest request;
+RunControl control;
+
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fputs("usage: plain_twins FOLDER\n", stderr);
         return 2;
     }
-    joinTexts(app.pathA, argv[1], "");
-    app.compareMode = DirectoryMode;
-    app.similarityThreshold = 95;
-    app.runState = Running;
-    std::printf("%u twins found\n", plainSearchFolder(nullptr));
+    joinTexts(request.pathA, argv[1], "");
+    request.mode = DirectoryMode;
+    request.threshold = DefaultThreshold;
+    prepareRun(control);
+    std::printf("%u twins found\n", plainSearchFolder({&request, &control, &countingHost}));
     return 0;
 }

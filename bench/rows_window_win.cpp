@@ -13,6 +13,9 @@
 #include "base/text.h"
 #include "app/workers_win.h"
 #include "pump.h"
+#include "results/rows_win.h"
+#include "compare/engine.h"
+#include "twins/search.h"
 
 namespace {
 
@@ -31,11 +34,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     startUp();
-    copyText(argv[1], app.pathA);
-    copyText(argv[2], app.pathB);
+    copyText(argv[1], app.request.pathA);
+    copyText(argv[2], app.request.pathB);
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
-    app.runState = Running; // as the Start command begins a run, the progress timer included
+    app.control.state = Running; // as the Start command begins a run, the progress timer included
     SetTimer(win.mainWindow, ProgressTimer, 100, nullptr);
     if (!startWorker(compareFiles, win.mainWindow)) return 2;
     if (!waitForIdle(600000)) {
@@ -43,7 +46,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     double seconds = secondsSince(start);
-    int rows = int(SendMessageA(win.resultList, LVM_GETITEMCOUNT, 0, 0));
+    int rows = int(SendMessageA(resultList, LVM_GETITEMCOUNT, 0, 0));
     std::printf("%d rows in %.3f s: %.0f rows/s\n", rows, seconds, rows / seconds);
     QueryPerformanceCounter(&start);
     app.compareMode = DirectoryMode; // as the mode switch empties the list

@@ -18,9 +18,10 @@
 #include <unistd.h>
 #endif
 
-#include "app/state.h"
 #include "cli/console.h"
 #include "compare/engine.h"
+#include "files/files.h"
+#include "twins/search.h"
 #include "base/text.h"
 
 namespace {
@@ -106,31 +107,31 @@ int trouble(const char* reason, const char* subject = "") {
 // Stopping, also sees why.
 void onInterrupt(int) {
     std::signal(SIGINT, SIG_DFL); // a second Ctrl+C ends the program at once
-    app.abortRequested = 1;
-    uint32_t running = Running;
-    app.runState.compare_exchange_strong(running, Stopping);
+    requestStop(consoleRun.control);
 }
 
 void showProgress(bool withName) {
     std::lock_guard<std::mutex> hold(consoleRun.terminal);
     wipeProgressLine();
     // The worker may be writing the name meanwhile; a torn name shows for 100 ms at most.
-    std::string name = withName ? escapedCell(app.currentName, NameCell, false).substr(0, 70) : "";
-    std::fprintf(stderr, "%3u%% %s", std::min(app.progressPercent.load(), 99u), name.c_str());
+    std::string name =
+        withName ? escapedCell(consoleRun.control.currentName, NameCell, false).substr(0, 70) : "";
+    std::fprintf(stderr, "%3u%% %s", std::min(consoleRun.control.progressPercent.load(), 99u),
+                 name.c_str());
     consoleRun.progressLineVisible = true;
 }
 
 // Runs `entry` on a thread of its own, while this one shows progress on a terminal; false, with
 // the system's reason given, when the thread cannot be started (no memory for its stack, or no
 // process left under the user's limit).
-bool runEngine(uint32_t (*entry)(WindowHandle), bool withName, uint32_t* result) {
+bool runEngine(uint32_t (*entry)(const Run&), bool withName, uint32_t* result) {
     std::mutex doneLock;
     std::condition_variable doneSignal;
     bool done = false;
     std::thread worker;
     try {
         worker = std::thread([&] {
-            *result = entry(nullptr);
+            *result = entry({&consoleRun.request, &consoleRun.control, &consoleHost});
             std::lock_guard<std::mutex> hold(doneLock);
             done = true;
             doneSignal.notify_one();
@@ -167,7 +168,7 @@ bool hasComparableSize(const char* path) {
 
 // Names the file or files that do not open, as the closing row does.
 int openTrouble(const char* fileA, const char* fileB) {
-    bool opensA = opens(app.pathA), opensB = opens(app.pathB);
+    bool opensA = opens(consoleRun.request.pathA), opensB = opens(consoleRun.request.pathB);
     if (!opensA && !opensB)
         return trouble("cannot open either file: ", (std::string(fileA) + ", " + fileB).c_str());
     return trouble("cannot open ", opensA ? fileB : fileA);
@@ -177,7 +178,9 @@ int compareStatus(uint32_t percent, const char* fileA, const char* fileB) {
     if (consoleRun.memoryRefused) return trouble("not enough memory");
     switch (consoleRun.endState) {
     case OpenError: return openTrouble(fileA, fileB);
-    case Fault: return trouble("file is empty: ", hasComparableSize(app.pathA) ? fileB : fileA);
+    case Fault:
+        return trouble("file is empty: ",
+                       hasComparableSize(consoleRun.request.pathA) ? fileB : fileA);
     case ReadError: return trouble("a read failed or came back short, or a size could not be told");
     default: break;
     }
@@ -193,7 +196,8 @@ int searchStatus(uint32_t twins, const char* folder, bool recursive) {
                        folder);
     if (twins == FolderNotListed) return trouble("cannot list the folder ", folder);
     if (consoleRun.aborted) return trouble("interrupted");
-    if (uint32_t left = uncomparedFiles()) { // each has its row; the answer is not whole
+    if (uint32_t left =
+            consoleRun.control.uncompared) { // each has its row; the answer is not whole
         char count[12];
         formatDecimal(left, count);
         return trouble(count,
@@ -215,7 +219,7 @@ struct CommandLine {
     bool csv;           // --csv
     bool sets;          // twins --sets
     bool thresholdGiven;
-    uint32_t threshold; // twins --threshold N, 95 unless given
+    uint32_t threshold; // twins --threshold N, DefaultThreshold unless given
     const char* operands[2];
 };
 
@@ -236,7 +240,7 @@ bool readCommandLine(int argc, char** argv, CommandLine* line) {
     if (argc < 2) return false;
     line->compare = std::strcmp(argv[1], "compare") == 0;
     if (!line->compare && std::strcmp(argv[1], "twins") != 0) return false;
-    line->threshold = 95;
+    line->threshold = DefaultThreshold;
     int at = 2;
     for (; at < argc && argv[at][0] == '-' && argv[at][1] == '-'; ++at) {
         const char* option = argv[at];
@@ -301,14 +305,13 @@ int main(int argc, char** argv) {
         writeOutput(line.compare ? "Position,Length,Details\r\n"
                     : line.sets  ? "Set,Size,Path\r\n"
                                  : "File A,File B,%,Set,Size\r\n");
-    // As the Start command sets up a run.
-    takePath(line.operands[0], app.pathA);
-    if (line.compare) takePath(line.operands[1], app.pathB);
-    app.compareMode = line.compare ? FileMode : line.quick ? QuickDirMode : DirectoryMode;
-    app.similarityThreshold = line.threshold;
-    app.searchSubfolders = line.recursive;
-    app.progressPercent = 0;
-    app.runState = Running;
+    RunRequest& request = consoleRun.request;
+    takePath(line.operands[0], request.pathA);
+    if (line.compare) takePath(line.operands[1], request.pathB);
+    request.mode = line.compare ? FileMode : line.quick ? QuickDirMode : DirectoryMode;
+    request.threshold = line.threshold;
+    request.subfolders = line.recursive;
+    prepareRun(consoleRun.control);
     std::signal(SIGINT, onInterrupt);
     uint32_t result = 0;
     if (!runEngine(line.compare ? compareFiles : searchFolder, !line.compare, &result))

@@ -6,11 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/state.h"
 #include "cli/console.h"
 #include "base/csv.h"
 #include "base/text.h"
-#include "compare/host.h"
 #include "compare/run_row.h"
 
 ConsoleRun consoleRun;
@@ -109,9 +107,7 @@ std::string tabbedLine(const char* const* cells, uint32_t count) {
 void noteOutput(bool written) {
     if (written || consoleRun.outputError != 0) return;
     consoleRun.outputError = errno != 0 ? errno : EIO;
-    app.abortRequested = 1;
-    uint32_t running = Running;
-    app.runState.compare_exchange_strong(running, Stopping);
+    requestStop(consoleRun.control);
 }
 
 } // namespace
@@ -132,9 +128,9 @@ void wipeProgressLine() {
     consoleRun.progressLineVisible = false;
 }
 
-void clearRows() {}
-
 namespace {
+
+void clearRows(const RunRequest&) {}
 
 void printCells(const char* const* cells, uint32_t count) {
     std::lock_guard<std::mutex> hold(consoleRun.terminal);
@@ -189,22 +185,25 @@ void printSets() {
     }
 }
 
-} // namespace
-
-void writeRow(uint32_t, const char* first, const char* second, const char* third) {
+// A failed write has stopped the run already, with its reason kept, so every row is taken.
+bool writeRow(uint32_t, const char* first, const char* second, const char* third) {
     lastRowAborted = first && std::strcmp(first, "Aborted") == 0;
     if (consoleRun.sets) {
         if (!isClosing(first)) reportUncompared(first, second);
-        return;
+        return true;
     }
     const char* const cells[MostCells] = {first, second, third, nullptr, nullptr};
     printCells(cells, consoleRun.columns);
+    return true;
 }
 
 // Sizes in bytes, one figure for two files of one size.
-void writeTwinRow(uint32_t, const TwinRow& row) {
+bool writeTwinRow(uint32_t, const TwinRow& row) {
     lastRowAborted = false;
-    if (consoleRun.sets) return keepInSet(row);
+    if (consoleRun.sets) {
+        keepInSet(row);
+        return true;
+    }
     char percent[12], copySet[12] = "", sizes[48];
     formatDecimal(row.percent, percent);
     if (row.copySet) formatDecimal(row.copySet, copySet);
@@ -216,15 +215,16 @@ void writeTwinRow(uint32_t, const TwinRow& row) {
     }
     const char* const cells[MostCells] = {row.fileA, row.fileB, percent, copySet, sizes};
     printCells(cells, MostCells);
+    return true;
 }
 
-void writeRunRow(uint32_t index, const RunRow& row) {
+bool writeRunRow(uint32_t index, const RunRow& row) {
     char position[RunNumberSize], length[RunNumberSize], details[TextSize];
     formatRunCells(row, position, length, details);
-    writeRow(index, position, length, details);
+    return writeRow(index, position, length, details);
 }
 
-void refreshControls(WindowHandle) {}
+void refreshControls() {}
 
 void reportNotEnoughMemory() {
     consoleRun.memoryRefused = true;
@@ -236,5 +236,10 @@ void finishRows() {
     flushOutput();
     consoleRun.ended = true;
     consoleRun.aborted = lastRowAborted;
-    consoleRun.endState = app.runState;
+    consoleRun.endState = consoleRun.control.state;
 }
+
+} // namespace
+
+const RunHost consoleHost = {refreshControls, clearRows,  writeRow,  writeRunRow,
+                             writeTwinRow,    reportNotEnoughMemory, finishRows};

@@ -6,8 +6,8 @@
 #include <bit>
 #include <cstring>
 
-#include "app/state.h"
 #include "base/percent.h"
+#include "files/files.h"
 #include "base/text.h"
 
 namespace {
@@ -21,13 +21,16 @@ constexpr uint32_t SmallestPass = 4096; // but no less than this
 // positions and counts are 64-bit, so files of any size compare; within a block the scan works
 // on 32-bit places, so the 64-bit sums are made once per run and per block, never per byte.
 struct Comparison {
-    bool listing;                // FileMode: every run becomes a row
+    const Run* job;   // the run this comparison is
+    uint8_t* bufferA; // block buffers, BufferSize bytes each
+    uint8_t* bufferB;
     uint64_t larger;             // the larger of the two sizes (equal sizes: both)
     uint64_t smaller;            // the smaller size: the bytes compared
     uint64_t differing;          // bytes not in common: the size difference and every run closed
     uint64_t position;           // offset, in both files, of the first byte of the block in hand
     uint64_t runStart;           // offset of the open run's first byte
     uint64_t runLength;          // length of the open run so far; 0 when no run is open
+    uint64_t bytesRemaining;     // bytes still to compare
     uint8_t firstA[DetailLimit]; // the open run's first bytes, kept across block edges
     uint8_t firstB[DetailLimit];
     uint32_t rowCount; // rows listed, the "Start" row included: the next row's index
@@ -88,11 +91,11 @@ void listRun(Comparison& run) {
     uint32_t kept = shownBytes(run.runLength);
     std::memcpy(row.firstA, run.firstA, kept);
     std::memcpy(row.firstB, run.firstB, kept);
-    writeRunRow(run.rowCount++, row);
+    writeRunRow(*run.job, run.rowCount++, row);
 }
 
 void closeRun(Comparison& run) {
-    if (run.listing) listRun(run);
+    listRun(run);
     run.differing += run.runLength;
     run.runLength = 0;
 }
@@ -131,14 +134,13 @@ bool readBlock(FileHandle file, uint8_t* into, uint32_t count) {
 }
 
 void showProgress(const Comparison& run) {
-    app.progressPercent = wholePercent(run.smaller - app.bytesRemaining, run.smaller);
+    run.job->control->progressPercent = wholePercent(run.smaller - run.bytesRemaining, run.smaller);
 }
 
-// The bytes a pass of the block loop reads from each file. A file run reads at most 1% of the
-// data per pass, so that its progress never jumps by more than 1; files smaller than 100
-// passes of SmallestPass take fewer, larger steps, over in a moment. The rows do not depend on it.
+// The bytes a pass of the block loop reads from each file: at most 1% of the data, so that the
+// progress never jumps by more than 1; files smaller than 100 passes of SmallestPass take fewer,
+// larger steps, over in a moment. The rows do not depend on it.
 uint32_t passSize(const Comparison& run, uint32_t blockSize) {
-    if (!run.listing) return blockSize;
     uint64_t share = std::max<uint64_t>(run.smaller / ProgressSteps, SmallestPass);
     return uint32_t(std::min<uint64_t>(share, blockSize));
 }
@@ -146,21 +148,22 @@ uint32_t passSize(const Comparison& run, uint32_t blockSize) {
 // Reads and scans both files to the end of the smaller one, block by block, until every byte is
 // examined (Stopping), a read fails or comes back short (ReadError) or the user stops the run.
 void compareContents(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize) {
+    RunControl& control = *run.job->control;
     uint32_t pass = passSize(run, blockSize);
     do {
-        uint32_t count = uint32_t(std::min<uint64_t>(pass, app.bytesRemaining));
+        uint32_t count = uint32_t(std::min<uint64_t>(pass, run.bytesRemaining));
         // A short block would be compared against whatever the buffers held before.
-        if (!readBlock(fileA, app.bufferA, count) || !readBlock(fileB, app.bufferB, count)) {
-            app.runState = ReadError;
+        if (!readBlock(fileA, run.bufferA, count) || !readBlock(fileB, run.bufferB, count)) {
+            control.state = ReadError;
             return;
         }
-        scanBlock(run, app.bufferA, app.bufferB, count);
-        app.bytesRemaining -= count;
-        if (run.listing) showProgress(run);
-    } while (app.bytesRemaining != 0 && app.runState == Running);
-    if (app.bytesRemaining != 0) return; // stopped by the user: the open run's end is unknown
+        scanBlock(run, run.bufferA, run.bufferB, count);
+        run.bytesRemaining -= count;
+        showProgress(run);
+    } while (run.bytesRemaining != 0 && control.state == Running);
+    if (run.bytesRemaining != 0) return; // stopped by the user: the open run's end is unknown
     if (run.runLength != 0) closeRun(run);
-    app.runState = Stopping;
+    control.state = Stopping;
 }
 
 // Takes both sizes: ReadError when the system cannot tell either, Fault when either file is
@@ -168,26 +171,23 @@ void compareContents(Comparison& run, FileHandle fileA, FileHandle fileB, uint32
 bool takeSizes(Comparison& run, FileHandle fileA, FileHandle fileB) {
     uint64_t sizeA = 0, sizeB = 0;
     if (!fileLayer.fileSize(fileA, &sizeA) || !fileLayer.fileSize(fileB, &sizeB)) {
-        app.runState = ReadError;
+        run.job->control->state = ReadError;
         return false;
     }
     if (!comparableSize(sizeA) || !comparableSize(sizeB)) {
-        app.runState = Fault;
+        run.job->control->state = Fault;
         return false;
     }
     run.larger = std::max(sizeA, sizeB);
     run.smaller = std::min(sizeA, sizeB);
     run.differing = run.larger - run.smaller;
-    app.bytesRemaining = run.smaller;
+    run.bytesRemaining = run.smaller;
     return true;
 }
 
 void compareOpenFiles(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize) {
-    if (run.listing)
-        writeRow(run.rowCount++, "Start", nullptr,
-                 run.differing == 0 ? "Files are the same size" : "Files are not the same size");
-    // Quick Dir reads no pair of unequal size; the state stays Running, so the pair gives 0.
-    if (app.compareMode == QuickDirMode && run.larger != run.smaller) return;
+    writeRow(*run.job, run.rowCount++, "Start", nullptr,
+             run.differing == 0 ? "Files are the same size" : "Files are not the same size");
     compareContents(run, fileA, fileB, blockSize);
 }
 
@@ -197,7 +197,7 @@ const char* unopenedFiles(const Comparison& run) {
 }
 
 void describeOutcome(const Comparison& run, char* text) {
-    switch (app.runState) {
+    switch (run.job->control->state) {
     case Fault: return copyText("Fault", text);
     case OpenError: return copyText(unopenedFiles(run), text);
     case ReadError: return copyText("Error reading file", text);
@@ -210,22 +210,32 @@ void describeOutcome(const Comparison& run, char* text) {
     appendText(appendText(text, percent), "% in common");
 }
 
-bool beginListing(WindowHandle mainWindow) {
-    refreshControls(mainWindow);
-    clearRows();
-    if (obtainBuffers()) return true;
-    finishRows();
-    endRun(mainWindow);
+void releaseBuffers(Comparison& run) {
+    releaseBytes(run.bufferA);
+    releaseBytes(run.bufferB);
+}
+
+bool beginListing(Comparison& run) {
+    const Run& job = *run.job;
+    job.host->refreshControls();
+    job.host->clearRows(*job.request);
+    run.bufferA = fileLayer.obtainBlock(BufferSize);
+    run.bufferB = run.bufferA ? fileLayer.obtainBlock(BufferSize) : nullptr;
+    if (run.bufferB) return true;
+    releaseBuffers(run);
+    job.host->reportNotEnoughMemory();
+    job.host->finishRows();
+    endRun(job);
     return false;
 }
 
-void endListing(const Comparison& run, WindowHandle mainWindow) {
+void endListing(const Comparison& run) {
     char outcome[TextSize];
     describeOutcome(run, outcome);
-    writeRow(run.rowCount, app.abortRequested ? "Aborted" : "End", nullptr, outcome);
-    releaseBuffers();
-    finishRows();
-    endRun(mainWindow);
+    const Run& job = *run.job;
+    writeRow(job, run.rowCount, job.control->stopRequested ? "Aborted" : "End", nullptr, outcome);
+    job.host->finishRows();
+    endRun(job);
 }
 
 } // namespace
@@ -234,52 +244,29 @@ bool comparableSize(uint64_t size) {
     return size != 0;
 }
 
-bool obtainBuffers() {
-    app.bufferA = fileLayer.obtainBlock(BufferSize);
-    app.bufferB = app.bufferA ? fileLayer.obtainBlock(BufferSize) : nullptr;
-    if (app.bufferB) return true;
-    reportNotEnoughMemory();
-    releaseBuffers();
-    return false;
-}
-
-void releaseBuffers() {
-    if (app.bufferA) fileLayer.releaseBlock(app.bufferA);
-    if (app.bufferB) fileLayer.releaseBlock(app.bufferB);
-    app.bufferA = app.bufferB = nullptr;
-}
-
-void endRun(WindowHandle mainWindow) {
-    // The request is forgotten before Idle shows: from Idle on, the user may start the next run
-    // and press Abort at once, and forgetting the request after that would lose the press.
-    app.abortRequested = 0;
-    app.runState = Idle;
-    refreshControls(mainWindow);
-}
-
-uint32_t compareFilesInBlocks(WindowHandle mainWindow, uint32_t blockSize) {
+uint32_t compareFilesInBlocks(const Run& job, uint32_t blockSize) {
+    // The state is Running already, set so by whoever started the run, or Stopping when a stop
+    // came before this thread got going: setting Running here would lose that press.
     Comparison run = {};
-    run.listing = app.compareMode == FileMode;
-    // Each pair of a search starts Running after the last pair's end state. A file run is Running
-    // already, set so by whoever started it, or Stopping when Abort was pressed before this
-    // thread got going: setting Running here would lose that press.
-    if (!run.listing) app.runState = Running;
-    if (run.listing && !beginListing(mainWindow)) return 0;
-    FileHandle fileA = fileLayer.openForReading(app.pathA);
-    FileHandle fileB = fileLayer.openForReading(app.pathB); // both opened before either is judged
+    run.job = &job;
+    if (!beginListing(run)) return 0;
+    FileHandle fileA = fileLayer.openForReading(job.request->pathA);
+    FileHandle fileB = fileLayer.openForReading(job.request->pathB); // both before either is judged
     run.unopenedA = !fileA;
     run.unopenedB = !fileB;
     if (!fileA || !fileB)
-        app.runState = OpenError;
+        job.control->state = OpenError;
     else if (takeSizes(run, fileA, fileB))
         compareOpenFiles(run, fileA, fileB, std::clamp(blockSize, 1u, BlockSize));
     if (fileA) fileLayer.closeFile(fileA);
     if (fileB) fileLayer.closeFile(fileB);
-    uint32_t result = app.runState == Stopping ? percentInCommon(run.larger, run.differing) : 0;
-    if (run.listing) endListing(run, mainWindow);
+    releaseBuffers(run);
+    uint32_t result =
+        job.control->state == Stopping ? percentInCommon(run.larger, run.differing) : 0;
+    endListing(run);
     return result;
 }
 
-uint32_t compareFiles(WindowHandle mainWindow) {
-    return compareFilesInBlocks(mainWindow, BlockSize);
+uint32_t compareFiles(const Run& run) {
+    return compareFilesInBlocks(run, BlockSize);
 }

@@ -2,7 +2,7 @@
 // the console companion and the tests.
 #pragma once
 
-#include "compare/host.h"
+#include "compare/run.h"
 
 // Room for the position or the length: the 20 digits of the largest 64-bit value and the end.
 constexpr uint32_t RunNumberSize = 21;

@@ -63,3 +63,11 @@ struct FileLayer {
 };
 
 extern FileLayer fileLayer;
+
+// The most bytes one block holds: obtainBlock takes a 32-bit size.
+constexpr uint64_t BlockLimit = 0xFFFFFFFFu;
+// A zero-filled block of `bytes` through the layer, at least one byte so that a need of none is
+// never taken for a refusal; null past BlockLimit or without the memory.
+uint8_t* obtainBytes(uint64_t bytes);
+// Gives back a block the layer obtained; null is no block.
+void releaseBytes(void* block);

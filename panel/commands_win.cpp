@@ -8,10 +8,12 @@
 #include "app/path_entry_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
-#include "results/rows_win.h"
 #include "app/workers_win.h"
+#include "compare/engine.h"
+#include "results/rows_win.h"
+#include "twins/search.h"
 
-bool (*launchWorker)(uint32_t (*entry)(WindowHandle), HWND mainWindow) = startWorker;
+bool (*launchWorker)(uint32_t (*entry)(const Run&), HWND mainWindow) = startWorker;
 
 namespace {
 
@@ -23,12 +25,12 @@ void invalidateTop(HWND window, LONG height) {
     InvalidateRect(window, &area, TRUE);
 }
 
-// Both Choose buttons start the open-file dialog from pathA, and take its answer from there; the
-// answer goes to the field of the button that was clicked.
+// Both Choose buttons start the open-file dialog from its last answer; the answer goes to the
+// field of the button that was clicked.
 void choosePath(HWND window, int fieldId) {
     if (app.compareMode == FileMode) {
-        if (chooseFile(window, app.pathA, AllFiles) == 1)
-            SetDlgItemTextA(window, fieldId, app.pathA);
+        if (chooseFile(window, win.chosenFile, AllFiles) == 1)
+            SetDlgItemTextA(window, fieldId, win.chosenFile);
         return;
     }
     char folder[TextSize];
@@ -47,24 +49,15 @@ bool readField(HWND window, int id, char* path) {
 }
 
 void startRun(HWND window) {
-    emptyResultRows();
-    if (!readField(window, PathAId, app.pathA)) return;
+    emptyResultRows(app.compareMode);
+    if (!readField(window, PathAId, app.request.pathA)) return;
     if (app.compareMode == FileMode) {
-        if (!readField(window, PathBId, app.pathB)) return;
+        if (!readField(window, PathBId, app.request.pathB)) return;
         beginRun(window, compareFiles);
         return;
     }
     if (!takeFolderOptions(window)) return;
     beginRun(window, searchFolder);
-}
-
-// Any run under way answers: between two pairs of a folder search the state is the last pair's
-// end state, and the search looks at the request before its next entry. The state itself moves
-// only from Running, so a state the worker has just set, Idle above all, is never overwritten.
-void requestAbort() {
-    app.abortRequested = 1;
-    uint32_t expected = Running;
-    app.runState.compare_exchange_strong(expected, Stopping);
 }
 
 } // namespace
@@ -73,16 +66,15 @@ void repaintPanel(HWND window) {
     invalidateTop(window, scaled(PanelHeight));
 }
 
-void beginRun(HWND window, uint32_t (*entry)(WindowHandle)) {
+void beginRun(HWND window, uint32_t (*entry)(const Run&)) {
+    app.request.mode = app.compareMode;
     // A press that came as the last run was ending, after it had forgotten its request, may
     // still stand; it must not stop this one.
-    app.abortRequested = 0;
-    app.runState = Running;
+    prepareRun(app.control);
     SetTimer(window, ProgressTimer, 100, nullptr);
-    app.progressPercent = 0;
     showRunFace(window); // "Abort" at once, so a second click at once aborts
     if (launchWorker(entry, window)) return;
-    app.runState = Idle;
+    app.control.state = Idle;
     showRunFace(window);
     MessageBoxA(window, "The comparison could not be started.", "Pairmark.exe",
                 MB_OK | MB_ICONERROR);
@@ -93,7 +85,7 @@ void beginRun(HWND window, uint32_t (*entry)(WindowHandle)) {
 // belong to the worker. A dialog takes the pointer away from the panel, so what was lit goes dark
 // when it returns: no later release may meet a light the user no longer sees.
 void carryOut(HWND window, PanelElement element) {
-    const bool idle = app.runState == Idle;
+    const bool idle = app.control.state == Idle;
     switch (element) {
     case ChooseButtonA:
     case ChooseButtonB:
@@ -107,7 +99,7 @@ void carryOut(HWND window, PanelElement element) {
         if (idle) startRun(window);
         return;
     case AbortButton:
-        if (!idle) requestAbort();
+        if (!idle) requestStop(app.control);
         return;
     case AboutButton:
         if (!idle || win.aboutOpen) return;
@@ -119,7 +111,7 @@ void carryOut(HWND window, PanelElement element) {
 }
 
 void showRunFace(HWND window) {
-    const uint32_t running = app.runState != Idle;
+    const uint32_t running = app.control.state != Idle;
     if (!running) KillTimer(window, ProgressTimer);
     if (running == win.runFaceShown) return;
     RECT panel = {0, 0, LONG(win.clientWidth), scaled(PanelHeight)};
@@ -128,7 +120,7 @@ void showRunFace(HWND window) {
 
 void progressTick(HWND window, WPARAM timerId) {
     if (timerId != ProgressTimer) return;
-    if (app.runState != Idle) {
+    if (app.control.state != Idle) {
         invalidateTop(window, scaled(60)); // the strip, the name, Abort and the top of the column
         return;
     }

@@ -85,10 +85,10 @@ void drawFieldLabels(HDC dc) {
 // The strip's right edge for the current progress. A worker that has compared everything writes
 // 100; the panel never shows more than 99, and cuts the stored value down to that.
 uint32_t stripEdge(uint32_t stripWidth, uint32_t* percent) {
-    uint32_t seen = app.progressPercent;
+    uint32_t seen = app.control.progressPercent;
     if (seen > 99) {
         // Only a value still above 99 is replaced, so a newer one the worker wrote stays.
-        app.progressPercent.compare_exchange_strong(seen, 99);
+        app.control.progressPercent.compare_exchange_strong(seen, 99);
         *percent = 99;
         return stripWidth;
     }
@@ -120,8 +120,8 @@ void drawProgress(HDC dc) {
         // inside the buffer whatever it holds at that moment.
         char name[TextSize];
         uint32_t length = 0;
-        while (length < TextSize - 1 && app.currentName[length] != '\0') ++length;
-        copyLeft(app.currentName, name, length);
+        while (length < TextSize - 1 && app.control.currentName[length] != '\0') ++length;
+        copyLeft(app.control.currentName, name, length);
         drawLine(dc, name, scaled(3), scaled(30), int(stripWidth), scaled(50));
     }
 }
@@ -158,7 +158,7 @@ void paintPanel(HWND window) {
 }
 
 bool paintPanelContent(HDC dc) {
-    const bool idle = app.runState == Idle; // one reading of the state for the whole face
+    const bool idle = app.control.state == Idle; // one reading of the state for the whole face
     if (int(win.clientWidth) < scaled(NarrowestPanel)) return !idle;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));

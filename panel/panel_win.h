@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "compare/host.h"
+#include "compare/run.h"
 
 // The kinds of panel element drawPanelButton can put on the screen.
 enum ButtonKind : uint32_t {
@@ -52,12 +52,12 @@ PanelElement elementAt(uint32_t x, uint32_t y, bool idleFace);
 // command does not fit the run state does nothing.
 void carryOut(HWND window, PanelElement element);
 
-// Starts a run of `entry` (compareFiles or searchFolder) on a worker, as Start and the drill-down
-// do once pathA (and pathB) hold its paths: Running, the progress timer, progress 0. A worker
-// that cannot be started leaves the program Idle and tells the user.
-void beginRun(HWND window, uint32_t (*entry)(WindowHandle));
+// Starts a run of `entry` (compareFiles or searchFolder) on a worker in the window's mode, as
+// Start and the drill-down do once app.request holds its paths: Running, the progress timer,
+// progress 0. A worker that cannot be started leaves the program Idle and tells the user.
+void beginRun(HWND window, uint32_t (*entry)(const Run&));
 // Starts the worker thread; a test may put a failing one in its place.
-extern bool (*launchWorker)(uint32_t (*entry)(WindowHandle), HWND mainWindow);
+extern bool (*launchWorker)(uint32_t (*entry)(const Run&), HWND mainWindow);
 // Repaints the whole panel, erased: for what a mode change or a run's end must remove.
 void repaintPanel(HWND window);
 // Brings the panel's face in line with the run state at once, not at the timer's next tick.

@@ -115,7 +115,7 @@ PanelElement elementAt(uint32_t x, uint32_t y, bool idleFace) {
 
 void trackPointer(HWND window, LPARAM position) {
     watchForLeaving(window);
-    PanelElement element = elementUnder(position, app.runState == Idle);
+    PanelElement element = elementUnder(position, app.control.state == Idle);
     if (element == NoElement)
         clearOneGroup(window);
     else

@@ -7,31 +7,34 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "about/about_win.h"
-#include "app/state.h"
-#include "app/window_state_win.h"
-#include "app/drilldown_win.h"
+#include "base/text.h"
 #include "results/row_text_win.h"
 #include "results/rows_win.h"
 #include "results/save_win.h"
-#include "base/text.h"
+#include "results/shell_win.h"
+
+bool (*compareTwinRow)(HWND mainWindow, int row);
 
 namespace {
 
 bool folderMode() {
-    return app.compareMode != FileMode;
+    return rowsMode != FileMode;
+}
+
+bool rowsWhole() {
+    return listedRun->state == Idle;
 }
 
 int nextSelected(int after) {
-    return int(SendMessageA(win.resultList, LVM_GETNEXTITEM, WPARAM(after), LVNI_SELECTED));
+    return int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(after), LVNI_SELECTED));
 }
 
 // The row the commands on one row act on: the focused row when it is selected, else the first
 // selected; -1 for none.
 int chosenRow() {
-    int focused = int(SendMessageA(win.resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+    int focused = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
     if (focused >= 0 &&
-        SendMessageA(win.resultList, LVM_GETITEMSTATE, focused, LVIS_SELECTED) & LVIS_SELECTED)
+        SendMessageA(resultList, LVM_GETITEMSTATE, focused, LVIS_SELECTED) & LVIS_SELECTED)
         return focused;
     return nextSelected(-1);
 }
@@ -109,7 +112,7 @@ void setRowState(int row, UINT mask, UINT value) {
     LVITEMA state = {};
     state.stateMask = mask;
     state.state = value;
-    SendMessageA(win.resultList, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&state));
+    SendMessageA(resultList, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&state));
 }
 
 void addItem(HMENU menu, UINT command, const char* text, bool enabled) {
@@ -121,7 +124,7 @@ void addItem(HMENU menu, UINT command, const char* text, bool enabled) {
 HMENU makeRowMenu() {
     HMENU menu = CreatePopupMenu();
     int row = chosenRow();
-    bool idle = app.runState == Idle, paths = hasPaths(row);
+    bool idle = rowsWhole(), paths = hasPaths(row);
     addItem(menu, CopyRowsCommand, "&Copy\tCtrl+C", row >= 0);
     if (folderMode()) {
         addItem(menu, CopyPathACommand, "Copy path of File &A", paths);
@@ -134,7 +137,7 @@ HMENU makeRowMenu() {
     addItem(menu, OpenFileBCommand, "O&pen File B", paths);
     if (folderMode())
         addItem(menu, ComparePairCommand, "Co&mpare these two\tEnter",
-                idle && app.compareMode == DirectoryMode && isTwinRow(row));
+                idle && rowsMode == DirectoryMode && isTwinRow(row));
     if (folderMode())
         addItem(menu, SelectCopiesCommand, "Select e&xtra copies (each set keeps File A)\tCtrl+D",
                 idle && anySet());
@@ -149,10 +152,10 @@ void showRowMenu(HWND mainWindow, LPARAM where) {
         RECT place = {LVIR_BOUNDS, 0, 0, 0};
         int row = chosenRow();
         if (row < 0 ||
-            !SendMessageA(win.resultList, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&place)))
+            !SendMessageA(resultList, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&place)))
             place = {0, 0, 0, 0};
         at = {place.left + 16, place.bottom};
-        ClientToScreen(win.resultList, &at);
+        ClientToScreen(resultList, &at);
     }
     HMENU menu = makeRowMenu();
     UINT command = UINT(
@@ -172,7 +175,7 @@ void runRowCommand(HWND mainWindow, UINT command) {
     case OpenFolderBCommand: return paths ? openFolderOf(row, 1) : void();
     case OpenFileACommand: return paths ? openFile(row, 0) : void();
     case OpenFileBCommand: return paths ? openFile(row, 1) : void();
-    case ComparePairCommand: return isTwinRow(row) ? void(compareRow(mainWindow, row)) : void();
+    case ComparePairCommand: return isTwinRow(row) ? void(compareTwinRow(mainWindow, row)) : void();
     case SaveResultsCommand: return saveResults(mainWindow);
     case SelectCopiesCommand: selectExtraCopies(mainWindow); return;
     default: return;
@@ -192,8 +195,7 @@ bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key) {
         LVITEMA state = {};
         state.stateMask = LVIS_SELECTED;
         state.state = LVIS_SELECTED;
-        SendMessageA(win.resultList, LVM_SETITEMSTATE, WPARAM(-1),
-                     reinterpret_cast<LPARAM>(&state));
+        SendMessageA(resultList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
         return true;
     }
     case 'C': copyRows(mainWindow); return true;
@@ -202,13 +204,13 @@ bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key) {
 }
 
 bool selectExtraCopies(HWND mainWindow) {
-    if (!folderMode() || app.runState != Idle) return false;
+    if (!folderMode() || !rowsWhole()) return false;
     uint32_t rows = shownRows(resultRows);
     // Per set, its first listed file: File A of its first row as written, which the search
     // pairs with every other copy. Texts are kept once, so one file's cells share one place.
     auto* kept = static_cast<const char**>(std::calloc(size_t(rows) + 1, sizeof(const char*)));
     if (!kept) {
-        MessageBoxA(mainWindow, "Not enough memory", "Pairmark.exe", MB_OK | MB_ICONERROR);
+        MessageBoxA(mainWindow, NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
         return false;
     }
     for (uint32_t row = 0; row < rows; ++row) {
@@ -226,24 +228,12 @@ bool selectExtraCopies(HWND mainWindow) {
     std::free(kept);
     if (first < 0) return false;
     setRowState(first, LVIS_FOCUSED, LVIS_FOCUSED);
-    SendMessageA(win.resultList, LVM_ENSUREVISIBLE, first, FALSE);
+    SendMessageA(resultList, LVM_ENSUREVISIBLE, first, FALSE);
     return true;
 }
 
-void showOrderArrows(int orderedColumn, bool up) {
-    HWND header = reinterpret_cast<HWND>(SendMessageA(win.resultList, LVM_GETHEADER, 0, 0));
-    for (int column = 0; column < rowColumns(resultRows.shape); ++column) {
-        HDITEMA item = {};
-        item.mask = HDI_FORMAT;
-        SendMessageA(header, HDM_GETITEMA, column, reinterpret_cast<LPARAM>(&item));
-        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-        if (column == orderedColumn) item.fmt |= up ? HDF_SORTUP : HDF_SORTDOWN;
-        SendMessageA(header, HDM_SETITEMA, column, reinterpret_cast<LPARAM>(&item));
-    }
-}
-
 void orderByColumn(int column) {
-    if (app.runState != Idle || column < 0 || column >= rowColumns(resultRows.shape)) return;
+    if (!rowsWhole() || column < 0 || column >= rowColumns(resultRows.shape)) return;
     RowOrder by;
     bool reversed = false;
     if (folderMode()) {
@@ -254,13 +244,13 @@ void orderByColumn(int column) {
         by = shownOrder == ByLength ? FileOrder : ByLength;
     }
     if (!orderShownRows(by, reversed)) {
-        MessageBoxA(win.mainWindow, "Not enough memory", "Pairmark.exe", MB_OK | MB_ICONERROR);
+        MessageBoxA(GetParent(resultList), NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
         return;
     }
     // A selection would now name other rows.
     LVITEMA state = {};
     state.stateMask = LVIS_SELECTED;
-    SendMessageA(win.resultList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
+    SendMessageA(resultList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
     bool highestFirst = by == ByPercent || by == ByLength || by == BySize;
     showOrderArrows(by == FileOrder ? -1 : column, highestFirst == reversed);
 }

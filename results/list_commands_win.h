@@ -20,6 +20,10 @@ enum RowCommand : UINT {
     SelectCopiesCommand,
 };
 
+// What "Compare these two" does with a twin row: the window's drill-down, set once the window is
+// made; false when the row was not compared.
+extern bool (*compareTwinRow)(HWND mainWindow, int row);
+
 // The menu for the rows selected now, its items enabled as they apply.
 HMENU makeRowMenu();
 // WM_CONTEXTMENU from the list: the menu at the pointer, or (from the keyboard, position -1)
@@ -35,8 +39,5 @@ bool selectExtraCopies(HWND mainWindow);
 bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key);
 // LVN_COLUMNCLICK: the rows ordered by that column, or back in file order.
 void orderByColumn(int column);
-// The arrow on the heading of the ordered column (-1: none): up for A to Z, or the percentage and
-// the length lowest first; down for highest first.
-void showOrderArrows(int orderedColumn, bool up);
 // Puts `text` (UTF-8) on the clipboard as Unicode text; false when it could not.
 bool putOnClipboard(HWND owner, const char* text, size_t length);

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "base/limits.h"
-#include "compare/host.h"
+#include "compare/run.h"
 
 // What the rows of one run hold.
 enum RowShape : uint32_t {

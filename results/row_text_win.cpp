@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/window_state_win.h"
 #include "base/csv.h"
 #include "results/rows_win.h"
 
@@ -68,7 +67,7 @@ void putHeader(TextSink& sink) {
         record.mask = LVCF_TEXT;
         record.pszText = title;
         record.cchTextMax = sizeof title;
-        SendMessageA(win.resultList, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&record));
+        SendMessageA(resultList, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&record));
         putCell(sink, title, column + 1 == columns);
     }
 }

@@ -9,15 +9,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/state.h"
-#include "app/window_state_win.h"
-#include "compare/host.h"
-#include "results/list_commands_win.h"
 #include "base/text.h"
 
+HWND resultList;
 RowStore resultRows;
 size_t rowMemoryBound = SIZE_MAX;
 RunInputs runInputs;
+uint32_t rowsMode;
+const RunControl* listedRun;
 RowOrder shownOrder = FileOrder;
 bool shownReversed;
 
@@ -29,52 +28,49 @@ bool following = true;
 uint32_t* order;      // the places of the rows as shown; null while they show as listed
 uint32_t orderLength; // rows that `order` covers
 
-void handOver(WPARAM what) {
-    SendMessageA(win.mainWindow, RowsMessage, what, 0);
+void handOver(WPARAM what, const RunRequest* request = nullptr) {
+    SendMessageA(GetParent(resultList), RowsMessage, what, reinterpret_cast<LPARAM>(request));
+}
+
+void showNotEnoughMemory() {
+    MessageBoxA(GetParent(resultList), NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
 }
 
 // Whether the latest of the `listed` rows shows now; a list with no room for a row (a minimised
 // window) keeps what it was doing.
 bool followsEnd(int listed) {
     if (listed == 0) return following = true;
-    int perPage = int(SendMessageA(win.resultList, LVM_GETCOUNTPERPAGE, 0, 0));
+    int perPage = int(SendMessageA(resultList, LVM_GETCOUNTPERPAGE, 0, 0));
     if (perPage <= 0) return following;
-    int top = int(SendMessageA(win.resultList, LVM_GETTOPINDEX, 0, 0));
+    int top = int(SendMessageA(resultList, LVM_GETTOPINDEX, 0, 0));
     return following = top + perPage >= listed;
-}
-
-// A row the store refused ends the run as any lack of memory does: the run stops, the rows
-// found stay, and finishRows tells the user.
-void stopForMemory() {
-    app.abortRequested = 1;
-    uint32_t expected = Running;
-    app.runState.compare_exchange_strong(expected, Stopping);
 }
 
 } // namespace
 
-void emptyResultRows() {
-    SendMessageA(win.resultList, LVM_SETITEMCOUNT, 0, 0);
+void emptyResultRows(uint32_t mode) {
+    SendMessageA(resultList, LVM_SETITEMCOUNT, 0, 0);
     std::free(order);
     order = nullptr;
     orderLength = 0;
     if (shownOrder != FileOrder) showOrderArrows(-1, false);
     shownOrder = FileOrder;
     shownReversed = false;
-    emptyStore(resultRows, app.compareMode == FileMode ? RunRows : TextRows, rowMemoryBound);
+    rowsMode = mode;
+    emptyStore(resultRows, mode == FileMode ? RunRows : TextRows, rowMemoryBound);
     following = true;
 }
 
 void showNewRows(bool runEnds) {
     if (runEnds) resultRows.heldShown = true;
-    int listed = int(SendMessageA(win.resultList, LVM_GETITEMCOUNT, 0, 0));
+    int listed = int(SendMessageA(resultList, LVM_GETITEMCOUNT, 0, 0));
     int rows = int(shownRows(resultRows));
     if (rows == listed && !runEnds) return;
     bool follow = followsEnd(listed);
     // Only the new rows are painted, and the list stays where the user put it.
-    SendMessageA(win.resultList, LVM_SETITEMCOUNT, rows, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+    SendMessageA(resultList, LVM_SETITEMCOUNT, rows, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
     // The whole row, so that the closing row never hides under the horizontal scroll bar.
-    if (follow && rows > 0) SendMessageA(win.resultList, LVM_ENSUREVISIBLE, rows - 1, FALSE);
+    if (follow && rows > 0) SendMessageA(resultList, LVM_ENSUREVISIBLE, rows - 1, FALSE);
 }
 
 bool orderShownRows(RowOrder by, bool reversed) {
@@ -88,26 +84,39 @@ bool orderShownRows(RowOrder by, bool reversed) {
     orderLength = rows;
     shownOrder = by;
     shownReversed = reversed;
-    InvalidateRect(win.resultList, nullptr, TRUE);
+    InvalidateRect(resultList, nullptr, TRUE);
     return true;
+}
+
+void showOrderArrows(int orderedColumn, bool up) {
+    HWND header = reinterpret_cast<HWND>(SendMessageA(resultList, LVM_GETHEADER, 0, 0));
+    for (int column = 0; column < TwinColumns; ++column) {
+        HDITEMA item = {};
+        item.mask = HDI_FORMAT;
+        SendMessageA(header, HDM_GETITEMA, column, reinterpret_cast<LPARAM>(&item));
+        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (column == orderedColumn) item.fmt |= up ? HDF_SORTUP : HDF_SORTDOWN;
+        SendMessageA(header, HDM_SETITEMA, column, reinterpret_cast<LPARAM>(&item));
+    }
 }
 
 uint32_t storedRowAt(uint32_t shown) {
     return order && shown < orderLength ? order[shown] : shown;
 }
 
-void takeRowsMessage(WPARAM what) {
+void takeRowsMessage(WPARAM what, LPARAM request) {
     if (what == RowsEmptied) {
-        // The worker waits in the send: its paths are those of the run that begins.
-        runInputs.mode = app.compareMode;
-        copyText(app.pathA, runInputs.pathA);
-        copyText(app.pathB, runInputs.pathB);
-        return emptyResultRows();
+        // The worker waits in the send: the request is that of the run that begins.
+        const RunRequest& begun = *reinterpret_cast<const RunRequest*>(request);
+        runInputs.mode = begun.mode;
+        copyText(begun.pathA, runInputs.pathA);
+        copyText(begun.pathB, runInputs.pathB);
+        return emptyResultRows(begun.mode);
     }
-    showNewRows(true);
     // Owned by the main window, so that it stays above it; the run ends when it is answered.
-    if (resultRows.full)
-        MessageBoxA(win.mainWindow, "Not enough memory", "Pairmark.exe", MB_OK | MB_ICONERROR);
+    if (what == RowsNoMemory) return showNotEnoughMemory();
+    showNewRows(true);
+    if (resultRows.full) showNotEnoughMemory();
 }
 
 LRESULT giveRowCell(NMLVDISPINFOA* request) {
@@ -126,26 +135,28 @@ LRESULT giveRowCell(NMLVDISPINFOA* request) {
     return 0;
 }
 
-void clearRows() {
-    handOver(RowsEmptied);
+void listClearRows(const RunRequest& request) {
+    handOver(RowsEmptied, &request);
 }
 
-void writeRow(uint32_t, const char* first, const char* second, const char* third) {
-    if (!storeTextRow(resultRows, first, second, third)) stopForMemory();
+// A row the store refused stops the run (the engine does that), the rows found stay, and the
+// run's end tells the user.
+bool listWriteRow(uint32_t, const char* first, const char* second, const char* third) {
+    return storeTextRow(resultRows, first, second, third);
 }
 
-void writeRunRow(uint32_t, const RunRow& row) {
-    if (!storeRunRow(resultRows, row)) stopForMemory();
+bool listWriteRunRow(uint32_t, const RunRow& row) {
+    return storeRunRow(resultRows, row);
 }
 
-void writeTwinRow(uint32_t, const TwinRow& row) {
-    if (!storeTwinRow(resultRows, row)) stopForMemory();
+bool listWriteTwinRow(uint32_t, const TwinRow& row) {
+    return storeTwinRow(resultRows, row);
 }
 
-void finishRows() {
+void listFinishRows() {
     handOver(RowsEnded);
 }
 
-void reportNotEnoughMemory() {
-    MessageBoxA(nullptr, "Not enough memory", "Pairmark.exe", MB_OK);
+void listReportNotEnoughMemory() {
+    handOver(RowsNoMemory);
 }

@@ -7,15 +7,20 @@
 
 #include <cstddef>
 
+#include "compare/run.h"
 #include "results/row_store.h"
 
-// Sent by the worker to the main window: wParam RowsEmptied when a run begins (the list and the
-// store are emptied before the send returns), RowsEnded once a run's last row is written (every
-// row is shown before the send returns).
+// Sent by the worker to the list's owner, the main window: wParam RowsEmptied when a run begins
+// (lParam its RunRequest; the list and the store are emptied before the send returns),
+// RowsEnded once a run's last row is written (every row is shown before the send returns),
+// RowsNoMemory when the run's own memory was refused (the box is answered before it returns).
 constexpr UINT RowsMessage = WM_APP + 1;
 constexpr WPARAM RowsEmptied = 0;
 constexpr WPARAM RowsEnded = 1;
+constexpr WPARAM RowsNoMemory = 2;
 
+// The result list control, made by the main window, which it reports to.
+extern HWND resultList;
 // The rows of the list; the worker appends during a run, the interface thread reads.
 extern RowStore resultRows;
 // Most bytes the rows may take; the program takes what the machine gives, a test may bound it.
@@ -29,6 +34,11 @@ struct RunInputs {
     char pathB[TextSize];
 };
 extern RunInputs runInputs;
+// The mode of the rows the list holds, set whenever it empties.
+extern uint32_t rowsMode;
+// The control of the runs whose rows the list shows, set once the window is made: unless it is
+// Idle, rows may still come.
+extern const RunControl* listedRun;
 
 // The order the rows show in: what a header click chose, FileOrder after every emptying.
 extern RowOrder shownOrder;
@@ -36,15 +46,27 @@ extern bool shownReversed;
 // Shows the rows in order `by` (reversed when asked). Interface thread, no run going; false when
 // the memory for the order cannot be had (the order stays as it was).
 bool orderShownRows(RowOrder by, bool reversed);
+// The arrow on the heading of the ordered column (-1: none): up for A to Z, or the percentage and
+// the length lowest first; down for highest first.
+void showOrderArrows(int orderedColumn, bool up);
 // The place in resultRows of the row the list shows at `shown`.
 uint32_t storedRowAt(uint32_t shown);
 
-// Empties the list and the rows at once, whatever their number. Interface thread, no run going.
-void emptyResultRows();
+// Empties the list and the rows at once, whatever their number, for rows of `mode`. Interface
+// thread, no run going.
+void emptyResultRows(uint32_t mode);
 // Lets the list count the rows written since it last looked, following the newest one while the
 // user has not scrolled away from the end. On each progress tick, and when a run ends.
 void showNewRows(bool runEnds);
 // RowsMessage; a run whose rows ran out of memory tells the user once its rows show.
-void takeRowsMessage(WPARAM what);
+void takeRowsMessage(WPARAM what, LPARAM request);
 // LVN_GETDISPINFOA: the text of the cell the list asks for.
 LRESULT giveRowCell(NMLVDISPINFOA* request);
+
+// The window's host of a run's rows, one function for each of RunHost's (on the worker's thread).
+void listClearRows(const RunRequest& request);
+bool listWriteRow(uint32_t index, const char* first, const char* second, const char* third);
+bool listWriteRunRow(uint32_t index, const RunRow& row);
+bool listWriteTwinRow(uint32_t index, const TwinRow& row);
+void listReportNotEnoughMemory();
+void listFinishRows();

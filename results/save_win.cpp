@@ -6,11 +6,10 @@
 
 #include <cstring>
 
-#include "app/state.h"
-#include "app/window_state_win.h"
 #include "results/row_text_win.h"
 #include "results/rows_win.h"
 #include "base/text.h"
+#include "files/files.h"
 
 namespace {
 
@@ -103,7 +102,7 @@ bool writeBeside(const char* folder, bool csv, char* temporary) {
 bool (*chooseSaveTarget)(HWND owner, char* path) = chooseWithDialog;
 
 void saveResults(HWND mainWindow) {
-    if (app.runState != Idle) return; // the rows of a run going are not whole yet
+    if (listedRun->state != Idle) return; // the rows of a run going are not whole yet
     char target[TextSize] = {}, folder[TextSize], temporary[MAX_PATH + TextSize] = {};
     if (!chooseSaveTarget(mainWindow, target)) return;
     if (isRunInput(target))

@@ -14,7 +14,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "app/state.h"
 #include "base/text.h"
 #include "twins/twins.h"
 
@@ -23,8 +22,6 @@ namespace {
 constexpr uint32_t FrequentFrom = 9; // a group of this many files is counted per file
 constexpr uint32_t BlockSlots = 16;  // segment offsets a worker groups in one go: a cache line
 constexpr uint32_t NoRow = 0xFFFFFFFF;
-constexpr uint64_t BlockLimit = 0xFFFFFFFFu; // the file layer obtains blocks of 32-bit sizes
-constexpr uint32_t MostWorkers = 64;
 // The hashes of one window: more memory buys fewer passes over the folder, whose cost is small
 // beside the reads, while fresh memory costs page faults on every core. A few files get windows
 // of WindowSlots offsets, in less memory; many files share the most.
@@ -52,11 +49,12 @@ struct Entry {
 
 // What one worker reads into and groups with.
 struct Scratch {
-    uint8_t* block;     // a read's bytes: bufferA for worker 0, its own block for the others
-    uint64_t* seen;     // per bit of a hash, whether one row and whether two rows have it
-    Entry* table;       // the hashes that two rows may share, tableSize entries
-    uint32_t* chain;    // per row, the next row of the same group
-    uint32_t* groups;   // the entries that reached two rows
+    uint8_t* block;   // a read's bytes: the search's own block for worker 0, a block of its own for
+                      // the others
+    uint64_t* seen;   // per bit of a hash, whether one row and whether two rows have it
+    Entry* table;     // the hashes that two rows may share, tableSize entries
+    uint32_t* chain;  // per row, the next row of the same group
+    uint32_t* groups; // the entries that reached two rows
     uint32_t* frequent; // per place, segments counted per file
     uint32_t stamp;
 };
@@ -113,7 +111,7 @@ void refuse(TwinFile& file, Uncompared why) {
 
 void showProgress(Reading& reading, uint64_t count) {
     uint64_t read = std::min(reading.bytesRead += count, reading.bytesListed);
-    app.progressPercent =
+    reading.twins->control->progressPercent =
         uint32_t(read * reading.progressShare / std::max<uint64_t>(1, reading.bytesListed));
 }
 
@@ -150,7 +148,7 @@ void readOpenFile(Reading& reading, Scratch& scratch, uint32_t place, FileHandle
     uint64_t segments = segment ? end / segment - reading.from / segment : 0;
     uint32_t row = segments ? reading.rows++ : NoRow;
     if (row != NoRow) reading.rowPlace[row] = place;
-    for (uint64_t at = reading.from; at < end && !app.abortRequested;) {
+    for (uint64_t at = reading.from; at < end && !stopAsked(*reading.twins);) {
         uint32_t count = uint32_t(std::min<uint64_t>(BlockSize, end - at));
         if (fileLayer.readBytes(handle, scratch.block, count) != int64_t(count))
             return refuse(file, NotRead);
@@ -163,7 +161,7 @@ void readOpenFile(Reading& reading, Scratch& scratch, uint32_t place, FileHandle
         else
             reading.bytesRead += count;
     }
-    if (row != NoRow && !app.abortRequested) reading.rowSegments[row] = uint32_t(segments);
+    if (row != NoRow && !stopAsked(*reading.twins)) reading.rowSegments[row] = uint32_t(segments);
 }
 
 void readFile(Reading& reading, Scratch& scratch, uint32_t place, bool lead) {
@@ -172,7 +170,7 @@ void readFile(Reading& reading, Scratch& scratch, uint32_t place, bool lead) {
     if (file.unusable || file.changed || file.alone || file.size <= reading.from) return;
     char path[TextSize];
     if (!joinTexts(path, reading.prefix, nameOf(twins, place))) return refuse(file, PathTooLong);
-    if (lead) copyText(nameOf(twins, place), app.currentName);
+    if (lead) copyText(nameOf(twins, place), twins.control->currentName);
     FileHandle handle = fileLayer.openForReading(path);
     if (!handle) return refuse(file, NotOpened);
     if (reading.sizing)
@@ -187,7 +185,7 @@ void readWork(void* context, uint32_t worker) {
     Scratch& scratch = reading.scratch[worker];
     if (!scratch.block) return;
     for (uint32_t place;
-         !app.abortRequested && (place = reading.nextItem++) < reading.twins->count;)
+         !stopAsked(*reading.twins) && (place = reading.nextItem++) < reading.twins->count;)
         readFile(reading, scratch, place, worker == 0);
 }
 
@@ -260,28 +258,20 @@ void groupWork(void* context, uint32_t worker) {
     Reading& reading = *static_cast<Reading*>(context);
     Scratch& scratch = reading.scratch[worker];
     if (!scratch.table) return;
-    for (uint32_t item;
-         !app.abortRequested && uint64_t(item = reading.nextItem++) * BlockSlots < reading.slots;)
+    for (uint32_t item; !stopAsked(*reading.twins) &&
+                        uint64_t(item = reading.nextItem++) * BlockSlots < reading.slots;)
         for (uint32_t slot = item * BlockSlots;
              slot < std::min<uint64_t>(reading.slots, uint64_t(item + 1) * BlockSlots); ++slot)
             groupSlot(reading, scratch, slot);
-}
-
-uint8_t* obtain(uint64_t bytes) {
-    return bytes == 0 || bytes > BlockLimit ? nullptr : fileLayer.obtainBlock(uint32_t(bytes));
 }
 
 // A block written once before the workers share it: a zero-filled block is often the system's
 // shared zero page until written, and a page first read and then written by one of many
 // threads costs a flush on every core.
 uint8_t* obtainWritten(uint64_t bytes) {
-    uint8_t* block = obtain(bytes);
+    uint8_t* block = obtainBytes(bytes);
     if (block) std::memset(block, 0, bytes);
     return block;
-}
-
-void release(void* block) {
-    if (block) fileLayer.releaseBlock(static_cast<uint8_t*>(block));
 }
 
 uint64_t scratchBytes(const Reading& reading) {
@@ -305,7 +295,7 @@ void releaseTables(Scratch& scratch) {
     for (void* block : {static_cast<void*>(scratch.seen), static_cast<void*>(scratch.table),
                         static_cast<void*>(scratch.chain), static_cast<void*>(scratch.groups),
                         static_cast<void*>(scratch.frequent)})
-        release(block);
+        releaseBytes(block);
     scratch.seen = nullptr;
     scratch.table = nullptr;
     scratch.chain = scratch.groups = scratch.frequent = nullptr;
@@ -357,11 +347,11 @@ uint64_t planIndex(Reading& reading, const SearchLimits& limits, uint64_t bound)
         return 0;
     slots = std::min({slots, needed, BlockLimit / (count * 4) - BlockSlots});
     twins.shared = reinterpret_cast<uint32_t*>(obtainWritten(count * (count - 1) / 2 * 4));
-    reading.rowPlace = reinterpret_cast<uint32_t*>(obtain(count * 4));
-    reading.rowSegments = reinterpret_cast<uint32_t*>(obtain(count * 4));
+    reading.rowPlace = reinterpret_cast<uint32_t*>(obtainBytes(count * 4));
+    reading.rowSegments = reinterpret_cast<uint32_t*>(obtainBytes(count * 4));
     // A 32-bit process may find no gap for one large block: narrower windows take smaller ones.
     auto tiled = [](uint64_t slots) { return (slots + BlockSlots - 1) / BlockSlots * BlockSlots; };
-    while (!(reading.hashes = reinterpret_cast<uint32_t*>(obtain(count * tiled(slots) * 4))) &&
+    while (!(reading.hashes = reinterpret_cast<uint32_t*>(obtainBytes(count * tiled(slots) * 4))) &&
            slots > BlockSlots)
         slots /= 2;
     bool all = twins.shared && reading.rowPlace && reading.rowSegments && reading.hashes;
@@ -374,10 +364,10 @@ uint64_t planIndex(Reading& reading, const SearchLimits& limits, uint64_t bound)
 void releaseIndex(Reading& reading, bool keepCounts) {
     for (void* block : {static_cast<void*>(reading.hashes), static_cast<void*>(reading.rowPlace),
                         static_cast<void*>(reading.rowSegments)})
-        release(block);
+        releaseBytes(block);
     reading.hashes = reading.rowPlace = reading.rowSegments = nullptr;
     if (!keepCounts) {
-        release(reading.twins->shared);
+        releaseBytes(reading.twins->shared);
         reading.twins->shared = nullptr;
         reading.twins->segment = 0;
     }
@@ -388,7 +378,7 @@ void readWindow(Reading& reading) {
     reading.nextItem = 0;
     reading.rows = 0;
     onWorkers(reading.workers, readWork, &reading);
-    if (!reading.twins->segment || reading.rows == 0 || app.abortRequested) return;
+    if (!reading.twins->segment || reading.rows == 0 || stopAsked(*reading.twins)) return;
     reading.nextItem = 0;
     onWorkers(reading.workers, groupWork, &reading);
 }
@@ -396,24 +386,23 @@ void readWindow(Reading& reading) {
 } // namespace
 
 uint64_t readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limits,
-                    uint64_t indexBound, uint32_t progressShare) {
+                    uint64_t indexBound, uint32_t progressShare, uint8_t* leadBlock) {
     Reading reading{};
     reading.twins = &twins;
     reading.prefix = prefix;
-    reading.workers =
-        std::clamp(limits.workers ? limits.workers : coresOfMachine(), 1u, MostWorkers);
+    reading.workers = limits.workers;
     reading.tableSize = 16;
     reading.progressShare = progressShare;
-    reading.scratch[0].block = app.bufferA;
+    reading.scratch[0].block = leadBlock;
     for (uint32_t worker = 1; worker < reading.workers; ++worker)
         reading.scratch[worker].block = fileLayer.obtainBlock(BufferSize);
     reading.sizing = true;
     onWorkers(reading.workers, readWork, &reading);
     reading.sizing = false;
     // The size order only lends its block here: the early checks make their own.
-    if (uint32_t* bySize = reinterpret_cast<uint32_t*>(obtain(uint64_t(twins.count) * 4))) {
+    if (uint32_t* bySize = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(twins.count) * 4))) {
         markAlone(twins, bySize);
-        release(bySize);
+        releaseBytes(bySize);
     }
     for (uint32_t place = 0; place < twins.count; ++place)
         if (!twins.files[place].alone && !twins.files[place].unusable)
@@ -429,7 +418,7 @@ uint64_t readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& l
     reading.to = twins.segment ? uint64_t(reading.slots) * twins.segment : UINT64_MAX;
     readWindow(reading);
     for (uint64_t largest = largestSize(twins);
-         twins.segment && reading.to < largest && !app.abortRequested;) {
+         twins.segment && reading.to < largest && !stopAsked(twins);) {
         reading.from = reading.to;
         reading.to += uint64_t(reading.slots) * twins.segment;
         readWindow(reading);
@@ -439,7 +428,7 @@ uint64_t readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& l
         for (uint32_t place = 0; scratch.frequent && place < twins.count; ++place)
             twins.files[place].frequent += scratch.frequent[place];
         releaseTables(scratch);
-        if (worker != 0) release(scratch.block);
+        if (worker != 0) releaseBytes(scratch.block);
     }
     releaseIndex(reading, true);
     return twins.segment ? uint64_t(twins.count) * (twins.count - 1) / 2 * 4 : 0;

@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/state.h"
 #include "files/folder_walk.h"
 #include "base/text.h"
 #include "twins/twins.h"
 
 namespace {
 
-constexpr uint32_t FirstCapacity = 256;      // files before the table first grows
-constexpr uint64_t BlockLimit = 0xFFFFFFFFu; // the file layer obtains blocks of 32-bit sizes
+constexpr uint32_t FirstCapacity = 256; // files before the table first grows
 
 // Only files with content take part, whatever their size; folders are listed with size 0.
 bool counted(const FolderEntry& entry) {
@@ -33,8 +31,6 @@ bool grow(void** block, uint32_t* room, uint64_t used, uint64_t least) {
     *room = uint32_t(wanted);
     return true;
 }
-
-} // namespace
 
 bool keepListedFile(TwinFolder& twins, const FolderEntry& entry) {
     uint32_t nameBytes = textLength(entry.name) + 1;
@@ -64,17 +60,16 @@ bool keepListedFile(TwinFolder& twins, const FolderEntry& entry) {
     return true;
 }
 
-namespace {
-
 bool keepCounted(const FolderEntry& entry, void* twins) {
     return !counted(entry) || keepListedFile(*static_cast<TwinFolder*>(twins), entry);
 }
 
 } // namespace
 
-// With app.searchSubfolders the names are relative to the folder, so its files pair as any.
-ListingOutcome listFolder(const char* folder, TwinFolder& twins) {
-    switch (walkFolder(folder, app.searchSubfolders, app.outerEntry, keepCounted, &twins)) {
+// A tree's names are relative to the folder, so its files pair as any.
+ListingOutcome listFolder(const char* folder, bool subfolders, TwinFolder& twins) {
+    FolderEntry entry;
+    switch (walkFolder(folder, subfolders, entry, keepCounted, &twins)) {
     case Walked: return Listed;
     case Stopped: return NoMemory;
     default: return NotListed;

@@ -5,15 +5,12 @@
 #include <algorithm>
 #include <atomic>
 
-#include "app/state.h"
 #include "compare/differing_bytes.h"
 #include "compare/engine.h"
 #include "base/percent.h"
 #include "twins/twins.h"
 
 namespace {
-
-constexpr uint32_t FirstChunk = 65536; // a read that settles a differing pair early
 
 // The pair's percentage when its first `smaller` bytes differ in `differing` places: the size
 // difference counts as differing too, so it is (smaller − differing) × 100 ÷ larger.
@@ -131,7 +128,7 @@ PairVerdict compareInFull(const TwinFolder& twins, PairReader& reader) {
         tallyChunk(tally, reader.bufferA, reader.bufferB, count);
         done += count;
         chunk = std::min<uint64_t>(chunk * 2, BlockSize);
-        bool stopping = app.abortRequested != 0;
+        bool stopping = stopAsked(twins);
         if (closedDiffering(tally) > uint64_t(allowed) ||
             (!stopping && tally.differing > uint64_t(allowed)))
             return {FallsShort, true};

@@ -4,16 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/state.h"
 #include "compare/engine.h"
 #include "base/text.h"
 #include "twins/twins.h"
 
 namespace {
 
-constexpr uint64_t BlockLimit = 0xFFFFFFFFu; // the file layer obtains blocks of 32-bit sizes
-constexpr uint32_t FirstChunk = 65536;       // a read that settles a differing pair early
-constexpr uint32_t StartSlack = 4096;        // first bytes kept beyond what a bound can use
+constexpr uint32_t StartSlack = 4096; // first bytes kept beyond what a bound can use
 
 uint32_t* obtainPlaces(uint32_t count) {
     return reinterpret_cast<uint32_t*>(fileLayer.obtainBlock(std::max(count, 1u) * 4));
@@ -116,11 +113,12 @@ uint64_t takeStarts(TwinFolder& twins, const char* prefix, uint32_t memoryBound)
     uint64_t at = 0;
     for (uint32_t sorted = 0; sorted < twins.sortedCount; ++sorted) {
         TwinFile& file = twins.files[twins.bySize[sorted]];
-        if (!twins.starts || app.abortRequested) file.startLength = 0; // a stop ends the walks
+        if (!twins.starts || stopAsked(twins)) file.startLength = 0; // a stop ends the walks
         if (file.startLength == 0) continue;
         uint32_t length = file.startLength;
-        joinTexts(app.pathB, prefix, nameOf(twins, twins.bySize[sorted])); // it fitted before
-        takeStart(file, twins.starts + at, app.pathB);
+        char path[TextSize];
+        joinTexts(path, prefix, nameOf(twins, twins.bySize[sorted])); // it fitted before
+        takeStart(file, twins.starts + at, path);
         at += length;
     }
     uint32_t kept = 0;
@@ -131,49 +129,52 @@ uint64_t takeStarts(TwinFolder& twins, const char* prefix, uint32_t memoryBound)
     return twins.starts ? total : 0;
 }
 
-// Reads the two files that app.pathA and app.pathB name, of `size` bytes each, to the first
-// difference; whether they hold the same bytes. A file that fails to open or read, or a stop by
-// the user, leaves the question open, which counts as not the same.
-bool readsAlike(uint64_t size) {
-    FileHandle fileA = fileLayer.openForReading(app.pathA);
-    FileHandle fileB = fileLayer.openForReading(app.pathB);
+// Reads the two files that reader.pathA and reader.pathB name, of `size` bytes each, to the
+// first difference; whether they hold the same bytes. A file that fails to open or read, or a
+// stop by the user, leaves the question open, which counts as not the same.
+bool readsAlike(const TwinFolder& twins, PairReader& reader, uint64_t size) {
+    FileHandle fileA = fileLayer.openForReading(reader.pathA);
+    FileHandle fileB = fileLayer.openForReading(reader.pathB);
     bool alike = fileA && fileB;
-    for (uint64_t done = 0, chunk = FirstChunk; alike && done < size && !app.abortRequested;) {
+    for (uint64_t done = 0, chunk = FirstChunk; alike && done < size && !stopAsked(twins);) {
         uint32_t count = uint32_t(std::min(chunk, size - done));
-        alike = fileLayer.readBytes(fileA, app.bufferA, count) == int64_t(count) &&
-                fileLayer.readBytes(fileB, app.bufferB, count) == int64_t(count) &&
-                std::memcmp(app.bufferA, app.bufferB, count) == 0;
+        alike = fileLayer.readBytes(fileA, reader.bufferA, count) == int64_t(count) &&
+                fileLayer.readBytes(fileB, reader.bufferB, count) == int64_t(count) &&
+                std::memcmp(reader.bufferA, reader.bufferB, count) == 0;
         done += count;
         chunk = std::min<uint64_t>(chunk * 2, BlockSize);
     }
     if (fileA) fileLayer.closeFile(fileA);
     if (fileB) fileLayer.closeFile(fileB);
-    return alike && !app.abortRequested;
+    return alike && !stopAsked(twins);
 }
 
 // Whether two files of equal size hold the same bytes: first bytes that differ say no at once,
 // first bytes that are the whole file say yes, and otherwise both files are read.
-bool sameBytes(const TwinFolder& twins, uint32_t a, uint32_t b, const char* prefix) {
+bool sameBytes(const TwinFolder& twins, uint32_t a, uint32_t b, const char* prefix,
+               PairReader& reader) {
     const TwinFile& fileA = twins.files[a];
     const TwinFile& fileB = twins.files[b];
     uint32_t held = std::min(fileA.startLength, fileB.startLength);
     if (held && std::memcmp(fileA.start, fileB.start, held) != 0) return false;
     if (held == fileA.size) return true;
-    return joinTexts(app.pathA, prefix, nameOf(twins, a)) &&
-           joinTexts(app.pathB, prefix, nameOf(twins, b)) && readsAlike(fileA.size);
+    return joinTexts(reader.pathA, prefix, nameOf(twins, a)) &&
+           joinTexts(reader.pathB, prefix, nameOf(twins, b)) &&
+           readsAlike(twins, reader, fileA.size);
 }
 
 // Gathers each stretch of equal sizes into groups of byte-identical files: a file joins the
 // first earlier file of its size that it is found identical to.
-void groupIdentical(TwinFolder& twins, const char* prefix) {
+void groupIdentical(TwinFolder& twins, const char* prefix, PairReader& reader) {
     for (uint32_t first = 0, end; first < twins.sortedCount; first = end) {
         uint64_t size = sizeAt(twins, first);
         for (end = first + 1; end < twins.sortedCount && sizeAt(twins, end) == size;) ++end;
-        for (uint32_t later = first + 1; later < end && !app.abortRequested; ++later) {
+        for (uint32_t later = first + 1; later < end && !stopAsked(twins); ++later) {
             uint32_t place = twins.bySize[later];
             for (uint32_t earlier = first; earlier < later; ++earlier) {
                 uint32_t other = twins.bySize[earlier];
-                if (twins.files[other].group != other || !sameBytes(twins, other, place, prefix))
+                if (twins.files[other].group != other ||
+                    !sameBytes(twins, other, place, prefix, reader))
                     continue;
                 twins.files[place].group = other;
                 break;
@@ -213,13 +214,13 @@ uint64_t largestPartner(uint32_t threshold, uint64_t size) {
     return most > (UINT64_MAX - rest) / 100 ? UINT64_MAX : most * 100 + rest;
 }
 
-bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound) {
+bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, PairReader& reader) {
     twins.bySize = obtainPlaces(twins.count);
     if (!twins.bySize) return false;
     orderBySize(twins);
     uint32_t startBound = uint32_t(std::min<uint64_t>(memoryBound, BlockLimit));
     uint64_t startBytes = takeStarts(twins, prefix, startBound);
-    groupIdentical(twins, prefix);
+    groupIdentical(twins, prefix, reader);
     keepGroupRows(twins, memoryBound - startBytes);
     for (uint32_t place = 0; place < twins.count; ++place)
         twins.anyChanged = twins.anyChanged || twins.files[place].changed;

@@ -1,28 +1,25 @@
 // The folder search for twins: every unordered pair of non-empty files of one folder, in listing
 // order, and a row for each pair that reaches the similarity threshold. The rows, their order
 // and the stops are those of comparing every pair in full. The folder is listed once and read
-// once (twins_index.cpp), and each pair the sizes and the index leave is settled by the cheapest
-// stage that can (twins_pairs.cpp), on every core; the rows are written in order by this thread.
+// once (index.cpp), and each pair the sizes and the index leave is settled by the cheapest
+// stage that can (pairs.cpp), on every core; the rows are written in order by this thread.
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 
-#include "app/state.h"
 #include "compare/engine.h"
 #include "base/text.h"
 #include "twins/copy_sets.h"
+#include "twins/search.h"
 #include "twins/twins.h"
 
 namespace {
 
 constexpr uint32_t ReadingShare = 50;  // of the progress strip, for the read of the folder
 constexpr uint32_t AheadPerWorker = 4; // outer files judged ahead of the rows, per worker
-constexpr uint32_t MostWorkers = 64;
-constexpr uint64_t BlockLimit = 0xFFFFFFFFu;
 
-uint32_t lastUncompared = 0;
-CopySets copies; // the sets of identical files the rows have named so far
+CopySets copies; // the sets of identical files the rows have named so far; one search at a time
 
 // One outer file's twins, kept from its judging until its rows are written.
 struct Judged {
@@ -33,6 +30,7 @@ struct Judged {
 };
 
 struct Walk {
+    const Run* run;
     TwinFolder* twins;
     const char* prefix;
     uint32_t workers, ahead; // `ahead` outer files may be judged before their rows are written
@@ -45,6 +43,8 @@ struct Walk {
     uint32_t written; // outer files whose rows are written
     bool ended;       // no more rows will be written
     uint32_t twinCount;
+    char rowA[TextSize]; // the paths of the twin row being written
+    char rowB[TextSize];
 };
 
 void judgeOuter(Walk& walk, uint32_t worker, uint32_t place) {
@@ -56,7 +56,7 @@ void judgeOuter(Walk& walk, uint32_t worker, uint32_t place) {
     joinTexts(reader.pathA, walk.prefix, nameOf(twins, place));
     uint32_t partners = collectPartners(twins, place, walk.partners[worker]);
     for (uint32_t next = 0; next < partners; ++next) {
-        if (app.abortRequested) {
+        if (stopAsked(twins)) {
             judged.cut = true;
             break;
         }
@@ -65,7 +65,7 @@ void judgeOuter(Walk& walk, uint32_t worker, uint32_t place) {
         if (std::strcmp(nameOf(twins, other), nameOf(twins, place)) == 0) continue;
         joinTexts(reader.pathB, walk.prefix, nameOf(twins, other));
         PairVerdict verdict = judgePair(twins, place, other, reader);
-        if (verdict.percent >= app.similarityThreshold) {
+        if (verdict.percent >= twins.threshold) {
             judged.found[2 * judged.twins] = other;
             judged.found[2 * judged.twins++ + 1] = verdict.percent;
         }
@@ -76,13 +76,15 @@ void judgeOuter(Walk& walk, uint32_t worker, uint32_t place) {
     }
 }
 
-void writeTwinOf(const TwinFolder& twins, uint32_t place, uint32_t other, uint32_t percent,
-                 uint32_t index) {
-    TwinRow row = {app.pathA, app.pathB, percent, 0, twins.files[place].size,
+// The twin row of the pair at places `place` and `other` (walk.rowA and walk.rowB name them),
+// with their sizes and, for identical files, their set.
+void writeTwinOf(Walk& walk, uint32_t place, uint32_t other, uint32_t percent) {
+    const TwinFolder& twins = *walk.twins;
+    TwinRow row = {walk.rowA, walk.rowB, percent, 0, twins.files[place].size,
                    twins.files[other].size};
     if (identicalPair(percent, row.sizeA, row.sizeB))
         row.copySet = joinCopies(copies, place, other, row.sizeA);
-    writeTwinRow(index, row);
+    writeTwinRow(*walk.run, walk.twinCount++, row);
 }
 
 // Writes one outer file's rows; false when they end the search. A stop that came while its
@@ -90,22 +92,22 @@ void writeTwinOf(const TwinFolder& twins, uint32_t place, uint32_t other, uint32
 bool writeOuter(Walk& walk, uint32_t place) {
     TwinFolder& twins = *walk.twins;
     const Judged& judged = walk.judged[place % walk.ahead];
-    copyText(nameOf(twins, place), app.currentName);
-    joinTexts(app.pathA, walk.prefix, app.currentName);
+    copyText(nameOf(twins, place), twins.control->currentName);
+    joinTexts(walk.rowA, walk.prefix, nameOf(twins, place));
     for (uint32_t twin = 0; twin < judged.twins; ++twin) {
         uint32_t other = judged.found[2 * twin];
-        joinTexts(app.pathB, walk.prefix, nameOf(twins, other));
-        writeTwinOf(twins, place, other, judged.found[2 * twin + 1], walk.twinCount++);
-        if (!judged.cut && app.abortRequested) return false;
+        joinTexts(walk.rowB, walk.prefix, nameOf(twins, other));
+        writeTwinOf(walk, place, other, judged.found[2 * twin + 1]);
+        if (!judged.cut && stopAsked(twins)) return false;
     }
-    app.progressPercent =
+    twins.control->progressPercent =
         ReadingShare + uint32_t(uint64_t(place + 1) * (100 - ReadingShare) / twins.count);
     return !judged.cut;
 }
 
 // Takes the next outer file to judge, when the rows are not too far behind; the lock is held.
 bool claim(Walk& walk, uint32_t* place) {
-    if (walk.ended || app.abortRequested || walk.claimed == walk.twins->count ||
+    if (walk.ended || stopAsked(*walk.twins) || walk.claimed == walk.twins->count ||
         walk.claimed >= walk.written + walk.ahead)
         return false;
     *place = walk.claimed++;
@@ -134,7 +136,7 @@ void writeInOrder(Walk& walk) {
             walk.moved.notify_all();
         } else if (claim(walk, &place)) {
             judgeClaimed(walk, 0, place, held);
-        } else if (app.abortRequested && walk.claimed == walk.written) {
+        } else if (stopAsked(*walk.twins) && walk.claimed == walk.written) {
             walk.ended = true; // the next file was never taken: the walks end before it
             walk.moved.notify_all();
         } else {
@@ -153,62 +155,66 @@ void judgeWork(void* context, uint32_t worker) {
             judgeClaimed(walk, worker, place, held);
             continue;
         }
-        if (walk.ended || app.abortRequested || walk.claimed == walk.twins->count) return;
+        if (walk.ended || stopAsked(*walk.twins) || walk.claimed == walk.twins->count) return;
         walk.moved.wait(held);
     }
 }
 
-uint8_t* obtain(uint64_t bytes) {
-    return bytes > BlockLimit ? nullptr
-                              : fileLayer.obtainBlock(uint32_t(std::max<uint64_t>(bytes, 1)));
+void releaseReader(PairReader& reader) {
+    releaseBytes(reader.bufferA);
+    releaseBytes(reader.bufferB);
+    reader.bufferA = reader.bufferB = nullptr;
 }
 
-void release(void* block) {
-    if (block) fileLayer.releaseBlock(static_cast<uint8_t*>(block));
+// A reader's comparison blocks; false, with neither kept, when either is refused.
+bool obtainReader(PairReader& reader) {
+    reader.bufferA = fileLayer.obtainBlock(BufferSize);
+    reader.bufferB = reader.bufferA ? fileLayer.obtainBlock(BufferSize) : nullptr;
+    if (reader.bufferB) return true;
+    releaseReader(reader);
+    return false;
 }
 
-// Each worker's partner list and comparison blocks (worker 0 has the run's own); a worker
-// without them sits the walk out.
-void obtainWorkerBlocks(Walk& walk) {
+// Each worker's partner list and comparison blocks (worker 0 has the search's own, `lead`'s); a
+// worker without them sits the walk out.
+void obtainWorkerBlocks(Walk& walk, const PairReader& lead) {
+    walk.readers[0] = lead;
     for (uint32_t worker = 0; worker < walk.workers; ++worker) {
-        PairReader& reader = walk.readers[worker];
         walk.partners[worker] =
-            reinterpret_cast<uint32_t*>(obtain(uint64_t(walk.twins->count) * 4));
-        reader.bufferA = worker ? fileLayer.obtainBlock(BufferSize) : app.bufferA;
-        reader.bufferB = worker ? fileLayer.obtainBlock(BufferSize) : app.bufferB;
-        if (reader.bufferA && reader.bufferB) continue;
-        if (worker) release(reader.bufferA), release(reader.bufferB);
-        reader.bufferA = reader.bufferB = nullptr;
+            reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(walk.twins->count) * 4));
+        if (worker) obtainReader(walk.readers[worker]);
     }
 }
 
 void releaseWorkerBlocks(Walk& walk) {
     for (uint32_t worker = 0; worker < walk.workers; ++worker) {
-        release(walk.partners[worker]);
-        if (worker) release(walk.readers[worker].bufferA), release(walk.readers[worker].bufferB);
+        releaseBytes(walk.partners[worker]);
+        if (worker) releaseReader(walk.readers[worker]);
     }
 }
 
 // The walks over every counted file; false when not even worker 0's bookkeeping can be had.
-bool pairAllFiles(TwinFolder& twins, const char* prefix, uint32_t workers, uint32_t* twinCount) {
+bool pairAllFiles(const Run& run, TwinFolder& twins, const char* prefix, uint32_t workers,
+                  const PairReader& lead, uint32_t* twinCount) {
     Walk walk{};
+    walk.run = &run;
     walk.twins = &twins;
     walk.prefix = prefix;
     walk.workers = workers;
     walk.ahead = workers * AheadPerWorker;
     walk.claimed = walk.written = walk.twinCount = 0;
     walk.ended = false;
-    walk.judged = reinterpret_cast<Judged*>(obtain(uint64_t(walk.ahead) * sizeof(Judged)));
-    uint8_t* found = obtain(uint64_t(walk.ahead) * twins.count * 8);
-    obtainWorkerBlocks(walk);
+    walk.judged = reinterpret_cast<Judged*>(obtainBytes(uint64_t(walk.ahead) * sizeof(Judged)));
+    uint8_t* found = obtainBytes(uint64_t(walk.ahead) * twins.count * 8);
+    obtainWorkerBlocks(walk, lead);
     bool ready = walk.judged && found && walk.partners[0];
     for (uint32_t slot = 0; ready && slot < walk.ahead; ++slot)
         walk.judged[slot].found =
             reinterpret_cast<uint32_t*>(found) + uint64_t(slot) * twins.count * 2;
     if (ready) onWorkers(workers, judgeWork, &walk);
     releaseWorkerBlocks(walk);
-    release(found);
-    release(walk.judged);
+    releaseBytes(found);
+    releaseBytes(walk.judged);
     *twinCount = walk.twinCount;
     return ready;
 }
@@ -224,56 +230,56 @@ const char* reasonFor(Uncompared why) {
 }
 
 // A row for each file that could not be compared, in listing order, after the twins.
-uint32_t writeUncomparedRows(const TwinFolder& twins, const char* prefix, uint32_t index) {
+uint32_t writeUncomparedRows(const Run& run, const TwinFolder& twins, const char* prefix,
+                             uint32_t index) {
     uint32_t written = 0;
     for (uint32_t place = 0; place < twins.count; ++place) {
         Uncompared why = twins.files[place].uncompared;
         if (why == Compared) continue;
-        if (!joinTexts(app.pathB, prefix, nameOf(twins, place)))
-            copyText(nameOf(twins, place), app.pathB);
-        writeUncomparedRow(index + written++, app.pathB, reasonFor(why));
+        char path[TextSize];
+        if (!joinTexts(path, prefix, nameOf(twins, place))) copyText(nameOf(twins, place), path);
+        writeUncomparedRow(run, index + written++, path, reasonFor(why));
     }
     return written;
 }
 
-// Lists the folder, reads it and pairs its files; Listed, NotListed (only the closing row
-// follows) or NoMemory when not even the bookkeeping fits.
-ListingOutcome searchListed(TwinFolder& twins, const char* folder, const SearchLimits& limits,
-                            uint32_t* twinCount) {
+// Lists the folder, reads it and pairs its files through `lead` (worker 0's reader); Listed,
+// NotListed (only the closing row follows) or NoMemory when not even the bookkeeping fits.
+ListingOutcome searchListed(const Run& run, TwinFolder& twins, const SearchLimits& limits,
+                            PairReader& lead, uint32_t* twinCount) {
+    const RunRequest& request = *run.request;
     char prefix[TextSize];
-    if (!joinTexts(prefix, folder, PathSeparator)) return NotListed;
-    ListingOutcome listed = listFolder(folder, twins);
+    if (!joinTexts(prefix, request.pathA, PathSeparator)) return NotListed;
+    ListingOutcome listed = listFolder(request.pathA, request.subfolders, twins);
     if (listed != Listed) return listed;
     if (!startCopySets(copies, twins.count)) return NoMemory;
-    uint32_t workers =
-        std::clamp(limits.workers ? limits.workers : coresOfMachine(), 1u, MostWorkers);
     SearchLimits used = limits;
-    used.workers = workers;
-    uint64_t indexBytes = readFolder(twins, prefix, used, limits.memoryBound / 2, ReadingShare);
-    if (!prepareTwins(twins, prefix, limits.memoryBound - std::min(indexBytes, limits.memoryBound)))
+    used.workers = std::clamp(limits.workers ? limits.workers : coresOfMachine(), 1u, MostWorkers);
+    uint64_t indexBytes =
+        readFolder(twins, prefix, used, limits.memoryBound / 2, ReadingShare, lead.bufferA);
+    if (!prepareTwins(twins, prefix, limits.memoryBound - std::min(indexBytes, limits.memoryBound),
+                      lead))
         return NoMemory;
-    if (!app.abortRequested && !pairAllFiles(twins, prefix, workers, twinCount)) return NoMemory;
-    lastUncompared = writeUncomparedRows(twins, prefix, *twinCount);
+    if (!stopAsked(twins) && !pairAllFiles(run, twins, prefix, used.workers, lead, twinCount))
+        return NoMemory;
+    run.control->uncompared = writeUncomparedRows(run, twins, prefix, *twinCount);
     return Listed;
 }
 
 } // namespace
 
-void writeUncomparedRow(uint32_t index, const char* path, const char* reason) {
-    writeRow(index, path, reason, nullptr);
+void writeUncomparedRow(const Run& run, uint32_t index, const char* path, const char* reason) {
+    writeRow(run, index, path, reason, nullptr);
 }
 
 // A folder that cannot be listed must not read like a folder without twins.
-void writeSearchClosingRow(uint32_t index, uint32_t twinCount, bool listed, const char* copiesFound) {
+void writeSearchClosingRow(const Run& run, uint32_t index, uint32_t twinCount, bool listed,
+                           const char* copiesFound) {
     char found[TextSize];
     formatDecimal(twinCount, found);
     appendText(found, " twins found");
-    writeRow(index, app.abortRequested ? "Aborted" : "End", listed ? found : "Error listing folder",
-             listed ? copiesFound : nullptr);
-}
-
-uint32_t uncomparedFiles() {
-    return lastUncompared;
+    writeRow(run, index, run.control->stopRequested ? "Aborted" : "End",
+             listed ? found : "Error listing folder", listed ? copiesFound : nullptr);
 }
 
 SearchLimits machineSearchLimits() {
@@ -285,37 +291,33 @@ SearchLimits machineSearchLimits() {
     return {std::clamp<uint64_t>(bound, uint64_t(64) << 20, most), 0, 0};
 }
 
-uint32_t searchFolderWith(WindowHandle mainWindow, const SearchLimits& limits) {
-    refreshControls(mainWindow);
-    clearRows();
-    lastUncompared = 0;
-    if (!obtainBuffers()) {
-        finishRows();
-        endRun(mainWindow);
-        return 0;
-    }
-    char folder[TextSize]; // pathA is the folder only until the first pair takes it over
-    copyText(app.pathA, folder);
+uint32_t searchFolderWith(const Run& run, const SearchLimits& limits) {
+    run.host->refreshControls();
+    run.host->clearRows(*run.request);
+    PairReader lead = {};
     TwinFolder twins = {};
-    twins.threshold = app.similarityThreshold;
-    twins.equalSizesOnly = app.compareMode == QuickDirMode;
+    twins.threshold = run.request->threshold;
+    twins.equalSizesOnly = run.request->mode == QuickDirMode;
+    twins.control = run.control;
     uint32_t twinCount = 0;
-    ListingOutcome listed = searchListed(twins, folder, limits, &twinCount);
+    ListingOutcome listed =
+        obtainReader(lead) ? searchListed(run, twins, limits, lead, &twinCount) : NoMemory;
     releaseTwinFolder(twins);
+    releaseReader(lead);
     char copiesFound[TextSize];
     describeCopies(copies, copiesFound);
     releaseCopySets(copies);
     if (listed == NoMemory)
-        reportNotEnoughMemory();
+        run.host->reportNotEnoughMemory();
     else
-        writeSearchClosingRow(twinCount + lastUncompared, twinCount, listed == Listed, copiesFound);
-    releaseBuffers();
-    finishRows();
-    endRun(mainWindow);
+        writeSearchClosingRow(run, twinCount + run.control->uncompared, twinCount,
+                              listed == Listed, copiesFound);
+    run.host->finishRows();
+    endRun(run);
     if (listed == NoMemory) return 0;
     return listed == Listed ? twinCount : FolderNotListed;
 }
 
-uint32_t searchFolder(WindowHandle mainWindow) {
-    return searchFolderWith(mainWindow, machineSearchLimits());
+uint32_t searchFolder(const Run& run) {
+    return searchFolderWith(run, machineSearchLimits());
 }

@@ -14,6 +14,11 @@
 // that it falls short, and 0 is below every threshold that can reject anything.
 constexpr uint32_t FallsShort = 0;
 constexpr uint32_t NoGroupRow = 0xFFFFFFFF;
+// Most threads a search runs on.
+constexpr uint32_t MostWorkers = 64;
+// The first read of a pair's comparison, doubled up to a block at each further read: a pair that
+// differs early is settled after a few kilobytes.
+constexpr uint32_t FirstChunk = 65536;
 
 // Why a counted file takes part in no comparison; each but Compared gets a row of its own.
 enum Uncompared : uint8_t { Compared, PathTooLong, NotOpened, NotRead, SizeRefused };
@@ -52,7 +57,12 @@ struct TwinFolder {
     bool anyChanged;      // some file's size changed between two of its reads
     uint32_t threshold;   // the search's similarity threshold
     bool equalSizesOnly;  // QuickDirMode
+    RunControl* control;  // the run's: stops, progress and the current name
 };
+
+inline bool stopAsked(const TwinFolder& twins) {
+    return twins.control->stopRequested != 0;
+}
 
 // threshold × size ÷ 100 rounded up, and size × 100 ÷ threshold rounded down (threshold above
 // 0): the sizes a pair must keep in common, and the largest partner a size allows. Exact for
@@ -60,11 +70,10 @@ struct TwinFolder {
 uint64_t thresholdPart(uint32_t threshold, uint64_t size);
 uint64_t largestPartner(uint32_t threshold, uint64_t size);
 
-// The listing stage: the folder's counted files, their names and listed sizes, in listing order.
-// A walk of a tree can fill the same picture through keepListedFile.
+// The listing stage: the folder's counted files (with `subfolders`, the tree's, named relative to
+// the folder), their names and listed sizes, in listing order.
 enum ListingOutcome { Listed, NotListed, NoMemory };
-ListingOutcome listFolder(const char* folder, TwinFolder& twins);
-bool keepListedFile(TwinFolder& twins, const FolderEntry& entry);
+ListingOutcome listFolder(const char* folder, bool subfolders, TwinFolder& twins);
 // Every block the picture obtained goes back.
 void releaseTwinFolder(TwinFolder& twins);
 const char* nameOf(const TwinFolder& twins, uint32_t place);
@@ -76,21 +85,15 @@ void onWorkers(uint32_t workers, void (*work)(void* context, uint32_t worker), v
 
 // One read of every counted file, on every worker: sizes and identities from the opened files,
 // the files that cannot be compared, and, within `indexBound` bytes, the index of equal segments
-// that rules pairs out. Progress moves from 0 to `progressShare` as the bytes are read. Returns
+// that rules pairs out, on `limits.workers` workers. Progress moves from 0 to `progressShare` as
+// the bytes are read. Worker 0 reads into `leadBlock` (BufferSize bytes, the caller's). Returns
 // the bytes the index kept obtained until releaseTwinFolder.
 uint64_t readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limits,
-                    uint64_t indexBound, uint32_t progressShare);
+                    uint64_t indexBound, uint32_t progressShare, uint8_t* leadBlock);
 // Whether the index may leave the file any partner at all; false rules out all its pairs.
 bool indexMayPair(const TwinFolder& twins, const TwinFile& file);
 // Whether the index leaves the pair of places `first` < `second` a chance to reach the threshold.
 bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second);
-
-// The early checks' preparation, before the walks: sizes in order, first bytes held within
-// `memoryBound` bytes, byte-identical files grouped. False only when the size order cannot be had.
-bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound);
-// Places of the files after `place` whose pairs with it are not ruled out by sizes, by identity
-// or by the index, in listing order, into `partners`; returns how many.
-uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* partners);
 
 // What one worker judges pairs with: the two paths and its own comparison blocks.
 struct PairReader {
@@ -99,6 +102,15 @@ struct PairReader {
     uint8_t* bufferA;
     uint8_t* bufferB;
 };
+
+// The early checks' preparation, before the walks: sizes in order, first bytes held within
+// `memoryBound` bytes, byte-identical files grouped (read through `reader`). False only when the
+// size order cannot be had.
+bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, PairReader& reader);
+// Places of the files after `place` whose pairs with it are not ruled out by sizes, by identity
+// or by the index, in listing order, into `partners`; returns how many.
+uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* partners);
+
 // The percentage of one pair and whether it is the whole pair's: false when a stop by the user
 // cut its comparison short, and the percentage is over the part compared.
 struct PairVerdict {

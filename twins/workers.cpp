@@ -6,11 +6,7 @@
 
 #include "twins/twins.h"
 
-namespace {
-
-constexpr uint32_t MostWorkers = 64;
-
-} // namespace
+namespace {} // namespace
 
 uint32_t coresOfMachine() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, MostWorkers);

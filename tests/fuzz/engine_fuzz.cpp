@@ -1,5 +1,5 @@
 // Fuzzes the file comparison: the input becomes two byte strings served as File A and File B by an
-// in-memory file layer, compared in every mode with the program's block size and with a tiny one.
+// in-memory file layer, compared with the program's block size and with a tiny one.
 // The rows and the percentage must be what a plain byte-by-byte scan gives, and every block the
 // engine obtains must come back.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
 #include "compare/engine.h"
 #include "compare/run_row.h"
+#include "files/files.h"
 #include "base/text.h"
 
 namespace {
@@ -135,20 +135,44 @@ std::vector<Row> referenceRows(const std::string& a, const std::string& b, uint3
     return expected;
 }
 
-// Sets the state as the Start command and the folder search set it, and compares "A" with "B".
-uint32_t compareInMode(CompareMode mode, uint32_t blockSize) {
+RunRequest request;
+RunControl control;
+
+void clearRows(const RunRequest&) {
     rows.clear();
-    app.compareMode = mode;
-    copyText("A", app.pathA);
-    copyText("B", app.pathB);
-    app.abortRequested = 0;
-    app.progressPercent = 0;
-    app.runState = Running;
-    if (mode == FileMode) return compareFilesInBlocks(nullptr, blockSize);
-    if (!obtainBuffers()) fail("the folder mode's blocks were refused");
-    uint32_t percent = compareFilesInBlocks(nullptr, blockSize);
-    releaseBuffers();
-    return percent;
+}
+bool writeRow(uint32_t index, const char* first, const char* second, const char* third) {
+    rows.push_back({index, {first ? first : "", second ? second : "", third ? third : ""}});
+    return true;
+}
+bool writeRunRow(uint32_t index, const RunRow& row) {
+    char position[RunNumberSize], length[RunNumberSize], details[TextSize];
+    formatRunCells(row, position, length, details);
+    return writeRow(index, position, length, details);
+}
+void refreshControls() {}
+void reportNotEnoughMemory() {
+    fail("not enough memory reported");
+}
+void finishRows() {}
+
+// File mode writes no twin rows.
+bool writeTwinRow(uint32_t, const TwinRow&) {
+    fail("a twin row in File mode");
+    return false;
+}
+
+const RunHost host = {refreshControls, clearRows,  writeRow,  writeRunRow,
+                      writeTwinRow,    reportNotEnoughMemory, finishRows};
+
+// Sets the state as the Start command sets it, and compares "A" with "B".
+uint32_t compareAB(uint32_t blockSize) {
+    rows.clear();
+    request.mode = FileMode;
+    copyText("A", request.pathA);
+    copyText("B", request.pathB);
+    prepareRun(control);
+    return compareFilesInBlocks({&request, &control, &host}, blockSize);
 }
 
 void check(bool holds, const char* what) {
@@ -156,23 +180,6 @@ void check(bool holds, const char* what) {
 }
 
 } // namespace
-
-void clearRows() {
-    rows.clear();
-}
-void writeRow(uint32_t index, const char* first, const char* second, const char* third) {
-    rows.push_back({index, {first ? first : "", second ? second : "", third ? third : ""}});
-}
-void writeRunRow(uint32_t index, const RunRow& row) {
-    char position[RunNumberSize], length[RunNumberSize], details[TextSize];
-    formatRunCells(row, position, length, details);
-    writeRow(index, position, length, details);
-}
-void refreshControls(WindowHandle) {}
-void reportNotEnoughMemory() {
-    fail("not enough memory reported");
-}
-void finishRows() {}
 
 // The comparison sees only the in-memory files; listings are never asked for.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -195,14 +202,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<Row> expected = referenceRows(a, b, &percent);
     bool comparable = !a.empty() && !b.empty();
     for (uint32_t blockSize : {BlockSize, tinyBlock}) {
-        compareInMode(FileMode, blockSize);
-        check(rows == expected, "FileMode rows differ from the byte-by-byte scan");
-        check(app.runState == Idle && app.abortRequested == 0, "FileMode run not ended");
-        check(app.progressPercent == (comparable ? 100u : 0u), "FileMode progress is wrong");
-        check(compareInMode(DirectoryMode, blockSize) == percent, "DirectoryMode percentage");
-        uint32_t quick = a.size() == b.size() ? percent : 0;
-        check(compareInMode(QuickDirMode, blockSize) == quick, "QuickDirMode percentage");
-        check(rows.empty(), "a folder mode wrote rows");
+        check(compareAB(blockSize) == (comparable ? percent : 0u), "the percentage");
+        check(rows == expected, "the rows differ from the byte-by-byte scan");
+        check(control.state == Idle && control.stopRequested == 0, "the run not ended");
+        check(control.progressPercent == (comparable ? 100u : 0u), "the progress is wrong");
         check(blocksHeld == 0, "a block was not released");
     }
     return 0;

@@ -106,21 +106,12 @@ void fuzzCopies(FuzzedDataProvider& input) {
     check(std::string(joined.get()) == first + second, "appendText");
     expectWritten(
         second, [&](char* out) { copyText(source.get(), out); }, "copyText");
-    expectWritten(
-        std::string(second.rbegin(), second.rend()),
-        [&](char* out) { reverseText(source.get(), out); }, "reverseText");
     check(textLength(source.get()) == second.size(), "textLength");
 
     uint32_t tail = input.ConsumeIntegralInRange<uint32_t>(0, TextSize);
     std::string expectedTail = second.substr(second.size() - std::min<size_t>(tail, second.size()));
     expectWritten(
         expectedTail, [&](char* out) { copyTail(source.get(), out, tail); }, "copyTail");
-
-    uint32_t offset = input.ConsumeIntegralInRange<uint32_t>(0, uint32_t(second.size()));
-    uint32_t count = input.ConsumeIntegralInRange<uint32_t>(0, uint32_t(second.size()) - offset);
-    expectWritten(
-        second.substr(offset, count), [&](char* out) { copyMid(source.get(), out, offset, count); },
-        "copyMid");
 
     // copyLeft copies exactly n bytes, zeros included, so its source need hold only those.
     std::string raw = input.ConsumeRandomLengthString(64);

@@ -133,8 +133,8 @@ class BadInput : public testing::Test {
         EXPECT_EQ(lookAt(folder.path), before) << "a file was changed, or one was made";
         EXPECT_EQ(blocksHeld, 0) << "a block was kept";
         EXPECT_EQ(filesHeld, 0) << "a file was left open";
-        EXPECT_EQ(app.runState.load(), Idle);
-        EXPECT_EQ(app.abortRequested.load(), 0u);
+        EXPECT_EQ(testControl.state.load(), Idle);
+        EXPECT_EQ(testControl.stopRequested.load(), 0u);
     }
 };
 
@@ -179,7 +179,7 @@ TEST_F(BadInput, FilesThatCannotBeComparedSaySoAndStayAsTheyWere) {
         for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
             TreeLook before = lookAt(folder.path);
             EXPECT_EQ(runComparison(mode, in / "a", in / "b", BlockSize), 0u);
-            EXPECT_EQ(app.runState.load(), bad.folderModeState);
+            EXPECT_EQ(testControl.state.load(), bad.folderModeState);
             EXPECT_TRUE(recorder.rows.empty());
             EXPECT_EQ(lookAt(folder.path), before);
             EXPECT_EQ(filesHeld, 0);
@@ -267,7 +267,7 @@ TEST_F(BadInput, FilesThatCannotBeReadHaveRowsAndTheSearchGoesOn) {
         rows.push_back({uint32_t(rows.size()), folder / name, "Error reading file", ""});
     rows.push_back({3, "End", "0 twins found", ""});
     EXPECT_EQ(recorder.rows, rows);
-    EXPECT_EQ(app.progressPercent.load(),
+    EXPECT_EQ(testControl.progressPercent.load(),
               100u); // every file's pairs were tried
 }
 
@@ -299,7 +299,7 @@ TEST_F(BadInput, AFolderOfManyEmptyFilesAndSubFoldersHasNoTwins) {
     for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
         leavesEverythingAlone([&] { runSearch(mode, crowd.path); });
         EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{searchClosingRow(0)});
-        EXPECT_EQ(app.progressPercent.load(), 0u);
+        EXPECT_EQ(testControl.progressPercent.load(), 0u);
     }
     EXPECT_EQ(filesOpened, 0);
 }

@@ -234,7 +234,8 @@ FileHandle openNoted(const char* path) {
     return file;
 }
 int64_t readNoted(FileHandle file, uint8_t* into, uint32_t count) {
-    if (file == firstOpened || (served && file == 1)) progressSeen.push_back(app.progressPercent);
+    if (file == firstOpened || (served && file == 1))
+        progressSeen.push_back(testControl.progressPercent);
     return underlyingRead(file, into, count);
 }
 
@@ -271,7 +272,7 @@ void checkFileRun(const BigCase& big, const std::string& a, const std::string& b
     runComparison(FileMode, a, b, BlockSize);
     uint64_t percent = 0;
     EXPECT_EQ(recorder.rows, expectedRows(big, &percent));
-    progressSeen.push_back(app.progressPercent);
+    progressSeen.push_back(testControl.progressPercent);
     EXPECT_EQ(progressSeen.back(), 100u);
     bool fine = std::min(big.sizeA, big.sizeB) >= 409600;
     for (size_t step = 1; fine && step < progressSeen.size(); ++step)

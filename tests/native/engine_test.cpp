@@ -103,8 +103,8 @@ TEST_F(EngineTest, ListsEveryRunWhateverTheBlockSize) {
             SCOPED_TRACE(std::string(row.name) + ", blocks of " + std::to_string(blockSize));
             runComparison(FileMode, pathA, pathB, blockSize);
             EXPECT_EQ(recorder.rows, row.rows);
-            EXPECT_EQ(app.runState.load(), Idle);
-            EXPECT_EQ(app.progressPercent.load(), 100u);
+            EXPECT_EQ(testControl.state.load(), Idle);
+            EXPECT_EQ(testControl.progressPercent.load(), 100u);
         }
     }
 }
@@ -232,9 +232,9 @@ TEST_F(EngineTest, FilesThatCannotBeComparedGiveOnlyTheClosingRow) {
         SCOPED_TRACE(failure.a + " against " + failure.b);
         runComparison(FileMode, failure.a, failure.b, BlockSize);
         EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{endRow(0, failure.outcome)});
-        EXPECT_EQ(app.runState.load(), Idle);
+        EXPECT_EQ(testControl.state.load(), Idle);
         EXPECT_EQ(runComparison(DirectoryMode, failure.a, failure.b, BlockSize), 0u);
-        EXPECT_EQ(app.runState.load(), failure.state);
+        EXPECT_EQ(testControl.state.load(), failure.state);
         EXPECT_TRUE(recorder.rows.empty());
     }
 }
@@ -266,9 +266,9 @@ int64_t readShort(FileHandle file, uint8_t* into, uint32_t count) {
 // Does what the Abort command does, as if the user pressed it during the `failingCall`-th read.
 int64_t readThenAbort(FileHandle file, uint8_t* into, uint32_t count) {
     if (++readCalls == failingCall) {
-        app.abortRequested = 1;
+        testControl.stopRequested = 1;
         uint32_t running = Running;
-        app.runState.compare_exchange_strong(running, Stopping);
+        testControl.state.compare_exchange_strong(running, Stopping);
     }
     return realRead(file, into, count);
 }
@@ -290,10 +290,10 @@ TEST_F(EngineTest, AReadThatFailsOrComesBackShortEndsTheComparison) {
             EXPECT_EQ(recorder.rows,
                       (std::vector<RecordedRow>{startRow(true), runRow(1, 4, 1, "\"X\"", "\"Z\""),
                                                 endRow(2, "Error reading file")}));
-            EXPECT_EQ(app.runState.load(), Idle);
+            EXPECT_EQ(testControl.state.load(), Idle);
             replaceRead(read, call);
             EXPECT_EQ(runComparison(DirectoryMode, pathA, pathB, 7), 0u);
-            EXPECT_EQ(app.runState.load(), ReadError);
+            EXPECT_EQ(testControl.state.load(), ReadError);
         }
     }
 }
@@ -311,8 +311,8 @@ TEST_F(EngineTest, AStopListsWhatTheBlockInHandFound) {
                                         endRow(2, inCommon(96), true)}));
     // Forgotten before Idle, so that it cannot touch a run started the moment Idle shows.
     EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
-    EXPECT_EQ(app.abortRequested.load(), 0u);
-    EXPECT_EQ(app.progressPercent.load(), 23u); // 7 of 30 bytes
+    EXPECT_EQ(testControl.stopRequested.load(), 0u);
+    EXPECT_EQ(testControl.progressPercent.load(), 23u); // 7 of 30 bytes
 }
 
 TEST_F(EngineTest, AStopDuringTheLastBlockStillListsItsRuns) {
@@ -350,7 +350,7 @@ TEST_F(EngineTest, NotEnoughMemoryEndsTheRunWithoutARow) {
         EXPECT_TRUE(recorder.rows.empty());
         EXPECT_EQ(recorder.memoryReports, 1);
         EXPECT_EQ(blocksHeld, 0);
-        EXPECT_EQ(app.runState.load(), Idle);
+        EXPECT_EQ(testControl.state.load(), Idle);
         EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
     }
     refusedBlock = 0;
@@ -382,7 +382,7 @@ TEST_F(EngineTest, ASizeThatCannotBeToldEndsWithErrorReadingFile) {
         runComparison(FileMode, pathA, pathB, BlockSize);
         EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{endRow(0, "Error reading file")});
         EXPECT_EQ(runComparison(DirectoryMode, pathA, pathB, BlockSize), 0u);
-        EXPECT_EQ(app.runState.load(), ReadError);
+        EXPECT_EQ(testControl.state.load(), ReadError);
     }
 }
 
@@ -424,7 +424,7 @@ TEST_F(EngineTest, PositionsFrom2GiBUpAreShownWithoutASign) {
 std::vector<uint32_t> progressAtReads; // the progress shown as each read began
 
 int64_t readNotingProgress(FileHandle file, uint8_t* into, uint32_t count) {
-    progressAtReads.push_back(app.progressPercent);
+    progressAtReads.push_back(testControl.progressPercent);
     return realRead(file, into, count);
 }
 
@@ -436,8 +436,8 @@ TEST_F(EngineTest, LargeFilesMoveTheirProgressAPointAtATimeAndKeepTheirPercentag
     fileLayer.readBytes = readNotingProgress;
     runComparison(FileMode, pathA, pathB, BlockSize);
     EXPECT_EQ(recorder.rows.back(), endRow(2, inCommon(99)));
-    EXPECT_EQ(app.progressPercent.load(), 100u);
-    progressAtReads.push_back(app.progressPercent);
+    EXPECT_EQ(testControl.progressPercent.load(), 100u);
+    progressAtReads.push_back(testControl.progressPercent);
     for (size_t read = 1; read < progressAtReads.size(); ++read)
         EXPECT_LE(progressAtReads[read] - progressAtReads[read - 1], 1u) << "at read " << read;
     fileLayer = realLayer;
@@ -451,7 +451,7 @@ TEST_F(EngineTest, QuickDirReadsNothingOfUnequalSizes) {
     replaceRead(readFailing, 0);
     EXPECT_EQ(runComparison(QuickDirMode, pathA, pathB, BlockSize), 0u);
     EXPECT_EQ(readCalls, 0);
-    EXPECT_EQ(app.runState.load(), Running);
+    EXPECT_EQ(testControl.state.load(), Running);
     EXPECT_EQ(runComparison(DirectoryMode, pathA, pathB, BlockSize), 75u);
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "compare/engine.h"
+#include "twins/search.h"
 #include "twins/twins.h"
 #include "fixtures.h"
 #include "recorder.h"
@@ -45,8 +46,8 @@ TEST_F(SearchTest, ListsEveryPairOfIdenticalFilesOnce) {
     EXPECT_EQ(recorder.rows, rows);
     EXPECT_EQ(recorder.twins, (std::vector<RecordedTwin>{{0, 1, 14, 14}, {1, 1, 14, 14},
                                                           {2, 1, 14, 14}}));
-    EXPECT_EQ(app.progressPercent.load(), 100u);
-    EXPECT_EQ(app.runState.load(), Idle);
+    EXPECT_EQ(testControl.progressPercent.load(), 100u);
+    EXPECT_EQ(testControl.state.load(), Idle);
     EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
 }
 
@@ -74,11 +75,11 @@ TEST_F(SearchTest, EmptyFilesAndSubFoldersNeverTakePart) {
     writeFile(folder / "inner" + PathSeparator + "y", "twin bytes");
     runSearch(DirectoryMode, folder.path);
     EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0)});
-    EXPECT_EQ(app.progressPercent.load(), 0u); // no file counted
+    EXPECT_EQ(testControl.progressPercent.load(), 0u); // no file counted
     writeFile(folder / "only", "twin bytes");
     runSearch(DirectoryMode, folder.path);
     EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0)});
-    EXPECT_EQ(app.progressPercent.load(), 100u);
+    EXPECT_EQ(testControl.progressPercent.load(), 100u);
 }
 
 int reads = 0;
@@ -87,9 +88,9 @@ int stopAtRead = 0;
 // Counts reads; at read `stopAtRead` does what the Abort command does.
 int64_t readCounted(FileHandle file, uint8_t* into, uint32_t count) {
     if (++reads == stopAtRead) {
-        app.abortRequested = 1;
+        testControl.stopRequested = 1;
         uint32_t running = Running;
-        app.runState.compare_exchange_strong(running, Stopping);
+        testControl.state.compare_exchange_strong(running, Stopping);
     }
     return realLayer.readBytes(file, into, count);
 }
@@ -154,7 +155,7 @@ TEST_F(SearchTest, AStopEndsTheWalksAfterThePairInHand) {
     EXPECT_EQ(recorder.rows, rows);
     // Forgotten before Idle, so that it cannot touch a run started the moment Idle shows.
     EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
-    EXPECT_EQ(app.abortRequested.load(), 0u);
+    EXPECT_EQ(testControl.stopRequested.load(), 0u);
 }
 
 TEST_F(SearchTest, AFolderThatCannotBeListedGivesOnlyTheClosingRow) {
@@ -165,7 +166,7 @@ TEST_F(SearchTest, AFolderThatCannotBeListedGivesOnlyTheClosingRow) {
         EXPECT_EQ(runSearch(DirectoryMode, path.substr(0, TextSize - 1)), FolderNotListed);
         EXPECT_EQ(recorder.rows,
                   (std::vector<RecordedRow>{{0, "End", "Error listing folder", ""}}));
-        EXPECT_EQ(app.runState.load(), Idle);
+        EXPECT_EQ(testControl.state.load(), Idle);
     }
 }
 
@@ -204,7 +205,7 @@ TEST_F(SearchTest, NotEnoughMemoryEndsTheSearchWithoutARow) {
     EXPECT_EQ(runSearch(DirectoryMode, folder.path), 0u);
     EXPECT_TRUE(recorder.rows.empty());
     EXPECT_EQ(recorder.memoryReports, 1);
-    EXPECT_EQ(app.runState.load(), Idle);
+    EXPECT_EQ(testControl.state.load(), Idle);
 }
 
 // The size test's arithmetic at every size a file system allows: exact, and never overflowing.

@@ -118,15 +118,8 @@ TEST(CopyAndJoin, CountedCopiesAndReversal) {
     char text[16] = "unchanged";
     copyLeft("abc", text, 0);
     EXPECT_STREQ(text, "");
-    copyMid("abcdef", text, 2, 3);
-    EXPECT_STREQ(text, "cde");
-    copyMid("abcdef", text, 2, 0);
-    EXPECT_STREQ(text, "");
     EXPECT_STREQ(copyTail("abcdef", text, 2), "ef");
     EXPECT_STREQ(copyTail("abc", text, 10), "abc");
-    EXPECT_STREQ(reverseText("x", text), "x");
-    EXPECT_STREQ(reverseText("", text), "");
-    EXPECT_STREQ(reverseText("abc", text), "cba");
     copyText("copied", text);
     EXPECT_STREQ(text, "copied");
     EXPECT_EQ(textLength("copied"), 6u);

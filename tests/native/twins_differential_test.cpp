@@ -11,6 +11,7 @@
 #include <random>
 
 #include "compare/engine.h"
+#include "twins/search.h"
 #include "base/text.h"
 #include "fixtures.h"
 #include "plain_search.h"
@@ -54,15 +55,16 @@ SearchOutcome runWith(const std::function<uint32_t()>& search, CompareMode mode,
     recorder.afterRow = [stopAtRow] {
         if (int(recorder.rows.size()) == stopAtRow) requestStop();
     };
-    app.compareMode = mode;
-    copyText(folder.c_str(), app.pathA);
-    app.similarityThreshold = threshold;
-    app.abortRequested = 0;
-    app.progressPercent = 0;
-    app.currentName[0] = '\0';
-    app.runState = Running;
+    testRequest.mode = mode;
+    copyText(folder.c_str(), testRequest.pathA);
+    testRequest.threshold = threshold;
+    testControl.stopRequested = 0;
+    testControl.progressPercent = 0;
+    testControl.currentName[0] = '\0';
+    testControl.state = Running;
     uint32_t result = search();
-    return {result, recorder.rows, recorder.twins, app.progressPercent, app.currentName};
+    return {result, recorder.rows, recorder.twins, testControl.progressPercent,
+            testControl.currentName};
 }
 
 using Bytes = std::string;
@@ -97,7 +99,7 @@ class TwinsDifferential : public testing::Test {
                            const std::vector<SearchLimits>& limits = everyLimit()) {
         for (CompareMode mode : {DirectoryMode, QuickDirMode})
             for (uint32_t threshold : thresholds) {
-                SearchOutcome plain = runWith([] { return plainSearchFolder(nullptr); }, mode,
+                SearchOutcome plain = runWith([] { return plainSearchFolder(testRun()); }, mode,
                                               folder.path, threshold);
                 for (const SearchLimits& limit : limits) {
                     SCOPED_TRACE("mode " + std::to_string(mode) + ", threshold " +
@@ -105,7 +107,7 @@ class TwinsDifferential : public testing::Test {
                                  std::to_string(limit.memoryBound) + ", window " +
                                  std::to_string(limit.windowBytes) + ", workers " +
                                  std::to_string(limit.workers));
-                    EXPECT_EQ(runWith([limit] { return searchFolderWith(nullptr, limit); }, mode,
+                    EXPECT_EQ(runWith([limit] { return searchFolderWith(testRun(), limit); }, mode,
                                       folder.path, threshold),
                               plain);
                 }
@@ -208,11 +210,11 @@ TEST_F(TwinsDifferential, AStopAtARowEndsBothAlike) {
     add("e", changed(bytes, 10, 0, 5000));
     for (int stopAt : {1, 3, 6}) {
         SCOPED_TRACE(stopAt);
-        SearchOutcome plain = runWith([] { return plainSearchFolder(nullptr); }, DirectoryMode,
+        SearchOutcome plain = runWith([] { return plainSearchFolder(testRun()); }, DirectoryMode,
                                       folder.path, 95, stopAt);
         EXPECT_EQ(plain.rows.back().first, "Aborted");
         EXPECT_EQ(
-            runWith([] { return searchFolder(nullptr); }, DirectoryMode, folder.path, 95, stopAt),
+            runWith([] { return searchFolder(testRun()); }, DirectoryMode, folder.path, 95, stopAt),
             plain);
     }
 }
@@ -260,13 +262,13 @@ TEST_F(TwinsDifferential, AStopInThePairInHandEndsBothAlike) {
     stopPairA = folder / "a";
     stopPairB = folder / "b";
     SearchOutcome plain =
-        runWith([] { return plainSearchFolder(nullptr); }, DirectoryMode, folder.path, 95);
+        runWith([] { return plainSearchFolder(testRun()); }, DirectoryMode, folder.path, 95);
     ASSERT_EQ(plain.rows.size(), 2u);
     EXPECT_EQ(plain.rows[0].third, "95");
     EXPECT_EQ(plain.rows[1].first, "Aborted");
     SearchLimits oneWorker = machineSearchLimits();
     oneWorker.workers = 1; // so that only the pair's comparison has both files open
-    EXPECT_EQ(runWith([oneWorker] { return searchFolderWith(nullptr, oneWorker); }, DirectoryMode,
+    EXPECT_EQ(runWith([oneWorker] { return searchFolderWith(testRun(), oneWorker); }, DirectoryMode,
                       folder.path, 95),
               plain);
     fileLayer = realLayer; // and without the stop the pair is no twin
@@ -407,10 +409,10 @@ TEST_F(TwinsDifferential, AStopWhileTheFolderIsReadListsNothing) {
         SCOPED_TRACE(workers);
         readsBeforeStop = 3;
         SearchLimits limits = {1 << 20, 4096, workers};
-        SearchOutcome stopped = runWith([limits] { return searchFolderWith(nullptr, limits); },
+        SearchOutcome stopped = runWith([limits] { return searchFolderWith(testRun(), limits); },
                                         DirectoryMode, folder.path, 95);
         EXPECT_EQ(stopped.rows, (std::vector<RecordedRow>{{0, "Aborted", "0 twins found", ""}}));
-        EXPECT_EQ(app.runState.load(), Idle);
+        EXPECT_EQ(testControl.state.load(), Idle);
     }
 }
 
@@ -433,19 +435,20 @@ TEST_F(TwinsDifferential, MemoryThatCannotBeHad) {
     add("near", changed(base, 6000, 0, base.size()));
     add("other", make.bytes(590000));
     SearchOutcome plain =
-        runWith([] { return plainSearchFolder(nullptr); }, DirectoryMode, folder.path, 95);
+        runWith([] { return plainSearchFolder(testRun()); }, DirectoryMode, folder.path, 95);
     fileLayer.obtainBlock = obtainSome;
     refusedAbove = 20000; // the listing and the bookkeeping, but no first bytes
-    EXPECT_EQ(runWith([] { return searchFolder(nullptr); }, DirectoryMode, folder.path, 95), plain);
+    EXPECT_EQ(runWith([] { return searchFolder(testRun()); }, DirectoryMode, folder.path, 95),
+              plain);
     for (bool blocks : {false, true}) {
         refusedAbove = blocks ? 0 : UINT32_MAX; // no listing; or everything but the blocks
         blocksGiven = blocks;
         SearchOutcome refused =
-            runWith([] { return searchFolder(nullptr); }, DirectoryMode, folder.path, 95);
+            runWith([] { return searchFolder(testRun()); }, DirectoryMode, folder.path, 95);
         EXPECT_EQ(refused.result, 0u);
         EXPECT_TRUE(refused.rows.empty());
         EXPECT_EQ(recorder.memoryReports, 1);
-        EXPECT_EQ(app.runState.load(), Idle);
+        EXPECT_EQ(testControl.state.load(), Idle);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "app/window_state_win.h"
 #include "files/files.h"
 #include "pump.h"
+#include "results/rows_win.h"
 
 namespace {
 
@@ -190,11 +191,11 @@ bool poseDirectorySearch(const std::string& shots) {
 bool poseRowMenu(const std::string& shots) {
     LVITEMA state = {};
     state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(win.resultList, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+    SendMessageA(resultList, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
     RECT row = {LVIR_BOUNDS, 0, 0, 0};
-    SendMessageA(win.resultList, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+    SendMessageA(resultList, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
     POINT at = {row.left + scaled(120), (row.top + row.bottom) / 2};
-    ClientToScreen(win.resultList, &at);
+    ClientToScreen(resultList, &at);
     bool saved = false;
     std::thread photographer([&] {
         HWND menu = nullptr;
@@ -211,7 +212,7 @@ bool poseRowMenu(const std::string& shots) {
         }
         if (menu) PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
     });
-    SendMessageA(win.mainWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(win.resultList),
+    SendMessageA(win.mainWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(resultList),
                  MAKELPARAM(at.x, at.y));
     photographer.join();
     return saved;

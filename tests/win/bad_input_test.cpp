@@ -70,7 +70,7 @@ class BadInputWindow : public testing::Test {
         TreeLook before = lookAtTree(folder);
         std::vector<ListRow> rows = runThroughWindow(mode, fieldA, fieldB);
         EXPECT_EQ(lookAtTree(folder), before) << "a file was changed, or one was made";
-        EXPECT_EQ(app.runState.load(), Idle);
+        EXPECT_EQ(app.control.state.load(), Idle);
         return rows;
     }
 

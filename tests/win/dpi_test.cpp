@@ -8,6 +8,7 @@
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "results/rows_win.h"
 
 namespace {
 
@@ -40,12 +41,12 @@ TEST_F(HighDpi, TheLayoutTheFontsAndTheColumnsScale) {
     setClientSize(750, 450);
     EXPECT_EQ(childPlace(win.pathFieldA), (RECT{123, 110, 123 + 750 - 213, 140}));
     EXPECT_EQ(childPlace(win.pathFieldB).top, 143);
-    EXPECT_EQ(childPlace(win.resultList).top, 180);
+    EXPECT_EQ(childPlace(resultList).top, 180);
     LOGFONTA face = {};
     GetObjectA(reinterpret_cast<HFONT>(SendMessageA(win.pathFieldA, WM_GETFONT, 0, 0)), sizeof face,
                &face);
-    EXPECT_EQ(face.lfHeight, 23);                                          // 15 at 96 dpi
-    EXPECT_EQ(SendMessageA(win.resultList, LVM_GETCOLUMNWIDTH, 0, 0), 98); // Position, 65
+    EXPECT_EQ(face.lfHeight, 23);                                      // 15 at 96 dpi
+    EXPECT_EQ(SendMessageA(resultList, LVM_GETCOLUMNWIDTH, 0, 0), 98); // Position, 65
     MINMAXINFO limits = {};
     SendMessageA(mainWindow(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
     RECT least = {0, 0, 450, 300};

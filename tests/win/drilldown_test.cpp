@@ -14,7 +14,7 @@ namespace {
 // What the list sends the main window for a double-click on `row` (-1: below the rows).
 LRESULT notifyFromList(UINT code, int row) {
     NMITEMACTIVATE activation = {};
-    activation.hdr.hwndFrom = win.resultList;
+    activation.hdr.hwndFrom = resultList;
     activation.hdr.idFrom = 0;
     activation.hdr.code = code;
     activation.iItem = row;
@@ -25,13 +25,13 @@ void focusRow(int row) {
     LVITEMA state = {};
     state.stateMask = LVIS_FOCUSED | LVIS_SELECTED;
     state.state = LVIS_FOCUSED | LVIS_SELECTED;
-    SendMessageA(win.resultList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+    SendMessageA(resultList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
 }
 
 // Worker starts, as the launcher sees them; none starts a thread.
 int launchCount = 0;
 bool launchSucceeds = true;
-bool countLaunch(uint32_t (*)(WindowHandle), HWND) {
+bool countLaunch(uint32_t (*)(const ::Run&), HWND) {
     ++launchCount;
     return launchSucceeds;
 }
@@ -73,7 +73,7 @@ class DrillDown : public testing::Test {
     }
 
     std::string folder;
-    bool (*keptLauncher)(uint32_t (*)(WindowHandle), HWND) = launchWorker;
+    bool (*keptLauncher)(uint32_t (*)(const ::Run&), HWND) = launchWorker;
 };
 
 TEST_F(DrillDown, ADoubleClickOnATwinRowComparesThatPairInFileMode) {
@@ -90,8 +90,8 @@ TEST_F(DrillDown, ADoubleClickOnATwinRowComparesThatPairInFileMode) {
     pumpMessages(250);
     EXPECT_EQ(listRows(), (std::vector<ListRow>{{"Start", "", "Files are the same size"},
                                                 {"End", "", "Same"}}));
-    EXPECT_STREQ(app.pathA, at("a").c_str());
-    EXPECT_STREQ(app.pathB, at("b").c_str());
+    EXPECT_STREQ(app.request.pathA, at("a").c_str());
+    EXPECT_STREQ(app.request.pathB, at("b").c_str());
     EXPECT_EQ(differingPixels(capturePanel(), fileIdleFace, 0, 0, 500, 120), 0)
         << "the Idle face of File mode, the switch at File";
 }
@@ -103,7 +103,7 @@ TEST_F(DrillDown, BelowTheRowsItTakesTheRowThatHadTheFocus) {
     notifyFromList(NM_DBLCLK, -1);
     EXPECT_EQ(launchCount, 1);
     EXPECT_EQ(fieldText(PathAId), at("a"));
-    app.runState = Idle;
+    app.control.state = Idle;
 }
 
 TEST_F(DrillDown, TheClosingRowIsTakenAsAPairOfPathsThatCannotBeOpened) {
@@ -133,12 +133,12 @@ TEST_F(DrillDown, ItDoesNothingAfterAQuickDirSearchDuringARunOrWithoutAFocusedRo
     notifyFromList(NM_CLICK, 0);
     EXPECT_EQ(app.compareMode, DirectoryMode) << "a single click";
 
-    app.runState = Running;
+    app.control.state = Running;
     notifyFromList(NM_DBLCLK, 0);
-    app.runState = Idle;
+    app.control.state = Idle;
     EXPECT_EQ(app.compareMode, DirectoryMode) << "during a run";
 
-    emptyResultRows();
+    emptyResultRows(app.compareMode);
     notifyFromList(NM_DBLCLK, -1);
     EXPECT_EQ(app.compareMode, DirectoryMode) << "an empty list";
     EXPECT_EQ(launchCount, 0);
@@ -148,13 +148,13 @@ TEST_F(DrillDown, ItDoesNothingAfterAQuickDirSearchDuringARunOrWithoutAFocusedRo
 TEST_F(DrillDown, ItClearsAnOldAbortAndAWorkerThatCannotStartLeavesItIdle) {
     search(DirectoryMode);
     launchWorker = countLaunch;
-    app.abortRequested = 1;
+    app.control.stopRequested = 1;
     focusRow(0);
     notifyFromList(NM_DBLCLK, 0);
     EXPECT_EQ(launchCount, 1);
-    EXPECT_EQ(app.runState, Running);
-    EXPECT_EQ(app.abortRequested, 0u);
-    app.runState = Idle;
+    EXPECT_EQ(app.control.state, Running);
+    EXPECT_EQ(app.control.stopRequested, 0u);
+    app.control.state = Idle;
 
     launchWorker = keptLauncher;
     search(DirectoryMode);
@@ -171,7 +171,7 @@ TEST_F(DrillDown, ItClearsAnOldAbortAndAWorkerThatCannotStartLeavesItIdle) {
         EXPECT_TRUE(watch.answered());
     }
     EXPECT_EQ(caption, "Pairmark.exe");
-    EXPECT_EQ(app.runState, Idle);
+    EXPECT_EQ(app.control.state, Idle);
     EXPECT_FALSE(KillTimer(mainWindow(), ProgressTimer));
 }
 

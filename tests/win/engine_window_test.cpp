@@ -15,6 +15,9 @@
 #include "app/window_state_win.h"
 #include "base/text.h"
 #include "app/workers_win.h"
+#include "results/rows_win.h"
+#include "compare/engine.h"
+#include "twins/search.h"
 
 namespace {
 
@@ -71,12 +74,12 @@ class EngineWindow : public testing::Test {
             app.compareMode = mode;
             setupResultColumns(mainWindow());
         }
-        copyText(pathA.c_str(), app.pathA);
-        copyText(pathB.c_str(), app.pathB);
-        app.similarityThreshold = 95;
-        app.progressPercent = 0;
-        app.abortRequested = 0;
-        app.runState = Running;
+        copyText(pathA.c_str(), app.request.pathA);
+        copyText(pathB.c_str(), app.request.pathB);
+        app.request.threshold = 95;
+        app.control.progressPercent = 0;
+        app.control.stopRequested = 0;
+        app.control.state = Running;
         ASSERT_TRUE(startWorker(mode == FileMode ? compareFiles : searchFolder, mainWindow()));
         ASSERT_TRUE(waitForIdle());
     }
@@ -94,7 +97,7 @@ TEST_F(EngineWindow, AFileRunFillsTheListAndLeavesTheFilesAlone) {
                                                 {"7", "1", "File A is \"o\", File B is \"O\""},
                                                 {"11", "1", "File A is 0Ah, File B is 0Dh"},
                                                 {"End", "", "Files have 75% in common"}}));
-    EXPECT_EQ(app.progressPercent.load(), 100u);
+    EXPECT_EQ(app.control.progressPercent.load(), 100u);
     EXPECT_TRUE(snapshot(a) == beforeA);
     EXPECT_TRUE(snapshot(b) == beforeB);
 }
@@ -111,8 +114,9 @@ TEST_F(EngineWindow, ADirectoryRunListsTheTwinsAndLeavesTheFilesAlone) {
     run(DirectoryMode, folder);
     EXPECT_EQ(listRows(),
               (std::vector<ListRow>{{twins[0], twins[1], "100"},
-                                    {"End", "1 twins found", "2 files in 1 set of copies; 10 bytes in extra copies"}}));
-    EXPECT_EQ(app.progressPercent.load(), 100u);
+                                    {"End", "1 twins found",
+                                     "2 files in 1 set of copies; 10 bytes in extra copies"}}));
+    EXPECT_EQ(app.control.progressPercent.load(), 100u);
     int place = 0;
     for (const char* name : {"one", "two", "three"})
         EXPECT_TRUE(snapshot(folder + "\\" + name) == before[place++]) << name;
@@ -146,9 +150,9 @@ TEST_F(EngineWindow, ARunOfManyRowsShowsThemAll) {
     ASSERT_EQ(rows.size(), 2002u);
     EXPECT_EQ(rows[1000], (ListRow{"1998", "1", "File A is \"a\", File B is \"b\""}));
     EXPECT_EQ(rows.back(), (ListRow{"End", "", "Files have 50% in common"}));
-    EXPECT_TRUE(IsWindowVisible(win.resultList)); // redrawing off hides a window
-    int top = int(SendMessageA(win.resultList, LVM_GETTOPINDEX, 0, 0));
-    int perPage = int(SendMessageA(win.resultList, LVM_GETCOUNTPERPAGE, 0, 0));
+    EXPECT_TRUE(IsWindowVisible(resultList)); // redrawing off hides a window
+    int top = int(SendMessageA(resultList, LVM_GETTOPINDEX, 0, 0));
+    int perPage = int(SendMessageA(resultList, LVM_GETCOUNTPERPAGE, 0, 0));
     EXPECT_GE(top + perPage, 2002);
 }
 

@@ -7,9 +7,11 @@
 #include "panel_support.h"
 
 #include "about/about_win.h"
+#include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "panel/panel_win.h"
+#include "results/rows_win.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ void recordShellTarget(const char* target, const char*) {
     shellTargets.emplace_back(target);
 }
 int launchCount = 0;
-bool countLaunch(uint32_t (*)(WindowHandle), HWND) {
+bool countLaunch(uint32_t (*)(const ::Run&), HWND) {
     ++launchCount;
     return true;
 }
@@ -40,7 +42,7 @@ class Keys : public testing::Test {
         openInShell = keptShell;
         useMode(FileMode);
     }
-    bool (*keptLauncher)(uint32_t (*)(WindowHandle), HWND) = launchWorker;
+    bool (*keptLauncher)(uint32_t (*)(const ::Run&), HWND) = launchWorker;
     void (*keptShell)(const char*, const char*) = openInShell;
 };
 
@@ -68,8 +70,8 @@ TEST_F(Keys, EnterInAFieldAndF5StartARunEnterElsewhereDoesNot) {
     } cases[] = {
         {win.pathFieldA, {VK_RETURN, false, "Enter in field A"}, 1},
         {win.pathFieldB, {VK_RETURN, false, "Enter in field B"}, 1},
-        {win.resultList, {VK_RETURN, false, "Enter in the list"}, 0},
-        {win.resultList, {VK_F5, false, "F5 in the list"}, 1},
+        {resultList, {VK_RETURN, false, "Enter in the list"}, 0},
+        {resultList, {VK_F5, false, "F5 in the list"}, 1},
         {win.pathFieldA, {VK_F5, false, "F5 in field A"}, 1},
     };
     for (const auto& press : cases) {
@@ -77,7 +79,7 @@ TEST_F(Keys, EnterInAFieldAndF5StartARunEnterElsewhereDoesNot) {
         SetFocus(press.focus);
         EXPECT_TRUE(offerKey(press.focus, press.key.code)) << press.key.name;
         EXPECT_EQ(launchCount, press.runs) << press.key.name;
-        EXPECT_EQ(app.runState, press.runs ? Running : Idle) << press.key.name;
+        EXPECT_EQ(app.control.state, press.runs ? Running : Idle) << press.key.name;
         // A second press during the run starts nothing.
         offerKey(GetFocus(), press.key.code);
         EXPECT_EQ(launchCount, press.runs) << press.key.name;
@@ -88,15 +90,15 @@ TEST_F(Keys, EnterInAFieldAndF5StartARunEnterElsewhereDoesNot) {
 TEST_F(Keys, EscAbortsARunAndDoesNothingOtherwise) {
     SetFocus(win.pathFieldA);
     EXPECT_TRUE(offerKey(win.pathFieldA, VK_ESCAPE));
-    EXPECT_EQ(app.runState, Idle);
-    EXPECT_EQ(app.abortRequested, 0u);
+    EXPECT_EQ(app.control.state, Idle);
+    EXPECT_EQ(app.control.stopRequested, 0u);
     EXPECT_TRUE(IsWindowVisible(mainWindow()));
     offerKey(win.pathFieldA, VK_RETURN);
-    ASSERT_EQ(app.runState, Running);
+    ASSERT_EQ(app.control.state, Running);
     EXPECT_TRUE(offerKey(GetFocus(), VK_ESCAPE));
-    EXPECT_EQ(app.runState, Stopping);
-    EXPECT_EQ(app.abortRequested, 1u);
-    app.abortRequested = 0;
+    EXPECT_EQ(app.control.state, Stopping);
+    EXPECT_EQ(app.control.stopRequested, 1u);
+    app.control.stopRequested = 0;
 }
 
 TEST_F(Keys, F4AndCtrlMCycleTheModeWhileIdleOnly) {
@@ -128,7 +130,7 @@ TEST_F(Keys, CtrlOChoosesForTheFieldThatHasTheFocus) {
     for (HWND field : {win.pathFieldB, win.pathFieldA}) {
         setFieldText(PathAId, "kept");
         setFieldText(PathBId, "kept");
-        strcpy(app.pathA, picked.c_str());
+        strcpy(win.chosenFile, picked.c_str());
         SetFocus(field);
         {
             DialogWatch watch("#32770", "Pairmark 1.1",
@@ -150,9 +152,9 @@ TEST_F(Keys, DuringARunTheWindowKeepsTheKeysAndFieldAGetsThemBack) {
         refreshControls(mainWindow()); // as the worker does once it runs
         EXPECT_EQ(GetFocus(), mainWindow());
         EXPECT_TRUE(offerKey(mainWindow(), VK_ESCAPE));
-        EXPECT_EQ(app.runState, Stopping);
-        app.abortRequested = 0;
-        app.runState = Idle;
+        EXPECT_EQ(app.control.state, Stopping);
+        app.control.stopRequested = 0;
+        app.control.state = Idle;
         refreshControls(mainWindow()); // the worker's end
         EXPECT_EQ(GetFocus(), win.pathFieldA);
     }

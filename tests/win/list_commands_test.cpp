@@ -69,8 +69,8 @@ void pressInList(WPARAM key, bool control = false, bool shift = false) {
     keys[VK_CONTROL] = control ? 0x80 : 0;
     keys[VK_SHIFT] = shift ? 0x80 : 0;
     SetKeyboardState(keys);
-    SendMessageA(win.resultList, WM_KEYDOWN, key, 0);
-    SendMessageA(win.resultList, WM_KEYUP, key, 0);
+    SendMessageA(resultList, WM_KEYDOWN, key, 0);
+    SendMessageA(resultList, WM_KEYUP, key, 0);
     keys[VK_CONTROL] = keys[VK_SHIFT] = 0;
     SetKeyboardState(keys);
 }
@@ -78,9 +78,9 @@ void pressInList(WPARAM key, bool control = false, bool shift = false) {
 void selectOnly(int row) {
     LVITEMA state = {};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(win.resultList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
+    SendMessageA(resultList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
     state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(win.resultList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+    SendMessageA(resultList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
 }
 
 struct MenuItem {
@@ -107,7 +107,7 @@ std::vector<MenuItem> menuItems() {
 
 // A click on the header of `column`, as the pointer makes it.
 void clickHeader(int column) {
-    HWND header = reinterpret_cast<HWND>(SendMessageA(win.resultList, LVM_GETHEADER, 0, 0));
+    HWND header = reinterpret_cast<HWND>(SendMessageA(resultList, LVM_GETHEADER, 0, 0));
     RECT place;
     SendMessageA(header, HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(&place));
     LPARAM at = MAKELPARAM((place.left + place.right) / 2, (place.top + place.bottom) / 2);
@@ -116,7 +116,7 @@ void clickHeader(int column) {
 }
 
 int headerArrow(int column) {
-    HWND header = reinterpret_cast<HWND>(SendMessageA(win.resultList, LVM_GETHEADER, 0, 0));
+    HWND header = reinterpret_cast<HWND>(SendMessageA(resultList, LVM_GETHEADER, 0, 0));
     HDITEMA item = {};
     item.mask = HDI_FORMAT;
     SendMessageA(header, HDM_GETITEMA, column, reinterpret_cast<LPARAM>(&item));
@@ -177,7 +177,7 @@ TEST_F(ListCommands, SeveralRowsAreSelectedWithTheKeysAndCopiedAsShown) {
     EXPECT_EQ(clipboardText(), line(0) + line(1));
 
     pressInList('A', true);
-    EXPECT_EQ(SendMessageA(win.resultList, LVM_GETSELECTEDCOUNT, 0, 0), 4);
+    EXPECT_EQ(SendMessageA(resultList, LVM_GETSELECTEDCOUNT, 0, 0), 4);
     pressInList('C', true);
     EXPECT_EQ(clipboardText(), line(0) + line(1) + line(2) + line(3));
     EXPECT_NE(clipboardText().find("日本.bin"), std::string::npos) << "names outside the code page";
@@ -261,15 +261,15 @@ TEST_F(ListCommands, TheMenuOpensFromTheKeyboardAndEnterComparesATwinRow) {
             GetKeyboardState(keys);
             keys[VK_SHIFT] = 0x80;
             SetKeyboardState(keys);
-            SendMessageA(win.resultList, WM_SYSKEYDOWN, VK_F10, 0);
-            SendMessageA(win.resultList, WM_SYSKEYUP, VK_F10, 0);
+            SendMessageA(resultList, WM_SYSKEYDOWN, VK_F10, 0);
+            SendMessageA(resultList, WM_SYSKEYUP, VK_F10, 0);
             keys[VK_SHIFT] = 0;
             SetKeyboardState(keys);
         }
         EXPECT_TRUE(watch.answered());
     }
-    SetFocus(win.resultList);
-    EXPECT_TRUE(offerKey(win.resultList, VK_RETURN));
+    SetFocus(resultList);
+    EXPECT_TRUE(offerKey(resultList, VK_RETURN));
     EXPECT_EQ(app.compareMode, FileMode);
     EXPECT_EQ(windowText(win.pathFieldA), rows[2][0]);
     EXPECT_EQ(windowText(win.pathFieldB), rows[2][1]);
@@ -381,7 +381,7 @@ TEST_F(ListCommands, AHeaderClickOrdersTheRowsAndTheDrillDownTakesTheRowShown) {
 
     selectOnly(0);
     NMITEMACTIVATE activation = {};
-    activation.hdr = {win.resultList, 0, UINT(NM_DBLCLK)};
+    activation.hdr = {resultList, 0, UINT(NM_DBLCLK)};
     SendMessageA(mainWindow(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&activation));
     EXPECT_EQ(windowText(win.pathFieldA), lowestFirst[0][0]);
     EXPECT_EQ(windowText(win.pathFieldB), lowestFirst[0][1]);

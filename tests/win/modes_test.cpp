@@ -11,6 +11,7 @@
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "results/rows_win.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ const Titles folderTitles = {"File A", "File B", "%", "Set", "Size"};
 std::vector<int> columnWidths() {
     std::vector<int> widths;
     for (int column = 0; column < int(columnTitles().size()); ++column)
-        widths.push_back(int(SendMessageA(win.resultList, LVM_GETCOLUMNWIDTH, column, 0)));
+        widths.push_back(int(SendMessageA(resultList, LVM_GETCOLUMNWIDTH, column, 0)));
     return widths;
 }
 
@@ -64,7 +65,7 @@ TEST_F(Modes, EachModeHasItsColumnsAndFieldATipAndEmptiesTheList) {
 TEST_F(Modes, EveryStepPutsBackTheDefaultWidths) {
     switchTo(DirectoryMode);
     const std::vector<int> filled = columnWidths();
-    SendMessageA(win.resultList, LVM_SETCOLUMNWIDTH, 0, 100); // as a user's drag leaves it
+    SendMessageA(resultList, LVM_SETCOLUMNWIDTH, 0, 100); // as a user's drag leaves it
     switchTo(QuickDirMode);
     EXPECT_EQ(columnWidths(), filled);
 }
@@ -73,8 +74,8 @@ TEST_F(Modes, EveryStepPutsBackTheDefaultWidths) {
 // it has none, so that one coming with the rows brings no horizontal one.
 int roomForColumns() {
     RECT inside;
-    GetClientRect(win.resultList, &inside);
-    bool scrolls = GetWindowLongPtrA(win.resultList, GWL_STYLE) & WS_VSCROLL;
+    GetClientRect(resultList, &inside);
+    bool scrolls = GetWindowLongPtrA(resultList, GWL_STYLE) & WS_VSCROLL;
     return inside.right - (scrolls ? 0 : GetSystemMetrics(SM_CXVSCROLL));
 }
 
@@ -100,7 +101,7 @@ TEST_F(Modes, TheColumnsFillTheListInEveryModeAtEverySize) {
                 EXPECT_EQ(widths[4], 75);
                 EXPECT_TRUE(size.cx < 1200 || widths[0] > 500) << "twin paths use a wide window";
             }
-            EXPECT_FALSE(GetWindowLongPtrA(win.resultList, GWL_STYLE) & WS_HSCROLL);
+            EXPECT_FALSE(GetWindowLongPtrA(resultList, GWL_STYLE) & WS_HSCROLL);
         }
 }
 
@@ -127,11 +128,11 @@ TEST_F(Modes, FieldBShowsOnlyInFileModeWhileIdleAndFieldAIsNeverHidden) {
     for (CompareMode mode : {FileMode, DirectoryMode, QuickDirMode}) {
         for (RunState state : {Idle, Running, Stopping, Fault, OpenError}) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << ", run state " << state);
-            app.runState = state;
+            app.control.state = state;
             switchTo(mode);
             expectFields(state != Idle ? running : mode == FileMode ? idleFile : idleFolder);
             // The worker calls refreshControls alone at a run's start and end.
-            app.runState = Idle;
+            app.control.state = Idle;
             refreshControls(win.mainWindow);
             expectFields(mode == FileMode ? idleFile : idleFolder);
         }
@@ -151,7 +152,7 @@ TEST_F(Modes, AHiddenFieldBKeepsItsTextForItsReturn) {
 
 // Tab goes round the fields and the list in their order, Shift+Tab the other way.
 TEST_F(Modes, TabAndShiftTabGoRoundTheFieldsAndTheList) {
-    const HWND round[] = {win.pathFieldA, win.pathFieldB, win.resultList};
+    const HWND round[] = {win.pathFieldA, win.pathFieldB, resultList};
     for (bool shift : {false, true})
         for (int step = 0; step < 3; ++step) {
             HWND from = round[shift ? 2 - step : step];
@@ -165,7 +166,7 @@ TEST_F(Modes, TabAndShiftTabGoRoundTheFieldsAndTheList) {
 TEST_F(Modes, TabPassesOverFieldBWhileItIsHiddenOrDisabled) {
     switchTo(DirectoryMode); // the folder options stand in its place
     SetFocus(win.pathFieldA);
-    for (HWND next : {win.subfoldersBox, win.thresholdField, win.resultList}) {
+    for (HWND next : {win.subfoldersBox, win.thresholdField, resultList}) {
         EXPECT_TRUE(offerKey(GetFocus(), VK_TAB));
         EXPECT_EQ(GetFocus(), next);
     }
@@ -173,7 +174,7 @@ TEST_F(Modes, TabPassesOverFieldBWhileItIsHiddenOrDisabled) {
     EnableWindow(win.pathFieldB, FALSE);
     SetFocus(win.pathFieldA);
     EXPECT_TRUE(offerKey(win.pathFieldA, VK_TAB));
-    EXPECT_EQ(GetFocus(), win.resultList);
+    EXPECT_EQ(GetFocus(), resultList);
     EnableWindow(win.pathFieldB, TRUE);
 }
 

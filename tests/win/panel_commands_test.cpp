@@ -14,6 +14,9 @@
 #include "compare/engine.h"
 #include "files/files.h"
 #include "panel/panel_win.h"
+#include "results/rows_win.h"
+#include "compare/engine.h"
+#include "twins/search.h"
 
 namespace {
 
@@ -33,16 +36,16 @@ void recordShellTarget(const char* target, const char*) {
 
 // Worker starts, as the launcher sees them; none starts a thread.
 struct Launches {
-    std::vector<uint32_t (*)(WindowHandle)> entries;
+    std::vector<uint32_t (*)(const ::Run&)> entries;
     bool succeed = true;
 } launches;
-bool recordLaunch(uint32_t (*entry)(WindowHandle), HWND) {
+bool recordLaunch(uint32_t (*entry)(const ::Run&), HWND) {
     launches.entries.push_back(entry);
     return launches.succeed;
 }
 
 int listRowCount() {
-    return int(SendMessageA(win.resultList, LVM_GETITEMCOUNT, 0, 0));
+    return int(SendMessageA(resultList, LVM_GETITEMCOUNT, 0, 0));
 }
 
 // Whether the progress timer is running; finding out stops it.
@@ -78,7 +81,7 @@ class PanelCommands : public testing::Test {
     std::string at(const std::string& name) const { return folder + "\\" + name; }
 
     std::string folder;
-    bool (*keptLauncher)(uint32_t (*)(WindowHandle), HWND) = launchWorker;
+    bool (*keptLauncher)(uint32_t (*)(const ::Run&), HWND) = launchWorker;
     void (*keptShell)(const char*, const char*) = openInShell;
 };
 
@@ -144,7 +147,7 @@ TEST_F(PanelCommands, AnElementLeftLitDoesNotTakeTheClickOfAnother) {
     EXPECT_EQ(launches.entries.size(), 2u);
     clickAt(OverStart.x, OverStart.y);
     EXPECT_EQ(app.compareMode, DirectoryMode);
-    EXPECT_EQ(app.runState, Stopping);
+    EXPECT_EQ(app.control.state, Stopping);
     EXPECT_EQ(launches.entries.size(), 2u);
 }
 
@@ -162,7 +165,7 @@ TEST_F(PanelCommands, TheChosenFileGoesToTheFieldOfTheButtonClicked) {
         {OverChooseB, OverChooseA, nullptr, "kept B"},
     };
     for (const auto& choice : cases) {
-        strcpy(app.pathA, picked.c_str());
+        strcpy(win.chosenFile, picked.c_str());
         DialogWatch watch("#32770", "Pairmark 1.1",
                           [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDOK, 0); });
         moveOver(choice.litFirst);
@@ -197,7 +200,7 @@ TEST_F(PanelCommands, WhatADialogLeftLitDoesNotActAfterItReturns) {
               std::vector<std::string>{std::string(win.programFolder) + "ReadMe.htm"});
     darkenPanel();
 
-    strcpy(app.pathA, at("nothing here").c_str());
+    strcpy(win.chosenFile, at("nothing here").c_str());
     {
         DialogWatch choose("#32770", "Pairmark 1.1",
                            [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
@@ -219,11 +222,11 @@ TEST_F(PanelCommands, AReleaseOnTheAbortStillShownNeverStartsARun) {
     clickAt(OverStart.x, OverStart.y);
     ASSERT_EQ(launches.entries.size(), 1u);
     EXPECT_EQ(win.runFaceShown, 1u) << "Abort shows as soon as the run starts";
-    app.runState = Idle; // the worker has ended; the window has not yet shown it
+    app.control.state = Idle; // the worker has ended; the window has not yet shown it
     clickAt(OverStart.x, OverStart.y);
     EXPECT_EQ(launches.entries.size(), 1u);
-    EXPECT_EQ(app.runState, Idle);
-    EXPECT_EQ(app.abortRequested, 0u);
+    EXPECT_EQ(app.control.state, Idle);
+    EXPECT_EQ(app.control.stopRequested, 0u);
     showRunFace(mainWindow());
     clickAt(OverStart.x, OverStart.y);
     EXPECT_EQ(launches.entries.size(), 2u) << "once Start shows, it starts";
@@ -237,7 +240,7 @@ TEST_F(PanelCommands, TheEndOfARunShowsTheIdleFaceAtOnce) {
     setFieldText(PathBId, at("b.bin"));
     clickAt(OverStart.x, OverStart.y);
     KillTimer(mainWindow(), ProgressTimer);
-    EXPECT_TRUE(pumpUntil([] { return app.runState == Idle && !win.runFaceShown; }, 10000));
+    EXPECT_TRUE(pumpUntil([] { return app.control.state == Idle && !win.runFaceShown; }, 10000));
     RECT pending = {};
     EXPECT_FALSE(GetUpdateRect(mainWindow(), &pending, FALSE)) << "painted, not only asked for";
 }
@@ -316,7 +319,7 @@ TEST_F(PanelCommands, StartWithAnEmptyFieldOnlyEmptiesTheList) {
         addListRow("old");
         clickAt(OverStart.x, OverStart.y);
         EXPECT_EQ(listRowCount(), 0);
-        EXPECT_EQ(app.runState, Idle);
+        EXPECT_EQ(app.control.state, Idle);
         EXPECT_TRUE(launches.entries.empty());
         EXPECT_FALSE(stopProgressTimer());
         darkenPanel();
@@ -327,7 +330,7 @@ TEST_F(PanelCommands, StartReadsTheFieldsAndStartsTheWorkerOfTheMode) {
     fakeLaunches();
     const struct {
         uint32_t mode;
-        uint32_t (*entry)(WindowHandle);
+        uint32_t (*entry)(const ::Run&);
         const char* pathB; // what pathB holds afterwards
         uint32_t threshold;
     } cases[] = {
@@ -339,26 +342,26 @@ TEST_F(PanelCommands, StartReadsTheFieldsAndStartsTheWorkerOfTheMode) {
         useMode(start.mode);
         setFieldText(PathAId, "C:\\field A");
         setFieldText(PathBId, "C:\\field B");
-        strcpy(app.pathB, "left alone");
-        app.similarityThreshold = 7;
-        app.progressPercent = 55;
-        app.abortRequested = 1; // left from an earlier run that ended before it saw it
+        strcpy(app.request.pathB, "left alone");
+        app.request.threshold = 7;
+        app.control.progressPercent = 55;
+        app.control.stopRequested = 1; // left from an earlier run that ended before it saw it
         launches.entries.clear();
         addListRow("old");
         clickAt(OverStart.x, OverStart.y);
         ASSERT_EQ(launches.entries.size(), 1u);
         EXPECT_EQ(launches.entries[0], start.entry);
-        EXPECT_EQ(app.runState, Running);
-        EXPECT_EQ(app.progressPercent, 0u);
-        EXPECT_EQ(app.abortRequested, 0u) << "an abort never carries into the next run";
-        EXPECT_EQ(app.similarityThreshold, start.threshold);
-        EXPECT_STREQ(app.pathA, "C:\\field A");
-        EXPECT_STREQ(app.pathB, start.pathB);
+        EXPECT_EQ(app.control.state, Running);
+        EXPECT_EQ(app.control.progressPercent, 0u);
+        EXPECT_EQ(app.control.stopRequested, 0u) << "an abort never carries into the next run";
+        EXPECT_EQ(app.request.threshold, start.threshold);
+        EXPECT_STREQ(app.request.pathA, "C:\\field A");
+        EXPECT_STREQ(app.request.pathB, start.pathB);
         EXPECT_EQ(listRowCount(), 0);
         // The timer ticks while the run goes, and stops at the first tick that finds Idle.
         pumpMessages(250);
-        EXPECT_EQ(app.runState, Running);
-        app.runState = Idle;
+        EXPECT_EQ(app.control.state, Running);
+        app.control.state = Idle;
         pumpMessages(250);
         EXPECT_FALSE(stopProgressTimer());
         darkenPanel();
@@ -377,13 +380,13 @@ TEST_F(PanelCommands, AbortAnswersInEveryRunStateButMovesOnlyRunningToStopping) 
     };
     for (const auto& abort : cases) {
         showState(abort.before);
-        app.abortRequested = 0;
+        app.control.stopRequested = 0;
         clickAt(OverStart.x, OverStart.y);
-        EXPECT_EQ(app.runState, abort.after) << abort.before;
-        EXPECT_EQ(app.abortRequested, 1u) << abort.before;
+        EXPECT_EQ(app.control.state, abort.after) << abort.before;
+        EXPECT_EQ(app.control.stopRequested, 1u) << abort.before;
     }
-    app.runState = Idle;
-    app.abortRequested = 0;
+    app.control.state = Idle;
+    app.control.stopRequested = 0;
     EXPECT_TRUE(launches.entries.empty());
 }
 
@@ -406,7 +409,7 @@ TEST_F(PanelCommands, AWorkerThatCannotStartLeavesTheProgramIdleAndSaysSo) {
     }
     EXPECT_EQ(caption, "Pairmark.exe");
     EXPECT_FALSE(text.empty());
-    EXPECT_EQ(app.runState, Idle);
+    EXPECT_EQ(app.control.state, Idle);
     EXPECT_FALSE(stopProgressTimer());
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(mainWindow(), PathAId)));
 }
@@ -542,13 +545,13 @@ class PanelAbort : public PanelCommands {
         bool held =
             pumpUntil([] { return WaitForSingleObject(pause.reached, 0) == WAIT_OBJECT_0; });
         EXPECT_TRUE(held);
-        RunState met = RunState(app.runState.load());
+        RunState met = RunState(app.control.state.load());
         pressButton();
         releaseButton();
         SetEvent(pause.resume);
         EXPECT_TRUE(waitForIdle());
         // The worker clears the request as its very last step, after Idle.
-        EXPECT_TRUE(pumpUntil([] { return app.abortRequested == 0; }));
+        EXPECT_TRUE(pumpUntil([] { return app.control.stopRequested == 0; }));
         return met;
     }
 };

@@ -30,16 +30,16 @@ class PanelPaint : public testing::Test {
         unlightAll();
     }
     void TearDown() override {
-        app.runState = Idle;
-        app.progressPercent = 0;
-        app.currentName[0] = '\0';
+        app.control.state = Idle;
+        app.control.progressPercent = 0;
+        app.control.currentName[0] = '\0';
         useMode(FileMode);
         unlightAll();
     }
     // The run face as it shows while a worker is at `percent`; no worker is needed to paint it.
     Pixels runFace(uint32_t percent, RunState state = Running) {
-        app.runState = state;
-        app.progressPercent = percent;
+        app.control.state = state;
+        app.control.progressPercent = percent;
         return capturePanel();
     }
 };
@@ -217,7 +217,7 @@ TEST_F(PanelPaint, ThePercentageIsCentredOverTheFilledPart) {
 
 TEST_F(PanelPaint, AFinishedComparisonShowsAFullStripLabelled99AndStores99) {
     Pixels full = runFace(100);
-    EXPECT_EQ(app.progressPercent, 99u);
+    EXPECT_EQ(app.control.progressPercent, 99u);
     EXPECT_EQ(stripEdgeOf(full), 325);
     // The label is the 99% label, only centred over the full width: 2 pixels further right than
     // over the 321 pixels of a real 99%.
@@ -247,7 +247,7 @@ TEST_F(PanelPaint, EveryRunStateShowsTheRunFaceWithAbort) {
 
 TEST_F(PanelPaint, TheFolderModesNameTheCurrentFileClippedLeftOfStart) {
     std::string name(300, 'W');
-    std::memcpy(app.currentName, name.c_str(), name.size() + 1);
+    std::memcpy(app.control.currentName, name.c_str(), name.size() + 1);
     Pixels background = backgroundPixels(500, 300);
     Pixels fileRun = runFace(30);
     EXPECT_EQ(differingPixels(fileRun, background, 0, 21, 330, 70), 0) << "no name in FileMode";

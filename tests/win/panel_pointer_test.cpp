@@ -24,7 +24,7 @@ class PanelPointer : public testing::Test {
   protected:
     void SetUp() override { settlePanel(); }
     void TearDown() override {
-        app.runState = Idle;
+        app.control.state = Idle;
         restoreClientWidth();
         darkenPanel();
     }
@@ -131,7 +131,7 @@ TEST_F(PanelPointer, MovesOverEmptySpaceDarkenOneGroupEach) {
 
 TEST_F(PanelPointer, DuringARunOnlyStartLightsAndHelpStillCountsAsAnElement) {
     movePointer(460, 30); // Help, while Idle
-    app.runState = Running;
+    app.control.state = Running;
     movePointer(460, 35); // resting on Help keeps it lit
     EXPECT_EQ(litElements(), "Help");
     movePointer(460, 10); // About counts as empty space during a run
@@ -146,7 +146,7 @@ TEST_F(PanelPointer, DuringARunOnlyStartLightsAndHelpStillCountsAsAnElement) {
         darkenPanel();
     }
     for (RunState state : {Stopping, Fault, OpenError}) {
-        app.runState = state;
+        app.control.state = state;
         movePointer(350, 20);
         EXPECT_EQ(litElements(), "Start") << "state " << state;
         darkenPanel();
@@ -169,7 +169,7 @@ TEST_F(PanelPointer, BelowAWidthOf219TheSwitchTakesThePixelsItSharesWithStart) {
     }
     // During a run the switch is not there, and Start has its pixels.
     tellClientSize(210, 300);
-    app.runState = Running;
+    app.control.state = Running;
     movePointer(45, 20);
     EXPECT_EQ(litElements(), "Start");
 }

@@ -42,7 +42,7 @@ class PathEntry : public testing::Test {
         // The open-file dialog takes the process's current folder along; give the scratch folder
         // back so that the next test can clear it.
         SetCurrentDirectoryA(std::filesystem::temp_directory_path().string().c_str());
-        app.runState = Idle;
+        app.control.state = Idle;
         useMode(FileMode);
         darkenPanel();
     }
@@ -113,11 +113,11 @@ TEST_F(PathEntry, ADropReleasesItsBlock) {
 }
 
 TEST_F(PathEntry, ADropDuringARunStillChangesTheFieldButNotTheRun) {
-    strcpy(app.pathA, "the run's own path");
-    app.runState = Running;
+    strcpy(app.request.pathA, "the run's own path");
+    app.control.state = Running;
     dropPaths({at("one.txt")});
     EXPECT_EQ(fieldText(PathAId), at("one.txt"));
-    EXPECT_STREQ(app.pathA, "the run's own path");
+    EXPECT_STREQ(app.request.pathA, "the run's own path");
 }
 
 // Where the open-file dialog starts: its folder and the name in its name box. `answer` then
@@ -188,14 +188,14 @@ TEST_F(PathEntry, ChoosingAFileHeldOpenByAnotherProgramNeitherFailsNorLocksIt) {
 TEST_F(PathEntry, TheChooseButtonsPutTheChosenFileIntoTheirField) {
     setFieldText(PathAId, "kept A");
     setFieldText(PathBId, "kept B");
-    strcpy(app.pathA, at("one.txt").c_str());
+    strcpy(win.chosenFile, at("one.txt").c_str());
     const struct {
         int y; // where the button is
         std::string pick;
         std::string fieldA, fieldB;
     } cases[] = {
         {80, "two.txt", at("two.txt"), "kept B"},
-        {100, "three.txt", at("two.txt"), at("three.txt")}, // starts at pathA: two.txt's folder
+        {100, "three.txt", at("two.txt"), at("three.txt")}, // starts at the last answer's folder
         {100, "", at("two.txt"), at("three.txt")},          // cancelled
     };
     for (const auto& choice : cases) {

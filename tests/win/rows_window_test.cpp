@@ -15,6 +15,8 @@
 #include "results/rows_win.h"
 #include "base/text.h"
 #include "app/workers_win.h"
+#include "compare/engine.h"
+#include "twins/search.h"
 
 namespace {
 
@@ -64,11 +66,11 @@ class RowsWindow : public testing::Test {
     }
     // Starts a File-mode run of the pair as the Start command does, without waiting for it.
     void startRun() {
-        copyText(fileA.c_str(), app.pathA);
-        copyText(fileB.c_str(), app.pathB);
-        app.progressPercent = 0;
-        app.abortRequested = 0;
-        app.runState = Running;
+        copyText(fileA.c_str(), app.request.pathA);
+        copyText(fileB.c_str(), app.request.pathB);
+        app.control.progressPercent = 0;
+        app.control.stopRequested = 0;
+        app.control.state = Running;
         SetTimer(mainWindow(), ProgressTimer, 100, nullptr);
         ASSERT_TRUE(startWorker(compareFiles, mainWindow()));
     }
@@ -89,15 +91,15 @@ class RowsWindow : public testing::Test {
         allowReads(2 * passes);
         waitAtGate();
     }
-    int rowCount() { return int(SendMessageA(win.resultList, LVM_GETITEMCOUNT, 0, 0)); }
-    int topRow() { return int(SendMessageA(win.resultList, LVM_GETTOPINDEX, 0, 0)); }
+    int rowCount() { return int(SendMessageA(resultList, LVM_GETITEMCOUNT, 0, 0)); }
+    int topRow() { return int(SendMessageA(resultList, LVM_GETTOPINDEX, 0, 0)); }
     bool lastRowInView() {
-        int perPage = int(SendMessageA(win.resultList, LVM_GETCOUNTPERPAGE, 0, 0));
+        int perPage = int(SendMessageA(resultList, LVM_GETCOUNTPERPAGE, 0, 0));
         return topRow() + perPage >= rowCount();
     }
     void pressKeyInList(WPARAM key) {
-        SendMessageA(win.resultList, WM_KEYDOWN, key, 0);
-        SendMessageA(win.resultList, WM_KEYUP, key, 0);
+        SendMessageA(resultList, WM_KEYDOWN, key, 0);
+        SendMessageA(resultList, WM_KEYUP, key, 0);
     }
     std::string folder = scratchFolder("rows-window");
     std::string fileA = folder + "\\a.bin", fileB = folder + "\\b.bin";
@@ -154,10 +156,10 @@ TEST_F(RowsWindow, TheWindowAnswersThePointerAndAbortWhileRowsArrive) {
     EXPECT_TRUE(lastRowInView());
     PostMessageA(mainWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(win.clientWidth - 120, 25));
     ASSERT_TRUE(pumpUntil([] { return win.hotStart != 0; }));
-    EXPECT_NE(app.runState.load(), Idle);
+    EXPECT_NE(app.control.state.load(), Idle);
     PostMessageA(mainWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(win.clientWidth - 120, 25));
     PostMessageA(mainWindow(), WM_LBUTTONUP, 0, MAKELPARAM(win.clientWidth - 120, 25));
-    ASSERT_TRUE(pumpUntil([] { return app.abortRequested != 0; }));
+    ASSERT_TRUE(pumpUntil([] { return app.control.stopRequested != 0; }));
     allowReads(1 << 30);
     ASSERT_TRUE(waitForIdle());
     int count = rowCount();
@@ -174,17 +176,17 @@ TEST_F(RowsWindow, TheClosingRowOfAFolderSearchIsScrolledIntoView) {
         writeFile(folder + "\\twin" + std::to_string(file) + ".txt", "the same bytes");
     app.compareMode = DirectoryMode;
     setupResultColumns(mainWindow());
-    SendMessageA(win.resultList, LVM_SETCOLUMNWIDTH, 0, 3000); // wider than the list
-    copyText(folder.c_str(), app.pathA);
-    app.similarityThreshold = 95;
-    app.abortRequested = 0;
-    app.runState = Running;
+    SendMessageA(resultList, LVM_SETCOLUMNWIDTH, 0, 3000); // wider than the list
+    copyText(folder.c_str(), app.request.pathA);
+    app.request.threshold = 95;
+    app.control.stopRequested = 0;
+    app.control.state = Running;
     SetTimer(mainWindow(), ProgressTimer, 100, nullptr);
     ASSERT_TRUE(startWorker(searchFolder, mainWindow()));
     ASSERT_TRUE(waitForIdle());
     pumpMessages(200);
     ASSERT_EQ(rowCount(), 436);
-    EXPECT_TRUE(GetWindowLongA(win.resultList, GWL_STYLE) & WS_HSCROLL);
+    EXPECT_TRUE(GetWindowLongA(resultList, GWL_STYLE) & WS_HSCROLL);
     EXPECT_TRUE(lastRowInView());
     EXPECT_EQ(listRows().back(), (ListRow{"End", "435 twins found",
                                           "30 files in 1 set of copies; 406 bytes in extra copies"}));

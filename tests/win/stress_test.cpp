@@ -42,7 +42,7 @@ void pressStart() {
 // Start the moment it shows.
 void handleUntilIdle() {
     DWORD until = GetTickCount() + 60000;
-    while ((app.runState != Idle || win.runFaceShown) && int(until - GetTickCount()) > 0) {
+    while ((app.control.state != Idle || win.runFaceShown) && int(until - GetTickCount()) > 0) {
         MSG message;
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
@@ -55,7 +55,7 @@ void handleUntilIdle() {
 
 // Waits until the run is over: Idle, the request forgotten.
 bool waitForTheEnd() {
-    return waitForIdle() && pumpUntil([] { return app.abortRequested == 0; });
+    return waitForIdle() && pumpUntil([] { return app.control.stopRequested == 0; });
 }
 
 SIZE_T privateBytes() {
@@ -202,7 +202,7 @@ TEST_F(Stress, StartAndAbortInQuickSuccessionNeverLeaveTheProgramStuckOrHoldingM
     for (uint32_t mode : {FileMode, DirectoryMode, QuickDirMode}) {
         switchTo(mode);
         for (uint32_t round = 1; round <= 40; ++round) pressRound(mode, round);
-        EXPECT_EQ(app.runState.load(), Idle);
+        EXPECT_EQ(app.control.state.load(), Idle);
     }
     switchTo(FileMode);
     pumpMessages(250);

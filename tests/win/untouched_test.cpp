@@ -11,6 +11,7 @@
 
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "results/rows_win.h"
 
 namespace fs = std::filesystem;
 
@@ -52,9 +53,9 @@ int runCompanion(const std::string& arguments) {
 LRESULT doubleClickRow(int row) {
     LVITEMA focus = {};
     focus.stateMask = focus.state = LVIS_FOCUSED | LVIS_SELECTED;
-    SendMessageA(win.resultList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&focus));
+    SendMessageA(resultList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&focus));
     NMITEMACTIVATE activation = {};
-    activation.hdr.hwndFrom = win.resultList;
+    activation.hdr.hwndFrom = resultList;
     activation.hdr.code = NM_DBLCLK;
     activation.iItem = row;
     return SendMessageA(mainWindow(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&activation));

@@ -9,6 +9,7 @@
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "results/rows_win.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST_F(MainWindow, OpensAt100By100With520By400AndTheFileColumns) {
     GetWindowRect(window, &outer);
     EXPECT_EQ(outer, (RECT{100, 100, 620, 500}));
     EXPECT_EQ(columnTitles(), (std::vector<std::string>{"Position", "Length", "Details"}));
-    EXPECT_EQ(app.runState, Idle);
+    EXPECT_EQ(app.control.state, Idle);
     EXPECT_EQ(app.compareMode, FileMode);
     EXPECT_EQ(win.onTop, 0u);
     EXPECT_EQ(win.nextDropToB, 0u);
@@ -89,16 +90,15 @@ TEST_F(MainWindow, ChildrenHaveTheirClassesIdsStylesAndFont) {
     EXPECT_EQ(face.lfWeight, 50);
     EXPECT_FALSE(face.lfItalic || face.lfUnderline || face.lfStrikeOut);
 
-    EXPECT_EQ(className(win.resultList), "SysListView32");
-    EXPECT_EQ(GetDlgCtrlID(win.resultList), 0);
+    EXPECT_EQ(className(resultList), "SysListView32");
+    EXPECT_EQ(GetDlgCtrlID(resultList), 0);
     // Owner data: the rows live in the program; the header sorts.
-    EXPECT_TRUE(
-        hasStyle(win.resultList, WS_CHILD | WS_VISIBLE | LVS_SHAREIMAGELISTS | LVS_OWNERDATA));
-    EXPECT_FALSE(hasStyle(win.resultList, LVS_NOSORTHEADER));
-    EXPECT_EQ(GetWindowLongPtrA(win.resultList, GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
-    EXPECT_TRUE(hasStyle(win.resultList, WS_TABSTOP)); // Tab reaches the list too
-    EXPECT_TRUE(hasExtendedStyle(win.resultList, WS_EX_CLIENTEDGE));
-    EXPECT_EQ(SendMessageA(win.resultList, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0),
+    EXPECT_TRUE(hasStyle(resultList, WS_CHILD | WS_VISIBLE | LVS_SHAREIMAGELISTS | LVS_OWNERDATA));
+    EXPECT_FALSE(hasStyle(resultList, LVS_NOSORTHEADER));
+    EXPECT_EQ(GetWindowLongPtrA(resultList, GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
+    EXPECT_TRUE(hasStyle(resultList, WS_TABSTOP)); // Tab reaches the list too
+    EXPECT_TRUE(hasExtendedStyle(resultList, WS_EX_CLIENTEDGE));
+    EXPECT_EQ(SendMessageA(resultList, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0),
               LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
 }
 
@@ -130,7 +130,7 @@ void expectLayout(int width, int height) {
     EXPECT_EQ(win.clientHeight, uint32_t(height));
     int listWidth = std::max(width - 2, 0), listHeight = std::max(height - 120, 0);
     int fieldWidth = std::max(width - 142, 0);
-    EXPECT_EQ(childPlace(win.resultList), (RECT{1, 120, 1 + listWidth, 120 + listHeight}));
+    EXPECT_EQ(childPlace(resultList), (RECT{1, 120, 1 + listWidth, 120 + listHeight}));
     EXPECT_EQ(childPlace(win.pathFieldA), (RECT{82, 73, 82 + fieldWidth, 93}));
     EXPECT_EQ(childPlace(win.pathFieldB), (RECT{82, 95, 82 + fieldWidth, 115}));
 }
@@ -197,7 +197,7 @@ COLORREF listOnScreen(int x, int y) {
 
 TEST_F(MainWindow, TheListPaintsWhatAResizeOrARestoreGivesIt) {
     HWND window = mainWindow();
-    COLORREF background = COLORREF(SendMessageA(win.resultList, LVM_GETBKCOLOR, 0, 0));
+    COLORREF background = COLORREF(SendMessageA(resultList, LVM_GETBKCOLOR, 0, 0));
     EXPECT_EQ(listOnScreen(250, 300), background);
     setClientSize(400, 250);
     setClientSize(700, 500);

@@ -12,9 +12,12 @@
 #include <unistd.h>
 #endif
 
-#include "compare/engine.h"
 #include "base/text.h"
+#include "compare/engine.h"
+#include "files/files.h"
+#include "plain_search.h"
 #include "recorder.h"
+#include "twins/search.h"
 
 // The process id keeps apart the folders of test runs from other trees at the same time.
 ScratchFolder::ScratchFolder(const std::string& name)
@@ -53,11 +56,9 @@ namespace {
 
 void startAs(CompareMode mode, const std::string& pathA) {
     recorder = Recorder();
-    app.compareMode = mode;
-    copyText(pathA.c_str(), app.pathA);
-    app.abortRequested = 0;
-    app.progressPercent = 0;
-    app.runState = Running;
+    testRequest.mode = mode;
+    copyText(pathA.c_str(), testRequest.pathA);
+    prepareRun(testControl);
 }
 
 } // namespace
@@ -65,12 +66,9 @@ void startAs(CompareMode mode, const std::string& pathA) {
 uint32_t runComparison(CompareMode mode, const std::string& pathA, const std::string& pathB,
                        uint32_t blockSize) {
     startAs(mode, pathA);
-    copyText(pathB.c_str(), app.pathB);
-    if (mode == FileMode) return compareFilesInBlocks(nullptr, blockSize);
-    obtainBuffers(); // in the folder modes the blocks are the search's
-    uint32_t percent = compareFilesInBlocks(nullptr, blockSize);
-    releaseBuffers();
-    return percent;
+    copyText(pathB.c_str(), testRequest.pathB);
+    if (mode == FileMode) return compareFilesInBlocks(testRun(), blockSize);
+    return plainPairPercent(testRun(), pathA.c_str(), pathB.c_str(), blockSize);
 }
 
 uint32_t runSearch(CompareMode mode, const std::string& folder, int stopAtRow) {
@@ -78,14 +76,12 @@ uint32_t runSearch(CompareMode mode, const std::string& folder, int stopAtRow) {
     recorder.afterRow = [stopAtRow] {
         if (int(recorder.rows.size()) == stopAtRow) requestStop();
     };
-    app.similarityThreshold = 95;
-    return searchFolder(nullptr);
+    testRequest.threshold = DefaultThreshold;
+    return searchFolder(testRun());
 }
 
 void requestStop() {
-    app.abortRequested = 1;
-    uint32_t running = Running;
-    app.runState.compare_exchange_strong(running, Stopping);
+    requestStop(testControl);
 }
 
 std::vector<std::string> listedFiles(const std::string& folder) {

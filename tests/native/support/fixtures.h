@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/state.h"
+#include "files/files.h"
+#include "recorder.h"
 
 // A fresh, empty folder under the system's temporary folder, removed again with the object.
 struct ScratchFolder {
@@ -23,7 +24,7 @@ std::string readFile(const std::string& path);
 std::string patternBytes(size_t size);
 
 // Empties the recorder, sets the state as Start does and runs compareFilesInBlocks; in the folder
-// modes with blocks obtained around the call, as the search obtains them.
+// modes, the percentage the plain search gives the pair.
 uint32_t runComparison(CompareMode mode, const std::string& pathA, const std::string& pathB,
                        uint32_t blockSize);
 // Empties the recorder, sets the state as Start does in a folder mode and runs searchFolder;

@@ -5,15 +5,18 @@
 #include "plain_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/state.h"
-#include "compare/engine.h"
+#include "base/percent.h"
 #include "base/text.h"
+#include "compare/engine.h"
+#include "files/files.h"
 #include "twins/copy_sets.h"
+#include "twins/search.h"
 
 namespace {
 
@@ -24,6 +27,8 @@ bool counted(const FolderEntry& entry) {
 
 // The files that cannot be compared: the path (or the name, when the path does not fit) and why.
 std::vector<std::pair<std::string, std::string>> uncompared;
+// Blocks of each file as the comparison reads them.
+std::vector<uint8_t> blockA(BlockSize), blockB(BlockSize);
 
 // Why the file at `path` cannot be compared as far as opening it tells, or null; its size.
 const char* openTrouble(const char* path, uint64_t* size) {
@@ -46,7 +51,7 @@ const char* readTrouble(const char* path, uint64_t size) {
     const char* trouble = nullptr;
     for (uint64_t done = 0; !trouble && done < size; done += BlockSize) {
         uint32_t count = uint32_t(std::min<uint64_t>(BlockSize, size - done));
-        if (fileLayer.readBytes(file, app.bufferA, count) != int64_t(count))
+        if (fileLayer.readBytes(file, blockA.data(), count) != int64_t(count))
             trouble = "Error reading file";
     }
     fileLayer.closeFile(file);
@@ -54,11 +59,11 @@ const char* readTrouble(const char* path, uint64_t size) {
 }
 
 // Whether sizes alone leave a pair of these sizes a chance to reach the threshold.
-bool sizesAllow(uint64_t one, uint64_t other) {
+bool sizesAllow(const RunRequest& request, uint64_t one, uint64_t other) {
     uint64_t smaller = std::min(one, other), larger = std::max(one, other);
-    if (app.similarityThreshold == 0) return true; // every pair is listed, read or not
-    if (app.compareMode == QuickDirMode) return one == other;
-    return smaller * 100 >= uint64_t(app.similarityThreshold) * larger;
+    if (request.threshold == 0) return true; // every pair is listed, read or not
+    if (request.mode == QuickDirMode) return one == other;
+    return smaller * 100 >= uint64_t(request.threshold) * larger;
 }
 
 struct Checked {
@@ -69,26 +74,27 @@ struct Checked {
 
 // Counts the folder's counted entries into `fileCount`, opens each for its size and reads each
 // whole that another file's size allows as a partner; false when it cannot be listed.
-bool countFiles(const char* folder, const char* prefix, uint32_t* fileCount) {
+bool countFiles(const RunRequest& request, const char* prefix, uint32_t* fileCount) {
     uncompared.clear();
-    ListingHandle listing = fileLayer.firstEntry(folder, &app.outerEntry);
+    FolderEntry entry;
+    ListingHandle listing = fileLayer.firstEntry(request.pathA, &entry);
     if (!listing) return false;
     std::vector<Checked> files;
     do {
-        if (!counted(app.outerEntry)) continue;
+        if (!counted(entry)) continue;
         ++*fileCount;
         char path[TextSize];
-        joinTexts(path, prefix, app.outerEntry.name);
-        Checked file = {path, path[0] ? path : app.outerEntry.name, 0, nullptr};
+        joinTexts(path, prefix, entry.name);
+        Checked file = {path, path[0] ? path : entry.name, 0, nullptr};
         file.trouble = openTrouble(path, &file.size);
         files.push_back(file);
-    } while (fileLayer.nextEntry(listing, &app.outerEntry));
+    } while (fileLayer.nextEntry(listing, &entry));
     fileLayer.closeListing(listing);
     for (Checked& file : files) {
         bool partnered = false;
         for (const Checked& other : files)
             partnered = partnered || (&other != &file && !other.trouble && other.size &&
-                                      sizesAllow(file.size, other.size));
+                                      sizesAllow(request, file.size, other.size));
         if (!file.trouble && file.size && partnered)
             file.trouble = readTrouble(file.path.c_str(), file.size);
         if (file.trouble) uncompared.push_back({file.shown, file.trouble});
@@ -109,9 +115,9 @@ uint64_t sizeOf(const char* path, const FolderEntry& listed) {
     return size;
 }
 
-// Whether pathA and pathB open one file, whatever its names.
-bool oneFile() {
-    FileHandle a = fileLayer.openForReading(app.pathA), b = fileLayer.openForReading(app.pathB);
+// Whether the two paths open one file, whatever its names.
+bool oneFile(const char* pathA, const char* pathB) {
+    FileHandle a = fileLayer.openForReading(pathA), b = fileLayer.openForReading(pathB);
     FileIdentity identityA, identityB;
     bool one = a && b && fileLayer.identify(a, &identityA) && fileLayer.identify(b, &identityB) &&
                identityA == identityB;
@@ -120,81 +126,119 @@ bool oneFile() {
     return one;
 }
 
+} // namespace
+
+// 0 when a file does not open, tells no size, is empty, or a read fails or comes back short, and
+// in Quick Dir when the sizes differ; the run's state tells which, as a File-mode run's would. A
+// stop ends it after the block in hand, with the percentage over the part compared without the run
+// still open there.
+uint32_t plainPairPercent(const Run& run, const char* pathA, const char* pathB,
+                          uint32_t blockSize) {
+    std::atomic<uint32_t>& state = run.control->state;
+    state = Running;
+    FileHandle a = fileLayer.openForReading(pathA), b = fileLayer.openForReading(pathB);
+    uint64_t sizeA = 0, sizeB = 0;
+    if (!a || !b)
+        state = OpenError;
+    else if (!fileLayer.fileSize(a, &sizeA) || !fileLayer.fileSize(b, &sizeB))
+        state = ReadError;
+    else if (!comparableSize(sizeA) || !comparableSize(sizeB))
+        state = Fault;
+    bool compared = state == Running && (run.request->mode != QuickDirMode || sizeA == sizeB);
+    uint64_t smaller = std::min(sizeA, sizeB), larger = std::max(sizeA, sizeB);
+    uint64_t differing = larger - smaller, open = 0, done = 0;
+    while (compared && done < smaller && !(done && run.control->stopRequested)) {
+        uint32_t count = uint32_t(std::min<uint64_t>(blockSize, smaller - done));
+        if (fileLayer.readBytes(a, blockA.data(), count) != int64_t(count) ||
+            fileLayer.readBytes(b, blockB.data(), count) != int64_t(count)) {
+            state = ReadError;
+            compared = false;
+            break;
+        }
+        for (uint32_t at = 0; at < count; ++at) {
+            bool differs = blockA[at] != blockB[at];
+            differing += differs;
+            open = differs ? open + 1 : 0;
+        }
+        done += count;
+    }
+    if (a) fileLayer.closeFile(a);
+    if (b) fileLayer.closeFile(b);
+    if (!compared) return 0;
+    state = Stopping;
+    return percentInCommon(larger, done == smaller ? differing : differing - open);
+}
+
+namespace {
+
 // Compares the outer walk's file, the `outerPlace`-th counted one, with each counted file listed
 // after it; returns the twin count after its rows.
-uint32_t pairWithLaterFiles(WindowHandle mainWindow, const char* folder, const char* prefix,
+uint32_t pairWithLaterFiles(const Run& run, const char* prefix, const FolderEntry& outer,
                             uint32_t outerPlace, uint32_t twinCount) {
-    ListingHandle listing = fileLayer.firstEntry(folder, &app.innerEntry);
+    FolderEntry inner;
+    ListingHandle listing = fileLayer.firstEntry(run.request->pathA, &inner);
     if (!listing) return twinCount;
+    char pathA[TextSize], pathB[TextSize];
+    joinTexts(pathA, prefix, outer.name);
     uint32_t innerPlace = 0;
     do {
-        if (app.abortRequested) break;
-        if (!counted(app.innerEntry) || ++innerPlace <= outerPlace) continue;
+        if (run.control->stopRequested) break;
+        if (!counted(inner) || ++innerPlace <= outerPlace) continue;
         // Should the listing change between walks, a file is still never paired with itself.
-        if (std::strcmp(app.innerEntry.name, app.outerEntry.name) == 0) continue;
+        if (std::strcmp(inner.name, outer.name) == 0) continue;
         // A path that does not fit is left empty, which opens nothing: the pair gives 0.
-        joinTexts(app.pathB, prefix, app.innerEntry.name);
-        if (oneFile()) continue;
-        uint32_t percent = compareFiles(mainWindow);
-        if (percent < app.similarityThreshold) continue;
-        TwinRow row = {app.pathA, app.pathB, percent, 0, sizeOf(app.pathA, app.outerEntry),
-                       sizeOf(app.pathB, app.innerEntry)};
+        joinTexts(pathB, prefix, inner.name);
+        if (oneFile(pathA, pathB)) continue;
+        uint32_t percent = plainPairPercent(run, pathA, pathB, BlockSize);
+        if (percent < run.request->threshold) continue;
+        TwinRow row = {pathA, pathB, percent, 0, sizeOf(pathA, outer), sizeOf(pathB, inner)};
         if (identicalPair(percent, row.sizeA, row.sizeB))
             row.copySet = joinCopies(copies, outerPlace, innerPlace, row.sizeA);
-        writeTwinRow(twinCount++, row);
-    } while (fileLayer.nextEntry(listing, &app.innerEntry));
+        writeTwinRow(run, twinCount++, row);
+    } while (fileLayer.nextEntry(listing, &inner));
     fileLayer.closeListing(listing);
     return twinCount;
 }
 
 // The outer walk over every counted file; returns the number of twins found.
-uint32_t pairAllFiles(WindowHandle mainWindow, const char* folder, const char* prefix,
-                      uint32_t fileCount) {
+uint32_t pairAllFiles(const Run& run, const char* prefix, uint32_t fileCount) {
     uint32_t twinCount = 0;
     uint32_t filesDone = 0;
-    ListingHandle listing = fileLayer.firstEntry(folder, &app.outerEntry);
+    FolderEntry outer;
+    ListingHandle listing = fileLayer.firstEntry(run.request->pathA, &outer);
     if (!listing) return 0;
     do {
-        if (app.abortRequested) break;
-        if (!counted(app.outerEntry)) continue;
-        copyText(app.outerEntry.name, app.currentName);
-        joinTexts(app.pathA, prefix, app.outerEntry.name);
-        twinCount = pairWithLaterFiles(mainWindow, folder, prefix, filesDone + 1, twinCount);
+        if (run.control->stopRequested) break;
+        if (!counted(outer)) continue;
+        copyText(outer.name, run.control->currentName);
+        twinCount = pairWithLaterFiles(run, prefix, outer, filesDone + 1, twinCount);
         ++filesDone;
         if (fileCount != 0) // a file may have come after the count
-            app.progressPercent = uint32_t(uint64_t(filesDone) * 100 / fileCount);
-    } while (fileLayer.nextEntry(listing, &app.outerEntry));
+            run.control->progressPercent = uint32_t(uint64_t(filesDone) * 100 / fileCount);
+    } while (fileLayer.nextEntry(listing, &outer));
     fileLayer.closeListing(listing);
     return twinCount;
 }
 
 } // namespace
 
-uint32_t plainSearchFolder(WindowHandle mainWindow) {
-    refreshControls(mainWindow);
-    clearRows();
-    if (!obtainBuffers()) {
-        finishRows();
-        endRun(mainWindow);
-        return 0;
-    }
-    char folder[TextSize]; // pathA is the folder only until the first pair takes it over
-    copyText(app.pathA, folder);
+uint32_t plainSearchFolder(const Run& run) {
+    run.host->refreshControls();
+    run.host->clearRows(*run.request);
     char prefix[TextSize];
     uint32_t fileCount = 0;
-    bool listed =
-        joinTexts(prefix, folder, PathSeparator) && countFiles(folder, prefix, &fileCount);
+    bool listed = joinTexts(prefix, run.request->pathA, PathSeparator) &&
+                  countFiles(*run.request, prefix, &fileCount);
     startCopySets(copies, fileCount + 1);
-    uint32_t twinCount = listed ? pairAllFiles(mainWindow, folder, prefix, fileCount) : 0;
+    uint32_t twinCount = listed ? pairAllFiles(run, prefix, fileCount) : 0;
     char copiesFound[TextSize];
     describeCopies(copies, copiesFound);
     releaseCopySets(copies);
     uint32_t rows = twinCount;
     for (const auto& [path, reason] : listed ? uncompared : decltype(uncompared){})
-        writeUncomparedRow(rows++, path.c_str(), reason.c_str());
-    writeSearchClosingRow(rows, twinCount, listed, copiesFound);
-    releaseBuffers();
-    finishRows();
-    endRun(mainWindow);
+        writeUncomparedRow(run, rows++, path.c_str(), reason.c_str());
+    writeSearchClosingRow(run, rows, twinCount, listed, copiesFound);
+    run.host->finishRows();
+    endRun(run);
     return listed ? twinCount : FolderNotListed;
 }

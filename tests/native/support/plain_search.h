@@ -1,10 +1,13 @@
 // The folder search at its plainest, for the fast search to be measured against: the folder
-// listed again for every walk, and every pair of counted files read in full by compareFiles.
+// listed again for every walk, and every pair of counted files read in full.
 #pragma once
 
 #include <cstdint>
 
-#include "compare/host.h"
+#include "compare/run.h"
 
 // Runs as searchFolder runs (rows, progress, stops, the closing row) and returns what it does.
-uint32_t plainSearchFolder(WindowHandle mainWindow);
+uint32_t plainSearchFolder(const Run& run);
+// One pair's percentage as the plain search gives it: both files read in full, in blocks of
+// `blockSize` bytes (1 to BlockSize; the plain search reads BlockSize).
+uint32_t plainPairPercent(const Run& run, const char* pathA, const char* pathB, uint32_t blockSize);

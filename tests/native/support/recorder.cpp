@@ -1,54 +1,50 @@
 // Records what the engine hands to its host.
 #include "recorder.h"
 
-#include "app/state.h"
 #include "base/text.h"
 #include "compare/run_row.h"
 
 Recorder recorder;
+RunRequest testRequest;
+RunControl testControl;
 
 namespace {
 
 void logCall(const char* name) {
-    recorder.calls.push_back({name, app.runState, app.abortRequested});
+    recorder.calls.push_back({name, testControl.state, testControl.stopRequested});
 }
 
-} // namespace
-
-void PrintTo(const RecordedRow& row, std::ostream* out) {
-    *out << row.index << " | " << row.first << " | " << row.second << " | " << row.third;
-}
-
-void clearRows() {
+void clearRows(const RunRequest&) {
     logCall("clearRows");
     recorder.rows.clear();
     recorder.twins.clear();
     ++recorder.clears;
 }
 
-void writeRow(uint32_t index, const char* first, const char* second, const char* third) {
+bool writeRow(uint32_t index, const char* first, const char* second, const char* third) {
     logCall("writeRow");
     recorder.rows.push_back({index, first ? first : "", second ? second : "", third ? third : ""});
-    recorder.progressAtRows.push_back(std::to_string(app.progressPercent.load()) + " " +
-                                      app.currentName);
+    recorder.progressAtRows.push_back(std::to_string(testControl.progressPercent.load()) + " " +
+                                      testControl.currentName);
     if (recorder.afterRow) recorder.afterRow();
+    return true;
 }
 
 // Recorded as the cells the window shows, so that the tests read rows of every kind alike.
-void writeRunRow(uint32_t index, const RunRow& row) {
+bool writeRunRow(uint32_t index, const RunRow& row) {
     char position[RunNumberSize], length[RunNumberSize], details[TextSize];
     formatRunCells(row, position, length, details);
-    writeRow(index, position, length, details);
+    return writeRow(index, position, length, details);
 }
 
-void writeTwinRow(uint32_t index, const TwinRow& row) {
+bool writeTwinRow(uint32_t index, const TwinRow& row) {
     char percent[12];
     formatDecimal(row.percent, percent);
     recorder.twins.push_back({index, row.copySet, row.sizeA, row.sizeB});
-    writeRow(index, row.fileA, row.fileB, percent);
+    return writeRow(index, row.fileA, row.fileB, percent);
 }
 
-void refreshControls(WindowHandle) {
+void refreshControls() {
     logCall("refreshControls");
     ++recorder.refreshes;
 }
@@ -59,4 +55,17 @@ void reportNotEnoughMemory() {
 void finishRows() {
     logCall("finishRows");
     ++recorder.finishes;
+}
+
+} // namespace
+
+const RunHost recordingHost = {refreshControls, clearRows,  writeRow,  writeRunRow,
+                               writeTwinRow,    reportNotEnoughMemory, finishRows};
+
+void PrintTo(const RecordedRow& row, std::ostream* out) {
+    *out << row.index << " | " << row.first << " | " << row.second << " | " << row.third;
+}
+
+Run testRun() {
+    return {&testRequest, &testControl, &recordingHost};
 }

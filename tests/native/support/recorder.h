@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/host.h"
+#include "compare/run.h"
 
 struct RecordedRow {
     uint32_t index;
@@ -25,7 +25,7 @@ struct RecordedTwin {
     bool operator==(const RecordedTwin&) const = default;
 };
 
-// One call of a host operation, with app.runState and app.abortRequested as it found them.
+// One call of a host operation, with the run's state and stop request as it found them.
 struct HostCall {
     std::string name;
     uint32_t runState;
@@ -48,3 +48,9 @@ struct Recorder {
 };
 
 extern Recorder recorder;
+
+// The run the tests start: its request and control, with the recorder as its host.
+extern RunRequest testRequest;
+extern RunControl testControl;
+extern const RunHost recordingHost;
+Run testRun();

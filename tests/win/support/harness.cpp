@@ -27,13 +27,13 @@ std::string cellText(int row, int column) {
     item.iSubItem = column;
     item.pszText = text;
     item.cchTextMax = TextSize;
-    SendMessageA(win.resultList, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    SendMessageA(resultList, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
     return text;
 }
 
 std::vector<ListRow> listRows() {
     std::vector<ListRow> rows;
-    int count = int(SendMessageA(win.resultList, LVM_GETITEMCOUNT, 0, 0));
+    int count = int(SendMessageA(resultList, LVM_GETITEMCOUNT, 0, 0));
     for (int row = 0; row < count; ++row) {
         ListRow cells;
         for (int column = 0; column < 3; ++column) cells.push_back(cellText(row, column));
@@ -55,8 +55,7 @@ std::vector<std::string> columnTitles() {
         record.mask = LVCF_TEXT;
         record.pszText = text;
         record.cchTextMax = sizeof text;
-        if (!SendMessageA(win.resultList, LVM_GETCOLUMNA, column,
-                          reinterpret_cast<LPARAM>(&record)))
+        if (!SendMessageA(resultList, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&record)))
             break;
         titles.emplace_back(text);
     }
@@ -171,7 +170,7 @@ void restoreMainWindow() {
     if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
     if (win.onTop) SendMessageA(window, WM_SYSCOMMAND, OnTopCommand, 0);
     SetWindowPos(window, nullptr, 100, 100, 520, 400, SWP_NOZORDER);
-    app.runState = Idle;
+    app.control.state = Idle;
     app.compareMode = FileMode;
     setupResultColumns(window);
     setFieldText(PathAId, "");

@@ -35,7 +35,7 @@ void clickAt(int x, int y) {
 }
 
 void showState(uint32_t runState) {
-    app.runState = runState;
+    app.control.state = runState;
     showRunFace(mainWindow());
 }
 

@@ -22,7 +22,7 @@ void pressStartButton() {
 }
 
 bool waitForRunEnd() {
-    return waitForIdle() && pumpUntil([] { return app.abortRequested == 0; });
+    return waitForIdle() && pumpUntil([] { return app.control.stopRequested == 0; });
 }
 
 std::vector<ListRow> runThroughWindow(uint32_t mode, const std::string& fieldA,

@@ -1,5 +1,5 @@
 // What the result list tells the main window, each notification to its one handler.
-#include "results/list_win.h"
+#include "app/list_win.h"
 
 #include <commctrl.h>
 

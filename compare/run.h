@@ -1,0 +1,123 @@
+// A run as the engine takes it: the request (what to compare, filled in before the run starts),
+// the control (what the run and whoever started it share while it goes) and the host (where its
+// rows go). The window program, the console companion and the tests each make their own, so the
+// engine never touches a window or a terminal.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "base/limits.h"
+
+// What a run is doing.
+enum RunState : uint32_t {
+    Idle = 0,      // no run is under way
+    Running = 1,   // a comparison or search is under way
+    Stopping = 2,  // the data is all compared, or a stop was asked for
+    Fault = 5,     // a file is empty: nothing to compare
+    OpenError = 6, // File A or File B (or both) cannot be opened
+    ReadError = 7, // a read failed or came back short, or a file's size could not be told
+};
+
+// The modes; the window's mode switch steps 0 -> 1 -> 2 -> 0.
+enum CompareMode : uint32_t {
+    FileMode = 0,      // compare File A with File B and list every run of differing bytes
+    DirectoryMode = 1, // compare every pair of files in one folder and list the twins
+    QuickDirMode = 2,  // as DirectoryMode, but only files of equal size are compared
+};
+
+// The threshold of the window's searches and the console companion's default.
+constexpr uint32_t DefaultThreshold = 95;
+
+// The one text every part shows when memory runs out.
+constexpr char NotEnoughMemory[] = "Not enough memory";
+
+struct RunRequest {
+    uint32_t mode;        // a CompareMode
+    char pathA[TextSize]; // File A, or the folder searched
+    char pathB[TextSize]; // File B; FileMode only
+    uint32_t threshold;   // folder modes: the smallest percentage in common that makes twins
+    bool subfolders;      // folder modes: the files of every sub-folder too
+};
+
+// What a folder search may use. The rows never depend on it, which the tests show with tiny
+// bounds, narrow index windows and one core.
+struct SearchLimits {
+    uint64_t memoryBound; // bytes for the index and the early checks together
+    uint64_t windowBytes; // offsets indexed per pass over the folder; 0: as the memory allows
+    uint32_t workers;     // threads reading, indexing and judging; 0: one per core
+};
+
+// Each field is read and written whole by both sides.
+struct RunControl {
+    std::atomic<uint32_t> state;           // a RunState
+    std::atomic<uint32_t> stopRequested;   // 1 once a stop was asked for
+    std::atomic<uint32_t> progressPercent; // 0 to 100; a display shows at most 99
+    char currentName[TextSize];            // the file a folder search is on, without its folder
+    uint32_t uncompared; // files the folder search could not compare; set before its closing row
+};
+
+// Readies `control` for a run about to start: Running, no stop asked for, no progress yet.
+void prepareRun(RunControl& control);
+// Asks the run to stop. Between two pairs of a folder search the state is the last pair's end
+// state, and the search looks at the request before its next pair; the state itself moves only
+// from Running, so a state the run has just set, Idle above all, is never overwritten.
+void requestStop(RunControl& control);
+
+// Most bytes of a run of differing bytes that its row shows of each file.
+constexpr uint32_t RunDetailLimit = 20;
+// A File-mode row as the engine finds it: handed over raw, so that the window can keep millions
+// of them in a few dozen bytes each and make the cells only when they are shown. formatRunCells
+// (compare/run_row.h) makes the cells every host shows.
+struct RunRow {
+    uint64_t position;              // offset of the run's first byte, in both files
+    uint64_t length;                // bytes in the run, at least 1
+    uint8_t firstA[RunDetailLimit]; // its first min(length, RunDetailLimit) bytes in File A
+    uint8_t firstB[RunDetailLimit]; // and in File B
+};
+
+// A twin row as the folder search finds it, handed over with the sizes the search took from the
+// opened files, so that each host shows them in its own form (the window in a few digits and a
+// unit, the console companion and the saved text in bytes).
+struct TwinRow {
+    const char* fileA;
+    const char* fileB;
+    uint32_t percent; // in common, at or above the threshold
+    uint32_t copySet; // the set of identical files both belong to, from 1; 0 for near twins
+    uint64_t sizeA;   // bytes of File A
+    uint64_t sizeB;   // and of File B
+};
+
+// Where a run's rows and news go. The run calls them on its own thread, in this order:
+// refreshControls, clearRows, rows, finishRows, refreshControls once the state is Idle.
+struct RunHost {
+    // The run started or ended: the host shows its controls for the state.
+    void (*refreshControls)();
+    // A run of `request` begins: its earlier rows go.
+    void (*clearRows)(const RunRequest& request);
+    // Row `index` with its three cells (a null cell stays empty); false when the host could not
+    // keep it, which stops the run.
+    bool (*writeRow)(uint32_t index, const char* first, const char* second, const char* third);
+    // Row `index`, a run of differing bytes; false as for writeRow.
+    bool (*writeRunRow)(uint32_t index, const RunRow& row);
+    // Row `index`, a pair of twins; false as for writeRow.
+    bool (*writeTwinRow)(uint32_t index, const TwinRow& row);
+    // The run's own memory could not be had: it ends without its rows.
+    void (*reportNotEnoughMemory)();
+    // Every row is written; the host hands over any it held back.
+    void (*finishRows)();
+};
+
+struct Run {
+    const RunRequest* request;
+    RunControl* control;
+    const RunHost* host;
+};
+
+// The three steps every row and every run's end goes through.
+void writeRow(const Run& run, uint32_t index, const char* first, const char* second,
+              const char* third);
+void writeRunRow(const Run& run, uint32_t index, const RunRow& row);
+void writeTwinRow(const Run& run, uint32_t index, const TwinRow& row);
+// The last steps of every run, in this order: the stop request forgotten, Idle, the host told.
+void endRun(const Run& run);
