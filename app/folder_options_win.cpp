@@ -74,7 +74,7 @@ bool takeFolderOptions(HWND window) {
         return false;
     }
     win.threshold = threshold;
-    app.similarityThreshold = threshold;
-    app.searchSubfolders = SendMessageA(win.subfoldersBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    app.request.threshold = threshold;
+    app.request.subfolders = SendMessageA(win.subfoldersBox, BM_GETCHECK, 0, 0) == BST_CHECKED;
     return true;
 }

@@ -4,11 +4,8 @@
 
 #include <windows.h>
 
-#include <cstdint>
-
 constexpr int SubfoldersId = 1014; // the check box "Include sub-folders"
 constexpr int ThresholdId = 1015;  // the threshold box, a whole percentage from 1 to 100
-constexpr uint32_t DefaultThreshold = 95;
 
 // The check box, the threshold's label and box, made once with the window.
 void createFolderOptions(HWND window);

@@ -119,7 +119,7 @@ TEST_F(FolderOptions, TheThresholdChoosesTheTwinsAndAWrongOneKeepsTheOldAndStart
         setFieldText(ThresholdId, c.threshold);
         std::vector<ListRow> rows = runThroughWindow(DirectoryMode, folder);
         EXPECT_EQ(rows.size(), c.twins + 1);
-        EXPECT_EQ(app.similarityThreshold, uint32_t(std::stoi(c.threshold)));
+        EXPECT_EQ(app.request.threshold, uint32_t(std::stoi(c.threshold)));
     }
     setFieldText(ThresholdId, "90");
     runThroughWindow(DirectoryMode, folder);
@@ -128,7 +128,7 @@ TEST_F(FolderOptions, TheThresholdChoosesTheTwinsAndAWrongOneKeepsTheOldAndStart
         setFieldText(ThresholdId, wrong);
         std::string message = messageOf([] { pressStartButton(); });
         EXPECT_NE(message.find("from 1 to 100"), std::string::npos) << message;
-        EXPECT_EQ(app.runState.load(), Idle);
+        EXPECT_EQ(app.control.state.load(), Idle);
         EXPECT_TRUE(listRows().empty()) << "no run started";
         EXPECT_EQ(windowText(win.thresholdField), "90") << "the last good threshold is back";
     }
@@ -179,12 +179,12 @@ TEST_F(FolderOptions, WrongPathsOnTheCommandLineSaySoAndStartNothing) {
         restoreMainWindow();
         std::string message = messageOf([&] { openFromCommandLine(mainWindow(), c.line.c_str()); });
         EXPECT_NE(message.find(c.says), std::string::npos) << message;
-        EXPECT_EQ(app.runState.load(), Idle);
+        EXPECT_EQ(app.control.state.load(), Idle);
         EXPECT_EQ(app.compareMode.load(), FileMode);
         EXPECT_EQ(windowText(win.pathFieldA), "");
     }
     openFromCommandLine(mainWindow(), L"Pairmark.exe"); // no paths: the window as it opens
-    EXPECT_EQ(app.runState.load(), Idle);
+    EXPECT_EQ(app.control.state.load(), Idle);
     EXPECT_TRUE(listRows().empty());
 }
 

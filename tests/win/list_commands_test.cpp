@@ -431,7 +431,7 @@ struct CopiesFolder {
 // The paths of the selected rows' column `side`, in the order shown.
 std::vector<std::string> selectedPaths(int side) {
     std::vector<std::string> paths;
-    for (int row = -1; (row = int(SendMessageA(win.resultList, LVM_GETNEXTITEM, WPARAM(row),
+    for (int row = -1; (row = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(row),
                                                LVNI_SELECTED))) >= 0;)
         paths.push_back(cellText(row, side));
     return paths;
@@ -512,7 +512,7 @@ TEST_F(ListCommands, CtrlDSelectsEveryCopyButTheFirstOfEachSet) {
     ASSERT_EQ(extra.size(), 4u);
 
     selectOnly(0);
-    EXPECT_TRUE(offerKey(win.resultList, 'D', false, true));
+    EXPECT_TRUE(offerKey(resultList, 'D', false, true));
     std::vector<std::string> chosen = selectedPaths(1);
     EXPECT_EQ(std::multiset<std::string>(chosen.begin(), chosen.end()), extra);
     for (const std::string& fileA : selectedPaths(0))
