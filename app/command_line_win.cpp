@@ -73,8 +73,9 @@ void openFromCommandLine(HWND window, const wchar_t* commandLine) {
     bool fits = true;
     for (int place = 0; place < given && place < 3; ++place)
         if (!textFromWide(arguments[place + 1], paths[place])) {
-            refuse(window, "A path given to Pairmark is too long, or holds a character it cannot "
-                           "use.",
+            refuse(window,
+                   "A path given to Pairmark is too long, or holds a character it cannot "
+                   "use.",
                    nullptr);
             fits = false;
             break;

@@ -39,11 +39,18 @@ void createFolderOptions(HWND window) {
     win.thresholdField = createChild(window, "Edit", nullptr,
                                      WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_CENTER, ThresholdId);
     SendMessageA(win.thresholdField, EM_SETLIMITTEXT, 3, 0);
+    // Tab goes from field A to the options, then to the list: they follow field B in z-order.
+    HWND after = win.pathFieldB;
+    for (HWND control : {win.subfoldersBox, win.thresholdLabel, win.thresholdField}) {
+        SetWindowPos(control, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        after = control;
+    }
     win.threshold = DefaultThreshold;
     showThreshold(win.threshold);
     addTip(window, SubfoldersId,
            "Also the files of every sub-folder; links and junctions to folders are never entered");
-    addTip(window, ThresholdId, "Pairs with at least this percentage in common are twins (1 to 100)");
+    addTip(window, ThresholdId,
+           "Pairs with at least this percentage in common are twins (1 to 100)");
 }
 
 void placeFolderOptions(int left, int top, int height) {

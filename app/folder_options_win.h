@@ -7,7 +7,8 @@
 constexpr int SubfoldersId = 1014; // the check box "Include sub-folders"
 constexpr int ThresholdId = 1015;  // the threshold box, a whole percentage from 1 to 100
 
-// The check box, the threshold's label and box, made once with the window.
+// The check box, the threshold's label and box, made once with the window after the fields and
+// the tool-tip control.
 void createFolderOptions(HWND window);
 // Lays them out in field B's row: from `left`, `top`, as tall as a field.
 void placeFolderOptions(int left, int top, int height);

@@ -75,8 +75,8 @@ struct CommandRoute {
 };
 
 constexpr CommandRoute commands[] = {
-    {EnterCommand, enterPressed}, {StartCommand, startPressed}, {AbortCommand, abortPressed},
-    {ModeCommand, modePressed},   {HelpCommand, helpPressed},   {ChooseCommand, choosePressed},
+    {EnterCommand, enterPressed}, {StartCommand, startPressed},   {AbortCommand, abortPressed},
+    {ModeCommand, modePressed},   {HelpCommand, helpPressed},     {ChooseCommand, choosePressed},
     {SaveCommand, savePressed},   {CopiesCommand, copiesPressed},
 };
 

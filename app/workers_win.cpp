@@ -19,9 +19,8 @@ void refreshMainWindow() {
     refreshControls(pendingStart.mainWindow);
 }
 
-const RunHost windowHost = {refreshMainWindow, listClearRows,
-                            listWriteRow,      listWriteRunRow,
-                            listWriteTwinRow,  listReportNotEnoughMemory,
+const RunHost windowHost = {refreshMainWindow, listClearRows,    listWriteRow,
+                            listWriteRunRow,   listWriteTwinRow, listReportNotEnoughMemory,
                             listFinishRows};
 
 DWORD WINAPI runWorker(void*) {

@@ -30,8 +30,8 @@ void reportNotEnoughMemory() {
 }
 void finishRows() {}
 
-const RunHost countingHost = {refreshControls, clearRows,  writeRow,  writeRunRow,
-                              writeTwinRow,    reportNotEnoughMemory, finishRows};
+const RunHost countingHost = {refreshControls,       clearRows, writeRow, writeRunRow, writeTwinRow,
+                              reportNotEnoughMemory, finishRows};
 RunRequest request;
 RunControl control;
 

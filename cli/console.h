@@ -22,16 +22,16 @@ struct PrintedSet {
 };
 
 struct ConsoleRun {
-    RunRequest request;       // as the command line gives it
-    RunControl control;       // shared by the run, the progress line and Ctrl+C
-    CellKind thirdCell;       // DetailsCell in compare, NameCell (the %) in twins
-    uint32_t columns;         // cells a row prints: 3 in compare, 5 in twins (Set and Size)
-    bool sets;                // twins --sets: only the sets, once the search is over
+    RunRequest request;               // as the command line gives it
+    RunControl control;               // shared by the run, the progress line and Ctrl+C
+    CellKind thirdCell;               // DetailsCell in compare, NameCell (the %) in twins
+    uint32_t columns;                 // cells a row prints: 3 in compare, 5 in twins (Set and Size)
+    bool sets;                        // twins --sets: only the sets, once the search is over
     std::vector<PrintedSet> copySets; // with --sets, the sets named so far
-    bool csv;                 // rows as CSV records rather than tab-separated cells
-    int outputError;          // errno of the first failed write or flush of standard output
-    bool showingProgress;     // a progress line may stand on the terminal
-    std::mutex terminal;      // one writer at a time while progress is shown
+    bool csv;                         // rows as CSV records rather than tab-separated cells
+    int outputError;                  // errno of the first failed write or flush of standard output
+    bool showingProgress;             // a progress line may stand on the terminal
+    std::mutex terminal;              // one writer at a time while progress is shown
     bool progressLineVisible; // a progress line stands on the terminal and must be wiped first
     bool memoryRefused;       // the blocks could not be obtained
     bool ended;               // the closing row was written

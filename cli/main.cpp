@@ -213,11 +213,11 @@ void takePath(const char* path, char* text) {
 }
 
 struct CommandLine {
-    bool compare;       // compare FILE_A FILE_B, else twins FOLDER
-    bool quick;         // twins --quick
-    bool recursive;     // twins --recursive
-    bool csv;           // --csv
-    bool sets;          // twins --sets
+    bool compare;   // compare FILE_A FILE_B, else twins FOLDER
+    bool quick;     // twins --quick
+    bool recursive; // twins --recursive
+    bool csv;       // --csv
+    bool sets;      // twins --sets
     bool thresholdGiven;
     uint32_t threshold; // twins --threshold N, DefaultThreshold unless given
     const char* operands[2];

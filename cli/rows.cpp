@@ -241,5 +241,5 @@ void finishRows() {
 
 } // namespace
 
-const RunHost consoleHost = {refreshControls, clearRows,  writeRow,  writeRunRow,
-                             writeTwinRow,    reportNotEnoughMemory, finishRows};
+const RunHost consoleHost = {refreshControls,       clearRows, writeRow, writeRunRow, writeTwinRow,
+                             reportNotEnoughMemory, finishRows};

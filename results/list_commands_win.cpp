@@ -39,12 +39,9 @@ int chosenRow() {
     return nextSelected(-1);
 }
 
-// A twin row names two files and their percentage; the closing row does not.
+// A twin row names two files; the closing row and a file's reason do not.
 bool isTwinRow(int row) {
-    if (row < 0 || !folderMode()) return false;
-    char percent[TextSize];
-    rowCell(resultRows, storedRowAt(uint32_t(row)), 2, percent);
-    return percent[0] != '\0';
+    return row >= 0 && folderMode() && storedTwin(resultRows, storedRowAt(uint32_t(row)));
 }
 
 // The path of File A (side 0) or File B (side 1) of a row: a twin row's cell, or in File mode the

@@ -168,7 +168,8 @@ void sizeText(uint64_t size, CellForm form, char* text) {
 
 void twinCell(const RowStore& store, const TwinRecord& twin, int column, CellForm form,
               char* text) {
-    if (column < 3) return textCell(store, reinterpret_cast<const uint8_t*>(twin.places), column, text);
+    if (column < 3)
+        return textCell(store, reinterpret_cast<const uint8_t*>(twin.places), column, text);
     text[0] = '\0';
     if (column == 3 && twin.copySet) return formatDecimal(twin.copySet, text);
     if (column != 4 || twin.sizeA == NoSize) return;
@@ -299,6 +300,11 @@ const char* storedText(const RowStore& store, uint32_t row, int column) {
 uint32_t storedCopySet(const RowStore& store, uint32_t row) {
     if (store.shape != TextRows || row >= store.count.load(std::memory_order_acquire)) return 0;
     return twinAt(store, row).copySet;
+}
+
+bool storedTwin(const RowStore& store, uint32_t row) {
+    if (store.shape != TextRows || row >= store.count.load(std::memory_order_acquire)) return false;
+    return twinAt(store, row).sizeA != NoSize;
 }
 
 uint64_t storedSize(const RowStore& store, uint32_t row) {

@@ -84,6 +84,8 @@ uint64_t storedRunLength(const RowStore& store, uint32_t row);
 // The set of identical files of a stored twin row (0 for none, and for every other row), and the
 // larger of its two sizes (0 for a row without sizes).
 uint32_t storedCopySet(const RowStore& store, uint32_t row);
+// Whether a stored row is a twin row (written by storeTwinRow).
+bool storedTwin(const RowStore& store, uint32_t row);
 uint64_t storedSize(const RowStore& store, uint32_t row);
 
 // The columns a header click orders by, and how.

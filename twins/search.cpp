@@ -80,8 +80,8 @@ void judgeOuter(Walk& walk, uint32_t worker, uint32_t place) {
 // with their sizes and, for identical files, their set.
 void writeTwinOf(Walk& walk, uint32_t place, uint32_t other, uint32_t percent) {
     const TwinFolder& twins = *walk.twins;
-    TwinRow row = {walk.rowA, walk.rowB, percent, 0, twins.files[place].size,
-                   twins.files[other].size};
+    TwinRow row = {
+        walk.rowA, walk.rowB, percent, 0, twins.files[place].size, twins.files[other].size};
     if (identicalPair(percent, row.sizeA, row.sizeB))
         row.copySet = joinCopies(copies, place, other, row.sizeA);
     writeTwinRow(*walk.run, walk.twinCount++, row);
@@ -310,8 +310,8 @@ uint32_t searchFolderWith(const Run& run, const SearchLimits& limits) {
     if (listed == NoMemory)
         run.host->reportNotEnoughMemory();
     else
-        writeSearchClosingRow(run, twinCount + run.control->uncompared, twinCount,
-                              listed == Listed, copiesFound);
+        writeSearchClosingRow(run, twinCount + run.control->uncompared, twinCount, listed == Listed,
+                              copiesFound);
     run.host->finishRows();
     endRun(run);
     if (listed == NoMemory) return 0;

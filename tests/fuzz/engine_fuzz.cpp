@@ -162,8 +162,8 @@ bool writeTwinRow(uint32_t, const TwinRow&) {
     return false;
 }
 
-const RunHost host = {refreshControls, clearRows,  writeRow,  writeRunRow,
-                      writeTwinRow,    reportNotEnoughMemory, finishRows};
+const RunHost host = {refreshControls,       clearRows, writeRow, writeRunRow, writeTwinRow,
+                      reportNotEnoughMemory, finishRows};
 
 // Sets the state as the Start command sets it, and compares "A" with "B".
 uint32_t compareAB(uint32_t blockSize) {

@@ -251,10 +251,11 @@ TEST_F(BadInput, AFileOf4GiBIsCountedButNeverATwin) {
         if (name != "huge") pair.push_back(folder / name);
     for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
         leavesEverythingAlone([&] { runSearch(mode, folder.path); });
-        EXPECT_EQ(recorder.rows,
-                  (std::vector<RecordedRow>{
-                      {0, pair[0], pair[1], "100"},
-                      searchClosingRow(1, "2 files in 1 set of copies; 10 bytes in extra copies")}));
+        EXPECT_EQ(
+            recorder.rows,
+            (std::vector<RecordedRow>{
+                {0, pair[0], pair[1], "100"},
+                searchClosingRow(1, "2 files in 1 set of copies; 10 bytes in extra copies")}));
     }
 }
 

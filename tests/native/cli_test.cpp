@@ -235,7 +235,8 @@ std::set<std::pair<std::string, std::string>> pairsOf(const std::string& out) {
     std::set<std::pair<std::string, std::string>> pairs;
     for (const std::string& row : sortedRows(out)) {
         std::vector<std::string> cells = cellsOf(row);
-        if (cells[0] != "End") pairs.insert({std::min(cells[0], cells[1]), std::max(cells[0], cells[1])});
+        if (cells[0] != "End")
+            pairs.insert({std::min(cells[0], cells[1]), std::max(cells[0], cells[1])});
     }
     return pairs;
 }
@@ -407,8 +408,8 @@ TEST_F(CompanionTest, SetsListEveryGroupOfIdenticalFilesLargestFirst) {
     std::string near = big;
     near[2999] = 'x'; // 99% in common with the big ones: a twin, but in no set
     const std::vector<std::pair<std::string, std::string>> made = {
-        {"big1", big},    {"small1", small}, {"mid1", middle},     {"big2", big},
-        {"near", near},   {"small2", small}, {"sub/big3", big},    {"mid2", middle},
+        {"big1", big},    {"small1", small}, {"mid1", middle},      {"big2", big},
+        {"near", near},   {"small2", small}, {"sub/big3", big},     {"mid2", middle},
         {"alone", "one"}, {"big4", big},     {"sub/small3", small},
     };
     for (const auto& [name, bytes] : made) writeFile(files / name, bytes);

@@ -61,8 +61,8 @@ TEST(RowStore, TwinRowsReadBackAcrossBlocksWithEachNameKeptOnce) {
     for (uint32_t row = 0; row < rows; ++row) {
         std::string a = name(row % names), b = name((row * 7 + 1) % names);
         uint32_t set = row % 3 == 0 ? row / 3 + 1 : 0; // near twins in between
-        TwinRow twin = {a.c_str(), b.c_str(), 95 + row % 6, set, sizeOf(row),
-                        sizeOf(row + (set ? 0 : 1))};
+        TwinRow twin = {a.c_str(), b.c_str(),   95 + row % 6,
+                        set,       sizeOf(row), sizeOf(row + (set ? 0 : 1))};
         ASSERT_TRUE(storeTwinRow(*store, twin));
     }
     ASSERT_TRUE(storeTextRow(*store, "End", "200000 twins found", nullptr));

@@ -44,8 +44,8 @@ TEST_F(SearchTest, ListsEveryPairOfIdenticalFilesOnce) {
     rows.push_back(closingRow(3, false, "3 files in 1 set of copies; 28 bytes in extra copies"));
     EXPECT_EQ(runSearch(DirectoryMode, folder.path), 3u);
     EXPECT_EQ(recorder.rows, rows);
-    EXPECT_EQ(recorder.twins, (std::vector<RecordedTwin>{{0, 1, 14, 14}, {1, 1, 14, 14},
-                                                          {2, 1, 14, 14}}));
+    EXPECT_EQ(recorder.twins,
+              (std::vector<RecordedTwin>{{0, 1, 14, 14}, {1, 1, 14, 14}, {2, 1, 14, 14}}));
     EXPECT_EQ(testControl.progressPercent.load(), 100u);
     EXPECT_EQ(testControl.state.load(), Idle);
     EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));

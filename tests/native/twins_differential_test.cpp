@@ -32,8 +32,7 @@ struct SearchOutcome {
     bool operator==(const SearchOutcome& other) const {
         bool ended = !rows.empty() && rows.back().first == "End";
         return result == other.result && rows == other.rows && twins == other.twins &&
-               currentName == other.currentName &&
-               (!ended || progress == other.progress);
+               currentName == other.currentName && (!ended || progress == other.progress);
     }
 };
 

@@ -125,7 +125,8 @@ TEST_F(BadInputWindow, AFileHeldOpenWithoutSharingCannotBeOpened) {
     std::vector<ListRow> rows = runUntouched(DirectoryMode, pair);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][2], "100");
-    EXPECT_EQ(rows[1], (ListRow{"End", "1 twins found", "2 files in 1 set of copies; 10 bytes in extra copies"}));
+    EXPECT_EQ(rows[1], (ListRow{"End", "1 twins found",
+                                "2 files in 1 set of copies; 10 bytes in extra copies"}));
 }
 
 TEST_F(BadInputWindow, AReadThatFailsSaysSo) {

@@ -88,7 +88,8 @@ TEST_F(FolderOptions, SubFoldersAreSearchedWhenCheckedAndALinkBackUpIsNeverEnter
         SCOPED_TRACE(mode);
         rows = runThroughWindow(mode, folder);
         std::set<std::pair<std::string, std::string>> expected;
-        const std::vector<std::string> files = {at("top"), at("sub\\same"), at("sub\\deeper\\file")};
+        const std::vector<std::string> files = {at("top"), at("sub\\same"),
+                                                at("sub\\deeper\\file")};
         for (size_t a = 0; a < files.size(); ++a)
             for (size_t b = a + 1; b < files.size(); ++b)
                 expected.insert({std::min(files[a], files[b]), std::max(files[a], files[b])});
@@ -142,8 +143,9 @@ TEST_F(FolderOptions, PathsOnTheCommandLineOpenTheirModeAndStart) {
         refused = messageBoxText(box);
         PostMessageA(box, WM_COMMAND, IDOK, 0);
     });
-    openFromCommandLine(mainWindow(),
-                        (L"Pairmark.exe \"" + wide(at("a")) + L"\" \"" + wide(at("b")) + L"\"").c_str());
+    openFromCommandLine(
+        mainWindow(),
+        (L"Pairmark.exe \"" + wide(at("a")) + L"\" \"" + wide(at("b")) + L"\"").c_str());
     ASSERT_TRUE(waitForRunEnd());
     EXPECT_EQ(refused, "");
     EXPECT_EQ(app.compareMode.load(), FileMode);

@@ -196,16 +196,17 @@ TEST_F(ListCommands, TheMenuOffersWhatAppliesInEachMode) {
 
     searchTwins();
     selectOnly(0);
-    std::vector<MenuItem> twinItems = {{"&Copy\tCtrl+C", true},
-                                       {"Copy path of File &A", true},
-                                       {"Copy path of File &B", true},
-                                       {"Open containing &folder of File A", true},
-                                       {"Open containing f&older of File B", true},
-                                       {"&Open File A", true},
-                                       {"O&pen File B", true},
-                                       {"Co&mpare these two\tEnter", true},
-                                       {"Select e&xtra copies (each set keeps File A)\tCtrl+D", true},
-                                       {"&Save results...\tCtrl+S", true}};
+    std::vector<MenuItem> twinItems = {
+        {"&Copy\tCtrl+C", true},
+        {"Copy path of File &A", true},
+        {"Copy path of File &B", true},
+        {"Open containing &folder of File A", true},
+        {"Open containing f&older of File B", true},
+        {"&Open File A", true},
+        {"O&pen File B", true},
+        {"Co&mpare these two\tEnter", true},
+        {"Select e&xtra copies (each set keeps File A)\tCtrl+D", true},
+        {"&Save results...\tCtrl+S", true}};
     EXPECT_EQ(menuItems(), twinItems);
     selectOnly(3); // the closing row names no files
     std::vector<MenuItem> closingItems = twinItems;
@@ -290,8 +291,10 @@ TEST_F(ListCommands, ResultsSaveAsCsvWithAByteOrderMarkAndAsTabSeparatedText) {
     std::vector<ListRow> rows = searchTwins();
     saveTarget = at("twins.txt");
     EXPECT_TRUE(offerKey(win.pathFieldA, 'S', false, true)) << "Ctrl+S, wherever the focus is";
-    std::string expected = "File A\tFile B\t%\r\n";
-    for (const ListRow& row : rows) expected += row[0] + "\t" + row[1] + "\t" + row[2] + "\r\n";
+    std::string expected = "File A\tFile B\t%\tSet\tSize\r\n";
+    for (size_t row = 0; row < rows.size(); ++row) // sizes in bytes: every file has 100
+        expected += rows[row][0] + "\t" + rows[row][1] + "\t" + rows[row][2] + "\t" +
+                    cellText(int(row), 3) + "\t" + (row + 1 < rows.size() ? "100" : "") + "\r\n";
     EXPECT_EQ(readBytes(saveTarget), expected);
     for (const auto& entry : fs::directory_iterator(fs::u8path(folder)))
         EXPECT_NE(entry.path().extension(), ".tmp") << "no temporary file left";
@@ -418,9 +421,9 @@ struct CopiesFolder {
         std::string nearCopy = three, longer(1000, 'p');
         nearCopy[1500] = 'n';
         const std::pair<const char*, const std::string*> made[] = {
-            {"three-1", &three}, {"two-1", &two},   {"large-1", &large}, {"three-2", &three},
-            {"near", &nearCopy},     {"two-2", &two},   {"three-3", &three}, {"large-2", &large},
-            {"longer", &longer},
+            {"three-1", &three}, {"two-1", &two},     {"large-1", &large},
+            {"three-2", &three}, {"near", &nearCopy}, {"two-2", &two},
+            {"three-3", &three}, {"large-2", &large}, {"longer", &longer},
         };
         for (const auto& [name, content] : made) bytes[folder + "\\" + name] = *content;
         bytes[folder + "\\shorter"] = longer.substr(0, 990);
@@ -431,8 +434,8 @@ struct CopiesFolder {
 // The paths of the selected rows' column `side`, in the order shown.
 std::vector<std::string> selectedPaths(int side) {
     std::vector<std::string> paths;
-    for (int row = -1; (row = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(row),
-                                               LVNI_SELECTED))) >= 0;)
+    for (int row = -1;
+         (row = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(row), LVNI_SELECTED))) >= 0;)
         paths.push_back(cellText(row, side));
     return paths;
 }
@@ -446,8 +449,11 @@ TEST_F(ListCommands, TwinRowsShowTheirSetsAndSizesAndTheClosingRowTheExtraCopies
     EXPECT_EQ(columnTitles(), (std::vector<std::string>{"File A", "File B", "%", "Set", "Size"}));
     // Sets numbered by their first row, here from the files' bytes; empty for near twins.
     std::map<std::string, std::string> setOfBytes;
-    const std::map<size_t, std::string> shownSize = {
-        {3000, "3.0 KB"}, {2000, "2.0 KB"}, {1200000, "1.2 MB"}, {1000, "1.0 KB"}, {990, "990 bytes"}};
+    const std::map<size_t, std::string> shownSize = {{3000, "3.0 KB"},
+                                                     {2000, "2.0 KB"},
+                                                     {1200000, "1.2 MB"},
+                                                     {1000, "1.0 KB"},
+                                                     {990, "990 bytes"}};
     for (int row = 0; row + 1 < int(rows.size()); ++row) {
         SCOPED_TRACE(rows[row][0] + " " + rows[row][1]);
         const std::string &a = copies.bytes.at(rows[row][0]), &b = copies.bytes.at(rows[row][1]);

@@ -58,8 +58,9 @@ TEST_F(Modes, EachModeHasItsColumnsAndFieldATipAndEmptiesTheList) {
         EXPECT_EQ(tipText(win.pathFieldB),
                   "File to be compared (Ctrl+O chooses one, Enter starts)");
     }
-    // Each field keeps the one tool it was given, its text replaced in place.
-    EXPECT_EQ(SendMessageA(win.tooltipWindow, TTM_GETTOOLCOUNT, 0, 0), 2);
+    // Each field keeps the one tool it was given, its text replaced in place; the folder
+    // options have one each.
+    EXPECT_EQ(SendMessageA(win.tooltipWindow, TTM_GETTOOLCOUNT, 0, 0), 4);
 }
 
 TEST_F(Modes, EveryStepPutsBackTheDefaultWidths) {

@@ -481,11 +481,11 @@ TEST_F(PanelCommands, AFolderRunStartedWithStartEndsWithTheTwinsAndTheIdleFace) 
     darkenPanel();
     ASSERT_TRUE(waitForIdle());
     pumpMessages(250);
-    EXPECT_EQ(listRows(), (std::vector<ListRow>{
-                              {at("a"), at("b"), "100"},
-                              {"End", "1 twins found",
-                               "2 files in 1 set of copies; 1.0 KB in extra copies"},
-                          }));
+    EXPECT_EQ(listRows(),
+              (std::vector<ListRow>{
+                  {at("a"), at("b"), "100"},
+                  {"End", "1 twins found", "2 files in 1 set of copies; 1.0 KB in extra copies"},
+              }));
     EXPECT_EQ(differingPixels(capturePanel(), idleFace, 0, 0, 500, 120), 0);
 }
 

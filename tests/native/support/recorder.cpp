@@ -59,8 +59,9 @@ void finishRows() {
 
 } // namespace
 
-const RunHost recordingHost = {refreshControls, clearRows,  writeRow,  writeRunRow,
-                               writeTwinRow,    reportNotEnoughMemory, finishRows};
+const RunHost recordingHost = {refreshControls, clearRows,    writeRow,
+                               writeRunRow,     writeTwinRow, reportNotEnoughMemory,
+                               finishRows};
 
 void PrintTo(const RecordedRow& row, std::ostream* out) {
     *out << row.index << " | " << row.first << " | " << row.second << " | " << row.third;
