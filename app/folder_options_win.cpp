@@ -55,8 +55,8 @@ void createFolderOptions(HWND window) {
 
 void placeFolderOptions(int left, int top, int height) {
     MoveWindow(win.subfoldersBox, left, top, scaled(130), height, FALSE);
-    MoveWindow(win.thresholdLabel, left + scaled(135), top + scaled(2), scaled(70), height, FALSE);
-    MoveWindow(win.thresholdField, left + scaled(210), top, scaled(36), height, FALSE);
+    MoveWindow(win.thresholdLabel, left + scaled(135), top + scaled(2), scaled(85), height, FALSE);
+    MoveWindow(win.thresholdField, left + scaled(225), top, scaled(36), height, FALSE);
     for (HWND control : {win.subfoldersBox, win.thresholdLabel, win.thresholdField}) {
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(win.fieldFont), FALSE);
         InvalidateRect(control, nullptr, TRUE);

@@ -447,13 +447,16 @@ TEST_F(ListCommands, TwinRowsShowTheirSetsAndSizesAndTheClosingRowTheExtraCopies
     std::vector<ListRow> rows = runThroughWindow(DirectoryMode, folder);
     ASSERT_EQ(rows.size(), 10u); // 3 + 1 + 1 pairs of copies, 3 near ones, the shorter, the end
     EXPECT_EQ(columnTitles(), (std::vector<std::string>{"File A", "File B", "%", "Set", "Size"}));
-    // Sets numbered by their first row, here from the files' bytes; empty for near twins.
+    // Sets numbered by their first row, here from the files' bytes; empty for near twins. Copied,
+    // a size is its bytes.
     std::map<std::string, std::string> setOfBytes;
     const std::map<size_t, std::string> shownSize = {{3000, "3.0 KB"},
                                                      {2000, "2.0 KB"},
                                                      {1200000, "1.2 MB"},
                                                      {1000, "1.0 KB"},
                                                      {990, "990 bytes"}};
+    std::string expectedCopy;
+    std::vector<std::string> setsListed;
     for (int row = 0; row + 1 < int(rows.size()); ++row) {
         SCOPED_TRACE(rows[row][0] + " " + rows[row][1]);
         const std::string &a = copies.bytes.at(rows[row][0]), &b = copies.bytes.at(rows[row][1]);
@@ -461,39 +464,52 @@ TEST_F(ListCommands, TwinRowsShowTheirSetsAndSizesAndTheClosingRowTheExtraCopies
         if (a == b) {
             auto [known, added] = setOfBytes.insert({a, std::to_string(setOfBytes.size() + 1)});
             expectedSet = known->second;
+            setsListed.push_back(expectedSet);
         }
         EXPECT_EQ(cellText(row, 3), expectedSet);
-        std::string size = shownSize.at(a.size());
-        if (b.size() != a.size()) size += " / " + shownSize.at(b.size());
+        std::string size = shownSize.at(a.size()), bytes = std::to_string(a.size());
+        if (b.size() != a.size()) {
+            size += " / " + shownSize.at(b.size());
+            bytes += " / " + std::to_string(b.size());
+        }
         EXPECT_EQ(cellText(row, 4), size);
+        expectedCopy += rows[row][0] + "\t" + rows[row][1] + "\t" + rows[row][2] + "\t" +
+                        expectedSet + "\t" + bytes + "\r\n";
     }
     EXPECT_EQ(setOfBytes.size(), 3u);
     // 2 × 3,000 + 2,000 + 1,200,000 bytes in every copy but one.
     EXPECT_EQ(rows.back(), (ListRow{"End", "9 twins found",
                                     "7 files in 3 sets of copies; 1.2 MB in extra copies"}));
-
-    // Copied, a size is its bytes.
     pressInList('A', true);
     pressInList('C', true);
-    std::string copied = clipboardText();
-    EXPECT_NE(copied.find("\t100\t1\t3000\r\n"), std::string::npos) << copied;
-    EXPECT_NE(copied.find("\t1200000\r\n"), std::string::npos) << copied;
-    EXPECT_NE(copied.find("\t99\t\t990 / 1000\r\n"), std::string::npos) << copied;
+    expectedCopy +=
+        "End\t9 twins found\t7 files in 3 sets of copies; 1.2 MB in extra copies\t\t\r\n";
+    EXPECT_EQ(clipboardText(), expectedCopy);
 
-    // Largest first, the closing row last; a second click reverses.
-    clickHeader(4);
-    EXPECT_EQ(cellText(0, 4), "1.2 MB");
-    EXPECT_EQ(cellText(8, 4), "990 bytes / 1.0 KB");
-    EXPECT_EQ(cellText(9, 0), "End");
-    EXPECT_NE(headerArrow(4), 0);
-    clickHeader(4);
-    EXPECT_EQ(cellText(0, 4), "990 bytes / 1.0 KB");
-    EXPECT_EQ(cellText(8, 4), "1.2 MB");
+    // Largest first (the larger file of a pair counts), the closing row last; a second click
+    // reverses.
+    auto largerOf = [&](int row) {
+        return std::max(copies.bytes.at(cellText(row, 0)).size(),
+                        copies.bytes.at(cellText(row, 1)).size());
+    };
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "largest first");
+        clickHeader(4);
+        for (int row = 0; row + 1 < 9; ++row)
+            EXPECT_TRUE(reversed ? largerOf(row) <= largerOf(row + 1)
+                                 : largerOf(row) >= largerOf(row + 1))
+                << row;
+        EXPECT_EQ(largerOf(reversed ? 8 : 0), 1200000u);
+        EXPECT_EQ(cellText(9, 0), "End");
+        EXPECT_NE(headerArrow(4), 0);
+    }
     // By set: the sets in their order, the near twins after them.
     clickHeader(3);
     std::vector<std::string> sets;
     for (int row = 0; row < 9; ++row) sets.push_back(cellText(row, 3));
-    EXPECT_EQ(sets, (std::vector<std::string>{"1", "1", "1", "2", "3", "", "", "", ""}));
+    std::sort(setsListed.begin(), setsListed.end());
+    setsListed.resize(9);
+    EXPECT_EQ(sets, setsListed);
 }
 
 TEST_F(ListCommands, CtrlDSelectsEveryCopyButTheFirstOfEachSet) {
