@@ -106,11 +106,12 @@ void closeAbout(HWND dialog) {
     EndDialog(dialog, 0);
 }
 
-// By control id; the notification code is not looked at. IDCANCEL is ignored, so Escape leaves
-// the dialog open: only OK closes it.
+// By control id; the notification code is not looked at. Escape and the close box send IDCANCEL
+// and close the dialog as OK does.
 void aboutCommand(HWND dialog, int id) {
     switch (id) {
-    case IDOK: closeAbout(dialog); break;
+    case IDOK:
+    case IDCANCEL: closeAbout(dialog); break;
     case PageButtonId: openFolders(dialog); break;
     case MailButtonId: mailSupport(); break;
     case SiteButtonId: openSite(dialog); break;

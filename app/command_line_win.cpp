@@ -54,9 +54,7 @@ bool checkPaths(HWND window, char (*paths)[TextSize], int count) {
 }
 
 void startWith(HWND window, char (*paths)[TextSize], int count) {
-    app.compareMode = count == 2 ? FileMode : DirectoryMode;
-    setupResultColumns(window);
-    repaintPanel(window);
+    changeMode(window, count == 2 ? FileMode : DirectoryMode);
     SetDlgItemTextA(window, PathAId, paths[0]);
     SetDlgItemTextA(window, PathBId, count == 2 ? paths[1] : "");
     carryOut(window, StartButton);

@@ -1,5 +1,6 @@
-// The drill-down: a double-click on a twin row of a Directory search compares that pair in File
-// mode, as if the user had put the two paths into the fields and pressed Start.
+// The drill-down: a double-click on a twin row of a folder search compares that pair in File
+// mode, as if the user had put the two paths into the fields and pressed Start; the search is
+// kept, and Back shows it again as the user left it.
 #include "app/drilldown_win.h"
 
 #include "app/frame_win.h"
@@ -21,9 +22,8 @@ void readCell(int row, int column, char* text) {
 }
 
 void comparePair(HWND mainWindow, const char* fileA, const char* fileB) {
-    app.compareMode = FileMode;
-    setupResultColumns(mainWindow);
-    repaintPanel(mainWindow);
+    keepShownView();
+    changeMode(mainWindow, FileMode);
     SetDlgItemTextA(mainWindow, PathAId, fileA);
     SetDlgItemTextA(mainWindow, PathBId, fileB);
     GetDlgItemTextA(mainWindow, PathAId, app.request.pathA, TextSize);
@@ -34,8 +34,9 @@ void comparePair(HWND mainWindow, const char* fileA, const char* fileB) {
 } // namespace
 
 bool compareRow(HWND mainWindow, int row) {
-    // The list, pathA and pathB belong to a running worker; only Directory rows hold a pair.
-    if (app.compareMode != DirectoryMode || app.control.state != Idle || row < 0) return false;
+    // The list, pathA and pathB belong to a running worker; only the folder modes' rows hold a
+    // pair.
+    if (app.compareMode == FileMode || app.control.state != Idle || row < 0) return false;
     char fileA[TextSize], fileB[TextSize];
     readCell(row, 0, fileA);
     readCell(row, 1, fileB);
@@ -51,4 +52,16 @@ LRESULT openResultPair(HWND mainWindow, UINT message, WPARAM first, LPARAM secon
     compareRow(mainWindow, int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1),
                                             MAKELPARAM(LVNI_FOCUSED, 0))));
     return 0;
+}
+
+bool canGoBack() {
+    return app.control.state == Idle && app.compareMode == FileMode && keptViewMode() != NoKeptView;
+}
+
+bool goBack(HWND mainWindow) {
+    if (!canGoBack()) return false;
+    changeMode(mainWindow, keptViewMode());
+    showKeptView();
+    SetFocus(resultList);
+    return true;
 }

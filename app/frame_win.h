@@ -33,10 +33,16 @@ constexpr int LeastClientWidth = 300, LeastClientHeight = 200;
 void limitWindowSize(HWND window, MINMAXINFO* limits);
 void changeDpi(HWND window, uint32_t dpi, const RECT& suggested);
 
+// Switches to `mode` while Idle: its columns, tips and fields, field A holding the path that
+// mode had when the user left it, and the panel repainted for it.
+void changeMode(HWND window, uint32_t mode);
 // The columns of the current mode, field A's tip, then refreshControls.
 void setupResultColumns(HWND window);
 // Widens or narrows the stretching columns so that the columns fill the list's width.
 void fitColumns();
+// Gives Position and Length room for every digit of the larger of the two files, as a File-mode
+// run of them starts.
+void fitNumberColumns(const char* fileA, const char* fileB);
 // refreshControls sends this message, on the worker as a run starts and ends, and from the mode
 // switch; its handler showRunState enables, shows and hides the fields, keeps the focus where
 // keys still work and brings the panel's face in line with the run state.

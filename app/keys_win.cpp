@@ -23,6 +23,7 @@ enum KeyCommand : WORD {
     HelpCommand,
     ChooseCommand, // the Choose button of the field that has the focus
     SaveCommand,   // Save results
+    BackCommand,   // back from a pair's comparison to the search it came from
     CopiesCommand, // select the extra copies of every set of identical files
 };
 
@@ -31,7 +32,7 @@ constexpr ACCEL keys[] = {
     {FVIRTKEY, VK_ESCAPE, AbortCommand},       {FVIRTKEY, VK_F4, ModeCommand},
     {FVIRTKEY | FCONTROL, 'M', ModeCommand},   {FVIRTKEY, VK_F1, HelpCommand},
     {FVIRTKEY | FCONTROL, 'O', ChooseCommand}, {FVIRTKEY | FCONTROL, 'S', SaveCommand},
-    {FVIRTKEY | FCONTROL, 'D', CopiesCommand},
+    {FVIRTKEY | FALT, VK_LEFT, BackCommand},   {FVIRTKEY | FCONTROL, 'D', CopiesCommand},
 };
 
 bool fieldHasFocus() {
@@ -62,6 +63,9 @@ void helpPressed(HWND window) {
 void savePressed(HWND window) {
     saveResults(window);
 }
+void backPressed(HWND window) {
+    goBack(window);
+}
 void copiesPressed(HWND window) {
     selectExtraCopies(window);
 }
@@ -75,9 +79,9 @@ struct CommandRoute {
 };
 
 constexpr CommandRoute commands[] = {
-    {EnterCommand, enterPressed}, {StartCommand, startPressed},   {AbortCommand, abortPressed},
-    {ModeCommand, modePressed},   {HelpCommand, helpPressed},     {ChooseCommand, choosePressed},
-    {SaveCommand, savePressed},   {CopiesCommand, copiesPressed},
+    {EnterCommand, enterPressed}, {StartCommand, startPressed}, {AbortCommand, abortPressed},
+    {ModeCommand, modePressed},   {HelpCommand, helpPressed},   {ChooseCommand, choosePressed},
+    {SaveCommand, savePressed},   {BackCommand, backPressed},   {CopiesCommand, copiesPressed},
 };
 
 } // namespace
@@ -90,6 +94,10 @@ bool takeKey(MSG* message) {
     // Only the main window and its children: a dialog of its own runs its own loop.
     HWND window = win.mainWindow;
     if (message->hwnd != window && !IsChild(window, message->hwnd)) return false;
+    // Backspace steps back in the list only: in a field it deletes.
+    if (message->message == WM_KEYDOWN && message->wParam == VK_BACK &&
+        message->hwnd == resultList && goBack(window))
+        return true;
     return TranslateAcceleratorA(window, win.keys, message) || IsDialogMessageA(window, message);
 }
 

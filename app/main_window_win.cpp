@@ -4,6 +4,7 @@
 #include "app/folder_options_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "panel/panel_win.h"
 #include "app/drilldown_win.h"
 #include "results/list_commands_win.h"
 #include "results/rows_win.h"
@@ -76,13 +77,17 @@ void createChildren(HWND window) {
                  LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
     listedRun = &app.control;
     compareTwinRow = compareRow;
+    canStepBack = canGoBack;
+    stepBack = goBack;
 
     addOnTopItem(window);
     app.compareMode = FileMode;
     win.tooltipWindow = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP,
                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                         nullptr, nullptr, win.instance, nullptr);
-    addTip(window, PathBId, "File to be compared (Ctrl+O chooses one, Enter starts)");
+    addTip(window, PathBId,
+           "File B: the file to compare with File A (Ctrl+O chooses one, Enter "
+           "starts)");
     createFolderOptions(window);
     setupResultColumns(window);
 }
@@ -103,6 +108,7 @@ void layoutChildren(LPARAM size) {
     MoveWindow(win.pathFieldB, scaled(82), scaled(95), fieldWidth, scaled(20), FALSE);
     placeFolderOptions(scaled(82), scaled(95), scaled(20));
     fitColumns();
+    refreshPanelTips(GetParent(resultList));
 }
 
 // The window moved to a screen of another density: everything is laid out, drawn and lettered

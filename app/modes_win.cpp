@@ -1,8 +1,11 @@
 // What the window shows in each mode: the result columns, field A's tip, the fields' states.
 #include "app/frame_win.h"
 
+#include <algorithm>
+
 #include "app/folder_options_win.h"
 #include "app/state.h"
+#include "base/text.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
 #include "panel/panel_win.h"
@@ -16,8 +19,13 @@ struct ColumnSpec {
 
 // Widths at 96 dpi. Details, and File A with File B, stretch to fill the list (fitColumns).
 constexpr ColumnSpec fileColumns[] = {{"Position", 65}, {"Length", 65}, {"Details", 360}};
+// The "%" and "Set" headings have room for the order's arrow beside them.
 constexpr ColumnSpec folderColumns[] = {
-    {"File A", 230}, {"File B", 230}, {"%", 40}, {"Set", 40}, {"Size", 75}};
+    {"File A", 230}, {"File B", 230}, {"%", 60}, {"Set", 50}, {"Size", 75}};
+
+// Position and Length in pixels: wide enough for the digits of the larger file of the run in
+// hand, and never below their given width.
+int numberColumnWidth;
 
 void setColumnWidth(int column, int width) {
     SendMessageA(resultList, LVM_SETCOLUMNWIDTH, column, width > 0 ? width : 0);
@@ -34,20 +42,42 @@ template <size_t Count> void insertColumns(const ColumnSpec (&columns)[Count]) {
     }
 }
 
+// The folder modes share one folder; File mode has its own File A.
+bool sameFieldA(uint32_t one, uint32_t other) {
+    return (one == FileMode) == (other == FileMode);
+}
+
 } // namespace
+
+void changeMode(HWND window, uint32_t mode) {
+    if (!sameFieldA(app.compareMode, mode)) {
+        const bool leavingFiles = app.compareMode == FileMode;
+        GetDlgItemTextA(window, PathAId, leavingFiles ? win.fileModePathA : win.folderModePath,
+                        TextSize);
+        SetDlgItemTextA(window, PathAId, leavingFiles ? win.folderModePath : win.fileModePathA);
+    }
+    app.compareMode = mode;
+    setupResultColumns(window);
+    repaintPanel(window);
+}
 
 void setupResultColumns(HWND window) {
     emptyResultRows(app.compareMode);
     while (SendMessageA(resultList, LVM_DELETECOLUMN, 0, 0)) continue;
     if (app.compareMode == FileMode) {
         insertColumns(fileColumns);
-        addTip(window, PathAId, "File to be compared (Ctrl+O chooses one, Enter starts)");
+        addTip(window, PathAId,
+               "File A: the first file to compare (Ctrl+O chooses one, Enter "
+               "starts)");
     } else {
         insertColumns(folderColumns);
-        addTip(window, PathAId, "Folder to check (Ctrl+O chooses one, Enter starts)");
+        addTip(window, PathAId,
+               "The folder to search for twins (Ctrl+O chooses one, Enter "
+               "starts)");
     }
     fitColumns();
     refreshControls(window);
+    refreshPanelTips(window);
 }
 
 // The room is the list's inside less a vertical scroll bar while it has none: the bar that comes
@@ -60,9 +90,10 @@ void fitColumns() {
         room -= systemMetric(SM_CXVSCROLL);
     // The fixed columns too, for a window whose density has changed.
     if (app.compareMode == FileMode) {
-        setColumnWidth(0, scaled(fileColumns[0].width));
-        setColumnWidth(1, scaled(fileColumns[1].width));
-        setColumnWidth(2, room - scaled(fileColumns[0].width) - scaled(fileColumns[1].width));
+        const int numbers = std::max(numberColumnWidth, scaled(fileColumns[0].width));
+        setColumnWidth(0, numbers);
+        setColumnWidth(1, numbers);
+        setColumnWidth(2, room - 2 * numbers);
         return;
     }
     int paths = room;
@@ -72,6 +103,23 @@ void fitColumns() {
     }
     setColumnWidth(0, paths / 2);
     setColumnWidth(1, paths - paths / 2);
+}
+
+void fitNumberColumns(const char* fileA, const char* fileB) {
+    uint64_t largest = 0;
+    for (const char* path : {fileA, fileB}) {
+        WIN32_FILE_ATTRIBUTE_DATA facts;
+        if (GetFileAttributesExA(path, GetFileExInfoStandard, &facts))
+            largest = std::max(largest, (uint64_t(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow);
+    }
+    char digits[24];
+    formatDecimal(largest, digits);
+    for (char* digit = digits; *digit; ++digit) *digit = '8'; // the widest digit of most fonts
+    // The list's own margins on either side of a cell's text.
+    numberColumnWidth =
+        int(SendMessageA(resultList, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(digits))) +
+        scaled(16);
+    fitColumns();
 }
 
 // The work is done on the interface thread, so that the focus (which belongs to that thread) can
@@ -97,5 +145,6 @@ void showRunState(HWND window) {
     EnableWindow(fieldB, fieldBShown);
     showFolderOptions(app.compareMode != FileMode, idle);
     if (idle && GetFocus() == window) SetFocus(fieldA);
+    refreshPanelTips(window);
     showRunFace(window);
 }

@@ -4,6 +4,8 @@
 
 #include <shlobj.h>
 
+#include <cstring>
+
 #include "app/state.h"
 #include "app/wide_text_win.h"
 #include "app/window_state_win.h"
@@ -25,6 +27,33 @@ void startCom() {
     (void)started;
 }
 
+bool namesExistingFolder(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The folder a path names, or the existing folder it lies in; false for neither.
+bool folderOfPath(const char* path, char* folder) {
+    if (!path[0]) return false;
+    if (namesExistingFolder(path)) {
+        copyText(path, folder);
+        return true;
+    }
+    const char* cut = std::strrchr(path, '\\');
+    if (!cut) return false;
+    copyLeft(path, folder, uint32_t(cut - path + (cut == path || cut[-1] == ':')));
+    return namesExistingFolder(folder);
+}
+
+// The browser opens at the folder the field names, under its own title.
+int CALLBACK startBrowser(HWND browser, UINT message, LPARAM, LPARAM start) {
+    if (message != BFFM_INITIALIZED) return 0;
+    SetWindowTextA(browser, "Choose a folder");
+    const char* folder = reinterpret_cast<const char*>(start);
+    if (folder[0]) SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, start);
+    return 0;
+}
+
 void takeDroppedFolder(HWND window, const char* name) {
     if (app.compareMode != FileMode) SetDlgItemTextA(window, PathAId, name);
 }
@@ -43,10 +72,16 @@ void takeDroppedFile(HWND window, const char* name) {
 
 } // namespace
 
-int chooseFile(HWND owner, char* path, const char* filter) {
-    // The dialog starts at the named file, or else at the program's own name in the data folder
-    // (a join that does not fit leaves the name empty).
-    if (!namesExistingFile(path)) joinTexts(path, win.dataFolder, "Pairmark.exe");
+int chooseFile(HWND owner, char* path, const char* filter, const char* title) {
+    // The dialog starts at the named file, or in the folder the path names or lies in, or else
+    // at the program's own name in the data folder (a join that does not fit leaves it empty).
+    char folder[TextSize] = {};
+    if (!namesExistingFile(path)) {
+        if (folderOfPath(path, folder))
+            path[0] = '\0';
+        else
+            joinTexts(path, win.dataFolder, "Pairmark.exe");
+    }
     win.openFileRecord = {};
     win.openFileRecord.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
     win.openFileRecord.hwndOwner = owner;
@@ -54,7 +89,8 @@ int chooseFile(HWND owner, char* path, const char* filter) {
     win.openFileRecord.lpstrFilter = filter;
     win.openFileRecord.lpstrFile = path;
     win.openFileRecord.nMaxFile = TextSize;
-    win.openFileRecord.lpstrTitle = "Pairmark 1.1";
+    win.openFileRecord.lpstrInitialDir = folder[0] ? folder : nullptr;
+    win.openFileRecord.lpstrTitle = title;
     // Without OFN_NOCHANGEDIR the process's current folder follows the dialog.
     win.openFileRecord.Flags =
         OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES;
@@ -63,10 +99,14 @@ int chooseFile(HWND owner, char* path, const char* filter) {
 
 int chooseFolder(HWND owner, char* path) {
     startCom();
+    char start[TextSize] = {};
+    folderOfPath(path, start);
     BROWSEINFOA request = {};
     request.hwndOwner = owner;
     request.lpszTitle = "Directory to look in:";
     request.ulFlags = BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN | BIF_EDITBOX;
+    request.lpfn = startBrowser;
+    request.lParam = reinterpret_cast<LPARAM>(start);
     PIDLIST_ABSOLUTE item = SHBrowseForFolderA(&request);
     if (!item) return 0;
     // The path comes through the wide call: in the UTF-8 code page the ANSI one cuts a long
@@ -99,4 +139,13 @@ void takeDroppedPath(HWND window, HDROP drop) {
         takeDroppedFolder(window, name);
     else
         takeDroppedFile(window, name);
+}
+
+void takeFolderOfFile(HWND window) {
+    char path[TextSize];
+    GetDlgItemTextA(window, PathAId, path, TextSize);
+    char* cut = std::strrchr(path, '\\');
+    if (!namesExistingFile(path) || !cut) return;
+    cut[cut == path || cut[-1] == ':' ? 1 : 0] = '\0'; // a drive's root keeps its backslash
+    SetDlgItemTextA(window, PathAId, path);
 }

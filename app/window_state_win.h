@@ -55,14 +55,19 @@ struct WindowState {
     HWND focusKept;          // the child that had the focus when the window was deactivated
     HACCEL keys;             // the window's keys, translated by the message loop
     uint32_t aboutOpen;      // the About dialog is showing
+    uint64_t runStartedAt;   // GetTickCount64 when the run in hand began: its rate and time left
     uint32_t nextDropToB;    // in FileMode the next dropped file goes to field B
+
+    // Each mode keeps its own path in field A: what it held when the user last left File mode,
+    // and when the user last left the folder modes. Field B is File mode's alone.
+    char fileModePathA[TextSize];
+    char folderModePath[TextSize];
 
     uint32_t dpi;         // the window's pixel density; 0 until it is known, taken as 96
     uint32_t clientWidth; // client size at the latest resize
     uint32_t clientHeight;
 
     OPENFILENAMEA openFileRecord;
-    char chosenFile[TextSize]; // the open-file dialog's last answer, where the next one starts
     LVCOLUMNA columnRecord;
 
     char programFolder[TextSize]; // the executable's folder, ending in a backslash

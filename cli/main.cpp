@@ -20,6 +20,7 @@
 
 #include "cli/console.h"
 #include "compare/engine.h"
+#include "base/progress.h"
 #include "files/files.h"
 #include "twins/search.h"
 #include "base/text.h"
@@ -77,8 +78,9 @@ Output   One row a line, its three cells separated by tabs, with the texts that
          spreadsheet wants one to read names outside ASCII (Pairmark's "Save
          results" writes it): add it when saving, for example
          (printf '\357\273\277'; pairmark-cli twins --csv FOLDER) > twins.csv
-Progress On a terminal, standard error shows the percentage done and, in twins,
-         the file in hand.
+Progress On a terminal, standard error shows the percentage done, the bytes
+         compared (in twins: read, then the files judged) of the total, the
+         rate, the time left once it can be told and, in twins, the file in hand.
 Ctrl+C   Ends the run as Pairmark's Abort does: the rows found so far stay, the
          closing row reads "Aborted", and the exit status is 2. A second Ctrl+C
          ends the program at once.
@@ -110,14 +112,24 @@ void onInterrupt(int) {
     requestStop(consoleRun.control);
 }
 
-void showProgress(bool withName) {
+void showProgress(bool withName, std::chrono::steady_clock::time_point began) {
     std::lock_guard<std::mutex> hold(consoleRun.terminal);
     wipeProgressLine();
+    char figures[ProgressFiguresSize], percent[8];
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - began);
+    formatProgressFigures({consoleRun.control.bytesDone, consoleRun.control.bytesTotal,
+                           consoleRun.control.filesDone, consoleRun.control.filesTotal},
+                          uint64_t(elapsed.count()), figures);
+    std::snprintf(percent, sizeof percent, "%3u%% ",
+                  std::min(consoleRun.control.progressPercent.load(), 99u));
+    std::string line = std::string(percent) + figures;
     // The worker may be writing the name meanwhile; a torn name shows for 100 ms at most.
-    std::string name =
-        withName ? escapedCell(consoleRun.control.currentName, NameCell, false).substr(0, 70) : "";
-    std::fprintf(stderr, "%3u%% %s", std::min(consoleRun.control.progressPercent.load(), 99u),
-                 name.c_str());
+    if (withName)
+        line +=
+            (figures[0] ? "  " : "") + escapedCell(consoleRun.control.currentName, NameCell, false);
+    // Within the width the wipe covers, so that the line never wraps.
+    std::fputs(line.substr(0, 79).c_str(), stderr);
     consoleRun.progressLineVisible = true;
 }
 
@@ -142,8 +154,9 @@ bool runEngine(uint32_t (*entry)(const Run&), bool withName, uint32_t* result) {
         return false;
     }
     std::unique_lock<std::mutex> waiting(doneLock);
+    const auto began = std::chrono::steady_clock::now();
     while (!doneSignal.wait_for(waiting, std::chrono::milliseconds(100), [&] { return done; }))
-        if (consoleRun.showingProgress) showProgress(withName);
+        if (consoleRun.showingProgress) showProgress(withName, began);
     waiting.unlock();
     worker.join();
     std::lock_guard<std::mutex> hold(consoleRun.terminal);

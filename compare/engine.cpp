@@ -134,6 +134,7 @@ bool readBlock(FileHandle file, uint8_t* into, uint32_t count) {
 }
 
 void showProgress(const Comparison& run) {
+    run.job->control->bytesDone = run.smaller - run.bytesRemaining;
     run.job->control->progressPercent = wholePercent(run.smaller - run.bytesRemaining, run.smaller);
 }
 
@@ -182,6 +183,7 @@ bool takeSizes(Comparison& run, FileHandle fileA, FileHandle fileB) {
     run.smaller = std::min(sizeA, sizeB);
     run.differing = run.larger - run.smaller;
     run.bytesRemaining = run.smaller;
+    run.job->control->bytesTotal = run.smaller;
     return true;
 }
 

@@ -4,6 +4,8 @@
 void prepareRun(RunControl& control) {
     control.stopRequested = 0;
     control.progressPercent = 0;
+    control.bytesDone = control.bytesTotal = 0;
+    control.filesDone = control.filesTotal = 0;
     control.uncompared = 0;
     control.state = Running;
 }

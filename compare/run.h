@@ -54,10 +54,17 @@ struct RunControl {
     std::atomic<uint32_t> stopRequested;   // 1 once a stop was asked for
     std::atomic<uint32_t> progressPercent; // 0 to 100; a display shows at most 99
     char currentName[TextSize];            // the file a folder search is on, without its folder
+    // The counts behind the progress figures (base/progress.h): the bytes compared of each file,
+    // or read of the folder; then the folder's files whose pairs are judged.
+    std::atomic<uint64_t> bytesDone;
+    std::atomic<uint64_t> bytesTotal;
+    std::atomic<uint32_t> filesDone;
+    std::atomic<uint32_t> filesTotal;
     uint32_t uncompared; // files the folder search could not compare; set before its closing row
 };
 
-// Readies `control` for a run about to start: Running, no stop asked for, no progress yet.
+// Readies `control` for a run about to start: Running, no stop asked for, no progress yet, no
+// counts.
 void prepareRun(RunControl& control);
 // Asks the run to stop. Between two pairs of a folder search the state is the last pair's end
 // state, and the search looks at the request before its next pair; the state itself moves only

@@ -9,6 +9,7 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "app/workers_win.h"
+#include "base/text.h"
 #include "compare/engine.h"
 #include "results/rows_win.h"
 #include "twins/search.h"
@@ -25,22 +26,20 @@ void invalidateTop(HWND window, LONG height) {
     InvalidateRect(window, &area, TRUE);
 }
 
-// Both Choose buttons start the open-file dialog from its last answer; the answer goes to the
-// field of the button that was clicked.
+// Each Choose button's dialog starts from what its own field holds, and its answer goes there.
 void choosePath(HWND window, int fieldId) {
+    char path[TextSize];
+    GetDlgItemTextA(window, fieldId, path, TextSize);
     if (app.compareMode == FileMode) {
-        if (chooseFile(window, win.chosenFile, AllFiles) == 1)
-            SetDlgItemTextA(window, fieldId, win.chosenFile);
+        const char* title = fieldId == PathAId ? "Choose File A" : "Choose File B";
+        if (chooseFile(window, path, AllFiles, title) == 1) SetDlgItemTextA(window, fieldId, path);
         return;
     }
-    char folder[TextSize];
-    if (chooseFolder(window, folder)) SetDlgItemTextA(window, PathAId, folder);
+    if (chooseFolder(window, path)) SetDlgItemTextA(window, PathAId, path);
 }
 
 void cycleMode(HWND window) {
-    app.compareMode = (app.compareMode + 1) % 3;
-    setupResultColumns(window);
-    repaintPanel(window);
+    changeMode(window, (app.compareMode + 1) % 3);
 }
 
 // False when the field is empty.
@@ -48,15 +47,32 @@ bool readField(HWND window, int id, char* path) {
     return GetDlgItemTextA(window, id, path, TextSize) > 0;
 }
 
+// A Start with a field left empty keeps the rows the user had and says which field needs a path.
+void askForPath(HWND window, int fieldId) {
+    const char* what = app.compareMode != FileMode ? "the folder to search"
+                       : fieldId == PathAId        ? "File A, the first file to compare"
+                                                   : "File B, the file to compare with File A";
+    char text[160];
+    copyText("Nothing to start: give ", text);
+    appendText(appendText(text, what),
+               ".\nType or paste its path, choose it (Ctrl+O) or drop it here.");
+    MessageBoxA(window, text, "Pairmark.exe", MB_OK | MB_ICONINFORMATION);
+    darkenAll(window); // the box took the pointer
+    SetFocus(GetDlgItem(window, fieldId));
+}
+
 void startRun(HWND window) {
-    emptyResultRows(app.compareMode);
-    if (!readField(window, PathAId, app.request.pathA)) return;
+    if (app.compareMode != FileMode) takeFolderOfFile(window);
+    if (!readField(window, PathAId, app.request.pathA)) return askForPath(window, PathAId);
     if (app.compareMode == FileMode) {
-        if (!readField(window, PathBId, app.request.pathB)) return;
+        if (!readField(window, PathBId, app.request.pathB)) return askForPath(window, PathBId);
+        emptyResultRows(app.compareMode);
         beginRun(window, compareFiles);
         return;
     }
-    if (!takeFolderOptions(window)) return;
+    if (!takeFolderOptions(window)) return; // a wrong threshold leaves the rows as they are
+    emptyResultRows(app.compareMode);
+    dropKeptView(); // a new search replaces the one Back would show
     beginRun(window, searchFolder);
 }
 
@@ -72,6 +88,8 @@ void beginRun(HWND window, uint32_t (*entry)(const Run&)) {
     // still stand; it must not stop this one.
     prepareRun(app.control);
     SetTimer(window, ProgressTimer, 100, nullptr);
+    win.runStartedAt = GetTickCount64();
+    if (app.compareMode == FileMode) fitNumberColumns(app.request.pathA, app.request.pathB);
     showRunFace(window); // "Abort" at once, so a second click at once aborts
     if (launchWorker(entry, window)) return;
     app.control.state = Idle;

@@ -5,6 +5,7 @@
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "base/progress.h"
 #include "base/text.h"
 
 namespace {
@@ -67,8 +68,8 @@ void drawLabel(HDC dc, const char* text, int left, int top, int right, int botto
     drawLine(dc, text, scaled(left), scaled(top), scaled(right), scaled(bottom));
 }
 
-HFONT createPanelFont() {
-    return CreateFontA(scaled(15), 0, 0, 0, 500, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+HFONT createPanelFont(int weight = 500) {
+    return CreateFontA(scaled(15), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
 }
@@ -96,6 +97,24 @@ uint32_t stripEdge(uint32_t stripWidth, uint32_t* percent) {
     return stripWidth * seen / 100;
 }
 
+// The figures, and in the folder modes the file in hand after them, under the strip.
+void drawFiguresLine(HDC dc, uint32_t stripWidth) {
+    char line[ProgressFiguresSize + TextSize + 4];
+    progressFigures(line);
+    if (app.compareMode != FileMode) {
+        // The worker may be replacing the name while it is drawn; a bounded copy keeps the read
+        // inside the buffer whatever it holds at that moment.
+        char name[TextSize];
+        uint32_t length = 0;
+        while (length < TextSize - 1 && app.control.currentName[length] != '\0') ++length;
+        copyLeft(app.control.currentName, name, length);
+        if (line[0] && name[0]) appendText(line, "   ");
+        appendText(line, name);
+    }
+    RECT box = {scaled(3), scaled(30), LONG(stripWidth), scaled(50)};
+    DrawTextA(dc, line, -1, &box, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
 // The run face: the strip with its percentage, and in the folder modes the file being examined.
 void drawProgress(HDC dc) {
     const uint32_t stripWidth = win.clientWidth - uint32_t(scaled(StripMargin));
@@ -115,21 +134,24 @@ void drawProgress(HDC dc) {
         drawLine(dc, label, scaled(3), scaled(5), int(edge), scaled(20), DT_CENTER | DT_TOP);
         SetTextColor(dc, RGB(0, 0, 0));
     }
-    if (app.compareMode != FileMode) {
-        // The worker may be replacing the name while it is drawn; a bounded copy keeps the read
-        // inside the buffer whatever it holds at that moment.
-        char name[TextSize];
-        uint32_t length = 0;
-        while (length < TextSize - 1 && app.control.currentName[length] != '\0') ++length;
-        copyLeft(app.control.currentName, name, length);
-        drawLine(dc, name, scaled(3), scaled(30), int(stripWidth), scaled(50));
-    }
+    drawFiguresLine(dc, stripWidth);
 }
 
+// The mode in force is named in bold, so that it shows at a glance which way the switch points.
 void drawModeLabels(HDC dc) {
-    drawLabel(dc, "File", 3, 5, 40, 20);
-    drawLabel(dc, "Directory", 50, 5, 120, 20);
-    drawLabel(dc, "Quick Dir", 50, 35, 120, 50);
+    const struct {
+        const char* name;
+        int left, top, right, bottom;
+    } labels[] = {
+        {"File", 3, 5, 40, 20}, {"Directory", 50, 5, 120, 20}, {"Quick Dir", 50, 35, 120, 50}};
+    HFONT bold = createPanelFont(FW_BOLD);
+    for (uint32_t mode = 0; mode < 3; ++mode) {
+        HGDIOBJ kept = mode == app.compareMode ? SelectObject(dc, bold) : nullptr;
+        const auto& label = labels[mode];
+        drawLabel(dc, label.name, label.left, label.top, label.right, label.bottom);
+        if (kept) SelectObject(dc, kept);
+    }
+    DeleteObject(bold);
 }
 
 void drawElements(HDC dc, HDC scratch, bool idle) {
@@ -148,6 +170,12 @@ void drawElements(HDC dc, HDC scratch, bool idle) {
 }
 
 } // namespace
+
+void progressFigures(char* text) {
+    const ProgressCounts counts = {app.control.bytesDone, app.control.bytesTotal,
+                                   app.control.filesDone, app.control.filesTotal};
+    formatProgressFigures(counts, GetTickCount64() - win.runStartedAt, text);
+}
 
 void paintPanel(HWND window) {
     PAINTSTRUCT paint;

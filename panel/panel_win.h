@@ -34,6 +34,8 @@ void paintPanel(HWND window);
 // Draws the panel into `dc`; behind both WM_PAINT and WM_PRINTCLIENT. True when it drew the run
 // face.
 bool paintPanelContent(HDC dc);
+// The progress figures the run face shows under the strip (ProgressFiguresSize bytes).
+void progressFigures(char* text);
 void drawPanelButton(HDC paintContext, HDC memoryContext, ButtonKind kind, int top, int left,
                      uint32_t hot, const char* caption);
 
@@ -47,6 +49,9 @@ void progressTick(HWND window, WPARAM timerId);
 void darkenAll(HWND window);
 // The element at client pixel (x, y) for the Idle face (`idleFace`) or the run face.
 PanelElement elementAt(uint32_t x, uint32_t y, bool idleFace);
+
+// The tips of the panel's buttons and switch for the layout, the mode and the run state.
+void refreshPanelTips(HWND window);
 
 // Carries out what the element stands for, as a click on it or its key does; an element whose
 // command does not fit the run state does nothing.

@@ -8,6 +8,8 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 
+#include <commctrl.h>
+
 namespace {
 
 // Places are given at 96 dpi and scaled to the window's density; the short name keeps the bounds
@@ -145,4 +147,63 @@ void pointerLeft(HWND window) {
 
 void darkenAll(HWND window) {
     for (int group = 0; group < 3; ++group) clearOneGroup(window);
+}
+
+namespace {
+
+// The place each element lights in, in client pixels, as elementAt finds it.
+RECT elementArea(PanelElement element) {
+    const LONG cw = LONG(win.clientWidth), column = cw - LONG(s(58)), columnEnd = cw - LONG(s(4));
+    switch (element) {
+    case AboutButton: return {column, LONG(s(4)), columnEnd, LONG(s(23))};
+    case HelpButton: return {column, LONG(s(26)), columnEnd, LONG(s(45))};
+    case ChooseButtonA: return {column, LONG(s(73)), columnEnd, LONG(s(90))};
+    case ChooseButtonB: return {column, LONG(s(95)), columnEnd, LONG(s(112))};
+    case ModeSwitch: return switchArea();
+    default: return startArea();
+    }
+}
+
+// What the pointer over an element shows: its command and its key; nothing while the element
+// does not act.
+const char* tipOf(PanelElement element, bool idle, bool fileMode) {
+    switch (element) {
+    case AboutButton: return idle ? "About Pairmark" : "";
+    case HelpButton: return idle ? "Help: the help page (F1)" : "";
+    case ChooseButtonA:
+        if (!idle) return "";
+        return fileMode ? "Choose File A (Ctrl+O in field A)" : "Choose a folder (Ctrl+O)";
+    case ChooseButtonB: return idle && fileMode ? "Choose File B (Ctrl+O in field B)" : "";
+    case ModeSwitch: return idle ? "Next mode: File, Directory, Quick Dir (F4, Ctrl+M)" : "";
+    default: return idle ? "Start (F5, Enter)" : "Abort (Esc)";
+    }
+}
+
+// The tool of an element is a rectangle of the main window, its id the element.
+void setElementTip(HWND window, PanelElement element, const char* text) {
+    TTTOOLINFOA tip = {};
+    tip.cbSize = TTTOOLINFOA_V2_SIZE;
+    tip.uFlags = TTF_SUBCLASS;
+    tip.hwnd = window;
+    tip.uId = element;
+    tip.hinst = win.instance;
+    bool known =
+        SendMessageA(win.tooltipWindow, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tip));
+    tip.rect = elementArea(element);
+    tip.lpszText = const_cast<char*>(text);
+    if (!known) {
+        SendMessageA(win.tooltipWindow, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tip));
+        return;
+    }
+    SendMessageA(win.tooltipWindow, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tip));
+    SendMessageA(win.tooltipWindow, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tip));
+}
+
+} // namespace
+
+void refreshPanelTips(HWND window) {
+    const bool idle = app.control.state == Idle, fileMode = app.compareMode == FileMode;
+    for (PanelElement element :
+         {AboutButton, HelpButton, ChooseButtonA, ChooseButtonB, ModeSwitch, StartButton})
+        setElementTip(window, element, tipOf(element, idle, fileMode));
 }

@@ -14,6 +14,8 @@
 #include "results/shell_win.h"
 
 bool (*compareTwinRow)(HWND mainWindow, int row);
+bool (*canStepBack)();
+bool (*stepBack)(HWND mainWindow);
 
 namespace {
 
@@ -53,6 +55,13 @@ void pathOf(int row, int side, char* path) {
 
 bool hasPaths(int row) {
     return row >= 0 && (folderMode() ? isTwinRow(row) : runInputs.pathA[0] != '\0');
+}
+
+void selectAll() {
+    LVITEMA state = {};
+    state.stateMask = LVIS_SELECTED;
+    state.state = LVIS_SELECTED;
+    SendMessageA(resultList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
 }
 
 void copyRows(HWND mainWindow) {
@@ -122,6 +131,11 @@ HMENU makeRowMenu() {
     HMENU menu = CreatePopupMenu();
     int row = chosenRow();
     bool idle = rowsWhole(), paths = hasPaths(row);
+    if (canStepBack()) {
+        addItem(menu, BackCommand, "&Back to the search\tAlt+Left", true);
+        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    }
+    addItem(menu, SelectAllCommand, "Select &all\tCtrl+A", shownRows(resultRows) > 0);
     addItem(menu, CopyRowsCommand, "&Copy\tCtrl+C", row >= 0);
     if (folderMode()) {
         addItem(menu, CopyPathACommand, "Copy path of File &A", paths);
@@ -133,8 +147,7 @@ HMENU makeRowMenu() {
     addItem(menu, OpenFileACommand, "&Open File A", paths);
     addItem(menu, OpenFileBCommand, "O&pen File B", paths);
     if (folderMode())
-        addItem(menu, ComparePairCommand, "Co&mpare these two\tEnter",
-                idle && rowsMode == DirectoryMode && isTwinRow(row));
+        addItem(menu, ComparePairCommand, "Co&mpare these two\tEnter", idle && isTwinRow(row));
     if (folderMode())
         addItem(menu, SelectCopiesCommand, "Select e&xtra copies (each set keeps File A)\tCtrl+D",
                 idle && anySet());
@@ -174,6 +187,8 @@ void runRowCommand(HWND mainWindow, UINT command) {
     case OpenFileBCommand: return paths ? openFile(row, 1) : void();
     case ComparePairCommand: return isTwinRow(row) ? void(compareTwinRow(mainWindow, row)) : void();
     case SaveResultsCommand: return saveResults(mainWindow);
+    case SelectAllCommand: return selectAll();
+    case BackCommand: return void(stepBack(mainWindow));
     case SelectCopiesCommand: selectExtraCopies(mainWindow); return;
     default: return;
     }
@@ -188,13 +203,7 @@ bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key) {
     }
     if (!(GetKeyState(VK_CONTROL) & 0x8000)) return false;
     switch (key->wVKey) {
-    case 'A': {
-        LVITEMA state = {};
-        state.stateMask = LVIS_SELECTED;
-        state.state = LVIS_SELECTED;
-        SendMessageA(resultList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
-        return true;
-    }
+    case 'A': selectAll(); return true;
     case 'C': copyRows(mainWindow); return true;
     default: return false;
     }
@@ -248,8 +257,7 @@ void orderByColumn(int column) {
     LVITEMA state = {};
     state.stateMask = LVIS_SELECTED;
     SendMessageA(resultList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
-    bool highestFirst = by == ByPercent || by == ByLength || by == BySize;
-    showOrderArrows(by == FileOrder ? -1 : column, highestFirst == reversed);
+    showOrderOf(by, reversed);
 }
 
 bool putOnClipboard(HWND owner, const char* text, size_t length) {

@@ -17,12 +17,18 @@ enum RowCommand : UINT {
     OpenFileBCommand,
     ComparePairCommand,
     SaveResultsCommand,
+    SelectAllCommand,
+    BackCommand,
     SelectCopiesCommand,
 };
 
 // What "Compare these two" does with a twin row: the window's drill-down, set once the window is
 // made; false when the row was not compared.
 extern bool (*compareTwinRow)(HWND mainWindow, int row);
+// What "Back to the search" asks and does: whether a drill-down's search is kept to go back to,
+// and the window's step back to it (false when there was none); set once the window is made.
+extern bool (*canStepBack)();
+extern bool (*stepBack)(HWND mainWindow);
 
 // The menu for the rows selected now, its items enabled as they apply.
 HMENU makeRowMenu();

@@ -28,6 +28,27 @@ bool following = true;
 uint32_t* order;      // the places of the rows as shown; null while they show as listed
 uint32_t orderLength; // rows that `order` covers
 
+// A run of selected rows, first to last.
+struct Span {
+    int first, last;
+};
+
+// The view a drill-down left (keepShownView). Its store lives apart so that keeping and showing
+// again exchange blocks, never rows.
+RowStore keptRows;
+struct KeptView {
+    uint32_t mode; // NoKeptView while nothing is kept
+    RunInputs inputs;
+    uint32_t* order;
+    uint32_t orderLength;
+    RowOrder shownOrder;
+    bool shownReversed;
+    Span* selected; // malloc'd; null when the memory could not be had (the selection is lost)
+    uint32_t spans;
+    int focused; // -1: none
+    int top;     // the row at the top of the view
+} kept = {NoKeptView, {}, nullptr, 0, FileOrder, false, nullptr, 0, -1, 0};
+
 void handOver(WPARAM what, const RunRequest* request = nullptr) {
     SendMessageA(GetParent(resultList), RowsMessage, what, reinterpret_cast<LPARAM>(request));
 }
@@ -46,7 +67,112 @@ bool followsEnd(int listed) {
     return following = top + perPage >= listed;
 }
 
+int nextSelectedRow(int after) {
+    return int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(after), LVNI_SELECTED));
+}
+
+// The selection as spans of rows, so that a list whose every row is selected takes one.
+void keepSelection() {
+    uint32_t room = 0;
+    for (int row = nextSelectedRow(-1); row >= 0; row = nextSelectedRow(row)) {
+        if (kept.spans && kept.selected[kept.spans - 1].last == row - 1) {
+            kept.selected[kept.spans - 1].last = row;
+            continue;
+        }
+        if (kept.spans == room) {
+            room = room ? room * 2 : 16;
+            auto* grown = static_cast<Span*>(std::realloc(kept.selected, room * sizeof(Span)));
+            if (!grown) return;
+            kept.selected = grown;
+        }
+        kept.selected[kept.spans++] = {row, row};
+    }
+}
+
+void setRowState(int row, UINT state, UINT mask) {
+    LVITEMA item = {};
+    item.state = state;
+    item.stateMask = mask;
+    SendMessageA(resultList, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&item));
+}
+
+void showKeptSelection(int rows) {
+    for (uint32_t span = 0; span < kept.spans; ++span) {
+        const Span& at = kept.selected[span];
+        if (at.first == 0 && at.last == rows - 1) {
+            setRowState(-1, LVIS_SELECTED, LVIS_SELECTED);
+            break;
+        }
+        for (int row = at.first; row <= at.last && row < rows; ++row)
+            setRowState(row, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    if (kept.focused >= 0 && kept.focused < rows)
+        setRowState(kept.focused, LVIS_FOCUSED, LVIS_FOCUSED);
+}
+
+// The kept top row at the top again: the view goes to the end first, so that bringing the top
+// row into view scrolls it to the view's first line.
+void showKeptScrollPlace(int rows) {
+    if (rows == 0) return;
+    SendMessageA(resultList, LVM_ENSUREVISIBLE, rows - 1, FALSE);
+    SendMessageA(resultList, LVM_ENSUREVISIBLE, kept.top < rows ? kept.top : rows - 1, FALSE);
+}
+
+void forgetKeptSelection() {
+    std::free(kept.selected);
+    kept.selected = nullptr;
+    kept.spans = 0;
+    kept.focused = -1;
+}
+
+void exchangeWithKept() {
+    swapStores(resultRows, keptRows);
+    std::swap(order, kept.order);
+    std::swap(orderLength, kept.orderLength);
+    std::swap(shownOrder, kept.shownOrder);
+    std::swap(shownReversed, kept.shownReversed);
+}
+
 } // namespace
+
+void keepShownView() {
+    dropKeptView();
+    keepSelection();
+    kept.focused = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+    kept.top = int(SendMessageA(resultList, LVM_GETTOPINDEX, 0, 0));
+    kept.mode = rowsMode;
+    kept.inputs = runInputs;
+    exchangeWithKept();
+    SendMessageA(resultList, LVM_SETITEMCOUNT, 0, 0);
+}
+
+uint32_t keptViewMode() {
+    return kept.mode;
+}
+
+void showKeptView() {
+    if (kept.mode == NoKeptView) return;
+    emptyResultRows(kept.mode);
+    exchangeWithKept();
+    runInputs = kept.inputs;
+    int rows = int(shownRows(resultRows));
+    SendMessageA(resultList, LVM_SETITEMCOUNT, rows, 0);
+    if (shownOrder != FileOrder) showOrderOf(shownOrder, shownReversed);
+    showKeptSelection(rows);
+    showKeptScrollPlace(rows);
+    dropKeptView();
+}
+
+void dropKeptView() {
+    emptyStore(keptRows, TextRows, 0);
+    std::free(kept.order);
+    kept.order = nullptr;
+    kept.orderLength = 0;
+    kept.shownOrder = FileOrder;
+    kept.shownReversed = false;
+    kept.mode = NoKeptView;
+    forgetKeptSelection();
+}
 
 void emptyResultRows(uint32_t mode) {
     SendMessageA(resultList, LVM_SETITEMCOUNT, 0, 0);
@@ -98,6 +224,13 @@ void showOrderArrows(int orderedColumn, bool up) {
         if (column == orderedColumn) item.fmt |= up ? HDF_SORTUP : HDF_SORTDOWN;
         SendMessageA(header, HDM_SETITEMA, column, reinterpret_cast<LPARAM>(&item));
     }
+}
+
+void showOrderOf(RowOrder by, bool reversed) {
+    bool highestFirst = by == ByPercent || by == ByLength || by == BySize;
+    // File mode's length order stands on the Length column.
+    int column = by == FileOrder ? -1 : by == ByLength ? 1 : int(by);
+    showOrderArrows(column, highestFirst == reversed);
 }
 
 uint32_t storedRowAt(uint32_t shown) {

@@ -49,8 +49,24 @@ bool orderShownRows(RowOrder by, bool reversed);
 // The arrow on the heading of the ordered column (-1: none): up for A to Z, or the percentage and
 // the length lowest first; down for highest first.
 void showOrderArrows(int orderedColumn, bool up);
+// The arrow of the order `by` (reversed or not) on its column's heading, none on the others.
+void showOrderOf(RowOrder by, bool reversed);
 // The place in resultRows of the row the list shows at `shown`.
 uint32_t storedRowAt(uint32_t shown);
+
+// The view a drill-down steps away from, kept whole so that Back shows it again as the user left
+// it: the rows, their order, the selection, the focused row, the scroll place and the run's
+// inputs. Interface thread, no run going.
+// Moves the shown rows into the keep (dropping what it held) and leaves the list empty.
+void keepShownView();
+// The mode of the kept view's run, or NoKeptView.
+constexpr uint32_t NoKeptView = 0xFFFFFFFF;
+uint32_t keptViewMode();
+// Shows the kept view again in place of the shown rows, once the list has the kept mode's
+// columns; the keep is then empty.
+void showKeptView();
+// Empties the keep: a new search of the kept mode replaces what it held.
+void dropKeptView();
 
 // Empties the list and the rows at once, whatever their number, for rows of `mode`. Interface
 // thread, no run going.

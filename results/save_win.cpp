@@ -3,6 +3,7 @@
 #include "results/save_win.h"
 
 #include <commdlg.h>
+#include <shlobj.h>
 
 #include <cstring>
 
@@ -13,7 +14,12 @@
 
 namespace {
 
+// The folder the user last saved results to in this run of the program; empty before the first.
+char lastSaveFolder[TextSize];
+
 bool chooseWithDialog(HWND owner, char* path) {
+    char folder[TextSize];
+    suggestSaveFolder(folder);
     OPENFILENAMEA record = {};
     record.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
     record.hwndOwner = owner;
@@ -21,6 +27,8 @@ bool chooseWithDialog(HWND owner, char* path) {
     record.lpstrFile = path;
     record.nMaxFile = TextSize;
     record.lpstrDefExt = "csv";
+    record.lpstrInitialDir = folder[0] ? folder : nullptr;
+    record.lpstrTitle = "Save results";
     record.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR; // we ask to replace
     return GetSaveFileNameA(&record) != FALSE;
 }
@@ -97,13 +105,42 @@ bool writeBeside(const char* folder, bool csv, char* temporary) {
     return written;
 }
 
+// The last part of a path, without a trailing backslash or a drive's colon.
+void lastPartOf(const char* path, char* part) {
+    char whole[TextSize];
+    copyText(path, whole);
+    uint32_t length = textLength(whole);
+    while (length && (whole[length - 1] == '\\' || whole[length - 1] == ':'))
+        whole[--length] = '\0';
+    const char* cut = std::strrchr(whole, '\\');
+    copyText(cut ? cut + 1 : whole, part);
+}
+
 } // namespace
+
+void suggestSaveName(char* name) {
+    char part[TextSize];
+    lastPartOf(runInputs.pathA, part);
+    copyText(runInputs.mode == FileMode ? "Pairmark runs of " : "Pairmark twins of ", name);
+    if (!part[0] || textLength(name) + textLength(part) + 5 > TextSize)
+        copyText(runInputs.mode == FileMode ? "Pairmark runs" : "Pairmark twins", name);
+    else
+        appendText(name, part);
+    appendText(name, ".csv");
+}
+
+void suggestSaveFolder(char* folder) {
+    if (lastSaveFolder[0]) return copyText(lastSaveFolder, folder);
+    if (SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, folder) != S_OK)
+        folder[0] = '\0';
+}
 
 bool (*chooseSaveTarget)(HWND owner, char* path) = chooseWithDialog;
 
 void saveResults(HWND mainWindow) {
     if (listedRun->state != Idle) return; // the rows of a run going are not whole yet
     char target[TextSize] = {}, folder[TextSize], temporary[MAX_PATH + TextSize] = {};
+    suggestSaveName(target);
     if (!chooseSaveTarget(mainWindow, target)) return;
     if (isRunInput(target))
         return tell(mainWindow, "", target,
@@ -120,7 +157,7 @@ void saveResults(HWND mainWindow) {
     }
     bool saved = folderOf(target, folder) && writeBeside(folder, endsInCsv(target), temporary) &&
                  MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (saved) return;
+    if (saved) return copyText(folder, lastSaveFolder);
     if (temporary[0]) DeleteFileA(temporary);
     tell(mainWindow, "The results could not be saved to\n", target, "", MB_ICONERROR);
 }

@@ -11,3 +11,8 @@ extern bool (*chooseSaveTarget)(HWND owner, char* path);
 // another file only when the user agrees to replace it; written beside it under a temporary name
 // and then put in its place, so a failure leaves no half-written file. Every failure is told.
 void saveResults(HWND mainWindow);
+// What the save dialog suggests: a name after the latest run's folder or File A (for example
+// "Pairmark twins of Photos.csv"), and the folder last saved to in this run of the program, else
+// the Documents folder (empty when it is unknown). Each fills a text of TextSize bytes.
+void suggestSaveName(char* name);
+void suggestSaveFolder(char* folder);

@@ -111,8 +111,14 @@ void refuse(TwinFile& file, Uncompared why) {
 
 void showProgress(Reading& reading, uint64_t count) {
     uint64_t read = std::min(reading.bytesRead += count, reading.bytesListed);
-    reading.twins->control->progressPercent =
+    RunControl& control = *reading.twins->control;
+    control.bytesDone = read;
+    control.bytesTotal = reading.bytesListed;
+    // A search that reads its folder in several windows counts each window's bytes from its own
+    // start; the strip keeps what it showed rather than moving back.
+    uint32_t percent =
         uint32_t(read * reading.progressShare / std::max<uint64_t>(1, reading.bytesListed));
+    if (percent > control.progressPercent) control.progressPercent = percent;
 }
 
 // The first open of a file gives its size and identity.

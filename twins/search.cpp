@@ -100,6 +100,8 @@ bool writeOuter(Walk& walk, uint32_t place) {
         writeTwinOf(walk, place, other, judged.found[2 * twin + 1]);
         if (!judged.cut && stopAsked(twins)) return false;
     }
+    twins.control->filesDone = place + 1;
+    twins.control->filesTotal = twins.count;
     twins.control->progressPercent =
         ReadingShare + uint32_t(uint64_t(place + 1) * (100 - ReadingShare) / twins.count);
     return !judged.cut;

@@ -1,6 +1,8 @@
 // Poses the real main window in the faces the README shows and saves each as a BMP in the folder
-// given on the command line: the Idle face in File mode, a finished Directory search, a File-mode
-// run caught halfway, the Start button under the pointer, and the row menu of a twin row.
+// given on the command line: the Idle face in File mode, the open-file dialog of field A, a
+// finished Directory search, a File-mode run caught halfway with its figures, the Start button
+// under the pointer, the row menu of a twin row, and the row menu of a pair's comparison with its
+// way back to the search.
 #include <windows.h>
 
 #include <cstdio>
@@ -173,7 +175,9 @@ bool poseFileRun(const std::string& shots) {
     readsBeforeHold = 2 * 9; // nine of the twenty blocks compared, two reads each
     clickAt(startButton().x, startButton().y);
     pumpUntil([] { return WaitForSingleObject(held, 0) == WAIT_OBJECT_0; }, 30000);
-    pumpMessages(600); // the timer's ticks and the rows held back
+    // The timer's ticks and the rows held back; past a second the figures give the rate and the
+    // time left.
+    pumpMessages(1500);
     bool saved = saveWindow(shots + "file-run.bmp");
     SetEvent(resume);
     bool ended = waitForIdle();
@@ -191,37 +195,76 @@ bool poseDirectorySearch(const std::string& shots) {
     return saveWindow(shots + "directory-twins.bmp") && ended;
 }
 
-// The row menu of a twin row, opened with a right-click on it. The menu is a window of its own
-// over the main window, so the picture is taken from the screen, while the menu is up, by a
-// second thread; the menu then closes with Escape.
-bool poseRowMenu(const std::string& shots) {
-    LVITEMA state = {};
-    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageA(resultList, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
-    RECT row = {LVIR_BOUNDS, 0, 0, 0};
-    SendMessageA(resultList, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
-    POINT at = {row.left + scaled(120), (row.top + row.bottom) / 2};
-    ClientToScreen(resultList, &at);
-    bool saved = false;
-    std::thread photographer([&] {
-        HWND menu = nullptr;
-        for (int tries = 0; tries < 250 && !(menu = FindWindowA("#32768", nullptr)); ++tries)
+// Takes the picture of the top-level window of `className` and `title` (and of the main window
+// around it) from the screen once it is drawn, from a thread of its own, then lets `close` end it.
+std::thread photographPopup(const char* className, const char* title, const std::string& path,
+                            bool* saved, void (*close)(HWND)) {
+    return std::thread([=] {
+        HWND popup = nullptr;
+        for (int tries = 0; tries < 250 && !(popup = FindWindowA(className, title)); ++tries)
             Sleep(20);
-        Sleep(400); // the menu drawn
-        RECT outer, popup;
+        Sleep(600); // drawn
+        RECT outer, place;
         GetWindowRect(win.mainWindow, &outer);
-        if (menu && GetWindowRect(menu, &popup)) {
-            UnionRect(&outer, &outer, &popup);
+        if (popup && GetWindowRect(popup, &place)) {
+            UnionRect(&outer, &outer, &place);
             HDC screen = GetDC(nullptr);
-            saved = saveArea(shots + "row-menu.bmp", screen, outer);
+            *saved = saveArea(path, screen, outer);
             ReleaseDC(nullptr, screen);
         }
-        if (menu) PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+        if (popup) close(popup);
+    });
+}
+
+// The row menu of row `row`, opened with a right-click on it, photographed while it is up and then
+// closed with Escape.
+bool poseRowMenu(const std::string& path, int row) {
+    LVITEMA state = {};
+    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(resultList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+    RECT place = {LVIR_BOUNDS, 0, 0, 0};
+    SendMessageA(resultList, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&place));
+    POINT at = {place.left + scaled(120), (place.top + place.bottom) / 2};
+    ClientToScreen(resultList, &at);
+    bool saved = false;
+    std::thread photographer = photographPopup("#32768", nullptr, path, &saved, [](HWND menu) {
+        PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
     });
     SendMessageA(win.mainWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(resultList),
                  MAKELPARAM(at.x, at.y));
     photographer.join();
     return saved;
+}
+
+// The open-file dialog of field A, named for its field and opened at the folder of its file.
+bool poseChooseDialog(const std::string& shots) {
+    bool saved = false;
+    std::thread photographer =
+        photographPopup("#32770", "Choose File A", shots + "choose-file-a.bmp", &saved,
+                        [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
+    HWND fieldA = GetDlgItem(win.mainWindow, PathAId);
+    SetFocus(fieldA);
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    MSG key = {fieldA, WM_KEYDOWN, 'O', 1, GetTickCount(), {}};
+    takeKey(&key); // Ctrl+O in field A
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    photographer.join();
+    return saved;
+}
+
+// A pair of the search compared in File mode (Enter on its row), and the row menu there with
+// the step back to the search.
+bool poseBackStep(const std::string& shots) {
+    SetFocus(resultList);
+    MSG enter = {resultList, WM_KEYDOWN, VK_RETURN, 1, GetTickCount(), {}};
+    takeKey(&enter);
+    bool ended = waitForIdle();
+    pumpMessages(600);
+    return poseRowMenu(shots + "back-step.bmp", 1) && ended;
 }
 
 // Directory mode over the whole of C:\Photos with its sub-folders: the sets of copies, the sizes
@@ -231,6 +274,7 @@ bool poseTreeSearch(const std::string& shots) {
     GetWindowRect(win.mainWindow, &outer);
     SetWindowPos(win.mainWindow, nullptr, 0, 0, scaled(860), scaled(400),
                  SWP_NOMOVE | SWP_NOZORDER);
+    changeMode(win.mainWindow, DirectoryMode);
     SendMessageA(win.subfoldersBox, BM_SETCHECK, BST_CHECKED, 0);
     setField(PathAId, "C:\\Photos");
     clickAt(startButton().x, startButton().y);
@@ -254,9 +298,11 @@ int main(int argc, char** argv) {
     startUp();
     pumpMessages(500);
     bool posed = poseFileMode(shots);
+    posed &= poseChooseDialog(shots);
     posed &= poseFileRun(shots);
     posed &= poseDirectorySearch(shots);
-    posed &= poseRowMenu(shots);
+    posed &= poseRowMenu(shots + "row-menu.bmp", 1);
+    posed &= poseBackStep(shots);
     posed &= poseTreeSearch(shots);
     DestroyWindow(win.mainWindow);
     if (!posed) std::fprintf(stderr, "pairmark-poses: a picture could not be taken\n");

@@ -141,16 +141,15 @@ struct TemplateHead {
 };
 #pragma pack(pop)
 
-TEST_F(About, TemplateIsAnExtendedModalFrameWithoutSystemMenu) {
+TEST_F(About, TemplateIsAnExtendedModalFrameWithACloseBox) {
     HRSRC resource = FindResourceA(win.instance, MAKEINTRESOURCEA(AboutDialogId), RT_DIALOG);
     ASSERT_NE(resource, nullptr);
     auto* head =
         static_cast<const TemplateHead*>(LockResource(LoadResource(win.instance, resource)));
     ASSERT_NE(head, nullptr);
     EXPECT_EQ(head->signature, 0xFFFF); // the extended form
-    DWORD wanted = DS_CENTER | DS_MODALFRAME | DS_SYSMODAL | WS_CAPTION;
-    EXPECT_EQ(head->style & wanted, wanted);
-    EXPECT_EQ(head->style & WS_SYSMENU, 0u); // so no close box
+    DWORD wanted = DS_CENTER | DS_MODALFRAME | DS_SYSMODAL | WS_CAPTION | WS_SYSMENU;
+    EXPECT_EQ(head->style & wanted, wanted); // the system menu brings the close box
     EXPECT_EQ(head->extendedStyle & WS_EX_TOPMOST, DWORD(WS_EX_TOPMOST));
     EXPECT_EQ(head->controls, 12);
     EXPECT_EQ(head->width, 200);
@@ -158,7 +157,7 @@ TEST_F(About, TemplateIsAnExtendedModalFrameWithoutSystemMenu) {
 
     InspectedDialog dialog;
     EXPECT_EQ(windowText(dialog), "About Pairmark");
-    EXPECT_FALSE(GetWindowLongPtrA(dialog, GWL_STYLE) & WS_SYSMENU);
+    EXPECT_TRUE(GetWindowLongPtrA(dialog, GWL_STYLE) & WS_SYSMENU);
     EXPECT_TRUE(GetWindowLongPtrA(dialog, GWL_EXSTYLE) & WS_EX_TOPMOST) << "above other windows";
     RECT size = {0, 0, 200, 190};
     MapDialogRect(dialog, &size);
@@ -372,14 +371,21 @@ TEST_F(About, GoToSiteOpensTheFieldsText) {
     EXPECT_EQ(opened, std::vector<std::string>{"https://www.tarrow.example/other"});
 }
 
-TEST_F(About, EscapeLeavesItOpenAndOkClosesIt) {
-    InspectedDialog dialog;
-    SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-    EXPECT_TRUE(IsWindowVisible(dialog));
-    EXPECT_EQ(win.aboutOpen, 1u);
-    click(dialog, IDOK);
-    EXPECT_FALSE(IsWindowVisible(dialog));
-    EXPECT_EQ(win.aboutOpen, 0u);
+TEST_F(About, OkTheCloseBoxAndEscapeEachCloseIt) {
+    const struct {
+        const char* how;
+        UINT message;
+        WPARAM first;
+    } closings[] = {{"OK", WM_COMMAND, IDOK},
+                    {"the close box", WM_SYSCOMMAND, SC_CLOSE},
+                    {"Escape", WM_COMMAND, IDCANCEL}};
+    for (const auto& closing : closings) {
+        InspectedDialog dialog;
+        SendMessageA(dialog, closing.message, closing.first, 0);
+        // The close box's command comes back to the dialog as a posted IDCANCEL.
+        EXPECT_TRUE(pumpUntil([&] { return !IsWindowVisible(dialog); }, 5000)) << closing.how;
+        EXPECT_EQ(win.aboutOpen, 0u) << closing.how;
+    }
     EXPECT_TRUE(opened.empty());
 }
 
@@ -388,7 +394,6 @@ struct ModalVisit {
     int step = 0;
     bool ownerWasDisabled = false;
     bool focusOnMail = false;
-    bool openAfterEscape = false;
     size_t dialogsAfterSecondShow = 0;
 } visit;
 
@@ -400,28 +405,23 @@ void CALLBACK stepThroughModal(HWND, UINT, UINT_PTR, DWORD) {
     case 0:
         visit.ownerWasDisabled = !IsWindowEnabled(win.mainWindow);
         visit.focusOnMail = GetFocus() == GetDlgItem(dialog, MailButtonId);
+        showAbout(win.mainWindow); // the guard: returns at once
+        visit.dialogsAfterSecondShow = dialogsOfThisThread("About Pairmark").size();
         PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0); // the real key, through the loop
         PostMessageA(GetFocus(), WM_KEYUP, VK_ESCAPE, 0);
         break;
-    case 1:
-        visit.openAfterEscape = IsWindowVisible(dialog) && win.aboutOpen == 1;
-        showAbout(win.mainWindow); // the guard: returns at once
-        visit.dialogsAfterSecondShow = dialogsOfThisThread("About Pairmark").size();
-        PostMessageA(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
-        break;
-    default: EndDialog(dialog, 0); // OK did not close it: end the test rather than hang
+    default: EndDialog(dialog, 0); // Escape did not close it: end the test rather than hang
     }
 }
 
-TEST_F(About, ModalDialogIgnoresEscapeClosesOnOkAndIsNeverStacked) {
+TEST_F(About, ModalDialogClosesOnTheEscapeKeyAndIsNeverStacked) {
     visit = {};
     UINT_PTR timer = SetTimer(nullptr, 0, 100, stepThroughModal);
     showAbout(win.mainWindow);
     KillTimer(nullptr, timer);
-    EXPECT_EQ(visit.step, 2) << "OK should have ended the dialog";
+    EXPECT_EQ(visit.step, 1) << "Escape should have ended the dialog";
     EXPECT_TRUE(visit.ownerWasDisabled);
     EXPECT_TRUE(visit.focusOnMail);
-    EXPECT_TRUE(visit.openAfterEscape);
     EXPECT_EQ(visit.dialogsAfterSecondShow, 1u);
     EXPECT_EQ(win.aboutOpen, 0u);
     EXPECT_TRUE(IsWindowEnabled(win.mainWindow));

@@ -147,7 +147,8 @@ TEST_F(BadInputWindow, AReadThatFailsSaysSo) {
 
 TEST_F(BadInputWindow, FoldersThatCannotBeListedGiveOnlyTheClosingRow) {
     for (uint32_t mode : {DirectoryMode, QuickDirMode}) {
-        for (const std::string& path : {at("missing"), at("a"), paddedPath(folder, ".", 590)}) {
+        // A file stands for its folder in the window, so it is no case here.
+        for (const std::string& path : {at("missing"), paddedPath(folder, ".", 590)}) {
             SCOPED_TRACE(path.substr(0, 60) + " in mode " + std::to_string(mode));
             EXPECT_EQ(runUntouched(mode, path), std::vector<ListRow>{notListed});
         }

@@ -1,5 +1,5 @@
 // The drill-down on the real main window: a double-click (NM_DBLCLK from the list) on a twin row
-// of a Directory search compares that pair in File mode; everywhere else it does nothing.
+// of a folder search compares that pair in File mode; everywhere else it does nothing.
 #include <gtest/gtest.h>
 
 #include "panel_support.h"
@@ -118,14 +118,19 @@ TEST_F(DrillDown, TheClosingRowIsTakenAsAPairOfPathsThatCannotBeOpened) {
     EXPECT_EQ(listRows(), (std::vector<ListRow>{{"End", "", "Error opening files A and B"}}));
 }
 
-TEST_F(DrillDown, ItDoesNothingAfterAQuickDirSearchDuringARunOrWithoutAFocusedRow) {
+TEST_F(DrillDown, AQuickDirRowIsAPairToo) {
     search(QuickDirMode);
     launchWorker = countLaunch;
     focusRow(0);
     notifyFromList(NM_DBLCLK, 0);
-    EXPECT_EQ(app.compareMode, QuickDirMode);
+    EXPECT_EQ(app.compareMode, FileMode);
+    EXPECT_EQ(launchCount, 1);
+    EXPECT_EQ(fieldText(PathAId), at("a"));
+    EXPECT_EQ(fieldText(PathBId), at("b"));
+    app.control.state = Idle;
+}
 
-    launchWorker = keptLauncher;
+TEST_F(DrillDown, ItDoesNothingDuringARunOrWithoutAFocusedRow) {
     search(DirectoryMode);
     launchWorker = countLaunch;
     notifyFromList(NM_DBLCLK, 0);

@@ -123,14 +123,14 @@ TEST_F(FolderOptions, TheThresholdChoosesTheTwinsAndAWrongOneKeepsTheOldAndStart
         EXPECT_EQ(app.request.threshold, uint32_t(std::stoi(c.threshold)));
     }
     setFieldText(ThresholdId, "90");
-    runThroughWindow(DirectoryMode, folder);
+    const std::vector<ListRow> before = runThroughWindow(DirectoryMode, folder);
     for (const char* wrong : {"0", "101", "", "5x"}) {
         SCOPED_TRACE(wrong);
         setFieldText(ThresholdId, wrong);
         std::string message = messageOf([] { pressStartButton(); });
         EXPECT_NE(message.find("from 1 to 100"), std::string::npos) << message;
         EXPECT_EQ(app.control.state.load(), Idle);
-        EXPECT_TRUE(listRows().empty()) << "no run started";
+        EXPECT_EQ(listRows(), before) << "no run started";
         EXPECT_EQ(windowText(win.thresholdField), "90") << "the last good threshold is back";
     }
 }

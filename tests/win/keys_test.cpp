@@ -2,6 +2,10 @@
 // step, where the focus goes during a run, and paths longer than a field typed into it.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commdlg.h>
+#include <dlgs.h>
+
 #include <cstring>
 
 #include "panel_support.h"
@@ -130,11 +134,14 @@ TEST_F(Keys, CtrlOChoosesForTheFieldThatHasTheFocus) {
     for (HWND field : {win.pathFieldB, win.pathFieldA}) {
         setFieldText(PathAId, "kept");
         setFieldText(PathBId, "kept");
-        strcpy(win.chosenFile, picked.c_str());
         SetFocus(field);
         {
-            DialogWatch watch("#32770", "Pairmark 1.1",
-                              [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDOK, 0); });
+            DialogWatch watch("#32770", field == win.pathFieldA ? "Choose File A" : "Choose File B",
+                              [&picked](HWND dialog) {
+                                  SendMessageA(dialog, CDM_SETCONTROLTEXT, cmb13,
+                                               reinterpret_cast<LPARAM>(picked.c_str()));
+                                  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+                              });
             EXPECT_TRUE(offerKey(field, 'O', false, true));
             EXPECT_TRUE(watch.answered());
         }

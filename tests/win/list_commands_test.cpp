@@ -33,8 +33,9 @@ void recordShell(const char* target, const char* parameters) {
     shellCalls.push_back({target, parameters ? parameters : ""});
 }
 
-std::string saveTarget;
+std::string saveTarget, suggestedName;
 bool chooseTarget(HWND, char* path) {
+    suggestedName = path;
     std::strcpy(path, saveTarget.c_str());
     return true;
 }
@@ -184,7 +185,8 @@ TEST_F(ListCommands, SeveralRowsAreSelectedWithTheKeysAndCopiedAsShown) {
 }
 
 TEST_F(ListCommands, TheMenuOffersWhatAppliesInEachMode) {
-    std::vector<MenuItem> fileItems = {{"&Copy\tCtrl+C", true},
+    std::vector<MenuItem> fileItems = {{"Select &all\tCtrl+A", true},
+                                       {"&Copy\tCtrl+C", true},
                                        {"Open containing &folder of File A", true},
                                        {"Open containing f&older of File B", true},
                                        {"&Open File A", true},
@@ -197,6 +199,7 @@ TEST_F(ListCommands, TheMenuOffersWhatAppliesInEachMode) {
     searchTwins();
     selectOnly(0);
     std::vector<MenuItem> twinItems = {
+        {"Select &all\tCtrl+A", true},
         {"&Copy\tCtrl+C", true},
         {"Copy path of File &A", true},
         {"Copy path of File &B", true},
@@ -210,14 +213,14 @@ TEST_F(ListCommands, TheMenuOffersWhatAppliesInEachMode) {
     EXPECT_EQ(menuItems(), twinItems);
     selectOnly(3); // the closing row names no files
     std::vector<MenuItem> closingItems = twinItems;
-    for (size_t item = 1; item < 8; ++item) closingItems[item].enabled = false;
+    for (size_t item = 2; item < 9; ++item) closingItems[item].enabled = false;
     EXPECT_EQ(menuItems(), closingItems);
 
     searchTwins(QuickDirMode);
     selectOnly(0);
-    std::vector<MenuItem> quickItems = twinItems;
-    quickItems[7].enabled = false; // no drill-down after a Quick Dir search
-    EXPECT_EQ(menuItems(), quickItems);
+    EXPECT_EQ(menuItems(), twinItems) << "Quick Dir rows are pairs too";
+    runRowCommand(mainWindow(), SelectAllCommand);
+    EXPECT_EQ(SendMessageA(resultList, LVM_GETSELECTEDCOUNT, 0, 0), 4);
 }
 
 TEST_F(ListCommands, TheMenuHandsTheRowsFilesToTheShellAndCopiesTheirPaths) {
@@ -298,6 +301,22 @@ TEST_F(ListCommands, ResultsSaveAsCsvWithAByteOrderMarkAndAsTabSeparatedText) {
     EXPECT_EQ(readBytes(saveTarget), expected);
     for (const auto& entry : fs::directory_iterator(fs::u8path(folder)))
         EXPECT_NE(entry.path().extension(), ".tmp") << "no temporary file left";
+}
+
+TEST_F(ListCommands, SaveSuggestsANameAfterTheRunAndTheFolderSavedToLast) {
+    const std::string elsewhere = scratchFolder("list-commands-saved");
+    compareQuoted();
+    saveTarget = elsewhere + "\\runs.csv";
+    runRowCommand(mainWindow(), SaveResultsCommand);
+    EXPECT_EQ(suggestedName, "Pairmark runs of a.bin.csv");
+    char suggestedFolder[TextSize] = {};
+    suggestSaveFolder(suggestedFolder);
+    EXPECT_EQ(std::string(suggestedFolder), elsewhere);
+
+    searchTwins(QuickDirMode);
+    saveTarget = elsewhere + "\\twins.csv";
+    runRowCommand(mainWindow(), SaveResultsCommand);
+    EXPECT_EQ(suggestedName, "Pairmark twins of pairmark-list-commands.csv");
 }
 
 TEST_F(ListCommands, SavingNeverWritesOverAnInputAsksBeforeReplacingAndTellsAFailure) {

@@ -44,9 +44,12 @@ TEST_F(Modes, EachModeHasItsColumnsAndFieldATipAndEmptiesTheList) {
         std::string tipA;
     };
     const Case cases[] = {
-        {DirectoryMode, folderTitles, "Folder to check (Ctrl+O chooses one, Enter starts)"},
-        {QuickDirMode, folderTitles, "Folder to check (Ctrl+O chooses one, Enter starts)"},
-        {FileMode, fileTitles, "File to be compared (Ctrl+O chooses one, Enter starts)"},
+        {DirectoryMode, folderTitles,
+         "The folder to search for twins (Ctrl+O chooses one, Enter starts)"},
+        {QuickDirMode, folderTitles,
+         "The folder to search for twins (Ctrl+O chooses one, Enter starts)"},
+        {FileMode, fileTitles,
+         "File A: the first file to compare (Ctrl+O chooses one, Enter starts)"},
     };
     for (const Case& expected : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << expected.mode);
@@ -56,11 +59,11 @@ TEST_F(Modes, EachModeHasItsColumnsAndFieldATipAndEmptiesTheList) {
         EXPECT_TRUE(listRows().empty());
         EXPECT_EQ(tipText(win.pathFieldA), expected.tipA);
         EXPECT_EQ(tipText(win.pathFieldB),
-                  "File to be compared (Ctrl+O chooses one, Enter starts)");
+                  "File B: the file to compare with File A (Ctrl+O chooses one, Enter starts)");
     }
-    // Each field keeps the one tool it was given, its text replaced in place; the folder
-    // options have one each.
-    EXPECT_EQ(SendMessageA(win.tooltipWindow, TTM_GETTOOLCOUNT, 0, 0), 4);
+    // Each field and each of the panel's six elements keeps the one tool it was given, its text
+    // replaced in place; the folder options have one each.
+    EXPECT_EQ(SendMessageA(win.tooltipWindow, TTM_GETTOOLCOUNT, 0, 0), 2 + 6 + 2);
 }
 
 TEST_F(Modes, EveryStepPutsBackTheDefaultWidths) {
@@ -97,8 +100,8 @@ TEST_F(Modes, TheColumnsFillTheListInEveryModeAtEverySize) {
                 EXPECT_EQ(widths[1], 65);
             } else {
                 EXPECT_LE(std::abs(widths[0] - widths[1]), 1) << "the two paths share the room";
-                EXPECT_EQ(widths[2], 40);
-                EXPECT_EQ(widths[3], 40);
+                EXPECT_EQ(widths[2], 60);
+                EXPECT_EQ(widths[3], 50);
                 EXPECT_EQ(widths[4], 75);
                 EXPECT_TRUE(size.cx < 1200 || widths[0] > 500) << "twin paths use a wide window";
             }

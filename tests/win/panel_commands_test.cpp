@@ -2,6 +2,10 @@
 // element, in the click order; starting and aborting runs of the real engine; the mode cycle.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commdlg.h>
+#include <dlgs.h>
+
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -126,7 +130,7 @@ TEST_F(PanelCommands, AnElementLeftLitDoesNotTakeTheClickOfAnother) {
     setFieldText(PathAId, at("a"));
     setFieldText(PathBId, at("b"));
     {
-        DialogWatch noDialog("#32770", "Pairmark 1.1",
+        DialogWatch noDialog("#32770", nullptr,
                              [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
         moveOver(OverChooseB); // then straight onto a field, and from there onto Start
         clickAt(OverStart.x, OverStart.y);
@@ -142,6 +146,7 @@ TEST_F(PanelCommands, AnElementLeftLitDoesNotTakeTheClickOfAnother) {
     // mode moves once.
     clickAt(OverSwitch.x, OverSwitch.y);
     EXPECT_EQ(app.compareMode, DirectoryMode);
+    setFieldText(PathAId, folder); // the folder modes have a path of their own
     clickAt(OverStart.x, OverStart.y);
     EXPECT_EQ(app.compareMode, DirectoryMode);
     EXPECT_EQ(launches.entries.size(), 2u);
@@ -155,27 +160,28 @@ TEST_F(PanelCommands, AnElementLeftLitDoesNotTakeTheClickOfAnother) {
 TEST_F(PanelCommands, TheChosenFileGoesToTheFieldOfTheButtonClicked) {
     std::string picked = at("picked.txt");
     writeFile(picked, "x");
-    setFieldText(PathAId, "kept A");
-    setFieldText(PathBId, "kept B");
     const struct {
         POINT litFirst, clicked;
-        const char *fieldA, *fieldB;
+        const char* title;
+        bool intoA;
     } cases[] = {
-        {OverChooseA, OverChooseB, "kept A", nullptr},
-        {OverChooseB, OverChooseA, nullptr, "kept B"},
+        {OverChooseA, OverChooseB, "Choose File B", false},
+        {OverChooseB, OverChooseA, "Choose File A", true},
     };
     for (const auto& choice : cases) {
-        strcpy(win.chosenFile, picked.c_str());
-        DialogWatch watch("#32770", "Pairmark 1.1",
-                          [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDOK, 0); });
+        setFieldText(PathAId, at("kept A"));
+        setFieldText(PathBId, at("kept B"));
+        DialogWatch watch("#32770", choice.title, [&picked](HWND dialog) {
+            SendMessageA(dialog, CDM_SETCONTROLTEXT, cmb13,
+                         reinterpret_cast<LPARAM>(picked.c_str()));
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        });
         moveOver(choice.litFirst);
         clickAt(choice.clicked.x, choice.clicked.y);
-        EXPECT_TRUE(watch.answered());
-        EXPECT_EQ(windowText(win.pathFieldA), choice.fieldA ? choice.fieldA : picked);
-        EXPECT_EQ(windowText(win.pathFieldB), choice.fieldB ? choice.fieldB : picked);
+        EXPECT_TRUE(watch.answered()) << choice.title;
+        EXPECT_EQ(windowText(win.pathFieldA), choice.intoA ? picked : at("kept A"));
+        EXPECT_EQ(windowText(win.pathFieldB), choice.intoA ? at("kept B") : picked);
         EXPECT_EQ(litElements(), "") << "the dialog took the pointer";
-        setFieldText(PathAId, "kept A");
-        setFieldText(PathBId, "kept B");
     }
 }
 
@@ -200,14 +206,14 @@ TEST_F(PanelCommands, WhatADialogLeftLitDoesNotActAfterItReturns) {
               std::vector<std::string>{std::string(win.programFolder) + "ReadMe.htm"});
     darkenPanel();
 
-    strcpy(win.chosenFile, at("nothing here").c_str());
+    setFieldText(PathAId, at("nothing here"));
     {
-        DialogWatch choose("#32770", "Pairmark 1.1",
+        DialogWatch choose("#32770", "Choose File A",
                            [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
         clickAt(OverChooseA.x, OverChooseA.y);
         EXPECT_TRUE(choose.answered());
     }
-    DialogWatch again("#32770", "Pairmark 1.1",
+    DialogWatch again("#32770", nullptr,
                       [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); });
     releaseButton(); // the double-click's last release, after its press closed the dialog
     pumpMessages(300);
@@ -271,9 +277,11 @@ TEST_F(PanelCommands, TheSwitchStepsThroughTheModesWithTheirColumnsFieldsAndTips
         const char* tipA;
     } steps[] = {
         {DirectoryMode, &folderColumns, false,
-         "Folder to check (Ctrl+O chooses one, Enter starts)"},
-        {QuickDirMode, &folderColumns, false, "Folder to check (Ctrl+O chooses one, Enter starts)"},
-        {FileMode, &fileColumns, true, "File to be compared (Ctrl+O chooses one, Enter starts)"},
+         "The folder to search for twins (Ctrl+O chooses one, Enter starts)"},
+        {QuickDirMode, &folderColumns, false,
+         "The folder to search for twins (Ctrl+O chooses one, Enter starts)"},
+        {FileMode, &fileColumns, true,
+         "File A: the first file to compare (Ctrl+O chooses one, Enter starts)"},
     };
     setFieldText(PathBId, "kept");
     HWND fieldA = GetDlgItem(mainWindow(), PathAId), fieldB = GetDlgItem(mainWindow(), PathBId);
@@ -288,7 +296,8 @@ TEST_F(PanelCommands, TheSwitchStepsThroughTheModesWithTheirColumnsFieldsAndTips
         EXPECT_EQ(IsWindowEnabled(fieldB) != 0, step.fieldB) << step.mode;
         EXPECT_TRUE(IsWindowEnabled(fieldA));
         EXPECT_EQ(tipText(fieldA), step.tipA);
-        EXPECT_EQ(tipText(fieldB), "File to be compared (Ctrl+O chooses one, Enter starts)");
+        EXPECT_EQ(tipText(fieldB),
+                  "File B: the file to compare with File A (Ctrl+O chooses one, Enter starts)");
         RECT repaint = {};
         GetUpdateRect(mainWindow(), &repaint, FALSE);
         EXPECT_EQ(repaint.bottom, 120) << "the whole panel, for the new mode";
@@ -303,22 +312,37 @@ TEST_F(PanelCommands, TheSwitchStepsThroughTheModesWithTheirColumnsFieldsAndTips
     EXPECT_EQ(app.compareMode, FileMode);
 }
 
-TEST_F(PanelCommands, StartWithAnEmptyFieldOnlyEmptiesTheList) {
+TEST_F(PanelCommands, StartWithAnEmptyFieldKeepsTheRowsAndSaysWhichPathIsNeeded) {
     fakeLaunches();
     const struct {
         uint32_t mode;
         const char *fieldA, *fieldB;
+        int emptyField;
+        const char* named; // what the message asks for
     } cases[] = {
-        {FileMode, "", ""},           {FileMode, "C:\\a", ""}, {FileMode, "", "C:\\b"},
-        {DirectoryMode, "", "C:\\b"}, {QuickDirMode, "", ""},
+        {FileMode, "", "", PathAId, "File A"},
+        {FileMode, "C:\\a", "", PathBId, "File B"},
+        {FileMode, "", "C:\\b", PathAId, "File A"},
+        {DirectoryMode, "", "C:\\b", PathAId, "the folder to search"},
+        {QuickDirMode, "", "", PathAId, "the folder to search"},
     };
     for (const auto& start : cases) {
         useMode(start.mode);
         setFieldText(PathAId, start.fieldA);
         setFieldText(PathBId, start.fieldB);
         addListRow("old");
-        clickAt(OverStart.x, OverStart.y);
-        EXPECT_EQ(listRowCount(), 0);
+        std::string told;
+        {
+            DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+                told = messageBoxText(box);
+                PostMessageA(box, WM_COMMAND, IDOK, 0);
+            });
+            clickAt(OverStart.x, OverStart.y);
+            EXPECT_TRUE(watch.answered());
+        }
+        EXPECT_NE(told.find(start.named), std::string::npos) << told;
+        EXPECT_EQ(listRowCount(), 1) << "the rows stay";
+        EXPECT_EQ(GetFocus(), GetDlgItem(mainWindow(), start.emptyField));
         EXPECT_EQ(app.control.state, Idle);
         EXPECT_TRUE(launches.entries.empty());
         EXPECT_FALSE(stopProgressTimer());

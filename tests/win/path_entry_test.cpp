@@ -126,8 +126,9 @@ struct DialogStart {
     std::string folder, name;
 };
 
-DialogWatch answerOpenFile(DialogStart* seen, const std::string& pick) {
-    return DialogWatch("#32770", "Pairmark 1.1", [seen, pick](HWND dialog) {
+DialogWatch answerOpenFile(DialogStart* seen, const std::string& pick,
+                           const char* title = "Choose File A") {
+    return DialogWatch("#32770", title, [seen, pick](HWND dialog) {
         char text[TextSize] = {};
         SendMessageA(dialog, CDM_GETFOLDERPATH, TextSize, reinterpret_cast<LPARAM>(text));
         seen->folder = text;
@@ -144,14 +145,15 @@ std::string withoutBackslash(std::string folder) {
     return folder;
 }
 
-TEST_F(PathEntry, TheOpenFileDialogStartsAtTheNamedFileOrElseAtTheProgramsNameInTheDataFolder) {
+TEST_F(PathEntry, TheOpenFileDialogStartsAtTheNamedFileOrInItsFolderOrElseInTheDataFolder) {
     const struct {
         std::string given;
         std::string folder, name;
     } cases[] = {
         {"", withoutBackslash(win.dataFolder), "Pairmark.exe"},
-        {at("Plain"), withoutBackslash(win.dataFolder), "Pairmark.exe"}, // a folder
-        {at("gone.txt"), withoutBackslash(win.dataFolder), "Pairmark.exe"},
+        {at("Plain"), at("Plain"), ""}, // a folder
+        {at("gone.txt"), folder, ""},   // a file no more, in a folder that is
+        {at("gone\\x.txt"), withoutBackslash(win.dataFolder), "Pairmark.exe"},
         {at("two.txt"), folder, "two.txt"},
     };
     for (const auto& start : cases) {
@@ -160,7 +162,7 @@ TEST_F(PathEntry, TheOpenFileDialogStartsAtTheNamedFileOrElseAtTheProgramsNameIn
         DialogStart seen;
         {
             DialogWatch watch = answerOpenFile(&seen, "");
-            EXPECT_EQ(chooseFile(mainWindow(), path, "All Files\0*.*\0"), 0);
+            EXPECT_EQ(chooseFile(mainWindow(), path, "All Files\0*.*\0", "Choose File A"), 0);
             EXPECT_TRUE(watch.answered());
         }
         EXPECT_EQ(seen.folder, start.folder) << start.given;
@@ -178,34 +180,34 @@ TEST_F(PathEntry, ChoosingAFileHeldOpenByAnotherProgramNeitherFailsNorLocksIt) {
     DialogStart seen;
     {
         DialogWatch watch = answerOpenFile(&seen, "");
-        chooseFile(mainWindow(), path, "All Files\0*.*\0");
+        chooseFile(mainWindow(), path, "All Files\0*.*\0", "Choose File A");
     }
     CloseHandle(other);
     EXPECT_EQ(seen.name, "one.txt");
     EXPECT_EQ(seen.folder, folder);
 }
 
-TEST_F(PathEntry, TheChooseButtonsPutTheChosenFileIntoTheirField) {
-    setFieldText(PathAId, "kept A");
-    setFieldText(PathBId, "kept B");
-    strcpy(win.chosenFile, at("one.txt").c_str());
+TEST_F(PathEntry, EachChooseButtonNamesItsFieldStartsAtItsPathAndFillsIt) {
+    setFieldText(PathAId, at("one.txt"));
+    setFieldText(PathBId, at("Plain"));
     const struct {
         int y; // where the button is
+        const char* title;
         std::string pick;
-        std::string fieldA, fieldB;
+        std::string startFolder, fieldA, fieldB;
     } cases[] = {
-        {80, "two.txt", at("two.txt"), "kept B"},
-        {100, "three.txt", at("two.txt"), at("three.txt")}, // starts at the last answer's folder
-        {100, "", at("two.txt"), at("three.txt")},          // cancelled
+        {80, "Choose File A", at("two.txt"), folder, at("two.txt"), at("Plain")},
+        {100, "Choose File B", at("three.txt"), at("Plain"), at("two.txt"), at("three.txt")},
+        {100, "Choose File B", "", folder, at("two.txt"), at("three.txt")}, // cancelled
     };
     for (const auto& choice : cases) {
         DialogStart seen;
         {
-            DialogWatch watch = answerOpenFile(&seen, choice.pick);
+            DialogWatch watch = answerOpenFile(&seen, choice.pick, choice.title);
             clickAt(460, choice.y);
-            EXPECT_TRUE(watch.answered());
+            EXPECT_TRUE(watch.answered()) << choice.title;
         }
-        EXPECT_EQ(seen.folder, folder);
+        EXPECT_EQ(seen.folder, choice.startFolder);
         EXPECT_EQ(fieldText(PathAId), choice.fieldA) << choice.pick;
         EXPECT_EQ(fieldText(PathBId), choice.fieldB) << choice.pick;
         darkenPanel();

@@ -119,7 +119,8 @@ TEST_F(MainWindow, TheToolTipControlIsTopmostAlwaysTipsAndBelongsToNoWindow) {
         SendMessageA(win.tooltipWindow, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tip)));
     EXPECT_EQ(tip.uFlags & (TTF_IDISHWND | TTF_SUBCLASS), UINT(TTF_IDISHWND | TTF_SUBCLASS));
     EXPECT_EQ(tip.hinst, win.instance);
-    EXPECT_EQ(tipText(win.pathFieldB), "File to be compared (Ctrl+O chooses one, Enter starts)");
+    EXPECT_EQ(tipText(win.pathFieldB),
+              "File B: the file to compare with File A (Ctrl+O chooses one, Enter starts)");
 }
 
 // What layoutChildren must make of a client area: the list below the panel, the fields beside

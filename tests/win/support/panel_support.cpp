@@ -211,7 +211,7 @@ void selectInBrowser(HWND browser, const std::string& pick) {
 } // namespace
 
 DialogWatch answerFolderBrowser(const std::string& pick, std::string* title) {
-    return DialogWatch("#32770", "Browse for Folder", [title, pick](HWND browser) {
+    return DialogWatch("#32770", "Choose a folder", [title, pick](HWND browser) {
         char text[TextSize] = {};
         GetDlgItemTextA(browser, 0x3742, text, TextSize); // the line above the tree
         *title = text;

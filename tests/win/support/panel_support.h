@@ -68,9 +68,10 @@ class DialogWatch {
 // whether it held.
 bool waitUntil(const std::function<bool()>& holds, int milliseconds = 60000);
 
-// Answers the folder browser: reads the line above its tree into `title`, then chooses `pick` (a
-// folder's full path) or cancels when it is empty. Under Wine only the first browser of a process
-// takes a selection sent to it, so a test program picks at most once.
+// Answers the folder browser (titled "Choose a folder"): reads the line above its tree into
+// `title`, then chooses `pick` (a folder's full path) or cancels when it is empty. Under Wine only
+// the first browser of a process takes a selection sent to it, so a test program picks at most
+// once.
 DialogWatch answerFolderBrowser(const std::string& pick, std::string* title);
 
 // The text of a message box's message.
