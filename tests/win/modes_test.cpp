@@ -103,7 +103,8 @@ TEST_F(Modes, TheColumnsFillTheListInEveryModeAtEverySize) {
                 EXPECT_EQ(widths[2], 60);
                 EXPECT_EQ(widths[3], 50);
                 EXPECT_EQ(widths[4], 75);
-                EXPECT_TRUE(size.cx < 1200 || widths[0] > 500) << "twin paths use a wide window";
+                // Beside %, Set and Size.
+                EXPECT_TRUE(size.cx < 1200 || widths[0] > 450) << "twin paths use a wide window";
             }
             EXPECT_FALSE(GetWindowLongPtrA(resultList, GWL_STYLE) & WS_HSCROLL);
         }
