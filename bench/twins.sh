@@ -16,6 +16,15 @@
 #     pairmark-cli twins, reading the folder once with cat, jdupes, ssdeep, TLSH (distance 30)
 #     and the search of 1.1 (the commit before the index);
 #  6. how (a) grows: 1,000, 2,000, 4,000 and 8,000 files, beside cat.
+#  7. the real-folder cases: (e) 3,000 files of sizes spread log-uniformly from 100 bytes to 20 MB
+#     with near and exact copies, (f) two files of 800 MB one byte apart among small files,
+#     (h) the system's installed shared-data tree (/usr/share) with --recursive: all cores and one
+#     core, beside cat of the files, jdupes and 1.1;
+#  8. (g) one-size small files, 20,000 to 200,000 of 600 bytes to 4 KiB: a growth table; and the
+#     Windows companion (pairmark-cli.exe, 64-bit and 32-bit, under Wine) beside the native one
+#     on (a) and (g).
+# PARTS (default "1 2 3 4 5 6 7 8") picks the parts to run, KINDS the cases of part 5 (default
+# "random camera text near"); SLOW_RUNS=0 leaves out the peers that take minutes.
 # Every folder is made with fixed seeds, so each run measures the same bytes. Installs jdupes,
 # fdupes, rdfind, ssdeep and tlsh-tools with apt-get when missing; needs cmake, ninja, git, a C++
 # compiler, and for part 4 MinGW-w64, Wine and Xvfb (skipped when absent). Writes only under
@@ -23,6 +32,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-5}
+parts=" ${PARTS:-1 2 3 4 5 6 7 8} "
+want() { [[ $parts == *" $1 "* ]]; }
 work=$(mktemp -d /tmp/pairmark-twins.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
@@ -63,6 +74,33 @@ make_folder() {
 
 . "$top/bench/common.sh"
 
+# The Windows companions, built once when a part needs them: $win64_cli and $win32_cli, empty
+# without MinGW-w64 and Wine.
+win64_cli= win32_cli=
+windows_ready() {
+    [ -n "$win64_cli" ] && return 0
+    command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v Xvfb >/dev/null || return 1
+    echo "Building pairmark-cli.exe for Windows, 64-bit and 32-bit" >&2
+    for bits in 64 32; do
+        local arch=x86_64
+        [ $bits = 32 ] && arch=i686
+        cmake -S "$top" -B "$work/win$bits" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-$arch.cmake" >/dev/null
+        cmake --build "$work/win$bits" -j "${PAIRMARK_JOBS:-4}" --target pairmark-cli >/dev/null
+    done
+    win64_cli=$work/win64/pairmark-cli.exe win32_cli=$work/win32/pairmark-cli.exe
+    export WINEPREFIX=${WINEPREFIX:-$work/wineprefix}
+    # shellcheck source=../scripts/wine-session
+    . "$top/scripts/wine-session"
+    wine_session_start virtual >&2
+    trap 'wine_session_end; rm -rf "$work"' EXIT
+}
+# A folder's path as the Windows companions under Wine take it, and what runs them.
+winpath() { echo "Z:${1//\//\\}"; }
+wine_cli=$top/scripts/wine-run
+# Built before any part runs, so that every part measures the same sources.
+if want 5 || want 8; then windows_ready || true; fi
+
 # Pairs in the output of jdupes or fdupes: groups of names separated by blank lines.
 group_pairs() { awk 'NF { n++; next } { p += n * (n - 1) / 2; n = 0 } END { p += n * (n - 1) / 2; print p }'; }
 # pairmark-cli exits 1 when it finds twins, and the peers have statuses of their own.
@@ -89,7 +127,7 @@ found_by() {
     tlsh) awk -F'\t' 'NF == 3' "$work/out.txt" | wc -l ;;
     esac
 }
-cat_folder() { cat "$1"/* >/dev/null; }
+cat_folder() { find "$1" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true; }
 # One row of a large case: the tool, the seconds of one run or the median of $2, the peak
 # memory of one run (MiB), what it found, and its time over reading the folder once.
 case_row() {
@@ -107,11 +145,13 @@ echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f
 echo "Times: median of $runs runs, seconds, the folder in the page cache"
 echo
 
+if want 1 || want 2 || want 3; then
 echo "Making the folders" >&2
 declare -A passing
 for files in 120 240 480 960; do passing[$files]=$(make_folder $files); done
+fi
 f240=$work/f240
-
+if want 1; then
 echo "1. 240 files of 0.9-1.1 MB: 20 exact copies, 20 near copies (99% alike)"
 printf '%-28s %8s %6s %10s\n' tool seconds pairs "x jdupes"
 jd=$(median jdupes -q "$f240")
@@ -130,7 +170,9 @@ for tool in jdupes fdupes rdfind twins twins-quick; do
 done
 echo "Target: pairmark-cli twins finds all 40 pairs in at most 3 x the time of jdupes"
 echo
+fi
 
+if want 2; then
 echo "2. How pairmark-cli twins grows with the folder"
 printf '%6s %14s %8s %6s %18s\n' files "size-test pairs" seconds pairs "ms per 1000 pairs"
 for files in 120 240 480 960; do
@@ -141,7 +183,9 @@ for files in 120 240 480 960; do
 done
 echo "Time per pair that passes the size test stays level: the cost follows those pairs"
 echo
+fi
 
+if want 3; then
 echo "3. The plain search (every pair read in full) on the 240-file folder, one run"
 start=$(date +%s%N)
 plain=$("$work/plain_twins" "$f240" || true)
@@ -152,7 +196,9 @@ printf '%-24s %8s %-16s\n' plain "$plain_time" "$plain"
 printf '%-24s %8s %-16s\n' "pairmark-cli twins" "$fast" "$(pairmark_pairs "$f240") twins found"
 echo "Gain: $(ratio "$plain_time" "$fast") x"
 echo
+fi
 
+if want 4; then
 echo "4. The report list under Wine: a File-mode run of 100,000 rows (two 10 MB files that"
 echo "   differ in every 100th byte)"
 head -c 10000000 /dev/zero >"$work/rows-a.bin"
@@ -187,8 +233,10 @@ else
 fi
 
 echo
+fi
+if want 5; then
 echo "5. Large folders (the folder in the page cache; memory is the peak resident size)"
-for kind in random camera text near; do
+for kind in ${KINDS:-random camera text near}; do
     case $kind in
     random) files=6000 title="(a) 6,000 files of random bytes, 980,000-1,020,000 bytes, 10 near and 10 exact copies" ;;
     camera) files=3000 title="(b) 3,000 files of 1.9-2.1 MB sharing an 8 KiB header, 10 near and 5 exact copies" ;;
@@ -206,17 +254,25 @@ for kind in random camera text near; do
     printf '%-26s %9s %9s %8s %8s\n' tool seconds "peak MiB" found "x cat"
     printf '%-26s %9s %9s %8s %8s\n' "cat (reading it once)" "$floor" - - 1.00
     case_row "pairmark-cli twins" "$runs" pairmark "$floor" "$cli" twins "$folder"
-    case_row "pairmark-cli twins (1.1)" "$slow_runs" pairmark "$floor" "$old_cli" twins "$folder"
-    case_row "jdupes (exact copies)" "$slow_runs" jdupes "$floor" jdupes -q "$folder"
-    case_row "ssdeep -d" "$slow_runs" ssdeep "$floor" ssdeep -d -r "$folder"
-    case_row "tlsh -xref -T 30" "$slow_runs" tlsh "$floor" tlsh -xref -r "$folder" -T 30
+    if [ $kind = random ] && windows_ready; then
+        case_row "pairmark-cli.exe, Wine 64" "$runs" pairmark "$floor" "$wine_cli" "$win64_cli" twins "$(winpath "$folder")"
+        case_row "pairmark-cli.exe, Wine 32" "$runs" pairmark "$floor" "$wine_cli" "$win32_cli" twins "$(winpath "$folder")"
+    fi
+    if [ "$slow_runs" -gt 0 ]; then
+        case_row "pairmark-cli twins (1.1)" "$slow_runs" pairmark "$floor" "$old_cli" twins "$folder"
+        case_row "ssdeep -d" "$slow_runs" ssdeep "$floor" ssdeep -d -r "$folder"
+        case_row "tlsh -xref -T 30" "$slow_runs" tlsh "$floor" tlsh -xref -r "$folder" -T 30
+    fi
+    case_row "jdupes (exact copies)" 1 jdupes "$floor" jdupes -q "$folder"
     rm -rf "$folder"
     echo
 done
 echo "Targets: (a) and (b) within 3 x cat with exactly the constructed twins; (c) and (d) no"
 echo "slower than 1.1"
+fi
 echo
 
+if want 6; then
 echo "6. How pairmark-cli twins grows on folders like (a)"
 printf '%6s %8s %9s %9s %8s %8s %14s\n' files MiB cat seconds "peak MiB" found "ms per GiB"
 for files in 1000 2000 4000 8000; do
@@ -233,3 +289,68 @@ for files in 1000 2000 4000 8000; do
     rm -rf "$folder"
 done
 echo "Time per GiB stays level when the cost follows the folder's bytes"
+fi
+
+if want 7; then
+echo
+echo "7. Real-folder cases (the folder in the page cache; memory is the peak resident size)"
+for kind in spread bigpair tree; do
+    case $kind in
+    spread) files=3000 title="(e) 3,000 files, sizes log-uniform from 100 bytes to 20 MB, exact and near copies of every 300th" ;;
+    bigpair) files=0 title="(f) two files of 800 MB one byte apart, and 20 small files" ;;
+    tree) title="(h) /usr/share, the system's installed shared-data tree, --recursive" ;;
+    esac
+    if [ $kind = tree ]; then
+        folder=/usr/share constructed=- flag=--recursive jflag=-r
+    else
+        folder=$work/$kind flag= jflag=
+        rm -rf "$folder"
+        mkdir -p "$folder"
+        echo "Making $kind" >&2
+        constructed=$("$work/twins_cases" $kind "$folder" $files 20261222)
+    fi
+    cat_folder "$folder"
+    echo "$title: $(find "$folder" -type f | wc -l) files, $(du -sm "$folder" 2>/dev/null | cut -f1) MiB, $constructed pairs constructed"
+    floor=$(median cat_folder "$folder")
+    printf '%-26s %9s %9s %8s %8s\n' tool seconds "peak MiB" found "x cat"
+    printf '%-26s %9s %9s %8s %8s\n' "cat (reading it once)" "$floor" - - 1.00
+    case_row "pairmark-cli twins" "$runs" pairmark "$floor" "$cli" twins $flag "$folder"
+    case_row "pairmark-cli twins, 1 core" "$runs" pairmark "$floor" taskset -c 0 "$cli" twins $flag "$folder"
+    [ $kind = tree ] || [ "$slow_runs" -eq 0 ] ||
+        case_row "pairmark-cli twins (1.1)" "$slow_runs" pairmark "$floor" "$old_cli" twins "$folder"
+    case_row "jdupes (exact copies)" 1 jdupes "$floor" jdupes -q $jflag "$folder"
+    [ $kind = tree ] || rm -rf "$folder"
+    echo
+done
+echo "Targets: each case within 2 x cat; all cores faster than one core"
+fi
+
+if want 8; then
+echo
+echo "8. (g) One-size small files (600 bytes to 4 KiB, 10 exact copies): growth, and the Windows"
+echo "   companion under Wine beside the native one"
+windows_ready || true
+printf '%7s %6s %7s %8s %9s %8s %8s %10s %10s\n' files MiB cat seconds "1 core" "peak MiB" found \
+    "Wine 64" "Wine 32"
+for files in 20000 50000 100000 200000; do
+    folder=$work/small$files
+    mkdir -p "$folder"
+    "$work/twins_cases" small "$folder" $files 20261223 >/dev/null
+    cat_folder "$folder"
+    mib=$(du -sm --apparent-size "$folder" | cut -f1)
+    floor=$(median cat_folder "$folder")
+    t=$(median "$cli" twins "$folder")
+    one=$(median taskset -c 0 "$cli" twins "$folder")
+    read -r _ peak < <(measure "$cli" twins "$folder")
+    found=$(found_by pairmark)
+    w64=- w32=-
+    if [ -n "$win64_cli" ] && [ $files -le 100000 ]; then
+        w64=$(runs=1 median "$wine_cli" "$win64_cli" twins "$(winpath "$folder")")
+        w32=$(runs=1 median "$wine_cli" "$win32_cli" twins "$(winpath "$folder")")
+    fi
+    printf '%7s %6s %7s %8s %9s %8s %8s %10s %10s\n' $files "$mib" "$floor" "$t" "$one" "$peak" \
+        "$found" "$w64" "$w32"
+    rm -rf "$folder"
+done
+echo "Targets: time linear in the files; within 2 x cat; the Windows companion within 3 x the native"
+fi

@@ -9,6 +9,14 @@
 //           most pairs share many segments, and 10 near copies (5 lines changed): at least 10;
 //   near    N files that are all near copies of one 100,000-byte file (1% of the bytes changed
 //           at random in each): every pair, N × (N - 1) / 2 twins.
+//   spread  N files of random bytes with sizes spread log-uniformly from 100 bytes to 20 MB (to
+//           200 MB the 3,000 files of the benchmark would take 41 GB, past this machine), and
+//           an exact and a near copy (every 100th byte changed) of every 300th: 2 × N / 300;
+//   bigpair two files of 800 MB (N MB when N is not 0) one byte apart and 20 small files of
+//           random bytes: 1 twin;
+//   small   N files of 600 to 4,096 random bytes and 10 exact copies: 10 twins.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -114,22 +122,85 @@ uint64_t nearCase(int files) {
     return uint64_t(files) * (files - 1) / 2;
 }
 
+// Writes `bytes` in pieces of up to 64 MiB drawn afresh, so that large files need little memory.
+void saveRandom(const char* kind, int number, uint64_t size, uint64_t changedAt = UINT64_MAX) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/%s%05d.bin", kind, number);
+    FILE* file = std::fopen((folder + name).c_str(), "wb");
+    for (uint64_t done = 0; file && done < size;) {
+        Bytes piece = randomBytes(size_t(std::min<uint64_t>(size - done, 64 << 20)));
+        if (changedAt >= done && changedAt < done + piece.size()) piece[changedAt - done] ^= 1;
+        if (std::fwrite(piece.data(), 1, piece.size(), file) != piece.size()) break;
+        done += piece.size();
+    }
+    if (!file || std::ferror(file) || std::fclose(file) != 0) {
+        std::perror(name);
+        std::exit(1);
+    }
+}
+
+uint64_t spreadCase(int files) {
+    uint64_t twins = 0;
+    for (int original = 0; original < files; ++original) {
+        // 100 × 200,000^u bytes for u uniform in [0, 1): log-uniform from 100 B to 20 MB.
+        double u = double(nextRandom() >> 11) / double(uint64_t(1) << 53);
+        size_t size = size_t(100.0 * std::pow(200000.0, u));
+        if (original % 300 != 0) {
+            uint64_t state = randomState;
+            saveRandom("file", original, size);
+            randomState = state + 1;
+            continue;
+        }
+        Bytes bytes = randomBytes(size);
+        save("file", original, bytes);
+        save("copy", original, bytes);
+        for (size_t at = 0; at < bytes.size(); at += 100) bytes[at] ^= 0x5A;
+        save("near", original, bytes);
+        twins += 3; // file-copy, and the near copy with each of them
+    }
+    return twins;
+}
+
+uint64_t bigPairCase(int megabytes) {
+    uint64_t size = uint64_t(megabytes ? megabytes : 800) * 1000000;
+    uint64_t state = randomState;
+    saveRandom("big", 0, size);
+    randomState = state; // the same bytes again, one of them changed
+    saveRandom("big", 1, size, size / 2);
+    for (int small = 0; small < 20; ++small) save("small", small, randomBytes(1000 + 997 * small));
+    return 1;
+}
+
+uint64_t smallCase(int files) {
+    for (int original = 0; original < files; ++original) {
+        Bytes bytes = randomBytes(600 + nextRandom() % 3497);
+        save("small", original, bytes);
+        if (original < 10) save("copy", original, bytes);
+    }
+    return 10;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::fprintf(stderr, "usage: twins_cases random|camera|text|near FOLDER FILES SEED\n");
+        std::fprintf(
+            stderr,
+            "usage: twins_cases random|camera|text|near|spread|bigpair|small FOLDER FILES SEED\n");
         return 2;
     }
     folder = argv[2];
     int files = std::atoi(argv[3]);
     randomState = std::strtoull(argv[4], nullptr, 10);
     std::string kind = argv[1];
-    uint64_t twins = kind == "random"   ? randomCase(files)
-                     : kind == "camera" ? cameraCase(files)
-                     : kind == "text"   ? textCase(files)
-                     : kind == "near"   ? nearCase(files)
-                                        : UINT64_MAX;
+    uint64_t twins = kind == "random"    ? randomCase(files)
+                     : kind == "camera"  ? cameraCase(files)
+                     : kind == "text"    ? textCase(files)
+                     : kind == "near"    ? nearCase(files)
+                     : kind == "spread"  ? spreadCase(files)
+                     : kind == "bigpair" ? bigPairCase(files)
+                     : kind == "small"   ? smallCase(files)
+                                         : UINT64_MAX;
     if (twins == UINT64_MAX) return 2;
     std::printf("%llu\n", static_cast<unsigned long long>(twins));
     return 0;

@@ -46,6 +46,8 @@ struct SearchLimits {
     uint64_t memoryBound; // bytes for the index and the early checks together
     uint64_t windowBytes; // offsets indexed per pass over the folder; 0: as the memory allows
     uint32_t workers;     // threads reading, indexing and judging; 0: one per core
+    uint32_t pairTable;   // entries of a table of pair counts forced on the index; 0: as memory
+                          // allows (one count per pair while they fit)
 };
 
 // Each field is read and written whole by both sides.

@@ -60,6 +60,8 @@ struct FileLayer {
     bool (*seekTo)(FileHandle file, uint64_t offset);
     // The machine's physical memory in bytes; 0 when it cannot be told.
     uint64_t (*physicalMemory)();
+    // How many files a search may keep open at once, leaving the process room for the rest.
+    uint32_t (*openFilesAllowed)();
 };
 
 extern FileLayer fileLayer;

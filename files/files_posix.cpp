@@ -4,9 +4,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -123,8 +125,17 @@ uint64_t physicalMemory() {
     return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : 0;
 }
 
+// The soft limit on descriptors, less a margin for the listings, the pair comparisons and
+// whatever else the process holds.
+uint32_t openFilesAllowed() {
+    constexpr rlim_t Margin = 128, Most = 1 << 20;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur <= 2 * Margin) return 0;
+    return uint32_t(std::min(limit.rlim_cur - Margin, Most));
+}
+
 } // namespace
 
-FileLayer fileLayer = {openForReading, fileSize,  readBytes,    closeFile,
-                       firstEntry,     nextEntry, closeListing, obtainBlock,
-                       releaseBlock,   identify,  seekTo,       physicalMemory};
+FileLayer fileLayer = {openForReading, fileSize,       readBytes,       closeFile,    firstEntry,
+                       nextEntry,      closeListing,   obtainBlock,     releaseBlock, identify,
+                       seekTo,         physicalMemory, openFilesAllowed};

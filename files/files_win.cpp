@@ -108,8 +108,14 @@ uint64_t physicalMemory() {
     return GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
 }
 
+// Windows sets no small limit on open handles, but each costs kernel memory (and under Wine a
+// descriptor in its server): enough to keep every file of a large folder open between windows.
+uint32_t openFilesAllowed() {
+    return 8192;
+}
+
 } // namespace
 
-FileLayer fileLayer = {openForReading, fileSize,  readBytes,    closeFile,
-                       firstEntry,     nextEntry, closeListing, obtainBlock,
-                       releaseBlock,   identify,  seekTo,       physicalMemory};
+FileLayer fileLayer = {openForReading, fileSize,       readBytes,       closeFile,    firstEntry,
+                       nextEntry,      closeListing,   obtainBlock,     releaseBlock, identify,
+                       seekTo,         physicalMemory, openFilesAllowed};

@@ -5,6 +5,7 @@
 
 #include "files/folder_walk.h"
 #include "base/text.h"
+#include "twins/index.h"
 #include "twins/twins.h"
 
 namespace {
@@ -80,10 +81,19 @@ const char* nameOf(const TwinFolder& twins, uint32_t place) {
     return twins.names + twins.files[place].nameAt;
 }
 
+void closeKeptFiles(TwinFolder& twins) {
+    for (uint32_t place = 0; twins.handles && place < twins.count; ++place)
+        if (twins.handles[place]) fileLayer.closeFile(twins.handles[place]);
+    releaseBytes(twins.handles);
+    twins.handles = nullptr;
+}
+
 void releaseTwinFolder(TwinFolder& twins) {
+    closeKeptFiles(twins);
     for (void* block : {static_cast<void*>(twins.files), static_cast<void*>(twins.names),
                         static_cast<void*>(twins.bySize), static_cast<void*>(twins.starts),
-                        static_cast<void*>(twins.groupRows), static_cast<void*>(twins.shared)})
+                        static_cast<void*>(twins.groupRows)})
         if (block) fileLayer.releaseBlock(static_cast<uint8_t*>(block));
+    releasePairCounts(twins.shared);
     twins = {};
 }

@@ -109,7 +109,7 @@ void tallyChunk(Tally& tally, const uint8_t* a, const uint8_t* b, uint32_t count
 // pending, all differing bytes found), since they only grow. A stop by the user ends the
 // comparison at the end of the block in hand with the percentage over the part compared,
 // without the open run, as the comparison has it.
-PairVerdict compareInFull(const TwinFolder& twins, PairReader& reader) {
+PairVerdict compareInFull(TwinFolder& twins, uint32_t first, uint32_t second, PairReader& reader) {
     OpenPair files(reader);
     uint64_t sizeA = 0, sizeB = 0;
     if (!files.a || !files.b || !fileLayer.fileSize(files.a, &sizeA) ||
@@ -135,6 +135,8 @@ PairVerdict compareInFull(const TwinFolder& twins, PairReader& reader) {
         if (stopping && done < smaller && done % BlockSize == 0)
             return {percentFrom(smaller, larger, closedDiffering(tally)), false};
     }
+    for (uint32_t place : {first, second}) // read whole: no read of it can fail now
+        if (twins.files[place].size == smaller) markRead(twins.files[place]);
     return {percentFrom(smaller, larger, tally.differing), true};
 }
 
@@ -145,13 +147,14 @@ PairVerdict judgePair(TwinFolder& twins, uint32_t first, uint32_t second, PairRe
     const TwinFile& b = twins.files[second];
     if (a.unusable || b.unusable) return {0, true};
     // A file whose size changed between its reads is judged by reading alone.
-    if (a.changed || b.changed) return compareInFull(twins, reader);
+    if (a.changed || b.changed) return compareInFull(twins, first, second, reader);
     if (twins.equalSizesOnly && a.size != b.size) return {0, true};
     if (a.group == b.group) return {100, true};
     uint32_t known = knownPercent(twins, a, b, first, second);
     if (known != UINT32_MAX) return {known, true};
     PairVerdict verdict;
-    if (!judgeByStarts(twins, a, b, &verdict)) verdict = compareInFull(twins, reader);
+    if (!judgeByStarts(twins, a, b, &verdict))
+        verdict = compareInFull(twins, first, second, reader);
     if (verdict.whole) remember(twins, a, b, first, second, verdict.percent);
     return verdict;
 }

@@ -11,6 +11,9 @@
 namespace {
 
 constexpr uint32_t StartSlack = 4096; // first bytes kept beyond what a bound can use
+// The most first bytes kept of one file: a file past about 34 GiB keeps a shorter prefix than
+// its bound could use, which only leaves more of its pairs to be read.
+constexpr uint64_t MostStart = UINT32_MAX;
 
 uint32_t* obtainPlaces(uint32_t count) {
     return reinterpret_cast<uint32_t*>(fileLayer.obtainBlock(std::max(count, 1u) * 4));
@@ -60,10 +63,10 @@ bool hasPartner(const TwinFolder& twins, uint32_t sorted) {
 
 // First bytes that let the check on them settle any pair of the file that falls short: the most
 // bytes such a pair may differ in (threshold % less of its size, at equal sizes) and a quarter
-// more, since unrelated files agree in some bytes by chance.
-uint64_t wantedStart(const TwinFolder& twins, uint64_t size) {
-    uint64_t allowed = (100 - std::min(twins.threshold, 100u)) * size / 100;
-    return std::min(size, allowed + allowed / 4 + StartSlack);
+// more, since unrelated files agree in some bytes by chance; at most MostStart.
+uint32_t wantedStart(const TwinFolder& twins, uint64_t size) {
+    uint64_t allowed = std::min(size - thresholdPart(twins.threshold, size), MostStart);
+    return uint32_t(std::min({size, allowed + allowed / 4 + StartSlack, MostStart}));
 }
 
 // Gives each file with partners its share of first bytes: what it wants, but no more than an
@@ -75,7 +78,7 @@ uint64_t shareStarts(TwinFolder& twins, uint32_t memoryBound) {
     for (uint32_t sorted = 0; sorted < twins.sortedCount; ++sorted) {
         if (!hasPartner(twins, sorted)) continue;
         TwinFile& file = twins.files[twins.bySize[sorted]];
-        file.startLength = uint32_t(wantedStart(twins, file.size));
+        file.startLength = wantedStart(twins, file.size);
         wanted += file.startLength;
         twins.bySize[kept++] = twins.bySize[sorted];
     }
@@ -93,14 +96,17 @@ uint64_t shareStarts(TwinFolder& twins, uint32_t memoryBound) {
 // Reads one file's first bytes. A file that no longer opens keeps none, so that its pairs meet
 // the failure in their own comparison; one whose size changed since the read of the folder is
 // judged by reading, outside the size order.
-void takeStart(TwinFile& file, uint8_t* into, const char* path) {
+void takeStart(TwinFile& file, uint8_t* into, const char* path, FileHandle kept) {
     file.start = into;
-    FileHandle handle = fileLayer.openForReading(path);
+    FileHandle handle = kept ? kept : fileLayer.openForReading(path);
+    if (kept && !fileLayer.seekTo(kept, 0)) file.startLength = 0;
     uint64_t size = 0;
     if (handle && fileLayer.fileSize(handle, &size) && size != file.size) file.changed = true;
-    if (!handle || file.changed ||
+    if (!handle || file.changed || file.startLength == 0 ||
         fileLayer.readBytes(handle, into, file.startLength) != int64_t(file.startLength))
         file.startLength = 0;
+    else if (file.startLength == file.size)
+        markRead(file);
     if (handle) fileLayer.closeFile(handle);
 }
 
@@ -118,7 +124,9 @@ uint64_t takeStarts(TwinFolder& twins, const char* prefix, uint32_t memoryBound)
         uint32_t length = file.startLength;
         char path[TextSize];
         joinTexts(path, prefix, nameOf(twins, twins.bySize[sorted])); // it fitted before
-        takeStart(file, twins.starts + at, path);
+        FileHandle* kept = twins.handles ? &twins.handles[twins.bySize[sorted]] : nullptr;
+        takeStart(file, twins.starts + at, path, kept ? *kept : 0);
+        if (kept) *kept = 0; // closed by takeStart
         at += length;
     }
     uint32_t kept = 0;
@@ -151,16 +159,17 @@ bool readsAlike(const TwinFolder& twins, PairReader& reader, uint64_t size) {
 
 // Whether two files of equal size hold the same bytes: first bytes that differ say no at once,
 // first bytes that are the whole file say yes, and otherwise both files are read.
-bool sameBytes(const TwinFolder& twins, uint32_t a, uint32_t b, const char* prefix,
-               PairReader& reader) {
+bool sameBytes(TwinFolder& twins, uint32_t a, uint32_t b, const char* prefix, PairReader& reader) {
     const TwinFile& fileA = twins.files[a];
     const TwinFile& fileB = twins.files[b];
     uint32_t held = std::min(fileA.startLength, fileB.startLength);
     if (held && std::memcmp(fileA.start, fileB.start, held) != 0) return false;
     if (held == fileA.size) return true;
-    return joinTexts(reader.pathA, prefix, nameOf(twins, a)) &&
-           joinTexts(reader.pathB, prefix, nameOf(twins, b)) &&
-           readsAlike(twins, reader, fileA.size);
+    bool alike = joinTexts(reader.pathA, prefix, nameOf(twins, a)) &&
+                 joinTexts(reader.pathB, prefix, nameOf(twins, b)) &&
+                 readsAlike(twins, reader, fileA.size);
+    if (alike) markRead(twins.files[a]), markRead(twins.files[b]);
+    return alike;
 }
 
 // Gathers each stretch of equal sizes into groups of byte-identical files: a file joins the
@@ -220,6 +229,7 @@ bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, P
     orderBySize(twins);
     uint32_t startBound = uint32_t(std::min<uint64_t>(memoryBound, BlockLimit));
     uint64_t startBytes = takeStarts(twins, prefix, startBound);
+    closeKeptFiles(twins); // the pairs' comparisons open their own
     groupIdentical(twins, prefix, reader);
     keepGroupRows(twins, memoryBound - startBytes);
     for (uint32_t place = 0; place < twins.count; ++place)

@@ -1,8 +1,8 @@
 // The folder search for twins: every unordered pair of non-empty files of one folder, in listing
 // order, and a row for each pair that reaches the similarity threshold. The rows, their order
 // and the stops are those of comparing every pair in full. The folder is listed once and read
-// once (index.cpp), and each pair the sizes and the index leave is settled by the cheapest
-// stage that can (pairs.cpp), on every core; the rows are written in order by this thread.
+// once (reading.cpp, index.cpp), and each pair the sizes and the index leave is settled by the
+// cheapest stage that can (pairs.cpp), on every core; the rows are written in order by this thread.
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -196,8 +196,9 @@ void releaseWorkerBlocks(Walk& walk) {
 }
 
 // The walks over every counted file; false when not even worker 0's bookkeeping can be had.
-bool pairAllFiles(const Run& run, TwinFolder& twins, const char* prefix, uint32_t workers,
+bool pairAllFiles(const Run& run, TwinFolder& twins, const char* prefix, WorkerPool& pool,
                   const PairReader& lead, uint32_t* twinCount) {
+    uint32_t workers = pool.started;
     Walk walk{};
     walk.run = &run;
     walk.twins = &twins;
@@ -213,7 +214,7 @@ bool pairAllFiles(const Run& run, TwinFolder& twins, const char* prefix, uint32_
     for (uint32_t slot = 0; ready && slot < walk.ahead; ++slot)
         walk.judged[slot].found =
             reinterpret_cast<uint32_t*>(found) + uint64_t(slot) * twins.count * 2;
-    if (ready) onWorkers(workers, judgeWork, &walk);
+    if (ready) onWorkers(pool, judgeWork, &walk);
     releaseWorkerBlocks(walk);
     releaseBytes(found);
     releaseBytes(walk.judged);
@@ -248,22 +249,22 @@ uint32_t writeUncomparedRows(const Run& run, const TwinFolder& twins, const char
 // Lists the folder, reads it and pairs its files through `lead` (worker 0's reader); Listed,
 // NotListed (only the closing row follows) or NoMemory when not even the bookkeeping fits.
 ListingOutcome searchListed(const Run& run, TwinFolder& twins, const SearchLimits& limits,
-                            PairReader& lead, uint32_t* twinCount) {
+                            WorkerPool& pool, PairReader& lead, uint32_t* twinCount) {
     const RunRequest& request = *run.request;
     char prefix[TextSize];
     if (!joinTexts(prefix, request.pathA, PathSeparator)) return NotListed;
     ListingOutcome listed = listFolder(request.pathA, request.subfolders, twins);
     if (listed != Listed) return listed;
     if (!startCopySets(copies, twins.count)) return NoMemory;
-    SearchLimits used = limits;
-    used.workers = std::clamp(limits.workers ? limits.workers : coresOfMachine(), 1u, MostWorkers);
-    uint64_t indexBytes =
-        readFolder(twins, prefix, used, limits.memoryBound / 2, ReadingShare, lead.bufferA);
-    if (!prepareTwins(twins, prefix, limits.memoryBound - std::min(indexBytes, limits.memoryBound),
+    uint64_t indexBytes = 0;
+    if (!readFolder(twins, prefix, limits, pool, limits.memoryBound / 2, ReadingShare, lead.bufferA,
+                    &indexBytes) ||
+        !prepareTwins(twins, prefix, limits.memoryBound - std::min(indexBytes, limits.memoryBound),
                       lead))
         return NoMemory;
-    if (!stopAsked(twins) && !pairAllFiles(run, twins, prefix, used.workers, lead, twinCount))
+    if (!stopAsked(twins) && !pairAllFiles(run, twins, prefix, pool, lead, twinCount))
         return NoMemory;
+    if (!stopAsked(twins)) readUnread(twins, prefix, pool, lead.bufferA);
     run.control->uncompared = writeUncomparedRows(run, twins, prefix, *twinCount);
     return Listed;
 }
@@ -290,7 +291,7 @@ SearchLimits machineSearchLimits() {
     uint64_t physical = fileLayer.physicalMemory();
     uint64_t most = sizeof(void*) == 4 ? uint64_t(512) << 20 : uint64_t(16) << 30;
     uint64_t bound = physical ? physical / 4 : uint64_t(256) << 20;
-    return {std::clamp<uint64_t>(bound, uint64_t(64) << 20, most), 0, 0};
+    return {std::clamp<uint64_t>(bound, uint64_t(64) << 20, most), 0, 0, 0};
 }
 
 uint32_t searchFolderWith(const Run& run, const SearchLimits& limits) {
@@ -302,8 +303,12 @@ uint32_t searchFolderWith(const Run& run, const SearchLimits& limits) {
     twins.equalSizesOnly = run.request->mode == QuickDirMode;
     twins.control = run.control;
     uint32_t twinCount = 0;
+    // One set of workers serves every stage of the search.
+    WorkerPool pool;
+    startWorkers(pool, limits.workers ? limits.workers : coresOfMachine());
     ListingOutcome listed =
-        obtainReader(lead) ? searchListed(run, twins, limits, lead, &twinCount) : NoMemory;
+        obtainReader(lead) ? searchListed(run, twins, limits, pool, lead, &twinCount) : NoMemory;
+    stopWorkers(pool);
     releaseTwinFolder(twins);
     releaseReader(lead);
     char copiesFound[TextSize];

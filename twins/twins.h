@@ -9,13 +9,12 @@
 
 #include "compare/engine.h"
 #include "files/files.h"
+#include "twins/workers.h"
 
 // A percentage given to a pair shown to fall short of the threshold: rows need no more than
 // that it falls short, and 0 is below every threshold that can reject anything.
 constexpr uint32_t FallsShort = 0;
 constexpr uint32_t NoGroupRow = 0xFFFFFFFF;
-// Most threads a search runs on.
-constexpr uint32_t MostWorkers = 64;
 // The first read of a pair's comparison, doubled up to a block at each further read: a pair that
 // differs early is settled after a few kilobytes.
 constexpr uint32_t FirstChunk = 65536;
@@ -23,22 +22,34 @@ constexpr uint32_t FirstChunk = 65536;
 // Why a counted file takes part in no comparison; each but Compared gets a row of its own.
 enum Uncompared : uint8_t { Compared, PathTooLong, NotOpened, NotRead, SizeRefused };
 
-// One counted file of the folder, in listing order.
+// One counted file of the folder, in listing order; its fields ordered so that the record packs.
 struct TwinFile {
-    uint32_t nameAt;       // where its name starts in TwinFolder::names
     uint64_t size;         // as listed, until the read of the folder takes it from the open file
+    uint64_t frequent;     // its segments that more files share than the index pairs up
     FileIdentity identity; // which file the name opens, when `identified`
-    bool identified;
-    Uncompared uncompared; // why it cannot be compared, or Compared
-    bool unusable;         // every pair of it gives 0: not comparable, or empty when opened
-    bool changed;          // its size changed between two opens: judged by reading, unfiltered
-    bool alone;            // no other file has a size it could be a twin with: never read
-    uint32_t frequent;     // its segments that more files share than the index pairs up
-    bool paired;           // the index found a segment it shares with a few other files
-    uint32_t group;        // place of the first listed file with the same bytes; its own otherwise
-    uint32_t groupRow;     // its group's row of known percentages, or NoGroupRow
     const uint8_t* start;  // its first bytes, held in memory
     uint32_t startLength;  // how many; 0 when none are held
+    uint32_t nameAt;       // where its name starts in TwinFolder::names
+    uint32_t group;        // place of the first listed file with the same bytes; its own otherwise
+    uint32_t groupRow;     // its group's row of known percentages, or NoGroupRow
+    Uncompared uncompared; // why it cannot be compared, or Compared
+    bool identified;
+    bool unusable; // every pair of it gives 0: not comparable, or empty when opened
+    bool changed;  // its size changed between two opens: judged by reading, unfiltered
+    bool alone;    // no other file has a size it could be a twin with: never read
+    bool paired;   // the index found a segment it shares with a few other files
+    bool unread;   // not read whole yet though a size allows it partners (the few-pairs path)
+};
+
+// The index's counts of the segments pairs of files share at the same offset.
+struct PairCounts {
+    uint32_t* dense;   // per pair of places, when one count per pair fits
+    uint64_t* keys;    // otherwise a table of the pairs met: the pair's place + 1, 0 when free
+    uint32_t* counts;  // per entry of `keys`, its pair's count
+    uint32_t shift;    // 64 less the bits of an entry's number
+    uint64_t capacity; // entries of the table
+    uint64_t used;     // entries taken; past three quarters the table counts no more
+    bool overflowed;   // it filled: a pair's count can no longer be told
 };
 
 struct TwinFolder {
@@ -53,7 +64,8 @@ struct TwinFolder {
     uint8_t* starts;      // the first bytes of every file that keeps some
     uint8_t* groupRows;   // per group row, per place: 0 unknown, else the percentage + 1
     uint32_t segment;     // bytes per indexed segment; 0 when the folder is not indexed
-    uint32_t* shared;     // per pair of places, the indexed segments equal at the same offset
+    PairCounts shared;    // the indexed segments pairs have equal at the same offset
+    FileHandle* handles;  // per place, the file the read kept open for its first bytes, or 0
     bool anyChanged;      // some file's size changed between two of its reads
     uint32_t threshold;   // the search's similarity threshold
     bool equalSizesOnly;  // QuickDirMode
@@ -74,22 +86,25 @@ uint64_t largestPartner(uint32_t threshold, uint64_t size);
 // the folder), their names and listed sizes, in listing order.
 enum ListingOutcome { Listed, NotListed, NoMemory };
 ListingOutcome listFolder(const char* folder, bool subfolders, TwinFolder& twins);
-// Every block the picture obtained goes back.
+// Every block the picture obtained goes back, and every file it kept open is closed.
 void releaseTwinFolder(TwinFolder& twins);
+void closeKeptFiles(TwinFolder& twins);
 const char* nameOf(const TwinFolder& twins, uint32_t place);
 
-// Runs `work(context, worker)` on `workers` threads at once, worker 0 on the calling thread, and
-// returns when all have; a thread that cannot start leaves its share to the others.
-uint32_t coresOfMachine();
-void onWorkers(uint32_t workers, void (*work)(void* context, uint32_t worker), void* context);
-
-// One read of every counted file, on every worker: sizes and identities from the opened files,
-// the files that cannot be compared, and, within `indexBound` bytes, the index of equal segments
-// that rules pairs out, on `limits.workers` workers. Progress moves from 0 to `progressShare` as
-// the bytes are read. Worker 0 reads into `leadBlock` (BufferSize bytes, the caller's). Returns
-// the bytes the index kept obtained until releaseTwinFolder.
-uint64_t readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limits,
-                    uint64_t indexBound, uint32_t progressShare, uint8_t* leadBlock);
+// One read of every counted file, on every worker of `pool`: sizes and identities from the
+// opened files, the files that cannot be compared, and, within `indexBound` bytes, the index of
+// equal segments that rules pairs out. Progress moves from 0 to `progressShare` as the bytes are
+// read. Worker 0 reads into `leadBlock` (BufferSize bytes, the caller's). `indexBytes` tells the
+// bytes the index keeps until releaseTwinFolder. False when not even the bookkeeping of the read
+// can be had.
+bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limits, WorkerPool& pool,
+                uint64_t indexBound, uint32_t progressShare, uint8_t* leadBlock,
+                uint64_t* indexBytes);
+// After the pairs are judged on the few-pairs path: reads whole every file still `unread`, so
+// that a read failure in a file a size allows partners has its row on either path.
+void readUnread(TwinFolder& twins, const char* prefix, WorkerPool& pool, uint8_t* leadBlock);
+// Notes that the file was read whole without a failure; workers may do so at once.
+void markRead(TwinFile& file);
 // Whether the index may leave the file any partner at all; false rules out all its pairs.
 bool indexMayPair(const TwinFolder& twins, const TwinFile& file);
 // Whether the index leaves the pair of places `first` < `second` a chance to reach the threshold.

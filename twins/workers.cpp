@@ -1,27 +1,73 @@
-// The folder search's workers: one thread per core for reading, indexing and judging. Worker 0
-// is the search's own thread, so that it alone talks to the program around the engine.
+// The folder search's pool of workers: threads that wait to be called for a job, do their share
+// of it and report back, for as long as the search lasts. Each thread is called on its own, so
+// a job wakes exactly the threads it asks for.
+#include "twins/workers.h"
+
 #include <algorithm>
 #include <system_error>
-#include <thread>
 
-#include "twins/twins.h"
+namespace {
 
-namespace {} // namespace
+void serve(WorkerPool* pool, uint32_t worker) {
+    WorkerSeat& seat = pool->seats[worker];
+    std::unique_lock<std::mutex> held(pool->lock);
+    for (uint64_t taken = 0;;) {
+        seat.called.wait(held, [&] { return pool->closing || seat.round != taken; });
+        if (pool->closing) return;
+        taken = seat.round;
+        Work work = pool->work;
+        void* context = pool->context;
+        held.unlock();
+        work(context, worker);
+        held.lock();
+        if (--pool->busy == 0) pool->finished.notify_one();
+    }
+}
+
+} // namespace
 
 uint32_t coresOfMachine() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, MostWorkers);
 }
 
-void onWorkers(uint32_t workers, void (*work)(void* context, uint32_t worker), void* context) {
-    std::thread threads[MostWorkers];
-    uint32_t started = 1;
-    // A thread the system refuses (no memory, a process limit) only means fewer workers: every
-    // share of the work is taken from a common counter, so the others do it.
+void startWorkers(WorkerPool& pool, uint32_t workers) {
+    pool.started = 1;
+    pool.round = 0;
+    pool.busy = 0;
+    pool.closing = false;
+    for (WorkerSeat& seat : pool.seats) seat.round = 0;
     try {
-        for (; started < std::min(workers, MostWorkers); ++started)
-            threads[started] = std::thread(work, context, started);
+        for (; pool.started < std::clamp(workers, 1u, MostWorkers); ++pool.started)
+            pool.seats[pool.started].thread = std::thread(serve, &pool, pool.started);
     } catch (const std::system_error&) {
     }
+}
+
+void onWorkers(WorkerPool& pool, Work work, void* context, uint32_t shares) {
+    uint32_t helpers = std::min(pool.started, std::max(shares, 1u)) - 1;
+    {
+        std::lock_guard<std::mutex> held(pool.lock);
+        pool.work = work;
+        pool.context = context;
+        pool.busy = helpers;
+        ++pool.round;
+        for (uint32_t worker = 1; worker <= helpers; ++worker)
+            pool.seats[worker].round = pool.round;
+    }
+    for (uint32_t worker = 1; worker <= helpers; ++worker) pool.seats[worker].called.notify_one();
     work(context, 0);
-    for (uint32_t worker = 1; worker < started; ++worker) threads[worker].join();
+    std::unique_lock<std::mutex> held(pool.lock);
+    pool.finished.wait(held, [&] { return pool.busy == 0; });
+}
+
+void stopWorkers(WorkerPool& pool) {
+    {
+        std::lock_guard<std::mutex> held(pool.lock);
+        pool.closing = true;
+    }
+    for (uint32_t worker = 1; worker < pool.started; ++worker) {
+        pool.seats[worker].called.notify_one();
+        pool.seats[worker].thread.join();
+    }
+    pool.started = 1;
 }

@@ -113,14 +113,14 @@ class TwinsDifferential : public testing::Test {
             }
     }
 
-    // The machine's limits; index windows across which runs and segments fall; memory for the
-    // index but hardly any for the early checks; and none at all.
+    // The machine's limits; index windows across which runs and segments fall, one of them not
+    // a whole number of tiles of 16 offsets at any segment size; a table of pair counts so small
+    // that it fills, and one just large enough; memory for the index but hardly any for the early
+    // checks; and none at all.
     static std::vector<SearchLimits> everyLimit() {
-        return {machineSearchLimits(),
-                {1 << 20, 4096, 3},
-                {1 << 20, 65536, 1},
-                {3000, 0, 2},
-                {0, 0, 1}};
+        return {machineSearchLimits(), {1 << 20, 4096, 3, 0}, {1 << 20, 65536, 1, 0},
+                {1 << 20, 1000, 3, 0}, {1 << 20, 0, 2, 16},   {1 << 20, 0, 3, 1024},
+                {3000, 0, 2, 0},       {0, 0, 1, 0}};
     }
 };
 
@@ -181,7 +181,7 @@ TEST_F(TwinsDifferential, FilesHeldWhole) {
     add("longer", base + "!");
     add("copy", base);
     expectSameAsPlain({95, 0, 100, 99, 90, 60},
-                      {machineSearchLimits(), {1 << 20, 32, 2}, {150, 0, 1}, {0, 0, 1}});
+                      {machineSearchLimits(), {1 << 20, 32, 2, 0}, {150, 0, 1, 0}, {0, 0, 1, 0}});
 }
 
 // Groups of identical files, listed among their near copies and unrelated files, and files of
@@ -218,28 +218,36 @@ TEST_F(TwinsDifferential, AStopAtARowEndsBothAlike) {
     }
 }
 
-// The files open now, by handle, for hooks that act on a file by its name (one worker only).
+// The files open now, by handle, for hooks that act on a file by its name (one worker only),
+// and the bytes read through each handle since it was opened.
 std::map<FileHandle, std::string> openNames;
+std::map<FileHandle, uint64_t> bytesRead;
 FileHandle openTracked(const char* path) {
     FileHandle file = realLayer.openForReading(path);
-    if (file) openNames[file] = path;
+    if (file) openNames[file] = path, bytesRead[file] = 0;
     return file;
 }
 void closeTracked(FileHandle file) {
     openNames.erase(file);
+    bytesRead.erase(file);
     realLayer.closeFile(file);
 }
-bool isOpen(const std::string& path) {
+bool openNearItsStart(const std::string& path) {
     for (const auto& [file, name] : openNames)
-        if (name == path) return true;
+        if (name == path && bytesRead[file] <= BlockSize) return true;
     return false;
 }
 
-// The pair whose comparison the next test stops at its first read of stopPairA.
+// The pair whose comparison the next test stops at its first read of stopPairA: that file
+// opened afresh and stopPairB open with at most a block read, which only a pair's comparison
+// does (the read of the folder reads the larger stopPairB whole first).
 std::string stopPairA, stopPairB;
 int64_t readStoppingPair(FileHandle file, uint8_t* into, uint32_t count) {
-    if (openNames[file] == stopPairA && isOpen(stopPairB)) requestStop();
-    return realLayer.readBytes(file, into, count);
+    if (openNames[file] == stopPairA && bytesRead[file] == 0 && openNearItsStart(stopPairB))
+        requestStop();
+    int64_t arrived = realLayer.readBytes(file, into, count);
+    if (arrived > 0) bytesRead[file] += uint64_t(arrived);
+    return arrived;
 }
 
 // A stop while a pair is read: both searches finish the block in hand and take the percentage
@@ -307,6 +315,58 @@ TEST_F(TwinsDifferential, TheIndexEdges) {
     for (int copy = 0; copy < 10; ++copy) add("same" + std::to_string(copy), same);
     add("same-near", changed(same, 1400, 0, 30000));
     expectSameAsPlain({95, 99, 90});
+}
+
+// The pigeonhole-tight pair for each segment size (64, 32, 16 and 8 bytes at 99, 98, 95 and
+// 90%): equal sizes, one mismatch at the start of each of the first segments, as many as the
+// threshold allows, so that the equal segments meet the bound exactly; and one mismatch more.
+TEST_F(TwinsDifferential, PigeonholeTightPairsForEverySegment) {
+    Generator make(10);
+    for (auto [threshold, segment] : {std::pair{99u, 64u}, {98u, 32u}, {95u, 16u}, {90u, 8u}}) {
+        SCOPED_TRACE(threshold);
+        std::filesystem::remove_all(folder.path);
+        std::filesystem::create_directory(folder.path);
+        size_t size = 64000 + threshold, allowed = size * (100 - threshold) / 100;
+        Bytes base = make.bytes(size), spoiled = base;
+        for (size_t at = 0; at < allowed * segment; at += segment) spoiled[at] ^= 1;
+        add("base", base);
+        add("at-bound", spoiled);
+        spoiled[allowed * segment] ^= 1;
+        add("past-bound", spoiled);
+        add("unrelated", make.bytes(size));
+        expectSameAsPlain({threshold});
+        auto listed = [&](const std::string& other) {
+            return std::any_of(recorder.rows.begin(), recorder.rows.end(), [&](auto& row) {
+                return row.first + row.second == folder / "base" + folder / other ||
+                       row.first + row.second == folder / other + folder / "base";
+            });
+        };
+        EXPECT_TRUE(listed("at-bound"));
+        EXPECT_FALSE(listed("past-bound"));
+    }
+}
+
+// One file far larger than the rest, so that every window past the first holds it alone, among
+// small files that end inside the first windows, near copies and copies of it included.
+TEST_F(TwinsDifferential, OneHugeFileAmongSmallOnes) {
+    Generator make(11);
+    Bytes huge = make.bytes(1200000);
+    add("huge", huge);
+    add("huge-near", changed(huge, 30000, 0, huge.size()));
+    add("huge-late", changed(huge, 60000, 1100000, huge.size()));
+    for (int file = 0; file < 30; ++file) {
+        Bytes small = make.bytes(100 + 997 * file);
+        add("small" + std::to_string(file), small);
+        if (file % 5 == 0) add("small-copy" + std::to_string(file), small);
+        if (file % 5 == 1)
+            add("small-near" + std::to_string(file), changed(small, 3, 0, small.size()));
+    }
+    add("prefix-of-huge", huge.substr(0, 1150000));
+    expectSameAsPlain({95, 90}, {machineSearchLimits(),
+                                 {1 << 20, 65536, 1, 0},
+                                 {1 << 20, 8192, 3, 0},
+                                 {1 << 20, 0, 2, 16},
+                                 {40000, 0, 4, 0}});
 }
 
 // A listed size may be stale (NTFS lists one for a hard link changed through another link, and
@@ -381,8 +441,8 @@ TEST_F(TwinsDifferential, FilesThatCannotBeComparedHaveRowsOfTheirOwn) {
     fileLayer.readBytes = readBroken;
     lockedName = folder / "locked";
     brokenName = folder / "broken";
-    expectSameAsPlain({0, 95},
-                      {{1 << 20, 0, 1}, {1 << 20, 64, 1}, {0, 0, 1}}); // tracked: one worker
+    expectSameAsPlain(
+        {0, 95}, {{1 << 20, 0, 1, 0}, {1 << 20, 64, 1, 0}, {0, 0, 1, 0}}); // tracked: one worker
     std::vector<RecordedRow> rows = recorder.rows; // at 95: the pair of a and b, then the two
     ASSERT_EQ(rows.size(), 4u);
     std::vector<std::string> reasons = {rows[1].second, rows[2].second};
@@ -390,6 +450,30 @@ TEST_F(TwinsDifferential, FilesThatCannotBeComparedHaveRowsOfTheirOwn) {
     EXPECT_EQ(reasons, (std::vector<std::string>{"Error opening file", "Error reading file"}));
     EXPECT_EQ(rows[3], (RecordedRow{3, "End", "1 twins found",
                                     "2 files in 1 set of copies; 3.0 KB in extra copies"}));
+}
+
+// Sizes that leave fewer pairs than files are judged before anything is read whole; the files
+// those pairs leave unread are read after them, so the same failures get rows.
+TEST_F(TwinsDifferential, TheFewPairsPathListsTheSameFailures) {
+    Generator make(12);
+    Bytes bytes = make.bytes(3000);
+    add("a", bytes);
+    add("b", bytes);
+    add("locked", make.bytes(5000));
+    add("broken", make.bytes(4000));
+    add("other", make.bytes(4000));
+    add("alone", make.bytes(9000));
+    fileLayer.openForReading = openLocked;
+    fileLayer.closeFile = closeTracked;
+    fileLayer.readBytes = readBroken;
+    lockedName = folder / "locked";
+    brokenName = folder / "broken";
+    expectSameAsPlain({95}, {{1 << 20, 0, 1, 0}, {0, 0, 1, 0}});
+    ASSERT_EQ(recorder.rows.size(), 4u);
+    EXPECT_EQ(recorder.rows[0].third, "100");
+    EXPECT_EQ(recorder.rows[3],
+              (RecordedRow{3, "End", "1 twins found",
+                           "2 files in 1 set of copies; 3.0 KB in extra copies"}));
 }
 
 // A stop while the folder is read, on one worker or several: no twin is listed on a part of the
@@ -407,7 +491,7 @@ TEST_F(TwinsDifferential, AStopWhileTheFolderIsReadListsNothing) {
     for (uint32_t workers : {1u, 4u}) {
         SCOPED_TRACE(workers);
         readsBeforeStop = 3;
-        SearchLimits limits = {1 << 20, 4096, workers};
+        SearchLimits limits = {1 << 20, 4096, workers, 0};
         SearchOutcome stopped = runWith([limits] { return searchFolderWith(testRun(), limits); },
                                         DirectoryMode, folder.path, 95);
         EXPECT_EQ(stopped.rows, (std::vector<RecordedRow>{{0, "Aborted", "0 twins found", ""}}));

@@ -1,0 +1,490 @@
+// The folder search's one read of every file, shared among the workers: each file is opened for
+// its size and identity and, within the limit on open files, kept open through every window of
+// offsets and on until its first bytes are taken; in each window it is read there, in order, which
+// finds the files that cannot be compared and hashes the file's aligned segments for the index. A
+// window holds only the files that reach into it, and is as wide as memory allows for them, so the
+// folder is read in few passes and each pass costs the bytes it reads.
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "base/text.h"
+#include "twins/index.h"
+
+namespace {
+
+// The hashes of one window: more memory buys fewer passes over the folder, whose cost is small
+// beside the reads, while fresh memory costs page faults on every core.
+constexpr uint64_t WindowHashes = uint64_t(128) << 20;
+constexpr uint64_t TileBytes = TileSlots * 4;
+constexpr uint64_t TileBookkeeping = 12; // a tile's entries of tileRows and tileStart
+
+struct Reading {
+    TwinFolder* twins;
+    const char* prefix;
+    WorkerPool* pool;
+    std::atomic<uint32_t> keptOpen;
+    uint32_t mostOpen; // files that may be kept open at once
+    bool sizing;       // the pass that only opens each file for its size and identity
+    uint8_t* blocks[MostWorkers];
+    GroupScratch scratch[MostWorkers];
+    Window window;
+    uint64_t hashRoom;    // bytes of window.hashes and of a window's tile bookkeeping
+    uint64_t forcedSlots; // slots of every window when the limits set them, else 0
+    uint64_t countsBytes; // bytes of the pair counts
+    uint32_t pairTable;   // entries of the table of pair counts the limits force, or 0
+    bool fewPairs;        // sizes leave at most one pair per two files: no index, no read
+    std::atomic<uint32_t> nextItem;
+    std::atomic<uint64_t> bytesRead;
+    uint64_t bytesListed;
+    uint32_t progressShare;
+};
+
+uint64_t wordAt(const uint8_t* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+void hashSegments(const Window& window, uint32_t segment, const uint8_t* bytes, uint64_t count,
+                  uint32_t row, uint64_t firstSlot) {
+    for (uint64_t at = 0; at < count; ++at, bytes += segment) {
+        uint64_t hash = 0;
+        for (uint32_t word = 0; word < segment; word += 8)
+            hash = ((hash ^ wordAt(bytes + word)) * 0x9E3779B97F4A7C15ull) ^ (hash >> 29);
+        *hashAt(window, row, firstSlot + at) = uint32_t(hash >> 32);
+    }
+}
+
+void refuse(TwinFile& file, Uncompared why) {
+    file.uncompared = why;
+    file.unusable = true;
+}
+
+void showProgress(Reading& reading, uint64_t count) {
+    uint64_t read = std::min(reading.bytesRead += count, reading.bytesListed);
+    RunControl& control = *reading.twins->control;
+    control.bytesDone = read;
+    control.bytesTotal = reading.bytesListed;
+    // Reads of other workers count too, so the strip keeps what it showed rather than moving back.
+    uint32_t percent =
+        uint32_t(read * reading.progressShare / std::max<uint64_t>(1, reading.bytesListed));
+    if (percent > control.progressPercent) control.progressPercent = percent;
+}
+
+void closeKept(Reading& reading, uint32_t place) {
+    if (!reading.twins->handles || !reading.twins->handles[place]) return;
+    fileLayer.closeFile(reading.twins->handles[place]);
+    reading.twins->handles[place] = 0;
+}
+
+// Whether the windows still read the file.
+bool stillRead(const TwinFile& file) {
+    return !file.unusable && !file.changed && !file.alone;
+}
+
+// The first open of a file gives its size and identity; the file stays open for its reads while
+// the limit allows.
+void sizeFile(Reading& reading, uint32_t place, bool lead) {
+    TwinFile& file = reading.twins->files[place];
+    char path[TextSize];
+    if (!joinTexts(path, reading.prefix, nameOf(*reading.twins, place)))
+        return refuse(file, PathTooLong);
+    if (lead) copyText(nameOf(*reading.twins, place), reading.twins->control->currentName);
+    FileHandle handle = fileLayer.openForReading(path);
+    if (!handle) return refuse(file, NotOpened);
+    uint64_t size = 0;
+    if (!fileLayer.fileSize(handle, &size)) {
+        refuse(file, NotRead);
+    } else {
+        file.size = size;
+        file.identified = fileLayer.identify(handle, &file.identity);
+        if (size == 0)
+            file.unusable = true; // emptied since the listing: no comparison, no fault
+        else if (!comparableSize(size))
+            refuse(file, SizeRefused);
+    }
+    if (reading.twins->handles && !file.unusable && reading.keptOpen++ < reading.mostOpen)
+        reading.twins->handles[place] = handle;
+    else
+        fileLayer.closeFile(handle);
+}
+
+// The file for this window's read, positioned at its start: kept open, or opened again.
+FileHandle handleFor(Reading& reading, uint32_t place) {
+    if (reading.twins->handles && reading.twins->handles[place])
+        return reading.twins->handles[place];
+    TwinFile& file = reading.twins->files[place];
+    char path[TextSize];
+    joinTexts(path, reading.prefix, nameOf(*reading.twins, place)); // it fitted when sized
+    FileHandle handle = fileLayer.openForReading(path);
+    if (!handle) return refuse(file, NotOpened), 0;
+    if (reading.window.from && !fileLayer.seekTo(handle, reading.window.from)) {
+        fileLayer.closeFile(handle);
+        return refuse(file, NotRead), 0;
+    }
+    return handle;
+}
+
+// Reads the window's bytes of the file that is live at `item`, hashing its whole segments when
+// it is a row. A size that changed since the first open puts the file out of the index.
+void readLive(Reading& reading, uint8_t* block, uint32_t item, bool lead) {
+    TwinFolder& twins = *reading.twins;
+    Window& window = reading.window;
+    uint32_t place = window.rowPlace[item];
+    TwinFile& file = twins.files[place];
+    if (lead) copyText(nameOf(twins, place), twins.control->currentName);
+    FileHandle handle = handleFor(reading, place);
+    if (!handle) return;
+    uint64_t size = 0, at = window.from, end = std::min(file.size, window.to);
+    if (!fileLayer.fileSize(handle, &size))
+        refuse(file, NotRead);
+    else
+        file.changed = size != file.size; // judged by reading, outside the index
+    for (; stillRead(file) && at < end && !stopAsked(twins);) {
+        uint32_t count = uint32_t(std::min<uint64_t>(BlockSize, end - at));
+        if (fileLayer.readBytes(handle, block, count) != int64_t(count)) {
+            refuse(file, NotRead);
+            break;
+        }
+        if (item < window.rows)
+            hashSegments(window, twins.segment, block, count / twins.segment, item,
+                         (at - window.from) / twins.segment);
+        at += count;
+        if (lead)
+            showProgress(reading, count);
+        else
+            reading.bytesRead += count;
+    }
+    if (item < window.rows && at < end) // what was not read shares nothing
+        window.rowSegments[item] = uint32_t((at - window.from) / twins.segment);
+    bool kept = reading.twins->handles && reading.twins->handles[place] == handle;
+    if (!kept)
+        fileLayer.closeFile(handle);
+    else if (!stillRead(file))
+        closeKept(reading, place);
+}
+
+void readWork(void* context, uint32_t worker) {
+    Reading& reading = *static_cast<Reading*>(context);
+    uint8_t* block = reading.blocks[worker];
+    if (!block) return;
+    uint32_t items = reading.sizing ? reading.twins->count : reading.window.live;
+    for (uint32_t item; !stopAsked(*reading.twins) && (item = reading.nextItem++) < items;)
+        if (reading.sizing)
+            sizeFile(reading, item, worker == 0);
+        else
+            readLive(reading, block, item, worker == 0);
+}
+
+void groupWork(void* context, uint32_t worker) {
+    Reading& reading = *static_cast<Reading*>(context);
+    const Window& window = reading.window;
+    GroupScratch& scratch = reading.scratch[worker];
+    if (!scratch.table) return;
+    for (uint32_t tile; !stopAsked(*reading.twins) && (tile = reading.nextItem++) < window.tiles;)
+        for (uint32_t slot = tile * TileSlots;
+             slot < std::min<uint64_t>(window.slots, uint64_t(tile + 1) * TileSlots); ++slot)
+            groupSlot(*reading.twins, window, scratch, slot);
+    flushShared(*reading.twins, scratch);
+}
+
+// Marks the files that no other file's size allows as a partner: their pairs all fall short
+// unread, so they are opened for their size but never read.
+void markAlone(TwinFolder& twins, uint32_t* bySize) {
+    uint32_t sorted = 0;
+    for (uint32_t place = 0; place < twins.count; ++place)
+        if (!twins.files[place].unusable) bySize[sorted++] = place;
+    std::sort(bySize, bySize + sorted,
+              [&](uint32_t a, uint32_t b) { return twins.files[a].size < twins.files[b].size; });
+    uint64_t threshold = std::max(twins.threshold, 1u); // at 0 every pair stands
+    for (uint32_t at = 0; at < sorted && twins.threshold; ++at) {
+        uint64_t size = twins.files[bySize[at]].size;
+        uint64_t least = twins.equalSizesOnly ? size : thresholdPart(uint32_t(threshold), size);
+        uint64_t most = twins.equalSizesOnly ? size : largestPartner(uint32_t(threshold), size);
+        bool below = at > 0 && twins.files[bySize[at - 1]].size >= least;
+        bool above = at + 1 < sorted && twins.files[bySize[at + 1]].size <= most;
+        twins.files[bySize[at]].alone = !below && !above;
+    }
+}
+
+// The segments of the live file `item` from the window's start on.
+uint64_t segmentsLeft(const Reading& reading, uint32_t item) {
+    uint64_t segment = reading.twins->segment;
+    return reading.twins->files[reading.window.rowPlace[item]].size / segment -
+           reading.window.from / segment;
+}
+
+// The memory of a window of `tiles` tiles for its rows: their hashes up to where each ends, and
+// the tiles' bookkeeping.
+uint64_t windowBytes(const Reading& reading, uint64_t tiles) {
+    uint64_t bytes = tiles * TileBookkeeping;
+    for (uint32_t row = 0; row < reading.window.rows; ++row)
+        bytes +=
+            std::min((segmentsLeft(reading, row) + TileSlots - 1) / TileSlots, tiles) * TileBytes;
+    return bytes;
+}
+
+// The widest window from `from` whose memory fits `room`: slots, or 0 when not one tile fits.
+uint64_t widestWindow(const Reading& reading, uint64_t room) {
+    if (reading.forcedSlots) return reading.forcedSlots;
+    if (reading.window.rows == 0) return TileSlots;
+    uint64_t most = (segmentsLeft(reading, 0) + TileSlots - 1) / TileSlots, least = 0;
+    most = std::min<uint64_t>(most, UINT32_MAX / TileSlots);
+    while (least < most) { // the largest count of tiles that fits
+        uint64_t middle = least + (most - least + 1) / 2;
+        if (windowBytes(reading, middle) <= room)
+            least = middle;
+        else
+            most = middle - 1;
+    }
+    return least * TileSlots;
+}
+
+// The window from `from`: its live files, longest first, and when the folder is indexed, its
+// width and rows. False when nothing is live there.
+bool planWindow(Reading& reading, uint64_t from) {
+    TwinFolder& twins = *reading.twins;
+    Window& window = reading.window;
+    window.from = from;
+    window.live = window.rows = window.tiles = 0;
+    for (uint32_t place = 0; place < twins.count; ++place)
+        if (stillRead(twins.files[place]) && twins.files[place].size > from)
+            window.rowPlace[window.live++] = place;
+    if (window.live == 0) return false;
+    std::sort(window.rowPlace, window.rowPlace + window.live, [&](uint32_t a, uint32_t b) {
+        return twins.files[a].size != twins.files[b].size
+                   ? twins.files[a].size > twins.files[b].size
+                   : a < b;
+    });
+    if (!twins.segment) return window.to = UINT64_MAX, true;
+    while (window.rows < window.live && segmentsLeft(reading, window.rows) > 0) ++window.rows;
+    uint64_t slots = std::max<uint64_t>(1, widestWindow(reading, reading.hashRoom));
+    window.slots = uint32_t(slots);
+    window.to = from + slots * twins.segment;
+    window.tiles = uint32_t((slots + TileSlots - 1) / TileSlots);
+    return true;
+}
+
+// Lays the planned window's tiles out in the block of hashes, the tiles' bookkeeping at its end.
+void layTiles(Reading& reading) {
+    Window& window = reading.window;
+    uint64_t bookkeeping = (reading.hashRoom - uint64_t(window.tiles) * TileBookkeeping + 7) & ~7;
+    uint8_t* block = reinterpret_cast<uint8_t*>(window.hashes);
+    window.tileStart = reinterpret_cast<uint64_t*>(block + bookkeeping);
+    window.tileRows = reinterpret_cast<uint32_t*>(block + bookkeeping + window.tiles * 8);
+    for (uint32_t row = 0; row < window.rows; ++row)
+        window.rowSegments[row] =
+            uint32_t(std::min<uint64_t>(segmentsLeft(reading, row), window.slots));
+    uint32_t reaching = window.rows;
+    for (uint64_t tile = 0, start = 0; tile < window.tiles; ++tile) {
+        while (reaching > 0 && window.rowSegments[reaching - 1] <= tile * TileSlots) --reaching;
+        window.tileRows[tile] = reaching;
+        window.tileStart[tile] = start;
+        start += uint64_t(reaching) * TileSlots;
+    }
+}
+
+void releaseIndex(Reading& reading) {
+    for (uint32_t worker = 0; worker < reading.pool->started; ++worker)
+        releaseGroupScratch(reading.scratch[worker]);
+    releaseBytes(reading.window.hashes);
+    reading.window.hashes = nullptr;
+}
+
+// Sets up the index within `bound` bytes: the pair counts, each worker's tables and the hashes
+// of the widest window. Without the memory for them the folder is read without an index.
+bool planIndex(Reading& reading, uint64_t bound) {
+    TwinFolder& twins = *reading.twins;
+    reading.countsBytes = obtainPairCounts(twins, bound, reading.pairTable);
+    // Everything the index holds counts against its share: the counts, every worker's tables,
+    // each file's place in a window and handle, and the hashes with their alignment slack.
+    uint64_t fixed = reading.countsBytes + reading.pool->started * groupScratchBytes(twins.count) +
+                     uint64_t(twins.count) * 16 + 8;
+    if (!reading.countsBytes || fixed >= bound) return false;
+    for (uint32_t worker = 0; worker < reading.pool->started; ++worker)
+        if (!obtainGroupScratch(reading.scratch[worker], twins.count)) return false;
+    // The first window is the widest in files, so the room it takes serves every later one.
+    reading.hashRoom = reading.forcedSlots ? BlockLimit : std::min(bound - fixed, WindowHashes);
+    if (!planWindow(reading, 0)) return false;
+    uint64_t room = windowBytes(reading, reading.window.tiles), least = windowBytes(reading, 1);
+    if (!reading.forcedSlots && room > reading.hashRoom) return false; // not one tile fits
+    // A 32-bit process may find no gap for one large block: narrower windows take smaller ones.
+    while (!(reading.window.hashes = reinterpret_cast<uint32_t*>(obtainBytes(room + 8))) &&
+           !reading.forcedSlots && room / 2 >= least)
+        room /= 2;
+    reading.hashRoom = room;
+    return reading.window.hashes != nullptr;
+}
+
+// One pass over the live files for the window from `from`, then the grouping of its segments;
+// false once no file reaches that far.
+bool readWindow(Reading& reading, uint64_t from) {
+    if (!planWindow(reading, from)) return false;
+    if (reading.twins->segment) layTiles(reading);
+    reading.nextItem = 0;
+    onWorkers(*reading.pool, readWork, &reading, reading.window.live);
+    if (reading.window.rows >= 2 && !stopAsked(*reading.twins)) { // one row shares nothing
+        reading.nextItem = 0;
+        onWorkers(*reading.pool, groupWork, &reading, reading.window.tiles);
+    }
+    return !stopAsked(*reading.twins) && reading.window.to != UINT64_MAX;
+}
+
+// The pairs that sizes allow among the `sorted` files of `bySize`, in order of size, up to
+// `most`: two pointers, since a file's partners above it are one stretch of that order.
+uint64_t pairsSizesAllow(const TwinFolder& twins, const uint32_t* bySize, uint32_t sorted,
+                         uint64_t most) {
+    uint64_t pairs = 0;
+    for (uint32_t at = 0, end = 0; at < sorted && pairs <= most; ++at) {
+        uint64_t size = twins.files[bySize[at]].size;
+        uint64_t limit = twins.threshold == 0   ? UINT64_MAX
+                         : twins.equalSizesOnly ? size
+                                                : largestPartner(twins.threshold, size);
+        end = std::max(end, at + 1);
+        while (end < sorted && twins.files[bySize[end]].size <= limit) ++end;
+        pairs += end - at - 1;
+    }
+    return pairs;
+}
+
+void sizeEveryFile(Reading& reading) {
+    TwinFolder& twins = *reading.twins;
+    reading.sizing = true;
+    reading.nextItem = 0;
+    onWorkers(*reading.pool, readWork, &reading);
+    reading.sizing = false;
+    // The size order only lends its block here: the early checks make their own.
+    if (uint32_t* bySize = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(twins.count) * 4))) {
+        markAlone(twins, bySize);
+        uint32_t sorted = 0;
+        for (uint32_t place = 0; place < twins.count; ++place)
+            if (stillRead(twins.files[place])) bySize[sorted++] = place;
+        std::sort(bySize, bySize + sorted, [&](uint32_t a, uint32_t b) {
+            return twins.files[a].size < twins.files[b].size;
+        });
+        // Few pairs against the files: judging them first (most fall short on their first
+        // bytes) costs less than reading and indexing every file.
+        reading.fewPairs =
+            sorted > 0 && pairsSizesAllow(twins, bySize, sorted, sorted / 2) <= sorted / 2;
+        releaseBytes(bySize);
+    }
+    for (uint32_t place = 0; place < twins.count; ++place) {
+        if (stillRead(twins.files[place]))
+            reading.bytesListed += twins.files[place].size;
+        else
+            closeKept(reading, place);
+    }
+}
+
+void endReading(Reading& reading) {
+    TwinFolder& twins = *reading.twins;
+    for (uint32_t worker = 0; worker < reading.pool->started; ++worker) {
+        GroupScratch& scratch = reading.scratch[worker];
+        for (uint32_t place = 0; scratch.frequent && place < twins.count; ++place)
+            twins.files[place].frequent += scratch.frequent[place];
+        if (worker != 0) releaseBytes(reading.blocks[worker]);
+    }
+    releaseIndex(reading);
+    for (uint32_t place = 0; place < twins.count; ++place) // the rest serve the first bytes
+        if (!stillRead(twins.files[place])) closeKept(reading, place);
+    releaseBytes(reading.window.rowPlace);
+    releaseBytes(reading.window.rowSegments);
+}
+
+} // namespace
+
+bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limits, WorkerPool& pool,
+                uint64_t indexBound, uint32_t progressShare, uint8_t* leadBlock,
+                uint64_t* indexBytes) {
+    Reading reading{};
+    reading.twins = &twins;
+    reading.prefix = prefix;
+    reading.pool = &pool;
+    reading.progressShare = progressShare;
+    reading.mostOpen = fileLayer.openFilesAllowed();
+    reading.twins->handles = reinterpret_cast<FileHandle*>(obtainBytes(uint64_t(twins.count) * 8));
+    reading.window.rowPlace = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(twins.count) * 4));
+    reading.window.rowSegments =
+        reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(twins.count) * 4));
+    reading.blocks[0] = leadBlock;
+    for (uint32_t worker = 1; worker < pool.started; ++worker)
+        reading.blocks[worker] = fileLayer.obtainBlock(BufferSize);
+    *indexBytes = 0;
+    if (twins.count && (!reading.window.rowPlace || !reading.window.rowSegments))
+        return endReading(reading), false;
+    sizeEveryFile(reading);
+    if (reading.fewPairs && !limits.windowBytes) {
+        for (uint32_t place = 0; place < twins.count; ++place)
+            twins.files[place].unread = stillRead(twins.files[place]);
+        return endReading(reading), true;
+    }
+    twins.segment = twins.count >= 2 ? segmentFor(twins.threshold) : 0;
+    reading.pairTable = limits.pairTable;
+    if (twins.segment && limits.windowBytes)
+        reading.forcedSlots = std::max<uint64_t>(1, limits.windowBytes / twins.segment);
+    if (twins.segment && !planIndex(reading, indexBound)) {
+        releaseIndex(reading);
+        releasePairCounts(twins.shared);
+        twins.segment = 0;
+    }
+    for (uint64_t from = 0; readWindow(reading, from);) from = reading.window.to;
+    endReading(reading);
+    *indexBytes = twins.segment ? reading.countsBytes : 0;
+    return true;
+}
+
+void markRead(TwinFile& file) {
+    std::atomic_ref<bool> unread(file.unread);
+    if (unread.load(std::memory_order_relaxed)) unread.store(false, std::memory_order_relaxed);
+}
+
+namespace {
+
+struct Rest {
+    TwinFolder* twins;
+    const char* prefix;
+    uint8_t* blocks[MostWorkers];
+    std::atomic<uint32_t> next;
+};
+
+// Reads one file whole for its failures alone.
+void readRestOf(Rest& rest, uint8_t* block, uint32_t place) {
+    TwinFile& file = rest.twins->files[place];
+    char path[TextSize];
+    joinTexts(path, rest.prefix, nameOf(*rest.twins, place)); // it fitted when sized
+    FileHandle handle = fileLayer.openForReading(path);
+    if (!handle) return refuse(file, NotOpened);
+    uint64_t size = 0;
+    bool read = fileLayer.fileSize(handle, &size);
+    for (uint64_t at = 0; read && at < size && !stopAsked(*rest.twins);) {
+        uint32_t count = uint32_t(std::min<uint64_t>(BlockSize, size - at));
+        read = fileLayer.readBytes(handle, block, count) == int64_t(count);
+        at += count;
+    }
+    fileLayer.closeFile(handle);
+    if (!read) refuse(file, NotRead);
+}
+
+void restWork(void* context, uint32_t worker) {
+    Rest& rest = *static_cast<Rest*>(context);
+    if (!rest.blocks[worker]) return;
+    for (uint32_t place; !stopAsked(*rest.twins) && (place = rest.next++) < rest.twins->count;)
+        if (rest.twins->files[place].unread) readRestOf(rest, rest.blocks[worker], place);
+}
+
+} // namespace
+
+void readUnread(TwinFolder& twins, const char* prefix, WorkerPool& pool, uint8_t* leadBlock) {
+    uint32_t unread = 0;
+    for (uint32_t place = 0; place < twins.count; ++place) unread += twins.files[place].unread;
+    if (unread == 0) return;
+    Rest rest{};
+    rest.twins = &twins;
+    rest.prefix = prefix;
+    rest.blocks[0] = leadBlock;
+    for (uint32_t worker = 1; worker < std::min(pool.started, unread); ++worker)
+        rest.blocks[worker] = fileLayer.obtainBlock(BufferSize);
+    onWorkers(pool, restWork, &rest, unread);
+    for (uint32_t worker = 1; worker < pool.started; ++worker) releaseBytes(rest.blocks[worker]);
+}
