@@ -7,6 +7,7 @@
 
 #include "app/window_state_win.h"
 #include "app/drilldown_win.h"
+#include "results/list_commands_win.h"
 #include "results/save_win.h"
 #include "panel/panel_win.h"
 #include "results/rows_win.h"
@@ -23,6 +24,7 @@ enum KeyCommand : WORD {
     ChooseCommand, // the Choose button of the field that has the focus
     SaveCommand,   // Save results
     BackCommand,   // back from a pair's comparison to the search it came from
+    CopiesCommand, // select the extra copies of every set of identical files
 };
 
 constexpr ACCEL keys[] = {
@@ -30,12 +32,13 @@ constexpr ACCEL keys[] = {
     {FVIRTKEY, VK_ESCAPE, AbortCommand},       {FVIRTKEY, VK_F4, ModeCommand},
     {FVIRTKEY | FCONTROL, 'M', ModeCommand},   {FVIRTKEY, VK_F1, HelpCommand},
     {FVIRTKEY | FCONTROL, 'O', ChooseCommand}, {FVIRTKEY | FCONTROL, 'S', SaveCommand},
-    {FVIRTKEY | FALT, VK_LEFT, BackCommand},
+    {FVIRTKEY | FALT, VK_LEFT, BackCommand},   {FVIRTKEY | FCONTROL, 'D', CopiesCommand},
 };
 
 bool fieldHasFocus() {
     HWND focus = GetFocus();
-    return focus && (focus == win.pathFieldA || focus == win.pathFieldB);
+    return focus && (focus == win.pathFieldA || focus == win.pathFieldB ||
+                     focus == win.thresholdField || focus == win.subfoldersBox);
 }
 
 // Enter in a field starts a run; on a row of the result list it shows that run's bytes, or
@@ -64,6 +67,9 @@ void savePressed(HWND window) {
 void backPressed(HWND window) {
     goBack(window);
 }
+void copiesPressed(HWND window) {
+    selectExtraCopies(window);
+}
 void choosePressed(HWND window) {
     carryOut(window, GetFocus() == win.pathFieldB ? ChooseButtonB : ChooseButtonA);
 }
@@ -76,7 +82,7 @@ struct CommandRoute {
 constexpr CommandRoute commands[] = {
     {EnterCommand, enterPressed}, {StartCommand, startPressed}, {AbortCommand, abortPressed},
     {ModeCommand, modePressed},   {HelpCommand, helpPressed},   {ChooseCommand, choosePressed},
-    {SaveCommand, savePressed},   {BackCommand, backPressed},
+    {SaveCommand, savePressed},   {BackCommand, backPressed},   {CopiesCommand, copiesPressed},
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 // The program's entry: start-up, then the message loop with dialog-style keyboard handling.
+#include "app/command_line_win.h"
 #include "app/frame_win.h"
 #include "app/window_state_win.h"
 
@@ -10,6 +11,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                     MB_OK | MB_ICONERROR);
         return 1;
     }
+    openFromCommandLine(win.mainWindow, GetCommandLineW());
     while (GetMessageA(&win.loopMessage, nullptr, 0, 0) > 0) {
         // The window's keys, then Tab and Shift+Tab between the fields and the list.
         if (takeKey(&win.loopMessage)) continue;

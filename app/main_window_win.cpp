@@ -1,6 +1,7 @@
 // The main window's children, their layout on every resize, tool tips and "On Top Toggle".
 #include "app/frame_win.h"
 
+#include "app/folder_options_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "panel/panel_win.h"
@@ -88,6 +89,7 @@ void createChildren(HWND window) {
     addTip(window, PathBId,
            "File B: the file to compare with File A (Ctrl+O chooses one, Enter "
            "starts)");
+    createFolderOptions(window);
     setupResultColumns(window);
 }
 
@@ -105,6 +107,7 @@ void layoutChildren(LPARAM size) {
     MoveWindow(resultList, 1, panel, listWidth > 0 ? listWidth : 0, listHeight, TRUE);
     MoveWindow(win.pathFieldA, scaled(82), scaled(73), fieldWidth, scaled(20), FALSE);
     MoveWindow(win.pathFieldB, scaled(82), scaled(95), fieldWidth, scaled(20), FALSE);
+    placeFolderOptions(scaled(82), scaled(95), scaled(20));
     fitColumns();
     refreshPanelTips(GetParent(resultList));
 }

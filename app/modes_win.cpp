@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/folder_options_win.h"
 #include "app/state.h"
 #include "base/text.h"
 #include "app/window_state_win.h"
@@ -18,8 +19,9 @@ struct ColumnSpec {
 
 // Widths at 96 dpi. Details, and File A with File B, stretch to fill the list (fitColumns).
 constexpr ColumnSpec fileColumns[] = {{"Position", 65}, {"Length", 65}, {"Details", 360}};
-// The "%" heading has room for the order's arrow beside it.
-constexpr ColumnSpec folderColumns[] = {{"File A", 230}, {"File B", 230}, {"%", 60}};
+// The "%" and "Set" headings have room for the order's arrow beside them.
+constexpr ColumnSpec folderColumns[] = {
+    {"File A", 230}, {"File B", 230}, {"%", 60}, {"Set", 50}, {"Size", 75}};
 
 // Position and Length in pixels: wide enough for the digits of the larger file of the run in
 // hand, and never below their given width.
@@ -29,8 +31,8 @@ void setColumnWidth(int column, int width) {
     SendMessageA(resultList, LVM_SETCOLUMNWIDTH, column, width > 0 ? width : 0);
 }
 
-void insertColumns(const ColumnSpec (&columns)[3]) {
-    for (int place = 0; place < 3; ++place) {
+template <size_t Count> void insertColumns(const ColumnSpec (&columns)[Count]) {
+    for (int place = 0; place < int(Count); ++place) {
         win.columnRecord = {};
         win.columnRecord.mask = LVCF_TEXT | LVCF_WIDTH;
         win.columnRecord.pszText = const_cast<char*>(columns[place].text);
@@ -61,7 +63,7 @@ void changeMode(HWND window, uint32_t mode) {
 
 void setupResultColumns(HWND window) {
     emptyResultRows(app.compareMode);
-    for (int column = 0; column < 3; ++column) SendMessageA(resultList, LVM_DELETECOLUMN, 0, 0);
+    while (SendMessageA(resultList, LVM_DELETECOLUMN, 0, 0)) continue;
     if (app.compareMode == FileMode) {
         insertColumns(fileColumns);
         addTip(window, PathAId,
@@ -94,10 +96,13 @@ void fitColumns() {
         setColumnWidth(2, room - 2 * numbers);
         return;
     }
-    const int paths = room - scaled(folderColumns[2].width);
+    int paths = room;
+    for (int column = 2; column < TwinColumns; ++column) {
+        setColumnWidth(column, scaled(folderColumns[column].width));
+        paths -= scaled(folderColumns[column].width);
+    }
     setColumnWidth(0, paths / 2);
     setColumnWidth(1, paths - paths / 2);
-    setColumnWidth(2, scaled(folderColumns[2].width));
 }
 
 void fitNumberColumns(const char* fileA, const char* fileB) {
@@ -128,15 +133,17 @@ void showRunState(HWND window) {
     const bool fieldBShown = idle && app.compareMode == FileMode; // field B is FileMode's only
     HWND fieldA = GetDlgItem(window, PathAId), fieldB = GetDlgItem(window, PathBId);
     HWND focus = GetFocus();
+    const bool inOptions = focus && (focus == win.subfoldersBox || focus == win.thresholdField);
     // A disabled or hidden field would leave the keys nowhere: during a run the window keeps them
     // (Esc aborts) and hands them back to field A when the run is over.
-    if (!idle && (focus == fieldA || focus == fieldB))
+    if (!idle && (focus == fieldA || focus == fieldB || inOptions))
         SetFocus(window);
-    else if (!fieldBShown && focus == fieldB)
+    else if ((!fieldBShown && focus == fieldB) || (app.compareMode == FileMode && inOptions))
         SetFocus(fieldA);
     EnableWindow(fieldA, idle);
     ShowWindow(fieldB, fieldBShown ? SW_SHOWNORMAL : SW_HIDE);
     EnableWindow(fieldB, fieldBShown);
+    showFolderOptions(app.compareMode != FileMode, idle);
     if (idle && GetFocus() == window) SetFocus(fieldA);
     refreshPanelTips(window);
     showRunFace(window);

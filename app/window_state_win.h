@@ -24,6 +24,10 @@ struct WindowState {
     HWND pathFieldA;
     HWND pathFieldB;
     HWND tooltipWindow; // the program's one tool-tip control
+    HWND subfoldersBox; // the folder modes' "Include sub-folders"
+    HWND thresholdLabel;
+    HWND thresholdField;
+    uint32_t threshold; // the folder modes' threshold, the box's last good value
     HICON largeIcon;
     HICON smallIcon;
     WNDCLASSEXA windowClass; // holds the background brush made at start-up

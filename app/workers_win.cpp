@@ -19,8 +19,9 @@ void refreshMainWindow() {
     refreshControls(pendingStart.mainWindow);
 }
 
-const RunHost windowHost = {refreshMainWindow,         listClearRows, listWriteRow, listWriteRunRow,
-                            listReportNotEnoughMemory, listFinishRows};
+const RunHost windowHost = {refreshMainWindow, listClearRows,    listWriteRow,
+                            listWriteRunRow,   listWriteTwinRow, listReportNotEnoughMemory,
+                            listFinishRows};
 
 DWORD WINAPI runWorker(void*) {
     pendingStart.entry({&app.request, &app.control, &windowHost});

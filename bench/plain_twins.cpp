@@ -20,13 +20,17 @@ bool writeRunRow(uint32_t, const RunRow&) {
     ++rowsWritten;
     return true;
 }
+bool writeTwinRow(uint32_t, const TwinRow&) {
+    ++rowsWritten;
+    return true;
+}
 void refreshControls() {}
 void reportNotEnoughMemory() {
     std::fputs("not enough memory\n", stderr);
 }
 void finishRows() {}
 
-const RunHost countingHost = {refreshControls,       clearRows, writeRow, writeRunRow,
+const RunHost countingHost = {refreshControls,       clearRows, writeRow, writeRunRow, writeTwinRow,
                               reportNotEnoughMemory, finishRows};
 RunRequest request;
 RunControl control;

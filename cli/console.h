@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "compare/run.h"
 
@@ -12,14 +13,25 @@
 // count, a reason) or, in Details, a byte of a compared file.
 enum CellKind { NameCell, DetailsCell };
 
+// One set of identical files as twins --sets prints it: its files in the order the rows named
+// them, the set's first listed file first.
+struct PrintedSet {
+    uint32_t number; // as the rows' Set column numbers it
+    uint64_t size;   // of each file
+    std::vector<std::string> paths;
+};
+
 struct ConsoleRun {
-    RunRequest request;       // as the command line gives it
-    RunControl control;       // shared by the run, the progress line and Ctrl+C
-    CellKind thirdCell;       // DetailsCell in compare, NameCell (the %) in twins
-    bool csv;                 // rows as CSV records rather than tab-separated cells
-    int outputError;          // errno of the first failed write or flush of standard output
-    bool showingProgress;     // a progress line may stand on the terminal
-    std::mutex terminal;      // one writer at a time while progress is shown
+    RunRequest request;               // as the command line gives it
+    RunControl control;               // shared by the run, the progress line and Ctrl+C
+    CellKind thirdCell;               // DetailsCell in compare, NameCell (the %) in twins
+    uint32_t columns;                 // cells a row prints: 3 in compare, 5 in twins (Set and Size)
+    bool sets;                        // twins --sets: only the sets, once the search is over
+    std::vector<PrintedSet> copySets; // with --sets, the sets named so far
+    bool csv;                         // rows as CSV records rather than tab-separated cells
+    int outputError;                  // errno of the first failed write or flush of standard output
+    bool showingProgress;             // a progress line may stand on the terminal
+    std::mutex terminal;              // one writer at a time while progress is shown
     bool progressLineVisible; // a progress line stands on the terminal and must be wiped first
     bool memoryRefused;       // the blocks could not be obtained
     bool ended;               // the closing row was written

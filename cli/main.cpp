@@ -33,6 +33,7 @@ namespace {
 
 const char usage[] = R"(Usage: pairmark-cli compare [--csv] FILE_A FILE_B
        pairmark-cli twins [--quick] [--recursive] [--threshold N] [--csv] FOLDER
+       pairmark-cli twins --sets [--recursive] [--csv] FOLDER
        pairmark-cli --help
 
 compare  Compares two files byte by byte and lists every run of differing bytes:
@@ -43,10 +44,15 @@ compare  Compares two files byte by byte and lists every run of differing bytes:
          and a closing row with "Same" or how much of the two files is in common
          ("Files have 90% in common").
 twins    Compares every pair of non-empty files in FOLDER and lists each pair with
-         at least 95% in common (File A, File B, %), then the number of twins
-         found. A file's path is FOLDER, a separator ("/" on Linux, "\" on
+         at least 95% in common (File A, File B, %, Set, Size), then the number of
+         twins found. A file's path is FOLDER, a separator ("/" on Linux, "\" on
          Windows) and its name. Two names of one file (hard links, or a symbolic
          link and the file it names) are one file, never twins.
+         Files that are byte for byte the same form a set of copies: Set numbers
+         the sets as they first appear (empty for near twins), and Size gives the
+         files' sizes in bytes ("1000 / 1040" when they differ). The closing row's
+         third cell counts them: "5 files in 2 sets of copies; 3.1 MB in extra
+         copies" (what every copy but one takes; 1 MB is 1,000,000 bytes).
   --quick        Only files of equal size can be twins; pairs of unequal size
                  are not read at all.
   --recursive    Also the files of every sub-folder, named by their path from
@@ -56,6 +62,11 @@ twins    Compares every pair of non-empty files in FOLDER and lists each pair wi
                  without a size, it is passed over as empty).
   --threshold N  Pairs with at least N% in common are twins: N is a whole number
                  from 1 to 100, 95 when not given (as in Pairmark's window).
+  --sets         Only the sets of identical files, as fdupes and jdupes print
+                 them: one path a line, a blank line between sets, the sets of
+                 the largest files first, each set's first listed file first.
+                 With --csv, a record per path: Set, Size (bytes), Path. A file
+                 that cannot be compared is named on standard error.
   --             Ends the options, for a FOLDER or FILE_A whose name starts "--".
 
 Output   One row a line, its three cells separated by tabs, with the texts that
@@ -67,7 +78,7 @@ Output   One row a line, its three cells separated by tabs, with the texts that
          in Details it is the byte of the file (byte 0x8D is \x8D, 0x09 in a run
          of bytes is \x09).
 --csv    The same rows as CSV (RFC 4180, records ending in CR LF, UTF-8), after
-         a header line ("Position,Length,Details" or "File A,File B,%"). The
+         a header line ("Position,Length,Details" or "File A,File B,%,Set,Size"). The
          cells are escaped as above, except that tabs and line breaks stay and
          the cell is quoted instead. No byte-order mark is written, so that a
          script reading the output gets the header as its first bytes; a
@@ -270,10 +281,12 @@ void takePath(const char* path, char* text) {
 }
 
 struct CommandLine {
-    bool compare;       // compare FILE_A FILE_B, else twins FOLDER
-    bool quick;         // twins --quick
-    bool recursive;     // twins --recursive
-    bool csv;           // --csv
+    bool compare;   // compare FILE_A FILE_B, else twins FOLDER
+    bool quick;     // twins --quick
+    bool recursive; // twins --recursive
+    bool csv;       // --csv
+    bool sets;      // twins --sets
+    bool thresholdGiven;
     uint32_t threshold; // twins --threshold N, DefaultThreshold unless given
     const char* operands[2];
 };
@@ -309,12 +322,18 @@ bool readCommandLine(int argc, char** argv, CommandLine* line) {
             line->quick = true;
         } else if (folderOption && std::strcmp(option, "--recursive") == 0) {
             line->recursive = true;
+        } else if (folderOption && std::strcmp(option, "--sets") == 0) {
+            line->sets = true;
         } else if (folderOption && std::strcmp(option, "--threshold") == 0 && at + 1 < argc) {
             if (!takeThreshold(argv[++at], &line->threshold)) return false;
+            line->thresholdGiven = true;
         } else {
             return false;
         }
     }
+    // Sets are of identical files: a threshold or the size rule would say nothing more.
+    if (line->sets && (line->quick || line->thresholdGiven)) return false;
+    if (line->sets) line->threshold = 100;
     int operands = line->compare ? 2 : 1;
     if (argc - at != operands) return false;
     for (int place = 0; place < operands; ++place) line->operands[place] = argv[at + place];
@@ -342,13 +361,18 @@ int main(int argc, char** argv) {
         return Trouble;
     }
     consoleRun.thirdCell = line.compare ? DetailsCell : NameCell;
+    consoleRun.columns = line.compare ? 3 : 5;
+    consoleRun.sets = line.sets;
     consoleRun.csv = line.csv;
 #ifdef _WIN32
     // CSV ends its records in CR LF itself; a text-mode stream would make each CR LF CR CR LF.
     if (line.csv) _setmode(_fileno(stdout), _O_BINARY);
 #endif
     consoleRun.showingProgress = isatty(2);
-    if (line.csv) writeOutput(line.compare ? "Position,Length,Details\r\n" : "File A,File B,%\r\n");
+    if (line.csv)
+        writeOutput(line.compare ? "Position,Length,Details\r\n"
+                    : line.sets  ? "Set,Size,Path\r\n"
+                                 : "File A,File B,%,Set,Size\r\n");
     RunRequest& request = consoleRun.request;
     takePath(line.operands[0], request.pathA);
     if (line.compare) takePath(line.operands[1], request.pathB);

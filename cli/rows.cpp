@@ -1,5 +1,6 @@
 // The engine's host in the console companion: each row a line on standard output, its cells
 // separated by tabs and escaped so that no cell holds a tab, a line break or a control byte.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "cli/console.h"
 #include "base/csv.h"
+#include "base/text.h"
 #include "compare/run_row.h"
 
 ConsoleRun consoleRun;
@@ -75,24 +77,29 @@ namespace {
 
 bool lastRowAborted = false; // the latest row began with "Aborted"
 
+constexpr uint32_t MostCells = 5;
+
 // One row as a CSV record: the cells escaped as on the terminal, but with their tabs and line
 // breaks kept, since CSV's quotes carry those.
-std::string csvRecord(const char* const (&cells)[3]) {
+std::string csvRecord(const char* const* cells, uint32_t count) {
     std::string record;
-    for (uint32_t place = 0; place < 3; ++place) {
+    for (uint32_t place = 0; place < count; ++place) {
         std::string cell =
             escapedCell(cells[place], place == 2 ? consoleRun.thirdCell : NameCell, true);
         size_t at = record.size();
         record.resize(at + csvCellLength(cell.c_str()));
         writeCsvCell(cell.c_str(), record.data() + at);
-        record += place == 2 ? CsvLineEnd : ",";
+        record += place + 1 == count ? CsvLineEnd : ",";
     }
     return record;
 }
 
-std::string tabbedLine(const char* const (&cells)[3]) {
-    return escapedCell(cells[0], NameCell, false) + '\t' + escapedCell(cells[1], NameCell, false) +
-           '\t' + escapedCell(cells[2], consoleRun.thirdCell, false) + '\n';
+std::string tabbedLine(const char* const* cells, uint32_t count) {
+    std::string line;
+    for (uint32_t place = 0; place < count; ++place)
+        line += escapedCell(cells[place], place == 2 ? consoleRun.thirdCell : NameCell, false) +
+                (place + 1 == count ? '\n' : '\t');
+    return line;
 }
 
 // The first failure of standard output is kept with its reason; the run then stops, since its
@@ -125,14 +132,90 @@ namespace {
 
 void clearRows(const RunRequest&) {}
 
-bool writeRow(uint32_t, const char* first, const char* second, const char* third) {
+void printCells(const char* const* cells, uint32_t count) {
     std::lock_guard<std::mutex> hold(consoleRun.terminal);
     wipeProgressLine();
-    const char* const cells[3] = {first, second, third};
-    writeOutput(consoleRun.csv ? csvRecord(cells) : tabbedLine(cells));
+    writeOutput(consoleRun.csv ? csvRecord(cells, count) : tabbedLine(cells, count));
     if (consoleRun.showingProgress) flushOutput(); // rows and progress share the terminal
+}
+
+// With --sets a row that is not a twin row is a file that could not be compared (its reason goes
+// to standard error, so that no failure is lost) or the closing row, which prints nothing.
+void reportUncompared(const char* path, const char* reason) {
+    std::lock_guard<std::mutex> hold(consoleRun.terminal);
+    wipeProgressLine();
+    std::fprintf(stderr, "pairmark-cli: %s: %s\n", escapedCell(path, NameCell, false).c_str(),
+                 escapedCell(reason, NameCell, false).c_str());
+}
+
+bool isClosing(const char* first) {
+    return first && (std::strcmp(first, "End") == 0 || std::strcmp(first, "Aborted") == 0);
+}
+
+void keepInSet(const TwinRow& row) {
+    auto& sets = consoleRun.copySets;
+    auto set = std::find_if(sets.begin(), sets.end(),
+                            [&](const PrintedSet& kept) { return kept.number == row.copySet; });
+    if (set == sets.end()) set = sets.insert(sets.end(), {row.copySet, row.sizeA, {}});
+    for (const char* path : {row.fileA, row.fileB})
+        if (std::find(set->paths.begin(), set->paths.end(), path) == set->paths.end())
+            set->paths.push_back(path);
+}
+
+// The sets, largest files first (sets of one size in the order the rows named them), one path a
+// line and a blank line between sets, as fdupes prints them; as CSV, a record per path.
+void printSets() {
+    std::lock_guard<std::mutex> hold(consoleRun.terminal);
+    wipeProgressLine();
+    auto& sets = consoleRun.copySets;
+    std::stable_sort(sets.begin(), sets.end(),
+                     [](const PrintedSet& a, const PrintedSet& b) { return a.size > b.size; });
+    bool first = true;
+    for (const PrintedSet& set : sets) {
+        if (!consoleRun.csv && !first) writeOutput("\n");
+        first = false;
+        char number[24], size[24];
+        formatDecimal(set.number, number);
+        formatDecimal(set.size, size);
+        for (const std::string& path : set.paths) {
+            const char* const cells[3] = {number, size, path.c_str()};
+            writeOutput(consoleRun.csv ? csvRecord(cells, 3)
+                                       : escapedCell(path.c_str(), NameCell, false) + '\n');
+        }
+    }
+}
+
+// A failed write has stopped the run already, with its reason kept, so every row is taken.
+bool writeRow(uint32_t, const char* first, const char* second, const char* third) {
     lastRowAborted = first && std::strcmp(first, "Aborted") == 0;
-    return true; // a failed write has stopped the run already, with its reason kept
+    if (consoleRun.sets) {
+        if (!isClosing(first)) reportUncompared(first, second);
+        return true;
+    }
+    const char* const cells[MostCells] = {first, second, third, nullptr, nullptr};
+    printCells(cells, consoleRun.columns);
+    return true;
+}
+
+// Sizes in bytes, one figure for two files of one size.
+bool writeTwinRow(uint32_t, const TwinRow& row) {
+    lastRowAborted = false;
+    if (consoleRun.sets) {
+        keepInSet(row);
+        return true;
+    }
+    char percent[12], copySet[12] = "", sizes[48];
+    formatDecimal(row.percent, percent);
+    if (row.copySet) formatDecimal(row.copySet, copySet);
+    formatDecimal(row.sizeA, sizes);
+    if (row.sizeB != row.sizeA) {
+        char sizeB[24];
+        formatDecimal(row.sizeB, sizeB);
+        appendText(appendText(sizes, " / "), sizeB);
+    }
+    const char* const cells[MostCells] = {row.fileA, row.fileB, percent, copySet, sizes};
+    printCells(cells, MostCells);
+    return true;
 }
 
 bool writeRunRow(uint32_t index, const RunRow& row) {
@@ -149,6 +232,7 @@ void reportNotEnoughMemory() {
 
 // The closing row is the last row before this call; the run state still holds how it ended.
 void finishRows() {
+    if (consoleRun.sets) printSets();
     flushOutput();
     consoleRun.ended = true;
     consoleRun.aborted = lastRowAborted;
@@ -157,5 +241,5 @@ void finishRows() {
 
 } // namespace
 
-const RunHost consoleHost = {refreshControls,       clearRows, writeRow, writeRunRow,
+const RunHost consoleHost = {refreshControls,       clearRows, writeRow, writeRunRow, writeTwinRow,
                              reportNotEnoughMemory, finishRows};

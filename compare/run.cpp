@@ -27,6 +27,10 @@ void writeRunRow(const Run& run, uint32_t index, const RunRow& row) {
     if (!run.host->writeRunRow(index, row)) requestStop(*run.control);
 }
 
+void writeTwinRow(const Run& run, uint32_t index, const TwinRow& row) {
+    if (!run.host->writeTwinRow(index, row)) requestStop(*run.control);
+}
+
 void endRun(const Run& run) {
     // The request is forgotten before Idle shows: from Idle on, the user may start the next run
     // and press Abort at once, and forgetting the request after that would lose the press.

@@ -85,6 +85,18 @@ struct RunRow {
     uint8_t firstB[RunDetailLimit]; // and in File B
 };
 
+// A twin row as the folder search finds it, handed over with the sizes the search took from the
+// opened files, so that each host shows them in its own form (the window in a few digits and a
+// unit, the console companion and the saved text in bytes).
+struct TwinRow {
+    const char* fileA;
+    const char* fileB;
+    uint32_t percent; // in common, at or above the threshold
+    uint32_t copySet; // the set of identical files both belong to, from 1; 0 for near twins
+    uint64_t sizeA;   // bytes of File A
+    uint64_t sizeB;   // and of File B
+};
+
 // Where a run's rows and news go. The run calls them on its own thread, in this order:
 // refreshControls, clearRows, rows, finishRows, refreshControls once the state is Idle.
 struct RunHost {
@@ -97,6 +109,8 @@ struct RunHost {
     bool (*writeRow)(uint32_t index, const char* first, const char* second, const char* third);
     // Row `index`, a run of differing bytes; false as for writeRow.
     bool (*writeRunRow)(uint32_t index, const RunRow& row);
+    // Row `index`, a pair of twins; false as for writeRow.
+    bool (*writeTwinRow)(uint32_t index, const TwinRow& row);
     // The run's own memory could not be had: it ends without its rows.
     void (*reportNotEnoughMemory)();
     // Every row is written; the host hands over any it held back.
@@ -113,5 +127,6 @@ struct Run {
 void writeRow(const Run& run, uint32_t index, const char* first, const char* second,
               const char* third);
 void writeRunRow(const Run& run, uint32_t index, const RunRow& row);
+void writeTwinRow(const Run& run, uint32_t index, const TwinRow& row);
 // The last steps of every run, in this order: the stop request forgotten, Idle, the host told.
 void endRun(const Run& run);

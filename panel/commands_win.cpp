@@ -3,6 +3,7 @@
 #include "panel/panel_win.h"
 
 #include "about/about_win.h"
+#include "app/folder_options_win.h"
 #include "app/frame_win.h"
 #include "app/path_entry_win.h"
 #include "app/state.h"
@@ -69,9 +70,9 @@ void startRun(HWND window) {
         beginRun(window, compareFiles);
         return;
     }
+    if (!takeFolderOptions(window)) return; // a wrong threshold leaves the rows as they are
     emptyResultRows(app.compareMode);
     dropKeptView(); // a new search replaces the one Back would show
-    app.request.threshold = DefaultThreshold;
     beginRun(window, searchFolder);
 }
 

@@ -110,18 +110,31 @@ void openFile(int row, int side) {
     openInShell(path, nullptr);
 }
 
+bool anySet() {
+    uint32_t rows = shownRows(resultRows);
+    for (uint32_t row = 0; row < rows; ++row)
+        if (storedCopySet(resultRows, row)) return true;
+    return false;
+}
+
+// Row -1: every row.
+void setRowState(int row, UINT mask, UINT value) {
+    LVITEMA state = {};
+    state.stateMask = mask;
+    state.state = value;
+    SendMessageA(resultList, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&state));
+}
+
 void addItem(HMENU menu, UINT command, const char* text, bool enabled) {
     AppendMenuA(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), command, text);
 }
 
 } // namespace
 
-// A twin row names two files and their percentage; the closing row and a file's own row do not.
+// A twin row names two files; the closing row and a file's own row do not.
 bool isTwinRow(int row) {
-    if (row < 0 || uint32_t(row) >= shownRows(resultRows) || !folderMode()) return false;
-    char percent[TextSize];
-    rowCell(resultRows, storedRowAt(uint32_t(row)), 2, percent);
-    return percent[0] != '\0';
+    return row >= 0 && uint32_t(row) < shownRows(resultRows) && folderMode() &&
+           storedTwin(resultRows, storedRowAt(uint32_t(row)));
 }
 
 HMENU makeRowMenu() {
@@ -146,6 +159,9 @@ HMENU makeRowMenu() {
     addItem(menu, OpenFileBCommand, "O&pen File B", paths);
     if (folderMode())
         addItem(menu, ComparePairCommand, "Co&mpare these two\tEnter", idle && isTwinRow(row));
+    if (folderMode())
+        addItem(menu, SelectCopiesCommand, "Select e&xtra copies (each set keeps File A)\tCtrl+D",
+                idle && anySet());
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     addItem(menu, SaveResultsCommand, "&Save results...\tCtrl+S", idle);
     return menu;
@@ -185,6 +201,7 @@ void runRowCommand(HWND mainWindow, UINT command) {
     case SelectAllCommand: return selectAll();
     case BackCommand: return void(stepBack(mainWindow));
     case ShowBytesCommand: return isRunRow(row) ? void(showRunBytes(mainWindow, row)) : void();
+    case SelectCopiesCommand: selectExtraCopies(mainWindow); return;
     default: return;
     }
 }
@@ -204,8 +221,37 @@ bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key) {
     }
 }
 
+bool selectExtraCopies(HWND mainWindow) {
+    if (!folderMode() || !rowsWhole()) return false;
+    uint32_t rows = shownRows(resultRows);
+    // Per set, its first listed file: File A of its first row as written, which the search
+    // pairs with every other copy. Texts are kept once, so one file's cells share one place.
+    auto* kept = static_cast<const char**>(std::calloc(size_t(rows) + 1, sizeof(const char*)));
+    if (!kept) {
+        MessageBoxA(mainWindow, NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    for (uint32_t row = 0; row < rows; ++row) {
+        uint32_t set = storedCopySet(resultRows, row);
+        if (set && set <= rows && !kept[set]) kept[set] = storedText(resultRows, row, 0);
+    }
+    setRowState(-1, LVIS_SELECTED, 0);
+    int first = -1;
+    for (uint32_t shown = 0; shown < rows; ++shown) {
+        uint32_t row = storedRowAt(shown), set = storedCopySet(resultRows, row);
+        if (!set || set > rows || storedText(resultRows, row, 0) != kept[set]) continue;
+        if (first < 0) first = int(shown);
+        setRowState(int(shown), LVIS_SELECTED, LVIS_SELECTED);
+    }
+    std::free(kept);
+    if (first < 0) return false;
+    setRowState(first, LVIS_FOCUSED, LVIS_FOCUSED);
+    SendMessageA(resultList, LVM_ENSUREVISIBLE, first, FALSE);
+    return true;
+}
+
 void orderByColumn(int column) {
-    if (!rowsWhole() || column < 0 || column > 2) return;
+    if (!rowsWhole() || column < 0 || column >= rowColumns(resultRows.shape)) return;
     RowOrder by;
     bool reversed = false;
     if (folderMode()) {

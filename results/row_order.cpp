@@ -44,6 +44,14 @@ int64_t compareRows(const RowStore& store, RowOrder by, uint32_t a, uint32_t b) 
         return lengthA == lengthB ? 0 : lengthA > lengthB ? -1 : 1;
     }
     case ByPercent: return int64_t(percentOf(store, b)) - int64_t(percentOf(store, a));
+    case BySet: { // rows in no set (0) after every set
+        uint32_t setA = storedCopySet(store, a) - 1, setB = storedCopySet(store, b) - 1;
+        return setA == setB ? 0 : setA < setB ? -1 : 1;
+    }
+    case BySize:
+        return storedSize(store, a) == storedSize(store, b)  ? 0
+               : storedSize(store, a) > storedSize(store, b) ? -1
+                                                             : 1;
     case ByFileA:
     case ByFileB: {
         int first = by == ByFileA ? 0 : 1;

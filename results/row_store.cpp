@@ -7,12 +7,21 @@
 #include <cstring>
 
 #include "compare/run_row.h"
+#include "base/size_text.h"
 #include "base/text.h"
 
 namespace {
 
-constexpr uint32_t TextRowBytes = 3 * sizeof(uint32_t); // the places of the three texts
 constexpr uint32_t FirstIndexSlots = 1024;
+constexpr uint64_t NoSize = UINT64_MAX; // a row of texts has no sizes
+
+// A folder search's row: the places of its three texts, then what a twin row adds.
+struct TwinRecord {
+    uint32_t places[3];
+    uint32_t copySet;
+    uint64_t sizeA, sizeB;
+};
+constexpr uint32_t TextRowBytes = 3 * sizeof(uint32_t);
 
 // A run's record holds a row of texts when its length is 0 (a run is never empty): the places
 // of the three texts then stand in its first bytes.
@@ -129,6 +138,8 @@ bool holdTextRow(RowStore& store, const char* first, const char* second, const c
     holdText(store.held, 0, first);
     holdText(store.held, 1, second);
     holdText(store.held, 2, third);
+    holdText(store.held, 3, nullptr);
+    holdText(store.held, 4, nullptr);
     return false;
 }
 
@@ -143,9 +154,36 @@ void runCell(const RunRow& run, int column, char* text) {
 }
 
 void textCell(const RowStore& store, const uint8_t* places, int column, char* text) {
-    uint32_t place;
-    std::memcpy(&place, places + column * sizeof(uint32_t), sizeof place);
+    uint32_t place = NoText;
+    if (column < 3) std::memcpy(&place, places + column * sizeof(uint32_t), sizeof place);
     copyText(place == NoText ? "" : textAt(store, place), text);
+}
+
+void sizeText(uint64_t size, CellForm form, char* text) {
+    if (form == ExactCell)
+        formatDecimal(size, text);
+    else
+        formatSize(size, text);
+}
+
+void twinCell(const RowStore& store, const TwinRecord& twin, int column, CellForm form,
+              char* text) {
+    if (column < 3)
+        return textCell(store, reinterpret_cast<const uint8_t*>(twin.places), column, text);
+    text[0] = '\0';
+    if (column == 3 && twin.copySet) return formatDecimal(twin.copySet, text);
+    if (column != 4 || twin.sizeA == NoSize) return;
+    sizeText(twin.sizeA, form, text);
+    if (twin.sizeB == twin.sizeA) return;
+    char second[SizeTextSize];
+    sizeText(twin.sizeB, form, second);
+    appendText(appendText(text, " / "), second);
+}
+
+TwinRecord twinAt(const RowStore& store, uint32_t row) {
+    TwinRecord twin;
+    std::memcpy(&twin, recordOf(store, row), sizeof twin);
+    return twin;
 }
 
 } // namespace
@@ -166,7 +204,7 @@ void emptyStore(RowStore& store, RowShape shape, size_t bound) {
     store.indexCapacity = store.indexUsed = store.textsUsed = 0;
     store.count.store(0, std::memory_order_release);
     store.shape = shape;
-    store.rowBytes = shape == RunRows ? sizeof(RunRow) : TextRowBytes;
+    store.rowBytes = shape == RunRows ? sizeof(RunRow) : sizeof(TwinRecord);
     store.rowsPerBlock = uint32_t(RowBlockBytes / store.rowBytes);
     store.bytesLeft = bound;
     store.full = store.heldShown = false;
@@ -184,8 +222,31 @@ bool storeTextRow(RowStore& store, const char* first, const char* second, const 
         std::memcpy(texts.firstA, places, sizeof places);
         std::memcpy(record, &texts, sizeof texts);
     } else {
-        std::memcpy(record, places, sizeof places);
+        TwinRecord texts = {{places[0], places[1], places[2]}, 0, NoSize, NoSize};
+        std::memcpy(record, &texts, sizeof texts);
     }
+    publish(store);
+    return true;
+}
+
+bool storeTwinRow(RowStore& store, const TwinRow& twin) {
+    char percent[12];
+    formatDecimal(twin.percent, percent);
+    if (store.shape != TextRows) return storeTextRow(store, twin.fileA, twin.fileB, percent);
+    uint32_t places[3];
+    uint8_t* record = nullptr;
+    if (!store.full && keepText(store, twin.fileA, &places[0]) &&
+        keepText(store, twin.fileB, &places[1]) && keepText(store, percent, &places[2]))
+        record = nextRecord(store);
+    if (!record) {
+        holdTextRow(store, twin.fileA, twin.fileB, percent);
+        TwinRecord shown = {{NoText, NoText, NoText}, twin.copySet, twin.sizeA, twin.sizeB};
+        twinCell(store, shown, 3, ShownCell, store.held.cells[3]);
+        twinCell(store, shown, 4, ShownCell, store.held.cells[4]);
+        return false;
+    }
+    TwinRecord kept = {{places[0], places[1], places[2]}, twin.copySet, twin.sizeA, twin.sizeB};
+    std::memcpy(record, &kept, sizeof kept);
     publish(store);
     return true;
 }
@@ -207,13 +268,17 @@ uint32_t shownRows(const RowStore& store) {
     return store.count.load(std::memory_order_acquire) + (store.full && store.heldShown);
 }
 
-void rowCell(const RowStore& store, uint32_t row, int column, char* text) {
+int rowColumns(RowShape shape) {
+    return shape == RunRows ? RunColumns : TwinColumns;
+}
+
+void rowCell(const RowStore& store, uint32_t row, int column, char* text, CellForm form) {
     if (row >= store.count.load(std::memory_order_acquire)) {
         if (store.held.isRun) return runCell(store.held.run, column, text);
         return copyText(store.held.cells[column], text);
     }
+    if (store.shape == TextRows) return twinCell(store, twinAt(store, row), column, form, text);
     const uint8_t* record = recordOf(store, row);
-    if (store.shape == TextRows) return textCell(store, record, column, text);
     RunRow run;
     std::memcpy(&run, record, sizeof run);
     if (run.length == 0) return textCell(store, run.firstA, column, text);
@@ -230,6 +295,22 @@ const char* storedText(const RowStore& store, uint32_t row, int column) {
                 sizeof place);
     if (store.shape == RunRows && storedRunLength(store, row) != 0) return "";
     return place == NoText ? "" : textAt(store, place);
+}
+
+uint32_t storedCopySet(const RowStore& store, uint32_t row) {
+    if (store.shape != TextRows || row >= store.count.load(std::memory_order_acquire)) return 0;
+    return twinAt(store, row).copySet;
+}
+
+bool storedTwin(const RowStore& store, uint32_t row) {
+    if (store.shape != TextRows || row >= store.count.load(std::memory_order_acquire)) return false;
+    return twinAt(store, row).sizeA != NoSize;
+}
+
+uint64_t storedSize(const RowStore& store, uint32_t row) {
+    if (store.shape != TextRows || row >= store.count.load(std::memory_order_acquire)) return 0;
+    TwinRecord twin = twinAt(store, row);
+    return twin.sizeA == NoSize ? 0 : std::max(twin.sizeA, twin.sizeB);
 }
 
 uint64_t storedRunLength(const RowStore& store, uint32_t row) {

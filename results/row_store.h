@@ -1,6 +1,7 @@
 // The result rows of a run, kept compactly in the program so that a list asks for the cells of the
 // rows it shows: a File-mode run's rows as 56-byte records (position, length, first bytes), the
-// folder search's rows as three references into one store of texts, each text kept once.
+// folder search's rows as 32-byte records (three references into one store of texts, each text
+// kept once, the set of identical files and the two sizes).
 //
 // One thread writes (the worker) while another reads (the interface thread): a row is written
 // whole before the count that shows it grows, and blocks are never moved, so a reader that goes
@@ -18,8 +19,16 @@
 // What the rows of one run hold.
 enum RowShape : uint32_t {
     RunRows = 0,  // File mode: runs of differing bytes, and rows of texts
-    TextRows = 1, // the folder modes: rows of texts only
+    TextRows = 1, // the folder modes: twin rows and rows of texts
 };
+
+// The cells a row of each shape has: Position, Length and Details; or File A, File B, %, Set and
+// Size.
+constexpr int RunColumns = 3, TwinColumns = 5;
+int rowColumns(RowShape shape);
+// How a Size cell is written: in a few digits and a unit for the list, in bytes for the text
+// that is copied or saved. Two files of different sizes show both, "1.4 MB / 1.5 MB".
+enum CellForm { ShownCell, ExactCell };
 
 constexpr uint32_t NoText = 0xFFFFFFFF; // an empty cell
 constexpr size_t RowBlockBytes = 1 << 20;
@@ -32,7 +41,7 @@ constexpr uint32_t TextBlocks = 1 << 16; // texts are found by 32-bit places
 struct HeldRow {
     bool isRun;
     RunRow run;
-    char cells[3][TextSize];
+    char cells[TwinColumns][TextSize]; // as shown
 };
 
 struct RowStore {
@@ -62,15 +71,25 @@ void swapStores(RowStore& one, RowStore& other);
 // later row is held in its turn.
 bool storeTextRow(RowStore& store, const char* first, const char* second, const char* third);
 bool storeRunRow(RowStore& store, const RunRow& run);
+// A twin row, in a TextRows store.
+bool storeTwinRow(RowStore& store, const TwinRow& twin);
 // Rows to show: those stored, and the held row once heldShown is set.
 uint32_t shownRows(const RowStore& store);
-// The text of cell `column` (0 to 2) of row `row` (below shownRows) into `text` (TextSize bytes).
-void rowCell(const RowStore& store, uint32_t row, int column, char* text);
+// The text of cell `column` (below rowColumns) of row `row` (below shownRows) into `text`
+// (TextSize bytes).
+void rowCell(const RowStore& store, uint32_t row, int column, char* text,
+             CellForm form = ShownCell);
 
 // What ordering the rows looks at, without making cells: the text of a cell of a stored row of
 // texts ("" for an empty cell or a run), and the length of a stored run (0 for a row of texts).
 const char* storedText(const RowStore& store, uint32_t row, int column);
 uint64_t storedRunLength(const RowStore& store, uint32_t row);
+// The set of identical files of a stored twin row (0 for none, and for every other row), and the
+// larger of its two sizes (0 for a row without sizes).
+uint32_t storedCopySet(const RowStore& store, uint32_t row);
+// Whether a stored row is a twin row (written by storeTwinRow).
+bool storedTwin(const RowStore& store, uint32_t row);
+uint64_t storedSize(const RowStore& store, uint32_t row);
 
 // The columns a header click orders by, and how.
 enum RowOrder : int {
@@ -78,7 +97,9 @@ enum RowOrder : int {
     ByFileA = 0,    // the folder modes: File A, then File B, A to Z
     ByFileB = 1,    // File B, then File A
     ByPercent = 2,  // the percentage, highest first
-    ByLength = 3,   // File mode: the run's length, longest first
+    BySet = 3,      // the set of identical files, first set first; rows in no set after them
+    BySize = 4,     // the larger file's size, largest first
+    ByLength = 5,   // File mode: the run's length, longest first
 };
 // Fills `order` with the places of the `count` rows shown, ordered by `by` (reversed when asked);
 // rows that tie keep the order they were listed in. A File-mode run's "Start" row stays first

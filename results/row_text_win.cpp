@@ -60,22 +60,25 @@ bool openSink(TextSink& sink, TextForm form, HANDLE file) {
 }
 
 void putHeader(TextSink& sink) {
-    for (int column = 0; column < 3; ++column) {
+    const int columns = rowColumns(resultRows.shape);
+    for (int column = 0; column < columns; ++column) {
         char title[64] = {};
         LVCOLUMNA record = {};
         record.mask = LVCF_TEXT;
         record.pszText = title;
         record.cchTextMax = sizeof title;
         SendMessageA(resultList, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&record));
-        putCell(sink, title, column == 2);
+        putCell(sink, title, column + 1 == columns);
     }
 }
 
+// Sizes in bytes: the text is for reading by programs as much as by people.
 void putRow(TextSink& sink, uint32_t shown) {
-    for (int column = 0; column < 3; ++column) {
+    const int columns = rowColumns(resultRows.shape);
+    for (int column = 0; column < columns; ++column) {
         char cell[TextSize];
-        rowCell(resultRows, storedRowAt(shown), column, cell);
-        putCell(sink, cell, column == 2);
+        rowCell(resultRows, storedRowAt(shown), column, cell, ExactCell);
+        putCell(sink, cell, column + 1 == columns);
     }
 }
 

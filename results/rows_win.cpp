@@ -216,7 +216,7 @@ bool orderShownRows(RowOrder by, bool reversed) {
 
 void showOrderArrows(int orderedColumn, bool up) {
     HWND header = reinterpret_cast<HWND>(SendMessageA(resultList, LVM_GETHEADER, 0, 0));
-    for (int column = 0; column < 3; ++column) {
+    for (int column = 0; column < TwinColumns; ++column) {
         HDITEMA item = {};
         item.mask = HDI_FORMAT;
         SendMessageA(header, HDM_GETITEMA, column, reinterpret_cast<LPARAM>(&item));
@@ -227,7 +227,7 @@ void showOrderArrows(int orderedColumn, bool up) {
 }
 
 void showOrderOf(RowOrder by, bool reversed) {
-    bool highestFirst = by == ByPercent || by == ByLength;
+    bool highestFirst = by == ByPercent || by == ByLength || by == BySize;
     // File mode's length order stands on the Length column.
     int column = by == FileOrder ? -1 : by == ByLength ? 1 : int(by);
     showOrderArrows(column, highestFirst == reversed);
@@ -259,7 +259,7 @@ LRESULT giveRowCell(NMLVDISPINFOA* request) {
     LVITEMA& item = request->item;
     if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return 0;
     if (item.iItem < 0 || uint32_t(item.iItem) >= shownRows(resultRows) || item.iSubItem < 0 ||
-        item.iSubItem > 2) {
+        item.iSubItem >= rowColumns(resultRows.shape)) {
         item.pszText[0] = '\0';
         return 0;
     }
@@ -283,6 +283,10 @@ bool listWriteRow(uint32_t, const char* first, const char* second, const char* t
 
 bool listWriteRunRow(uint32_t, const RunRow& row) {
     return storeRunRow(resultRows, row);
+}
+
+bool listWriteTwinRow(uint32_t, const TwinRow& row) {
+    return storeTwinRow(resultRows, row);
 }
 
 void listFinishRows() {

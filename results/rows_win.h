@@ -86,5 +86,6 @@ LRESULT giveRowCell(NMLVDISPINFOA* request);
 void listClearRows(const RunRequest& request);
 bool listWriteRow(uint32_t index, const char* first, const char* second, const char* third);
 bool listWriteRunRow(uint32_t index, const RunRow& row);
+bool listWriteTwinRow(uint32_t index, const TwinRow& row);
 void listReportNotEnoughMemory();
 void listFinishRows();

@@ -10,6 +10,7 @@
 
 #include "compare/engine.h"
 #include "base/text.h"
+#include "twins/copy_sets.h"
 #include "twins/search.h"
 #include "twins/twins.h"
 
@@ -17,6 +18,8 @@ namespace {
 
 constexpr uint32_t ReadingShare = 50;  // of the progress strip, for the read of the folder
 constexpr uint32_t AheadPerWorker = 4; // outer files judged ahead of the rows, per worker
+
+CopySets copies; // the sets of identical files the rows have named so far; one search at a time
 
 // One outer file's twins, kept from its judging until its rows are written.
 struct Judged {
@@ -73,6 +76,17 @@ void judgeOuter(Walk& walk, uint32_t worker, uint32_t place) {
     }
 }
 
+// The twin row of the pair at places `place` and `other` (walk.rowA and walk.rowB name them),
+// with their sizes and, for identical files, their set.
+void writeTwinOf(Walk& walk, uint32_t place, uint32_t other, uint32_t percent) {
+    const TwinFolder& twins = *walk.twins;
+    TwinRow row = {
+        walk.rowA, walk.rowB, percent, 0, twins.files[place].size, twins.files[other].size};
+    if (identicalPair(percent, row.sizeA, row.sizeB))
+        row.copySet = joinCopies(copies, place, other, row.sizeA);
+    writeTwinRow(*walk.run, walk.twinCount++, row);
+}
+
 // Writes one outer file's rows; false when they end the search. A stop that came while its
 // pairs were judged ends it after them; a stop as a row is written, at once.
 bool writeOuter(Walk& walk, uint32_t place) {
@@ -81,8 +95,9 @@ bool writeOuter(Walk& walk, uint32_t place) {
     copyText(nameOf(twins, place), twins.control->currentName);
     joinTexts(walk.rowA, walk.prefix, nameOf(twins, place));
     for (uint32_t twin = 0; twin < judged.twins; ++twin) {
-        joinTexts(walk.rowB, walk.prefix, nameOf(twins, judged.found[2 * twin]));
-        writeTwinRow(*walk.run, walk.twinCount++, walk.rowA, walk.rowB, judged.found[2 * twin + 1]);
+        uint32_t other = judged.found[2 * twin];
+        joinTexts(walk.rowB, walk.prefix, nameOf(twins, other));
+        writeTwinOf(walk, place, other, judged.found[2 * twin + 1]);
         if (!judged.cut && stopAsked(twins)) return false;
     }
     twins.control->filesDone = place + 1;
@@ -241,6 +256,7 @@ ListingOutcome searchListed(const Run& run, TwinFolder& twins, const SearchLimit
     if (!joinTexts(prefix, request.pathA, PathSeparator)) return NotListed;
     ListingOutcome listed = listFolder(request.pathA, request.subfolders, twins);
     if (listed != Listed) return listed;
+    if (!startCopySets(copies, twins.count)) return NoMemory;
     uint64_t indexBytes = 0;
     if (!readFolder(twins, prefix, limits, pool, limits.memoryBound / 2, ReadingShare, lead.bufferA,
                     &indexBytes) ||
@@ -262,24 +278,18 @@ void writeNoMemoryRow(const Run& run, uint32_t index) {
 
 } // namespace
 
-void writeTwinRow(const Run& run, uint32_t index, const char* pathA, const char* pathB,
-                  uint32_t percent) {
-    char digits[12];
-    formatDecimal(percent, digits);
-    writeRow(run, index, pathA, pathB, digits);
-}
-
 void writeUncomparedRow(const Run& run, uint32_t index, const char* path, const char* reason) {
     writeRow(run, index, path, reason, nullptr);
 }
 
 // A folder that cannot be listed must not read like a folder without twins.
-void writeSearchClosingRow(const Run& run, uint32_t index, uint32_t twinCount, bool listed) {
+void writeSearchClosingRow(const Run& run, uint32_t index, uint32_t twinCount, bool listed,
+                           const char* copiesFound) {
     char found[TextSize];
     formatDecimal(twinCount, found);
     appendText(found, " twins found");
     writeRow(run, index, run.control->stopRequested ? "Aborted" : "End",
-             listed ? found : "Error listing folder", nullptr);
+             listed ? found : "Error listing folder", listed ? copiesFound : nullptr);
 }
 
 SearchLimits machineSearchLimits() {
@@ -308,12 +318,15 @@ uint32_t searchFolderWith(const Run& run, const SearchLimits& limits) {
     stopWorkers(pool);
     releaseTwinFolder(twins);
     releaseReader(lead);
+    char copiesFound[TextSize];
+    describeCopies(copies, copiesFound);
+    releaseCopySets(copies);
     if (listed == NoMemory) {
         run.host->reportNotEnoughMemory();
         writeNoMemoryRow(run, twinCount + run.control->uncompared);
     } else {
-        writeSearchClosingRow(run, twinCount + run.control->uncompared, twinCount,
-                              listed == Listed);
+        writeSearchClosingRow(run, twinCount + run.control->uncompared, twinCount, listed == Listed,
+                              copiesFound);
     }
     run.host->finishRows();
     endRun(run);

@@ -19,10 +19,10 @@ SearchLimits machineSearchLimits();
 uint32_t searchFolder(const Run& run);
 uint32_t searchFolderWith(const Run& run, const SearchLimits& limits);
 
-// The search's rows: a twin row, a row for a file that could not be compared (its path, or its
-// name when the path does not fit, and the reason), and the closing row at `index`, after every
-// other row.
-void writeTwinRow(const Run& run, uint32_t index, const char* pathA, const char* pathB,
-                  uint32_t percent);
+// The search's rows besides the twins (writeTwinRow): a row for a file that could not be
+// compared (its path, or its name when the path does not fit, and the reason), and the closing
+// row at `index`, after every other row, with the count and, in its third cell, the figures of
+// the sets of identical files (describeCopies; "" when there are none).
 void writeUncomparedRow(const Run& run, uint32_t index, const char* path, const char* reason);
-void writeSearchClosingRow(const Run& run, uint32_t index, uint32_t twinCount, bool listed);
+void writeSearchClosingRow(const Run& run, uint32_t index, uint32_t twinCount, bool listed,
+                           const char* copiesFound);

@@ -147,7 +147,13 @@ void reportNotEnoughMemory() {
 }
 void finishRows() {}
 
-const RunHost host = {refreshControls,       clearRows, writeRow, writeRunRow,
+// File mode writes no twin rows.
+bool writeTwinRow(uint32_t, const TwinRow&) {
+    fail("a twin row in File mode");
+    return false;
+}
+
+const RunHost host = {refreshControls,       clearRows, writeRow, writeRunRow, writeTwinRow,
                       reportNotEnoughMemory, finishRows};
 
 // Sets the state as the Start command sets it, and compares "A" with "B".

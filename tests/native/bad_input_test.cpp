@@ -138,8 +138,8 @@ void makeSparse(const std::string& path, uint64_t size) {
 RecordedRow closingRow(uint32_t index, const std::string& outcome) {
     return {index, "End", "", outcome};
 }
-RecordedRow searchClosingRow(uint32_t twins) {
-    return {twins, "End", std::to_string(twins) + " twins found", ""};
+RecordedRow searchClosingRow(uint32_t twins, const std::string& copies = "") {
+    return {twins, "End", std::to_string(twins) + " twins found", copies};
 }
 
 class BadInput : public testing::Test {
@@ -304,8 +304,11 @@ TEST_F(BadInput, AFileOf4GiBIsCountedButNeverATwin) {
         if (name != "huge") pair.push_back(folder / name);
     for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
         leavesEverythingAlone([&] { runSearch(mode, folder.path); });
-        EXPECT_EQ(recorder.rows,
-                  (std::vector<RecordedRow>{{0, pair[0], pair[1], "100"}, searchClosingRow(1)}));
+        EXPECT_EQ(
+            recorder.rows,
+            (std::vector<RecordedRow>{
+                {0, pair[0], pair[1], "100"},
+                searchClosingRow(1, "2 files in 1 set of copies; 10 bytes in extra copies")}));
     }
 }
 
@@ -367,7 +370,8 @@ TEST_F(BadInput, AFileThatStopsOpeningPartWayHasItsRow) {
         EXPECT_EQ(paired, (std::set<std::string>{folder / "a", folder / "copy"}));
         EXPECT_EQ(rows[twins], (RecordedRow{twins, folder / "near", "Error opening file", ""}));
         EXPECT_EQ(rows.back(),
-                  (RecordedRow{twins + 1, "End", std::to_string(twins) + " twins found", ""}));
+                  (RecordedRow{twins + 1, "End", std::to_string(twins) + " twins found",
+                               "2 files in 1 set of copies; 300 KB in extra copies"}));
         EXPECT_EQ(testControl.uncompared, 1u);
     }
 }
@@ -419,7 +423,7 @@ TEST_F(BadInput, NamesOutsideTheWesternCodePageAreListedAndCompared) {
         for (size_t second = first + 1; second < listed.size(); ++second)
             rows.push_back(
                 {uint32_t(rows.size()), folder / listed[first], folder / listed[second], "100"});
-    rows.push_back(searchClosingRow(3));
+    rows.push_back(searchClosingRow(3, "3 files in 1 set of copies; 20 bytes in extra copies"));
     leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
     EXPECT_EQ(recorder.rows, rows);
     for (size_t twin = 0; twin + 1 < rows.size(); ++twin) // the rows name files that exist

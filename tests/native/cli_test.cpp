@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <cstdio>
 #include <cstdlib>
@@ -125,8 +126,8 @@ TEST_F(CompanionTest, TroubleGivesStatus2AndOneLineOfReason) {
          "End\t\tError opening files A and B\n",
          files / "missing, " + files.path},
         {{"compare", files / "empty", files / "full"}, "End\t\tFault\n", files / "empty"},
-        {{"twins", files / "missing"}, "End\tError listing folder\t\n", files / "missing"},
-        {{"twins", "--quick", files / "full"}, "End\tError listing folder\t\n", files / "full"},
+        {{"twins", files / "missing"}, "End\tError listing folder\t\t\t\n", files / "missing"},
+        {{"twins", "--quick", files / "full"}, "End\tError listing folder\t\t\t\n", files / "full"},
         {{"compare", files / "full"}, "", "Usage"},
         {{"sort", files.path}, "", "Usage"},
     };
@@ -153,14 +154,15 @@ TEST_F(CompanionTest, FindsTwinsInAFolder) {
         if (*mode) arguments.insert(arguments.begin() + 1, mode);
         Outcome outcome = runCompanion(folder, arguments);
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.out,
-                  shown(twins[0]) + "\t" + shown(twins[1]) + "\t100\nEnd\t1 twins found\t\n");
+        EXPECT_EQ(outcome.out, shown(twins[0]) + "\t" + shown(twins[1]) +
+                                   "\t100\t1\t10\nEnd\t1 twins found\t2 files in 1 set of "
+                                   "copies; 10 bytes in extra copies\t\t\n");
         EXPECT_EQ(outcome.err, "");
     }
     std::remove((files / "two").c_str());
     Outcome outcome = runCompanion(folder, {"twins", files.path});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, "End\t0 twins found\t\n");
+    EXPECT_EQ(outcome.out, "End\t0 twins found\t\t\t\n");
 }
 
 // The cell as the file system names it: the companion doubles each backslash.
@@ -181,7 +183,8 @@ TEST_F(CompanionTest, NamesOutsideTheWesternCodePageAreListedAndOpened) {
     EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
     std::vector<std::string> rows = sortedRows(outcome.out);
     ASSERT_EQ(rows.size(), 2u) << outcome.out;
-    EXPECT_EQ(rows[1], "End\t1 twins found\t");
+    EXPECT_EQ(rows[1],
+              "End\t1 twins found\t2 files in 1 set of copies; 10 bytes in extra copies\t\t");
     std::set<std::u8string> shown;
     for (size_t at = 0, cell = 0; cell < 2; ++cell) {
         size_t tab = rows[0].find('\t', at);
@@ -206,7 +209,7 @@ TEST_F(CompanionTest, AFileOfTheFolderThatCannotBeComparedIsTrouble) {
     writeFile(deep + PathSeparator + "a", "bytes");
     Outcome outcome = runCompanion(folder, {"twins", deep});
     EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.out, name + "\tPath too long\t\nEnd\t0 twins found\t\n");
+    EXPECT_EQ(outcome.out, name + "\tPath too long\t\t\t\nEnd\t0 twins found\t\t\t\n");
     EXPECT_NE(outcome.err.find("1 file could not be compared"), std::string::npos) << outcome.err;
     EXPECT_TRUE(oneLine(outcome.err)) << outcome.err;
 }
@@ -251,13 +254,25 @@ TEST_F(CompanionTest, CsvGivesTheSameRowsQuoted) {
     EXPECT_EQ(raw.substr(raw.size() - 2), "\r\n");
 }
 
+// The cells of one line of tab-separated output.
+std::vector<std::string> cellsOf(const std::string& line) {
+    std::vector<std::string> cells(1);
+    for (char byte : line) {
+        if (byte == '\t')
+            cells.emplace_back();
+        else
+            cells.back().push_back(byte);
+    }
+    return cells;
+}
+
 // The pairs of a twins run, each as its two paths in name order.
 std::set<std::pair<std::string, std::string>> pairsOf(const std::string& out) {
     std::set<std::pair<std::string, std::string>> pairs;
     for (const std::string& row : sortedRows(out)) {
-        size_t tab = row.find('\t'), last = row.rfind('\t');
-        std::string a = row.substr(0, tab), b = row.substr(tab + 1, last - tab - 1);
-        if (a != "End") pairs.insert({std::min(a, b), std::max(a, b)});
+        std::vector<std::string> cells = cellsOf(row);
+        if (cells[0] != "End")
+            pairs.insert({std::min(cells[0], cells[1]), std::max(cells[0], cells[1])});
     }
     return pairs;
 }
@@ -295,13 +310,13 @@ TEST_F(CompanionTest, RecursiveSearchTakesSubFoldersButNoLinkToAFolder) {
     EXPECT_EQ(outcome.out.find("loop"), std::string::npos) << outcome.out;
     EXPECT_EQ(pairsOf(outcome.out), expected) << outcome.out;
     size_t rows = std::count(outcome.out.begin(), outcome.out.end(), '\n') - 1;
-    EXPECT_NE(outcome.out.find("End\t" + std::to_string(rows) + " twins found\t\n"),
+    EXPECT_NE(outcome.out.find("End\t" + std::to_string(rows) + " twins found\t"),
               std::string::npos);
 
     // Without --recursive, only the folder's own files, as before.
     outcome = runCompanion(folder, {"twins", files.path});
 #ifdef _WIN32
-    EXPECT_EQ(outcome.out, "End\t0 twins found\t\n");
+    EXPECT_EQ(outcome.out, "End\t0 twins found\t\t\t\n");
 #else
     const std::set<std::pair<std::string, std::string>> topOnly = {
         {std::min(files / "top", files / "linkfile"), std::max(files / "top", files / "linkfile")}};
@@ -335,7 +350,7 @@ TEST_F(CompanionTest, ThresholdChoosesWhichPairsAreTwins) {
         EXPECT_EQ(outcome.status, 1);
         std::vector<std::string> percents;
         for (const std::string& line : sortedRows(outcome.out))
-            if (line.rfind("End\t", 0) != 0) percents.push_back(line.substr(line.rfind('\t') + 1));
+            if (line.rfind("End\t", 0) != 0) percents.push_back(cellsOf(line)[2]);
         std::sort(percents.begin(), percents.end());
         std::vector<std::string> expected = row.percents;
         std::sort(expected.begin(), expected.end());
@@ -395,7 +410,8 @@ TEST_F(CompanionTest, NoNameByteReachesTheTerminalRaw) {
         };
         Outcome outcome = runCompanion(folder, {"twins", pair.path});
         EXPECT_EQ(outcome.out, shownName(listed[0]) + "\t" + shownName(listed[1]) +
-                                   "\t100\nEnd\t1 twins found\t\n");
+                                   "\t100\t1\t4\nEnd\t1 twins found\t2 files in 1 set of "
+                                   "copies; 4 bytes in extra copies\t\t\n");
         // The reason on standard error shows the user's path as a cell does.
         Outcome refused = runCompanion(folder, {"compare", pair / c.name, pair / "missing"});
         EXPECT_EQ(refused.err, "pairmark-cli: cannot open " + pair.path +
@@ -415,8 +431,80 @@ TEST_F(CompanionTest, CsvQuotesTabsQuotesCommasAndLineBreaksInNames) {
     };
     Outcome outcome = runCompanion(folder, {"twins", "--csv", files.path});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.out, "File A,File B,%\n" + field(listed[0]) + "," + field(listed[1]) +
-                               ",100\nEnd,1 twins found,\n");
+    EXPECT_EQ(outcome.out, "File A,File B,%,Set,Size\n" + field(listed[0]) + "," +
+                               field(listed[1]) +
+                               ",100,1,4\nEnd,1 twins found,2 files in 1 set of copies; 4 bytes "
+                               "in extra copies,,\n");
+}
+
+// Sets of identical files against groups made here by reading every file whole: three sets of
+// different sizes, a near copy that joins none, a file alone, and a sub-folder with --recursive.
+TEST_F(CompanionTest, SetsListEveryGroupOfIdenticalFilesLargestFirst) {
+    std::filesystem::create_directory(files / "sub");
+    const std::string big(3000, 'B'), middle(2000, 'M'), small(10, 's');
+    std::string near = big;
+    near[2999] = 'x'; // 99% in common with the big ones: a twin, but in no set
+    const std::vector<std::pair<std::string, std::string>> made = {
+        {"big1", big},    {"small1", small}, {"mid1", middle},      {"big2", big},
+        {"near", near},   {"small2", small}, {"sub/big3", big},     {"mid2", middle},
+        {"alone", "one"}, {"big4", big},     {"sub/small3", small},
+    };
+    for (const auto& [name, bytes] : made) writeFile(files / name, bytes);
+    for (bool recursive : {false, true}) {
+        SCOPED_TRACE(recursive ? "--recursive" : "folder only");
+        // The groups: every file, read back whole, keyed by its bytes; only groups of two or more.
+        std::map<std::string, std::set<std::string>> byBytes;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(files.path))
+            if (entry.is_regular_file() && (recursive || entry.path().parent_path() == files.path))
+                byBytes[readFile(entry.path())].insert(entry.path());
+        std::vector<std::pair<size_t, std::set<std::string>>> expected;
+        for (const auto& [bytes, paths] : byBytes)
+            if (paths.size() > 1) expected.push_back({bytes.size(), paths});
+        std::sort(expected.begin(), expected.end(),
+                  [](const auto& a, const auto& b) { return a.first > b.first; });
+
+        std::vector<std::string> arguments = {"twins", "--sets", files.path};
+        if (recursive) arguments.insert(arguments.begin() + 2, "--recursive");
+        Outcome outcome = runCompanion(folder, arguments);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(outcome.err, "");
+        std::vector<std::pair<size_t, std::set<std::string>>> printed(1);
+        std::string lines = outcome.out;
+        for (size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1) {
+            std::string line = lines.substr(at, end - at);
+            if (line.empty()) {
+                printed.emplace_back();
+                continue;
+            }
+            printed.back().first = std::filesystem::file_size(line);
+            printed.back().second.insert(line);
+        }
+        EXPECT_EQ(printed, expected) << outcome.out;
+
+        // As CSV: the set and the size on every path, one set number for each group.
+        arguments.insert(arguments.begin() + 1, "--csv");
+        outcome = runCompanion(folder, arguments);
+        EXPECT_EQ(outcome.status, 1);
+        ASSERT_EQ(outcome.out.rfind("Set,Size,Path\n", 0), 0u) << outcome.out;
+        std::map<std::string, std::set<std::string>> bySet;
+        for (const std::string& record : sortedRows(outcome.out.substr(14))) {
+            size_t comma = record.find(','), second = record.find(',', comma + 1);
+            std::string path = record.substr(second + 1);
+            EXPECT_EQ(record.substr(comma + 1, second - comma - 1),
+                      std::to_string(std::filesystem::file_size(path)));
+            bySet[record.substr(0, comma)].insert(path);
+        }
+        std::set<std::set<std::string>> groups, expectedGroups;
+        for (const auto& [set, paths] : bySet) groups.insert(paths);
+        for (const auto& [size, paths] : expected) expectedGroups.insert(paths);
+        EXPECT_EQ(groups, expectedGroups) << outcome.out;
+    }
+    // Sets are of identical files only: a threshold or the size rule makes a wrong line.
+    EXPECT_EQ(runCompanion(folder, {"twins", "--sets", "--threshold", "90", files.path}).status, 2);
+    EXPECT_EQ(runCompanion(folder, {"twins", "--sets", "--quick", files.path}).status, 2);
+    Outcome none = runCompanion(folder, {"twins", "--sets", files / "sub"}); // each file alone
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "");
 }
 
 // A file deep enough that its path cannot be held must not go missing without a word.
@@ -429,7 +517,7 @@ TEST_F(CompanionTest, RecursiveSearchSaysWhenPartOfTheTreeCannotBeTaken) {
     writeFile(files / "two", "twin");
     Outcome outcome = runCompanion(folder, {"twins", "--recursive", files.path});
     EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.out.substr(outcome.out.rfind("End")), "End\tError listing folder\t\n");
+    EXPECT_EQ(outcome.out.substr(outcome.out.rfind("End")), "End\tError listing folder\t\t\t\n");
     EXPECT_NE(outcome.err.find("sub-folders"), std::string::npos) << outcome.err;
     EXPECT_TRUE(oneLine(outcome.err)) << outcome.err;
 }

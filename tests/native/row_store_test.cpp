@@ -53,22 +53,42 @@ RunRow runAt(uint64_t position, uint64_t length, const std::string& a, const std
 
 TEST(RowStore, TwinRowsReadBackAcrossBlocksWithEachNameKeptOnce) {
     auto store = freshStore(TextRows);
-    const uint32_t rows = 200000, names = 3000; // rows span three blocks, names many text blocks
+    const uint32_t rows = 200000, names = 3000; // rows span seven blocks, names many text blocks
     auto name = [](uint32_t n) {
         return "C:\\a folder with a long name\\file number " + std::to_string(n) + ".bin";
     };
-    for (uint32_t row = 0; row < rows; ++row)
-        ASSERT_TRUE(storeTextRow(*store, name(row % names).c_str(),
-                                 name((row * 7 + 1) % names).c_str(),
-                                 std::to_string(95 + row % 6).c_str()));
-    ASSERT_EQ(shownRows(*store), rows);
-    for (uint32_t row = 0; row < rows; row += 997)
+    auto sizeOf = [](uint32_t n) { return uint64_t(n) * 1000003; }; // past 4 GiB from n = 4295
+    for (uint32_t row = 0; row < rows; ++row) {
+        std::string a = name(row % names), b = name((row * 7 + 1) % names);
+        uint32_t set = row % 3 == 0 ? row / 3 + 1 : 0; // near twins in between
+        TwinRow twin = {a.c_str(), b.c_str(),   95 + row % 6,
+                        set,       sizeOf(row), sizeOf(row + (set ? 0 : 1))};
+        ASSERT_TRUE(storeTwinRow(*store, twin));
+    }
+    ASSERT_TRUE(storeTextRow(*store, "End", "200000 twins found", nullptr));
+    ASSERT_EQ(shownRows(*store), rows + 1);
+    for (uint32_t row = 0; row < rows; row += 997) {
+        uint32_t set = row % 3 == 0 ? row / 3 + 1 : 0;
         ASSERT_EQ(cellsOf(*store, row), (Cells{name(row % names), name((row * 7 + 1) % names),
                                                std::to_string(95 + row % 6)}))
             << row;
-    EXPECT_EQ(cellsOf(*store, rows - 1)[0], name((rows - 1) % names));
-    // Three places a row, whole blocks of them, and the names once with their index.
-    EXPECT_LT(bytesTaken(*store), 3 * RowBlockBytes + 4 * TextBlockBytes + 32768);
+        char text[TextSize];
+        rowCell(*store, row, 3, text);
+        EXPECT_EQ(text, set ? std::to_string(set) : "");
+        rowCell(*store, row, 4, text, ExactCell);
+        EXPECT_EQ(text, std::to_string(sizeOf(row)) +
+                            (set ? "" : " / " + std::to_string(sizeOf(row + 1))));
+        EXPECT_EQ(storedCopySet(*store, row), set);
+        EXPECT_EQ(storedSize(*store, row), sizeOf(row + (set ? 0 : 1)));
+    }
+    char shown[TextSize];
+    rowCell(*store, 1501, 4, shown); // 1,501,004,503 and 1,502,004,506 bytes
+    EXPECT_STREQ(shown, "1.5 GB / 1.5 GB");
+    rowCell(*store, rows, 4, shown); // a row of texts has no size
+    EXPECT_STREQ(shown, "");
+    EXPECT_EQ(storedSize(*store, rows), 0u);
+    // 32 bytes a row (three places, the set, two sizes), and the names once with their index.
+    EXPECT_LT(bytesTaken(*store), 7 * RowBlockBytes + 4 * TextBlockBytes + 32768);
 }
 
 TEST(RowStore, RunRowsKeepSixtyFourBitPlacesAndMixWithTextRows) {

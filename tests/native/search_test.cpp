@@ -24,8 +24,8 @@ const FileLayer realLayer = fileLayer;
 RecordedRow twinRow(uint32_t index, const std::string& a, const std::string& b, int percent) {
     return {index, a, b, std::to_string(percent)};
 }
-RecordedRow closingRow(uint32_t twins, bool aborted = false) {
-    return {twins, aborted ? "Aborted" : "End", std::to_string(twins) + " twins found", ""};
+RecordedRow closingRow(uint32_t twins, bool aborted = false, const std::string& copies = "") {
+    return {twins, aborted ? "Aborted" : "End", std::to_string(twins) + " twins found", copies};
 }
 
 // Every pair of `names` in listing order, File A the one listed first, all with `percent`.
@@ -48,9 +48,11 @@ class SearchTest : public testing::Test {
 TEST_F(SearchTest, ListsEveryPairOfIdenticalFilesOnce) {
     for (const char* name : {"a", "b", "c"}) writeFile(folder / name, "the same bytes");
     std::vector<RecordedRow> rows = everyPair(folder, listedFiles(folder.path), 100);
-    rows.push_back(closingRow(3));
+    rows.push_back(closingRow(3, false, "3 files in 1 set of copies; 28 bytes in extra copies"));
     EXPECT_EQ(runSearch(DirectoryMode, folder.path), 3u);
     EXPECT_EQ(recorder.rows, rows);
+    EXPECT_EQ(recorder.twins,
+              (std::vector<RecordedTwin>{{0, 1, 14, 14}, {1, 1, 14, 14}, {2, 1, 14, 14}}));
     EXPECT_EQ(testControl.progressPercent.load(), 100u);
     EXPECT_EQ(testControl.state.load(), Idle);
     EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
@@ -124,7 +126,7 @@ TEST_F(SearchTest, AFolderEndingInTheSeparatorKeepsBothSeparators) {
     EXPECT_EQ(recorder.rows,
               (std::vector<RecordedRow>{
                   twinRow(0, root + PathSeparator + names[0], root + PathSeparator + names[1], 100),
-                  closingRow(1)}));
+                  closingRow(1, false, "2 files in 1 set of copies; 10 bytes in extra copies")}));
 }
 
 int blocksHeld = 0;
@@ -155,7 +157,7 @@ TEST_F(SearchTest, AStopEndsTheWalksAfterThePairInHand) {
     for (const char* name : {"a", "b", "c"}) writeFile(folder / name, "the same bytes");
     std::vector<RecordedRow> rows = everyPair(folder, listedFiles(folder.path), 100);
     rows.resize(1);
-    rows.push_back(closingRow(1, true));
+    rows.push_back(closingRow(1, true, "2 files in 1 set of copies; 14 bytes in extra copies"));
     EXPECT_EQ(runSearch(DirectoryMode, folder.path, 1), 1u); // stopped as the first row is written
     EXPECT_EQ(recorder.rows, rows);
     // Forgotten before Idle, so that it cannot touch a run started the moment Idle shows.
@@ -196,7 +198,7 @@ TEST_F(SearchTest, PathsThatDoNotFitAreNeverCompared) {
         twinRow(0, deep + separator + fitting[0], deep + separator + fitting[1], 100),
         {1, tooLong[0], "Path too long", ""},
         {2, tooLong[1], "Path too long", ""},
-        {3, "End", "1 twins found", ""}};
+        {3, "End", "1 twins found", "2 files in 1 set of copies; 10 bytes in extra copies"}};
     runSearch(DirectoryMode, deep);
     EXPECT_EQ(recorder.rows, rows);
 }

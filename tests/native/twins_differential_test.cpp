@@ -26,12 +26,13 @@ const FileLayer realLayer = fileLayer;
 struct SearchOutcome {
     uint32_t result;
     std::vector<RecordedRow> rows;
+    std::vector<RecordedTwin> twins; // the sets and sizes of the twin rows
     uint32_t progress;
     std::string currentName;
     bool operator==(const SearchOutcome& other) const {
         bool ended = !rows.empty() && rows.back().first == "End";
-        return result == other.result && rows == other.rows && currentName == other.currentName &&
-               (!ended || progress == other.progress);
+        return result == other.result && rows == other.rows && twins == other.twins &&
+               currentName == other.currentName && (!ended || progress == other.progress);
     }
 };
 
@@ -40,6 +41,9 @@ void PrintTo(const SearchOutcome& outcome, std::ostream* out) {
     for (const RecordedRow& row : outcome.rows)
         *out << "\n  " << row.index << " " << row.first << " | " << row.second << " | "
              << row.third;
+    for (const RecordedTwin& twin : outcome.twins)
+        *out << "\n  twin " << twin.index << ": set " << twin.copySet << ", " << twin.sizeA << " "
+             << twin.sizeB;
 }
 
 // Sets the state as the Start command does in a folder mode and runs `search`; `stopAtRow`
@@ -58,7 +62,8 @@ SearchOutcome runWith(const std::function<uint32_t()>& search, CompareMode mode,
     testControl.currentName[0] = '\0';
     testControl.state = Running;
     uint32_t result = search();
-    return {result, recorder.rows, testControl.progressPercent, testControl.currentName};
+    return {result, recorder.rows, recorder.twins, testControl.progressPercent,
+            testControl.currentName};
 }
 
 using Bytes = std::string;
@@ -443,7 +448,8 @@ TEST_F(TwinsDifferential, FilesThatCannotBeComparedHaveRowsOfTheirOwn) {
     std::vector<std::string> reasons = {rows[1].second, rows[2].second};
     std::sort(reasons.begin(), reasons.end());
     EXPECT_EQ(reasons, (std::vector<std::string>{"Error opening file", "Error reading file"}));
-    EXPECT_EQ(rows[3], (RecordedRow{3, "End", "1 twins found", ""}));
+    EXPECT_EQ(rows[3], (RecordedRow{3, "End", "1 twins found",
+                                    "2 files in 1 set of copies; 3.0 KB in extra copies"}));
 }
 
 // Sizes that leave fewer pairs than files are judged before anything is read whole; the files
@@ -465,7 +471,9 @@ TEST_F(TwinsDifferential, TheFewPairsPathListsTheSameFailures) {
     expectSameAsPlain({95}, {{1 << 20, 0, 1, 0}, {0, 0, 1, 0}});
     ASSERT_EQ(recorder.rows.size(), 4u);
     EXPECT_EQ(recorder.rows[0].third, "100");
-    EXPECT_EQ(recorder.rows[3], (RecordedRow{3, "End", "1 twins found", ""}));
+    EXPECT_EQ(recorder.rows[3],
+              (RecordedRow{3, "End", "1 twins found",
+                           "2 files in 1 set of copies; 3.0 KB in extra copies"}));
 }
 
 // A stop while the folder is read, on one worker or several: no twin is listed on a part of the

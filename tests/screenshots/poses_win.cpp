@@ -129,6 +129,7 @@ int64_t holdingReadBytes(FileHandle file, uint8_t* into, uint32_t count) {
 
 const std::string Photos = "C:\\Photos\\Holiday 2006\\";
 const std::string Films = "C:\\Films\\";
+const std::string Backup = "C:\\Photos\\Backup\\";
 
 // A holiday folder with three pairs of twins among its photos, and two large films.
 void makeSampleFiles() {
@@ -147,6 +148,11 @@ void makeSampleFiles() {
     edited.resize(2980);
     writeFile(Photos + "album.dat", settings);
     writeFile(Photos + "album (edited).dat", edited);
+    // Copies kept elsewhere in the tree, for the search over all of C:\Photos.
+    CreateDirectoryA(Backup.c_str(), nullptr);
+    writeFile(Backup + "beach.jpg", sampleFile(180000, 1));
+    writeFile(Backup + "sunset.jpg", sampleFile(150000, 4));
+    writeFile(Backup + "market (2).jpg", sampleFile(210000, 3));
     CreateDirectoryA(Films.c_str(), nullptr);
     writeFile(Films + "Holiday 2006.avi", sampleFile(20000000, 5));
     writeFile(Films + "Holiday 2006 (re-encoded).avi", sampleFile(20000000, 5, 997));
@@ -285,6 +291,25 @@ bool poseBackStep(const std::string& shots) {
     return poseRowMenu(shots + "back-step.bmp", 1) && ended;
 }
 
+// Directory mode over the whole of C:\Photos with its sub-folders: the sets of copies, the sizes
+// and what the extra copies take, in a window wide enough for the paths.
+bool poseTreeSearch(const std::string& shots) {
+    RECT outer;
+    GetWindowRect(win.mainWindow, &outer);
+    SetWindowPos(win.mainWindow, nullptr, 0, 0, scaled(860), scaled(400),
+                 SWP_NOMOVE | SWP_NOZORDER);
+    changeMode(win.mainWindow, DirectoryMode);
+    SendMessageA(win.subfoldersBox, BM_SETCHECK, BST_CHECKED, 0);
+    setField(PathAId, "C:\\Photos");
+    clickAt(startButton().x, startButton().y);
+    bool ended = waitForIdle();
+    pumpMessages(600);
+    bool saved = saveWindow(shots + "tree-sets.bmp");
+    SetWindowPos(win.mainWindow, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    return saved && ended;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -303,6 +328,7 @@ int main(int argc, char** argv) {
     posed &= poseDirectorySearch(shots);
     posed &= poseRowMenu(shots + "row-menu.bmp", 1);
     posed &= poseBackStep(shots);
+    posed &= poseTreeSearch(shots);
     DestroyWindow(win.mainWindow);
     if (!posed) std::fprintf(stderr, "pairmark-poses: a picture could not be taken\n");
     return posed ? 0 : 1;

@@ -129,7 +129,8 @@ TEST_F(BadInputWindow, AFileHeldOpenWithoutSharingCannotBeOpened) {
     std::vector<ListRow> rows = runUntouched(DirectoryMode, pair);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][2], "100");
-    EXPECT_EQ(rows[1], (ListRow{"End", "1 twins found", ""}));
+    EXPECT_EQ(rows[1], (ListRow{"End", "1 twins found",
+                                "2 files in 1 set of copies; 10 bytes in extra copies"}));
 }
 
 TEST_F(BadInputWindow, AReadThatFailsSaysSo) {
@@ -175,7 +176,8 @@ TEST_F(BadInputWindow, NamesOutsideTheWesternCodePageAreListedComparedAndShown) 
     }
     std::vector<ListRow> rows = runUntouched(DirectoryMode, folder + "\\names");
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows.back(), (ListRow{"End", "3 twins found", ""}));
+    EXPECT_EQ(rows.back(), (ListRow{"End", "3 twins found",
+                                    "3 files in 1 set of copies; 20 bytes in extra copies"}));
     std::multiset<std::wstring> shown;
     for (size_t twin = 0; twin < 3; ++twin) {
         for (size_t column = 0; column < 2; ++column) {

@@ -69,7 +69,9 @@ class DrillDown : public testing::Test {
         ASSERT_TRUE(waitForIdle());
         pumpMessages(250);
         ASSERT_EQ(listRows(),
-                  (std::vector<ListRow>{{at("a"), at("b"), "100"}, {"End", "1 twins found", ""}}));
+                  (std::vector<ListRow>{{at("a"), at("b"), "100"},
+                                        {"End", "1 twins found",
+                                         "2 files in 1 set of copies; 10 bytes in extra copies"}}));
     }
 
     std::string folder;

@@ -113,7 +113,9 @@ TEST_F(EngineWindow, ADirectoryRunListsTheTwinsAndLeavesTheFilesAlone) {
         before.push_back(snapshot(folder + "\\" + name));
     run(DirectoryMode, folder);
     EXPECT_EQ(listRows(),
-              (std::vector<ListRow>{{twins[0], twins[1], "100"}, {"End", "1 twins found", ""}}));
+              (std::vector<ListRow>{{twins[0], twins[1], "100"},
+                                    {"End", "1 twins found",
+                                     "2 files in 1 set of copies; 10 bytes in extra copies"}}));
     EXPECT_EQ(app.control.progressPercent.load(), 100u);
     int place = 0;
     for (const char* name : {"one", "two", "three"})

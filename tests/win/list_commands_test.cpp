@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "panel_support.h"
 #include "window_runs.h"
@@ -165,8 +167,10 @@ class ListCommands : public testing::Test {
 
 TEST_F(ListCommands, SeveralRowsAreSelectedWithTheKeysAndCopiedAsShown) {
     std::vector<ListRow> rows = searchTwins();
-    auto line = [&](size_t row) {
-        return rows[row][0] + "\t" + rows[row][1] + "\t" + rows[row][2] + "\r\n";
+    auto line = [&](size_t row) { // sizes in bytes: every file has 100
+        bool twin = row + 1 < rows.size();
+        return rows[row][0] + "\t" + rows[row][1] + "\t" + rows[row][2] + "\t" +
+               cellText(int(row), 3) + "\t" + (twin ? "100" : "") + "\r\n";
     };
     selectOnly(0);
     pressInList(VK_DOWN, false, true); // Shift extends the selection
@@ -198,16 +202,18 @@ TEST_F(ListCommands, TheMenuOffersWhatAppliesInEachMode) {
 
     searchTwins();
     selectOnly(0);
-    std::vector<MenuItem> twinItems = {{"Select &all\tCtrl+A", true},
-                                       {"&Copy\tCtrl+C", true},
-                                       {"Copy path of File &A", true},
-                                       {"Copy path of File &B", true},
-                                       {"Open containing &folder of File A", true},
-                                       {"Open containing f&older of File B", true},
-                                       {"&Open File A", true},
-                                       {"O&pen File B", true},
-                                       {"Co&mpare these two\tEnter", true},
-                                       {"&Save results...\tCtrl+S", true}};
+    std::vector<MenuItem> twinItems = {
+        {"Select &all\tCtrl+A", true},
+        {"&Copy\tCtrl+C", true},
+        {"Copy path of File &A", true},
+        {"Copy path of File &B", true},
+        {"Open containing &folder of File A", true},
+        {"Open containing f&older of File B", true},
+        {"&Open File A", true},
+        {"O&pen File B", true},
+        {"Co&mpare these two\tEnter", true},
+        {"Select e&xtra copies (each set keeps File A)\tCtrl+D", true},
+        {"&Save results...\tCtrl+S", true}};
     EXPECT_EQ(menuItems(), twinItems);
     selectOnly(3); // the closing row names no files
     std::vector<MenuItem> closingItems = twinItems;
@@ -292,8 +298,10 @@ TEST_F(ListCommands, ResultsSaveAsCsvWithAByteOrderMarkAndAsTabSeparatedText) {
     std::vector<ListRow> rows = searchTwins();
     saveTarget = at("twins.txt");
     EXPECT_TRUE(offerKey(win.pathFieldA, 'S', false, true)) << "Ctrl+S, wherever the focus is";
-    std::string expected = "File A\tFile B\t%\r\n";
-    for (const ListRow& row : rows) expected += row[0] + "\t" + row[1] + "\t" + row[2] + "\r\n";
+    std::string expected = "File A\tFile B\t%\tSet\tSize\r\n";
+    for (size_t row = 0; row < rows.size(); ++row) // sizes in bytes: every file has 100
+        expected += rows[row][0] + "\t" + rows[row][1] + "\t" + rows[row][2] + "\t" +
+                    cellText(int(row), 3) + "\t" + (row + 1 < rows.size() ? "100" : "") + "\r\n";
     EXPECT_EQ(readBytes(saveTarget), expected);
     for (const auto& entry : fs::directory_iterator(fs::u8path(folder)))
         EXPECT_NE(entry.path().extension(), ".tmp") << "no temporary file left";
@@ -491,3 +499,161 @@ TEST_F(ListCommands, AHeaderClickOrdersTheRowsAndTheDrillDownTakesTheRowShown) {
 }
 
 } // namespace
+
+namespace {
+
+// Three sets of identical files of three sizes, a near copy of the first set (99% in common,
+// in no set) and a near pair of two sizes (990 bytes, the first of 1,000).
+struct CopiesFolder {
+    std::map<std::string, std::string> bytes; // by path
+    explicit CopiesFolder(const std::string& folder) {
+        const std::string three(3000, 't'), two(2000, 'w'), large(1200000, 'L');
+        std::string nearCopy = three, longer(1000, 'p');
+        nearCopy[1500] = 'n';
+        const std::pair<const char*, const std::string*> made[] = {
+            {"three-1", &three}, {"two-1", &two},     {"large-1", &large},
+            {"three-2", &three}, {"near", &nearCopy}, {"two-2", &two},
+            {"three-3", &three}, {"large-2", &large}, {"longer", &longer},
+        };
+        for (const auto& [name, content] : made) bytes[folder + "\\" + name] = *content;
+        bytes[folder + "\\shorter"] = longer.substr(0, 990);
+        for (const auto& [path, content] : bytes) writeBytes(path, content);
+    }
+};
+
+// The paths of the selected rows' column `side`, in the order shown.
+std::vector<std::string> selectedPaths(int side) {
+    std::vector<std::string> paths;
+    for (int row = -1;
+         (row = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(row), LVNI_SELECTED))) >= 0;)
+        paths.push_back(cellText(row, side));
+    return paths;
+}
+
+} // namespace
+
+TEST_F(ListCommands, TwinRowsShowTheirSetsAndSizesAndTheClosingRowTheExtraCopies) {
+    CopiesFolder copies(folder);
+    std::vector<ListRow> rows = runThroughWindow(DirectoryMode, folder);
+    ASSERT_EQ(rows.size(), 10u); // 3 + 1 + 1 pairs of copies, 3 near ones, the shorter, the end
+    EXPECT_EQ(columnTitles(), (std::vector<std::string>{"File A", "File B", "%", "Set", "Size"}));
+    // Sets numbered by their first row, here from the files' bytes; empty for near twins. Copied,
+    // a size is its bytes.
+    std::map<std::string, std::string> setOfBytes;
+    const std::map<size_t, std::string> shownSize = {{3000, "3.0 KB"},
+                                                     {2000, "2.0 KB"},
+                                                     {1200000, "1.2 MB"},
+                                                     {1000, "1.0 KB"},
+                                                     {990, "990 bytes"}};
+    std::string expectedCopy;
+    std::vector<std::string> setsListed;
+    for (int row = 0; row + 1 < int(rows.size()); ++row) {
+        SCOPED_TRACE(rows[row][0] + " " + rows[row][1]);
+        const std::string &a = copies.bytes.at(rows[row][0]), &b = copies.bytes.at(rows[row][1]);
+        std::string expectedSet;
+        if (a == b) {
+            auto [known, added] = setOfBytes.insert({a, std::to_string(setOfBytes.size() + 1)});
+            expectedSet = known->second;
+            setsListed.push_back(expectedSet);
+        }
+        EXPECT_EQ(cellText(row, 3), expectedSet);
+        std::string size = shownSize.at(a.size()), bytes = std::to_string(a.size());
+        if (b.size() != a.size()) {
+            size += " / " + shownSize.at(b.size());
+            bytes += " / " + std::to_string(b.size());
+        }
+        EXPECT_EQ(cellText(row, 4), size);
+        expectedCopy += rows[row][0] + "\t" + rows[row][1] + "\t" + rows[row][2] + "\t" +
+                        expectedSet + "\t" + bytes + "\r\n";
+    }
+    EXPECT_EQ(setOfBytes.size(), 3u);
+    // 2 × 3,000 + 2,000 + 1,200,000 bytes in every copy but one.
+    EXPECT_EQ(rows.back(), (ListRow{"End", "9 twins found",
+                                    "7 files in 3 sets of copies; 1.2 MB in extra copies"}));
+    pressInList('A', true);
+    pressInList('C', true);
+    expectedCopy +=
+        "End\t9 twins found\t7 files in 3 sets of copies; 1.2 MB in extra copies\t\t\r\n";
+    EXPECT_EQ(clipboardText(), expectedCopy);
+
+    // Largest first (the larger file of a pair counts), the closing row last; a second click
+    // reverses.
+    auto largerOf = [&](int row) {
+        return std::max(copies.bytes.at(cellText(row, 0)).size(),
+                        copies.bytes.at(cellText(row, 1)).size());
+    };
+    for (bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "reversed" : "largest first");
+        clickHeader(4);
+        for (int row = 0; row + 1 < 9; ++row)
+            EXPECT_TRUE(reversed ? largerOf(row) <= largerOf(row + 1)
+                                 : largerOf(row) >= largerOf(row + 1))
+                << row;
+        EXPECT_EQ(largerOf(reversed ? 8 : 0), 1200000u);
+        EXPECT_EQ(cellText(9, 0), "End");
+        EXPECT_NE(headerArrow(4), 0);
+    }
+    // By set: the sets in their order, the near twins after them.
+    clickHeader(3);
+    std::vector<std::string> sets;
+    for (int row = 0; row < 9; ++row) sets.push_back(cellText(row, 3));
+    std::sort(setsListed.begin(), setsListed.end());
+    setsListed.resize(9);
+    EXPECT_EQ(sets, setsListed);
+}
+
+TEST_F(ListCommands, CtrlDSelectsEveryCopyButTheFirstOfEachSet) {
+    CopiesFolder copies(folder);
+    std::vector<ListRow> rows = runThroughWindow(DirectoryMode, folder);
+    ASSERT_EQ(rows.size(), 10u);
+    // Per set of identical files, found here from the bytes: every file but the one that comes
+    // first in the rows, which the search pairs with each of the others.
+    std::map<std::string, std::vector<std::string>> byBytes;
+    for (const ListRow& row : rows)
+        for (const std::string& path : {row[0], row[1]})
+            if (copies.bytes.count(path)) {
+                auto& group = byBytes[copies.bytes.at(path)];
+                if (std::find(group.begin(), group.end(), path) == group.end())
+                    group.push_back(path);
+            }
+    std::multiset<std::string> extra;
+    for (const auto& [bytes, group] : byBytes)
+        if (std::count_if(copies.bytes.begin(), copies.bytes.end(),
+                          [&](const auto& file) { return file.second == bytes; }) > 1)
+            extra.insert(group.begin() + 1, group.end());
+    ASSERT_EQ(extra.size(), 4u);
+
+    selectOnly(0);
+    EXPECT_TRUE(offerKey(resultList, 'D', false, true));
+    std::vector<std::string> chosen = selectedPaths(1);
+    EXPECT_EQ(std::multiset<std::string>(chosen.begin(), chosen.end()), extra);
+    for (const std::string& fileA : selectedPaths(0))
+        EXPECT_EQ(extra.count(fileA), 0u) << "the copy that stays is never selected";
+    runRowCommand(mainWindow(), CopyPathBCommand);
+    std::string copied = clipboardText();
+    for (const std::string& path : extra) EXPECT_NE(copied.find(path + "\r\n"), std::string::npos);
+
+    // Ordered otherwise, the same files; from the menu too.
+    clickHeader(1);
+    clickHeader(1);
+    selectOnly(0);
+    std::vector<MenuItem> items = menuItems();
+    EXPECT_NE(std::find(items.begin(), items.end(),
+                        MenuItem{"Select e&xtra copies (each set keeps File A)\tCtrl+D", true}),
+              items.end());
+    runRowCommand(mainWindow(), SelectCopiesCommand);
+    chosen = selectedPaths(1);
+    EXPECT_EQ(std::multiset<std::string>(chosen.begin(), chosen.end()), extra);
+
+    // Without sets there is nothing to select, and the item says so.
+    std::string nearOnly = scratchFolder("list-near");
+    writeBytes(nearOnly + "\\a", std::string(100, 'a'));
+    writeBytes(nearOnly + "\\b", std::string(99, 'a') + "b");
+    ASSERT_EQ(runThroughWindow(DirectoryMode, nearOnly).size(), 2u);
+    selectOnly(0);
+    EXPECT_FALSE(selectExtraCopies(mainWindow()));
+    items = menuItems();
+    EXPECT_NE(std::find(items.begin(), items.end(),
+                        MenuItem{"Select e&xtra copies (each set keeps File A)\tCtrl+D", false}),
+              items.end());
+}

@@ -103,9 +103,10 @@ TEST_F(LongPaths, RunsTakeTheWholePath) {
     writeFile(deep + "\\b", "twin bytes");
     EXPECT_EQ(runThroughWindow(FileMode, deep + "\\a", deep + "\\b").back(),
               (ListRow{"End", "", "Same"}));
-    EXPECT_EQ(
-        runThroughWindow(DirectoryMode, deep),
-        (std::vector<ListRow>{{deep + "\\a", deep + "\\b", "100"}, {"End", "1 twins found", ""}}));
+    EXPECT_EQ(runThroughWindow(DirectoryMode, deep),
+              (std::vector<ListRow>{{deep + "\\a", deep + "\\b", "100"},
+                                    {"End", "1 twins found",
+                                     "2 files in 1 set of copies; 10 bytes in extra copies"}}));
 }
 
 } // namespace

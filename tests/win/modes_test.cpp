@@ -2,6 +2,8 @@
 // which field shows and takes input, and moving between the fields with the keyboard.
 #include <gtest/gtest.h>
 
+#include <numeric>
+
 #include <cstdlib>
 
 #include "harness.h"
@@ -21,7 +23,7 @@ class Modes : public testing::Test {
 
 using Titles = std::vector<std::string>;
 const Titles fileTitles = {"Position", "Length", "Details"};
-const Titles folderTitles = {"File A", "File B", "%"};
+const Titles folderTitles = {"File A", "File B", "%", "Set", "Size"};
 
 std::vector<int> columnWidths() {
     std::vector<int> widths;
@@ -60,8 +62,8 @@ TEST_F(Modes, EachModeHasItsColumnsAndFieldATipAndEmptiesTheList) {
                   "File B: the file to compare with File A (Ctrl+O chooses one, Enter starts)");
     }
     // Each field and each of the panel's six elements keeps the one tool it was given, its text
-    // replaced in place.
-    EXPECT_EQ(SendMessageA(win.tooltipWindow, TTM_GETTOOLCOUNT, 0, 0), 2 + 6);
+    // replaced in place; the folder options have one each.
+    EXPECT_EQ(SendMessageA(win.tooltipWindow, TTM_GETTOOLCOUNT, 0, 0), 2 + 6 + 2);
 }
 
 TEST_F(Modes, EveryStepPutsBackTheDefaultWidths) {
@@ -91,15 +93,18 @@ TEST_F(Modes, TheColumnsFillTheListInEveryModeAtEverySize) {
             for (int row = 0; row < 40; ++row) addListRow("a row");
             pumpMessages(20);
             std::vector<int> widths = columnWidths();
-            ASSERT_EQ(widths.size(), 3u);
-            EXPECT_EQ(widths[0] + widths[1] + widths[2], roomForColumns());
+            ASSERT_EQ(widths.size(), mode == FileMode ? 3u : 5u);
+            EXPECT_EQ(std::accumulate(widths.begin(), widths.end(), 0), roomForColumns());
             if (mode == FileMode) {
                 EXPECT_EQ(widths[0], 65);
                 EXPECT_EQ(widths[1], 65);
             } else {
                 EXPECT_LE(std::abs(widths[0] - widths[1]), 1) << "the two paths share the room";
                 EXPECT_EQ(widths[2], 60);
-                EXPECT_TRUE(size.cx < 1200 || widths[0] > 500) << "twin paths use a wide window";
+                EXPECT_EQ(widths[3], 50);
+                EXPECT_EQ(widths[4], 75);
+                // Beside %, Set and Size.
+                EXPECT_TRUE(size.cx < 1200 || widths[0] > 450) << "twin paths use a wide window";
             }
             EXPECT_FALSE(GetWindowLongPtrA(resultList, GWL_STYLE) & WS_HSCROLL);
         }
@@ -164,10 +169,12 @@ TEST_F(Modes, TabAndShiftTabGoRoundTheFieldsAndTheList) {
 }
 
 TEST_F(Modes, TabPassesOverFieldBWhileItIsHiddenOrDisabled) {
-    switchTo(DirectoryMode);
+    switchTo(DirectoryMode); // the folder options stand in its place
     SetFocus(win.pathFieldA);
-    EXPECT_TRUE(offerKey(win.pathFieldA, VK_TAB));
-    EXPECT_EQ(GetFocus(), resultList);
+    for (HWND next : {win.subfoldersBox, win.thresholdField, resultList}) {
+        EXPECT_TRUE(offerKey(GetFocus(), VK_TAB));
+        EXPECT_EQ(GetFocus(), next);
+    }
     switchTo(FileMode);
     EnableWindow(win.pathFieldB, FALSE);
     SetFocus(win.pathFieldA);

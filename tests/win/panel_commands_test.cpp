@@ -269,7 +269,7 @@ TEST_F(PanelCommands, LitElementsGoDarkWhenThePointerLeavesForAField) {
 
 TEST_F(PanelCommands, TheSwitchStepsThroughTheModesWithTheirColumnsFieldsAndTips) {
     const std::vector<std::string> fileColumns = {"Position", "Length", "Details"};
-    const std::vector<std::string> folderColumns = {"File A", "File B", "%"};
+    const std::vector<std::string> folderColumns = {"File A", "File B", "%", "Set", "Size"};
     const struct {
         uint32_t mode;
         const std::vector<std::string>* columns;
@@ -505,10 +505,11 @@ TEST_F(PanelCommands, AFolderRunStartedWithStartEndsWithTheTwinsAndTheIdleFace) 
     darkenPanel();
     ASSERT_TRUE(waitForIdle());
     pumpMessages(250);
-    EXPECT_EQ(listRows(), (std::vector<ListRow>{
-                              {at("a"), at("b"), "100"},
-                              {"End", "1 twins found", ""},
-                          }));
+    EXPECT_EQ(listRows(),
+              (std::vector<ListRow>{
+                  {at("a"), at("b"), "100"},
+                  {"End", "1 twins found", "2 files in 1 set of copies; 1.0 KB in extra copies"},
+              }));
     EXPECT_EQ(differingPixels(capturePanel(), idleFace, 0, 0, 500, 120), 0);
 }
 

@@ -171,7 +171,7 @@ TEST_F(Place, BackShowsTheSearchAsTheUserLeftItWithoutSearchingAgain) {
     ASSERT_TRUE(offerKey(resultList, VK_BACK));
     EXPECT_EQ(app.control.state, Idle) << "no search runs again";
     EXPECT_EQ(app.compareMode, DirectoryMode);
-    EXPECT_EQ(columnTitles(), (std::vector<std::string>{"File A", "File B", "%"}));
+    EXPECT_EQ(columnTitles(), (std::vector<std::string>{"File A", "File B", "%", "Set", "Size"}));
     EXPECT_EQ(listRows(), shown);
     EXPECT_EQ(selectedRows(), (std::vector<int>{20, 21}));
     EXPECT_EQ(focusedRow(), 21);
@@ -243,8 +243,10 @@ TEST_F(Place, EachModeKeepsItsOwnPathsAndAFileStandsForItsFolder) {
     pressStartButton();
     ASSERT_TRUE(waitForRunEnd());
     EXPECT_EQ(fieldText(PathAId), folder);
-    ASSERT_EQ(listRows(), (std::vector<ListRow>{{at("f100"), at("f101"), "100"},
-                                                {"End", "1 twins found", ""}}));
+    ASSERT_EQ(listRows(),
+              (std::vector<ListRow>{{at("f100"), at("f101"), "100"},
+                                    {"End", "1 twins found",
+                                     "2 files in 1 set of copies; 28 bytes in extra copies"}}));
     setRowState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     runRowCommand(mainWindow(), ComparePairCommand);
     ASSERT_TRUE(waitForRunEnd());

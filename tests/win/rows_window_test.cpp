@@ -193,7 +193,9 @@ TEST_F(RowsWindow, TheClosingRowOfAFolderSearchIsScrolledIntoView) {
     ASSERT_EQ(rowCount(), 436);
     EXPECT_TRUE(GetWindowLongA(resultList, GWL_STYLE) & WS_HSCROLL);
     EXPECT_TRUE(lastRowInView());
-    EXPECT_EQ(listRows().back(), (ListRow{"End", "435 twins found", ""}));
+    EXPECT_EQ(listRows().back(),
+              (ListRow{"End", "435 twins found",
+                       "30 files in 1 set of copies; 406 bytes in extra copies"}));
 }
 
 // Rows kept in the program: a million read back through LVM_GETITEMTEXTA, and gone at once

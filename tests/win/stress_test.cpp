@@ -158,7 +158,9 @@ class Stress : public testing::Test {
                                 longer ? "99" : "100"});
             }
         }
-        rows.push_back({"End", std::to_string(rows.size()) + " twins found", ""});
+        // one, two and three are the same 1,200,000 bytes; longer is a near copy.
+        rows.push_back({"End", std::to_string(rows.size()) + " twins found",
+                        "3 files in 1 set of copies; 2.4 MB in extra copies"});
         return rows;
     }
 

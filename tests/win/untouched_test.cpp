@@ -100,8 +100,10 @@ TEST_F(Untouched, NoRunChangesOrMakesAnything) {
               (ListRow{"End", "", "Fault"}));
     EXPECT_EQ(runThroughWindow(FileMode, at("same-a"), at("missing")).back(),
               (ListRow{"End", "", "Error opening file B"}));
-    EXPECT_EQ(runThroughWindow(QuickDirMode, twins).back(), (ListRow{"End", "3 twins found", ""}));
-    EXPECT_EQ(runThroughWindow(DirectoryMode, twins).back(), (ListRow{"End", "3 twins found", ""}));
+    const ListRow end = {"End", "3 twins found",
+                         "3 files in 1 set of copies; 50 bytes in extra copies"};
+    EXPECT_EQ(runThroughWindow(QuickDirMode, twins).back(), end);
+    EXPECT_EQ(runThroughWindow(DirectoryMode, twins).back(), end);
     doubleClickRow(0);
     ASSERT_TRUE(waitForRunEnd());
     EXPECT_EQ(listRows().back(), (ListRow{"End", "", "Same"})) << "the drill-down ran";

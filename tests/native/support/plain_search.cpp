@@ -15,6 +15,7 @@
 #include "base/text.h"
 #include "compare/engine.h"
 #include "files/files.h"
+#include "twins/copy_sets.h"
 #include "twins/search.h"
 
 namespace {
@@ -101,6 +102,19 @@ bool countFiles(const RunRequest& request, const char* prefix, uint32_t* fileCou
     return true;
 }
 
+// The sets of identical files, by the places of the files in the listing (from 1).
+CopySets copies;
+
+// The opened file's size; a file that cannot be opened keeps the size it was listed with.
+uint64_t sizeOf(const char* path, const FolderEntry& listed) {
+    uint64_t size = uint64_t(listed.sizeHigh) << 32 | listed.sizeLow;
+    FileHandle file = fileLayer.openForReading(path);
+    if (!file) return size;
+    if (!fileLayer.fileSize(file, &size)) size = 0;
+    fileLayer.closeFile(file);
+    return size;
+}
+
 // Whether the two paths open one file, whatever its names.
 bool oneFile(const char* pathA, const char* pathB) {
     FileHandle a = fileLayer.openForReading(pathA), b = fileLayer.openForReading(pathB);
@@ -177,7 +191,10 @@ uint32_t pairWithLaterFiles(const Run& run, const char* prefix, const FolderEntr
         if (oneFile(pathA, pathB)) continue;
         uint32_t percent = plainPairPercent(run, pathA, pathB, BlockSize);
         if (percent < run.request->threshold) continue;
-        writeTwinRow(run, twinCount++, pathA, pathB, percent);
+        TwinRow row = {pathA, pathB, percent, 0, sizeOf(pathA, outer), sizeOf(pathB, inner)};
+        if (identicalPair(percent, row.sizeA, row.sizeB))
+            row.copySet = joinCopies(copies, outerPlace, innerPlace, row.sizeA);
+        writeTwinRow(run, twinCount++, row);
     } while (fileLayer.nextEntry(listing, &inner) == ListingStep::Entry);
     fileLayer.closeListing(listing);
     return twinCount;
@@ -212,11 +229,15 @@ uint32_t plainSearchFolder(const Run& run) {
     uint32_t fileCount = 0;
     bool listed = joinTexts(prefix, run.request->pathA, PathSeparator) &&
                   countFiles(*run.request, prefix, &fileCount);
+    startCopySets(copies, fileCount + 1);
     uint32_t twinCount = listed ? pairAllFiles(run, prefix, fileCount) : 0;
+    char copiesFound[TextSize];
+    describeCopies(copies, copiesFound);
+    releaseCopySets(copies);
     uint32_t rows = twinCount;
     for (const auto& [path, reason] : listed ? uncompared : decltype(uncompared){})
         writeUncomparedRow(run, rows++, path.c_str(), reason.c_str());
-    writeSearchClosingRow(run, rows, twinCount, listed);
+    writeSearchClosingRow(run, rows, twinCount, listed, copiesFound);
     run.host->finishRows();
     endRun(run);
     return listed ? twinCount : FolderNotListed;

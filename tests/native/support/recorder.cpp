@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "compare/run_row.h"
 
 Recorder recorder;
@@ -18,6 +19,7 @@ void logCall(const char* name) {
 void clearRows(const RunRequest&) {
     logCall("clearRows");
     recorder.rows.clear();
+    recorder.twins.clear();
     ++recorder.clears;
 }
 
@@ -35,6 +37,13 @@ bool writeRunRow(uint32_t index, const RunRow& row) {
     char position[RunNumberSize], length[RunNumberSize], details[TextSize];
     formatRunCells(row, position, length, details);
     return writeRow(index, position, length, details);
+}
+
+bool writeTwinRow(uint32_t index, const TwinRow& row) {
+    char percent[12];
+    formatDecimal(row.percent, percent);
+    recorder.twins.push_back({index, row.copySet, row.sizeA, row.sizeB});
+    return writeRow(index, row.fileA, row.fileB, percent);
 }
 
 void refreshControls() {
@@ -74,8 +83,13 @@ RecordedRow tailRow(uint32_t index, uint64_t sizeA, uint64_t sizeB) {
             sizeA > sizeB ? "Only in File A" : "Only in File B"};
 }
 
-const RunHost recordingHost = {refreshControls,       clearRows, writeRow, writeRunRow,
-                               reportNotEnoughMemory, finishRows};
+const RunHost recordingHost = {refreshControls, clearRows,    writeRow,
+                               writeRunRow,     writeTwinRow, reportNotEnoughMemory,
+                               finishRows};
+
+void PrintTo(const RecordedRow& row, std::ostream* out) {
+    *out << row.index << " | " << row.first << " | " << row.second << " | " << row.third;
+}
 
 Run testRun() {
     return {&testRequest, &testControl, &recordingHost};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,16 @@ struct RecordedRow {
     uint32_t index;
     std::string first, second, third;
     bool operator==(const RecordedRow&) const = default;
+};
+// Rows print as their cells in a failed expectation.
+void PrintTo(const RecordedRow& row, std::ostream* out);
+
+// What a twin row carries besides its three cells.
+struct RecordedTwin {
+    uint32_t index;
+    uint32_t copySet;
+    uint64_t sizeA, sizeB;
+    bool operator==(const RecordedTwin&) const = default;
 };
 
 // The "Start" row of two files of these sizes, and the row of the bytes past the shorter one.
@@ -27,7 +38,8 @@ struct HostCall {
 };
 
 struct Recorder {
-    std::vector<RecordedRow> rows;
+    std::vector<RecordedRow> rows; // every row as its cells, twin rows with their percentage
+    std::vector<RecordedTwin> twins;
     std::vector<HostCall> calls;
     int clears = 0;
     int refreshes = 0;

@@ -175,6 +175,9 @@ void restoreMainWindow() {
     setupResultColumns(window);
     setFieldText(PathAId, "");
     setFieldText(PathBId, "");
+    SendMessageA(win.subfoldersBox, BM_SETCHECK, BST_UNCHECKED, 0);
+    SetWindowTextA(win.thresholdField, "95");
+    win.threshold = 95;
     pumpMessages(50);
 }
 

@@ -48,7 +48,8 @@ void setClientSize(int width, int height);
 // sizes below the least the window can really take.
 void tellClientSize(int width, int height);
 // Puts the main window back as start-up left it: restored, outer 520 x 400 at (100, 100), not
-// topmost, Idle in FileMode with the file columns, both fields empty.
+// topmost, Idle in FileMode with the file columns, both fields empty, the folder modes' options
+// as they start (no sub-folders, threshold 95).
 void restoreMainWindow();
 
 // A child's rectangle in its parent's client coordinates.

@@ -1,0 +1,83 @@
+// Paths from the command line: into the fields of the mode they call for, then Start.
+#include "app/command_line_win.h"
+
+#include <shellapi.h>
+
+#include "app/frame_win.h"
+#include "app/state.h"
+#include "app/wide_text_win.h"
+#include "app/window_state_win.h"
+#include "base/text.h"
+#include "panel/panel_win.h"
+
+namespace {
+
+enum PathKind { Missing, AFile, AFolder };
+
+PathKind kindOf(const char* path) {
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return Missing;
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? AFolder : AFile;
+}
+
+void refuse(HWND window, const char* reason, const char* path) {
+    char text[2 * TextSize];
+    copyText(reason, text);
+    if (path) appendText(appendText(appendText(text, "\n\n\""), path), "\"");
+    appendText(text, "\n\nPairmark compares two files (Pairmark.exe FILE_A FILE_B) or searches "
+                     "one folder for twins (Pairmark.exe FOLDER).");
+    MessageBoxA(window, text, "Pairmark.exe", MB_OK | MB_ICONERROR);
+}
+
+// The paths' kinds decide the mode; the first path of the wrong kind is named.
+bool checkPaths(HWND window, char (*paths)[TextSize], int count) {
+    if (count > 2) {
+        refuse(window, "Pairmark was given more than two paths.", nullptr);
+        return false;
+    }
+    for (int place = 0; place < count; ++place) {
+        PathKind kind = kindOf(paths[place]);
+        if (kind == Missing) {
+            refuse(window, "This path names nothing that exists:", paths[place]);
+            return false;
+        }
+        if (count == 2 && kind != AFile) {
+            refuse(window, "Two paths must be two files; this is a folder:", paths[place]);
+            return false;
+        }
+        if (count == 1 && kind != AFolder) {
+            refuse(window, "One path must be a folder; this is a file:", paths[place]);
+            return false;
+        }
+    }
+    return true;
+}
+
+void startWith(HWND window, char (*paths)[TextSize], int count) {
+    changeMode(window, count == 2 ? FileMode : DirectoryMode);
+    SetDlgItemTextA(window, PathAId, paths[0]);
+    SetDlgItemTextA(window, PathBId, count == 2 ? paths[1] : "");
+    carryOut(window, StartButton);
+}
+
+} // namespace
+
+void openFromCommandLine(HWND window, const wchar_t* commandLine) {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(commandLine, &count);
+    if (!arguments) return;
+    static char paths[3][TextSize];
+    int given = count - 1;
+    bool fits = true;
+    for (int place = 0; place < given && place < 3; ++place)
+        if (!textFromWide(arguments[place + 1], paths[place])) {
+            refuse(window,
+                   "A path given to Pairmark is too long, or holds a character it cannot "
+                   "use.",
+                   nullptr);
+            fits = false;
+            break;
+        }
+    LocalFree(arguments);
+    if (given > 0 && fits && checkPaths(window, paths, given)) startWith(window, paths, given);
+}
