@@ -121,9 +121,10 @@ TEST_F(DrillDown, OnlyATwinRowDrillsDown) {
     darkenPanel();
     ASSERT_TRUE(waitForIdle());
     pumpMessages(250);
-    const std::vector<ListRow> rows = {{at("a"), at("b"), "100"},
-                                       {at("held"), "Error opening file", ""},
-                                       {"End", "1 twins found", ""}};
+    const std::vector<ListRow> rows = {
+        {at("a"), at("b"), "100"},
+        {at("held"), "Error opening file", ""},
+        {"End", "1 twins found", "2 files in 1 set of copies; 10 bytes in extra copies"}};
     ASSERT_EQ(listRows(), rows);
     launchWorker = countLaunch;
     for (int row : {1, 2}) {
