@@ -9,17 +9,6 @@
 // An open file; 0 means none.
 using FileHandle = intptr_t;
 
-// One entry of a folder listing: its name, its size in two 32-bit halves, and what kind of
-// entry it is. Folders are listed with size 0, as Windows lists them.
-struct FolderEntry {
-    char name[TextSize];
-    uint32_t sizeLow;
-    uint32_t sizeHigh;
-    bool isFolder; // a folder, or a link to one
-    bool isLink;   // a symbolic link, junction or other reparse point, not the thing it names
-    bool unknown;  // the system could not tell what it is (it exists, but its status was refused)
-};
-
 // Which file an open handle reads, whatever name opened it: two names (a hard link, a symbolic
 // link) of one file give the same identity. Device and inode on POSIX; on Windows the volume
 // serial number and the 128-bit file id where the system gives them (ReFS's 64-bit index need
@@ -29,6 +18,20 @@ struct FileIdentity {
     uint64_t file;     // the file's number on the volume, or the low half of a 128-bit id
     uint64_t fileHigh; // the high half of a 128-bit id; 0 where the system has none
     bool operator==(const FileIdentity&) const = default;
+};
+
+// One entry of a folder listing: its name, its size in two 32-bit halves, and what kind of
+// entry it is. Folders are listed with size 0, as Windows lists them.
+struct FolderEntry {
+    char name[TextSize];
+    uint32_t sizeLow;
+    uint32_t sizeHigh;
+    bool isFolder; // a folder, or a link to one
+    bool isLink;   // a symbolic link, junction or other reparse point, not the thing it names
+    bool unknown;  // the system could not tell what it is (it exists, but its status was refused)
+    // Which folder a folder entry named when it was listed, so that entering it can refuse
+    // whatever has been put in its place since; all 0 where the listing does not tell.
+    FileIdentity identity;
 };
 
 // An open listing; 0 means none.
@@ -67,6 +70,11 @@ struct FileLayer {
     // Starts listing `folder` (its entries, not its sub-folders' entries) into `entry`;
     // 0 when the folder cannot be listed or the listing pattern would not fit a text.
     ListingHandle (*firstEntry)(const char* folder, FolderEntry* entry);
+    // Starts listing the sub-folder `name` of the open listing `parent` (`path` is the
+    // sub-folder's whole path), opened without following a link; 0 when it cannot be listed or
+    // what is there now is not the folder `listed` (a link or another folder put there since).
+    ListingHandle (*firstSubEntry)(ListingHandle parent, const char* path, const char* name,
+                                   FileIdentity listed, FolderEntry* entry);
     // The next entry into `entry`, the end of the listing, or its failure.
     ListingStep (*nextEntry)(ListingHandle listing, FolderEntry* entry);
     void (*closeListing)(ListingHandle listing);

@@ -106,6 +106,8 @@ void describeEntry(DIR* folder, const dirent* found, FolderEntry* entry) {
     bool regular = known && S_ISREG(status.st_mode);
     entry->isFolder = dots || (known && S_ISDIR(status.st_mode));
     uint64_t size = regular ? uint64_t(status.st_size) : 0;
+    entry->identity = {};
+    if (known) entry->identity = {uint64_t(status.st_dev), uint64_t(status.st_ino), 0};
     entry->sizeLow = uint32_t(size);
     entry->sizeHigh = uint32_t(size >> 32);
 }
@@ -119,15 +121,37 @@ ListingStep nextEntry(ListingHandle listing, FolderEntry* entry) {
     return ListingStep::Entry;
 }
 
-ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
-    char pattern[TextSize]; // Windows lists "folder/*.*"; a folder whose pattern does not fit
-    if (!joinTexts(pattern, folder, "/*.*")) return 0; // is refused alike on both
-    DIR* listing = opendir(folder);
+// Takes the first entry of a listing just opened; 0, and the listing closed, when it has none.
+ListingHandle startListing(DIR* listing, FolderEntry* entry) {
     if (!listing) return 0;
     ListingHandle handle = reinterpret_cast<ListingHandle>(listing);
     if (nextEntry(handle, entry) == ListingStep::Entry) return handle;
     closedir(listing);
     return 0;
+}
+
+ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
+    char pattern[TextSize]; // Windows lists "folder/*.*"; a folder whose pattern does not fit
+    if (!joinTexts(pattern, folder, "/*.*")) return 0; // is refused alike on both
+    return startListing(opendir(folder), entry);
+}
+
+// Opens the sub-folder by its name within the parent's open descriptor, never through a link,
+// and lists it only if it is still the folder the parent's listing described: a folder renamed
+// away and replaced by a link or another folder between the two is refused.
+ListingHandle firstSubEntry(ListingHandle parent, const char* path, const char* name,
+                            FileIdentity listed, FolderEntry* entry) {
+    char pattern[TextSize]; // refused where Windows would refuse it, as firstEntry does
+    if (!joinTexts(pattern, path, "/*.*")) return 0;
+    int descriptor = openat(dirfd(reinterpret_cast<DIR*>(parent)), name,
+                            O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) return 0;
+    struct stat status;
+    bool same = fstat(descriptor, &status) == 0 &&
+                FileIdentity{uint64_t(status.st_dev), uint64_t(status.st_ino), 0} == listed;
+    DIR* listing = same ? fdopendir(descriptor) : nullptr;
+    if (!listing) close(descriptor);
+    return startListing(listing, entry);
 }
 
 void closeListing(ListingHandle listing) {
@@ -177,7 +201,7 @@ uint32_t openFilesAllowed() {
 
 } // namespace
 
-FileLayer fileLayer = {openForReading, fileSize,         readBytes,        closeFile,
-                       readAt,         reopenForReading, firstEntry,       nextEntry,
-                       closeListing,   obtainBlock,      releaseBlock,     identify,
-                       seekTo,         physicalMemory,   openFilesAllowed, writeTime};
+FileLayer fileLayer = {openForReading,   fileSize,     readBytes,     closeFile, readAt,
+                       reopenForReading, firstEntry,   firstSubEntry, nextEntry, closeListing,
+                       obtainBlock,      releaseBlock, identify,      seekTo,    physicalMemory,
+                       openFilesAllowed, writeTime};

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <new>
 
 #include "base/text.h"
 
@@ -71,10 +72,9 @@ FileHandle reopenForReading(FileHandle file) {
 // that are no name surrogate (cloud files such as OneDrive's, deduplication) mark real folders
 // and files, which count as any. Any other tag counts as a link: Wine, for one, reports its
 // symbolic links as reparse points but leaves the tag (dwReserved0) at 1.
-bool isLinkEntry(const WIN32_FIND_DATAA& found) {
-    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
-    return IsReparseTagNameSurrogate(found.dwReserved0) ||
-           !IsReparseTagMicrosoft(found.dwReserved0);
+bool isLink(DWORD attributes, DWORD tag) {
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
+    return IsReparseTagNameSurrogate(tag) || !IsReparseTagMicrosoft(tag);
 }
 
 void describeEntry(const WIN32_FIND_DATAA& found, FolderEntry* entry) {
@@ -82,8 +82,20 @@ void describeEntry(const WIN32_FIND_DATAA& found, FolderEntry* entry) {
     entry->sizeLow = found.nFileSizeLow;
     entry->sizeHigh = found.nFileSizeHigh;
     entry->isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    entry->isLink = isLinkEntry(found);
+    entry->isLink = isLink(found.dwFileAttributes, found.dwReserved0);
     entry->unknown = false; // the listing itself tells every entry's kind and size
+    entry->identity = {};   // a find-first listing tells no identity
+}
+
+// An open listing, and the sub-folder it lists held open so that it cannot be renamed away or
+// removed while listed; no handle where the listing is of the folder walked.
+struct Listing {
+    HANDLE found;
+    HANDLE folder;
+};
+
+Listing* listingOf(ListingHandle listing) {
+    return reinterpret_cast<Listing*>(listing);
 }
 
 ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
@@ -92,20 +104,53 @@ ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
     WIN32_FIND_DATAA found;
     HANDLE listing = FindFirstFileA(pattern, &found);
     if (listing == INVALID_HANDLE_VALUE) return 0;
+    Listing* held = new (std::nothrow) Listing{listing, INVALID_HANDLE_VALUE};
+    if (!held) {
+        FindClose(listing);
+        return 0;
+    }
     describeEntry(found, entry);
-    return reinterpret_cast<ListingHandle>(listing);
+    return reinterpret_cast<ListingHandle>(held);
+}
+
+// Whether the handle opens a real folder, not a link or junction. A find-first listing tells no
+// identity to compare with; holding the handle is what keeps the folder the one listed.
+bool isRealFolder(HANDLE folder) {
+    FILE_ATTRIBUTE_TAG_INFO kind;
+    return GetFileInformationByHandleEx(folder, FileAttributeTagInfo, &kind, sizeof kind) &&
+           (kind.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !isLink(kind.FileAttributes, kind.ReparseTag);
+}
+
+// Opens the sub-folder itself, not what a link there names, without delete sharing: while the
+// handle is held nobody can rename the folder away and put a link in its place, so the listing
+// of its path that follows lists the folder checked.
+ListingHandle firstSubEntry(ListingHandle, const char* path, const char*, FileIdentity,
+                            FolderEntry* entry) {
+    HANDLE folder = CreateFileA(path, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return 0;
+    ListingHandle listing = isRealFolder(folder) ? firstEntry(path, entry) : 0;
+    if (listing)
+        listingOf(listing)->folder = folder;
+    else
+        CloseHandle(folder);
+    return listing;
 }
 
 ListingStep nextEntry(ListingHandle listing, FolderEntry* entry) {
     WIN32_FIND_DATAA found;
-    if (!FindNextFileA(handleOf(listing), &found))
+    if (!FindNextFileA(listingOf(listing)->found, &found))
         return GetLastError() == ERROR_NO_MORE_FILES ? ListingStep::End : ListingStep::Failed;
     describeEntry(found, entry);
     return ListingStep::Entry;
 }
 
 void closeListing(ListingHandle listing) {
-    FindClose(handleOf(listing));
+    FindClose(listingOf(listing)->found);
+    if (listingOf(listing)->folder != INVALID_HANDLE_VALUE) CloseHandle(listingOf(listing)->folder);
+    delete listingOf(listing);
 }
 
 uint8_t* obtainBlock(uint32_t size) {
@@ -160,7 +205,7 @@ uint32_t openFilesAllowed() {
 
 } // namespace
 
-FileLayer fileLayer = {openForReading, fileSize,         readBytes,        closeFile,
-                       readAt,         reopenForReading, firstEntry,       nextEntry,
-                       closeListing,   obtainBlock,      releaseBlock,     identify,
-                       seekTo,         physicalMemory,   openFilesAllowed, writeTime};
+FileLayer fileLayer = {openForReading,   fileSize,     readBytes,     closeFile, readAt,
+                       reopenForReading, firstEntry,   firstSubEntry, nextEntry, closeListing,
+                       obtainBlock,      releaseBlock, identify,      seekTo,    physicalMemory,
+                       openFilesAllowed, writeTime};

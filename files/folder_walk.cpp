@@ -22,13 +22,15 @@ bool isDotEntry(const char* name) {
     return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
 }
 
-// The listing of the sub-folder in hand; 0 when its path does not fit or it cannot be listed.
-ListingHandle openListing(Walk& walk) {
-    if (walk.within[0] == '\0') return fileLayer.firstEntry(walk.folder, walk.entry);
+// The listing of the sub-folder in hand, `name` within the listing `parent`, and still the
+// folder `listed` that the parent's listing described; 0 when its path does not fit or it cannot
+// be listed, which is also how a folder swapped for a link since it was listed ends.
+ListingHandle openListing(Walk& walk, ListingHandle parent, const char* name, FileIdentity listed) {
+    if (!parent) return fileLayer.firstEntry(walk.folder, walk.entry);
     char path[TextSize];
     if (!joinTexts(path, walk.folder, PathSeparator) || !joinTexts(path, path, walk.within))
         return 0;
-    return fileLayer.firstEntry(path, walk.entry);
+    return fileLayer.firstSubEntry(parent, path, name, listed, walk.entry);
 }
 
 // Puts `within` and the separator before the entry's name; false when the result does not fit.
@@ -42,19 +44,21 @@ bool makeRelative(const Walk& walk) {
     return true;
 }
 
-WalkOutcome walkWithin(Walk& walk);
+WalkOutcome walkWithin(Walk& walk, ListingHandle parent, const char* name, FileIdentity listed);
 
-// Enters the folder the entry names, and comes back to the sub-folder in hand.
-WalkOutcome enter(Walk& walk) {
+// Enters the folder the entry of `parent` names, and comes back to the sub-folder in hand.
+WalkOutcome enter(Walk& walk, ListingHandle parent) {
     uint32_t kept = textLength(walk.within); // the path in hand, to return to
     copyText(walk.entry->name, walk.within); // already relative to the folder walked
-    WalkOutcome outcome = walkWithin(walk);
+    const char* name = walk.within + (kept == 0 ? 0 : kept + 1); // its name within `parent`
+    WalkOutcome outcome = walkWithin(walk, parent, name, walk.entry->identity);
     walk.within[kept] = '\0';
     return outcome;
 }
 
-WalkOutcome walkWithin(Walk& walk) {
-    ListingHandle listing = openListing(walk);
+// Walks the folder walked (no `parent`) or the sub-folder in hand.
+WalkOutcome walkWithin(Walk& walk, ListingHandle parent, const char* name, FileIdentity listed) {
+    ListingHandle listing = openListing(walk, parent, name, listed);
     if (!listing) return NotWalked;
     WalkOutcome outcome = Walked;
     ListingStep step = ListingStep::Entry;
@@ -65,7 +69,7 @@ WalkOutcome walkWithin(Walk& walk) {
         } else if (!walk.visit(*walk.entry, walk.context)) {
             outcome = Stopped;
         } else if (walk.intoSubfolders && walk.entry->isFolder && !walk.entry->isLink) {
-            outcome = enter(walk);
+            outcome = enter(walk, listing);
         }
     } while (outcome == Walked &&
              (step = fileLayer.nextEntry(listing, walk.entry)) == ListingStep::Entry);
@@ -78,5 +82,5 @@ WalkOutcome walkWithin(Walk& walk) {
 WalkOutcome walkFolder(const char* folder, bool intoSubfolders, FolderEntry& entry,
                        VisitEntry visit, void* context) {
     Walk walk = {folder, intoSubfolders, &entry, visit, context, ""};
-    return walkWithin(walk);
+    return walkWithin(walk, 0, nullptr, {});
 }

@@ -12,6 +12,7 @@
 #endif
 
 #include "compare/engine.h"
+#include "files/folder_walk.h"
 #include "twins/search.h"
 #include "twins/twins.h"
 #include "fixtures.h"
@@ -242,6 +243,72 @@ TEST_F(SearchTest, IdentitiesTellVolumesApartAndLinksAlike) {
     EXPECT_NE(here.volume, there.volume);
     EXPECT_EQ(identityOf(folder / "link"), here);
     EXPECT_NE(identityOf(folder / "link"), there);
+}
+
+// A sub-folder swapped between its listing and its walk: once the walk has been handed the
+// entry "sub", it is renamed away and a link to a folder outside the tree (or that folder itself)
+// takes its place, as a renamer racing the walk would do.
+struct Swap {
+    std::string sub, away, outside;
+    bool asLink;
+    bool done;
+};
+Swap swap;
+
+void swapOnce(const FolderEntry& entry) {
+    if (swap.done || std::string(entry.name) != "sub") return;
+    swap.done = true;
+    std::filesystem::rename(swap.sub, swap.away);
+    if (swap.asLink)
+        std::filesystem::create_directory_symlink(swap.outside, swap.sub);
+    else
+        std::filesystem::rename(swap.outside, swap.sub);
+}
+ListingHandle firstSwapping(const char* folder, FolderEntry* entry) {
+    ListingHandle listing = realLayer.firstEntry(folder, entry);
+    if (listing) swapOnce(*entry);
+    return listing;
+}
+ListingStep nextSwapping(ListingHandle listing, FolderEntry* entry) {
+    ListingStep step = realLayer.nextEntry(listing, entry);
+    if (step == ListingStep::Entry) swapOnce(*entry);
+    return step;
+}
+
+bool noteName(const FolderEntry& entry, void* names) {
+    static_cast<std::vector<std::string>*>(names)->push_back(entry.name);
+    return true;
+}
+
+// What is put in the sub-folder's place is never entered: the sub-folder reads as one that
+// cannot be listed, and no file from outside the tree is visited.
+TEST_F(SearchTest, ASubFolderSwappedDuringTheWalkIsNeverEntered) {
+    for (bool asLink : {true, false}) {
+        SCOPED_TRACE(asLink ? "a link in its place" : "another folder in its place");
+        // A find-first listing tells no identity, so on Windows only the link can be told.
+        if (!asLink && PathSeparator[0] == '\\') continue;
+        ScratchFolder outside{"swap-outside"};
+        std::filesystem::create_directory(folder / "sub");
+        writeFile(folder / "sub" + PathSeparator + "inner", "inside");
+        swap = {folder / "sub", folder / "away", outside / "moved", asLink, false};
+        std::filesystem::create_directory(swap.outside);
+        writeFile(swap.outside + PathSeparator + "secret", "outside");
+        std::error_code refused;
+        std::filesystem::create_directory_symlink(swap.outside, folder / "probe", refused);
+        if (refused) GTEST_SKIP() << "no symbolic links here: " << refused.message();
+        std::filesystem::remove(folder / "probe");
+        fileLayer.firstEntry = firstSwapping;
+        fileLayer.nextEntry = nextSwapping;
+        std::vector<std::string> names;
+        FolderEntry entry;
+        WalkOutcome outcome = walkFolder(folder.path.c_str(), true, entry, noteName, &names);
+        fileLayer = realLayer;
+        ASSERT_TRUE(swap.done);
+        EXPECT_EQ(outcome, NotWalked);
+        for (const std::string& name : names) EXPECT_EQ(name.find("secret"), std::string::npos);
+        std::filesystem::remove_all(folder / "sub");
+        std::filesystem::remove_all(folder / "away");
+    }
 }
 
 // The size test's arithmetic at every size a file system allows: exact, and never overflowing.
