@@ -48,16 +48,28 @@ bool fileSize(FileHandle file, uint64_t* size) {
     return true;
 }
 
-int64_t readBytes(FileHandle file, uint8_t* into, uint32_t count) {
+constexpr uint64_t FromItsPlace = UINT64_MAX; // read from where the descriptor stands
+
+// Reads until `count` bytes arrived, the file ended or a read failed (-1), from `offset` or
+// FromItsPlace. A regular file delivers all at once; anything else may deliver part and the rest
+// on the next call.
+int64_t readAll(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
     uint32_t arrived = 0;
-    while (arrived < count) { // a regular file delivers all at once; anything else may not
-        ssize_t got = read(descriptorOf(file), into + arrived, count - arrived);
+    while (arrived < count) {
+        int descriptor = descriptorOf(file);
+        ssize_t got = offset == FromItsPlace ? read(descriptor, into + arrived, count - arrived)
+                                             : pread(descriptor, into + arrived, count - arrived,
+                                                     off_t(offset + arrived));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return -1;
         if (got == 0) break;
         arrived += uint32_t(got);
     }
     return arrived;
+}
+
+int64_t readBytes(FileHandle file, uint8_t* into, uint32_t count) {
+    return readAll(file, FromItsPlace, into, count);
 }
 
 void closeFile(FileHandle file) {
@@ -66,16 +78,7 @@ void closeFile(FileHandle file) {
 
 int64_t readAt(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
     if (offset > uint64_t(INT64_MAX) - count) return -1;
-    uint32_t arrived = 0;
-    while (arrived < count) { // pread may deliver part and the rest on the next call
-        ssize_t got =
-            pread(descriptorOf(file), into + arrived, count - arrived, off_t(offset + arrived));
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return -1;
-        if (got == 0) break;
-        arrived += uint32_t(got);
-    }
-    return arrived;
+    return readAll(file, offset, into, count);
 }
 
 // pread leaves the descriptor's place alone, so any descriptor of the file will do.

@@ -51,15 +51,7 @@ ByteViewLine lineOf(HWND view, int line) {
 
 // A key pressed in the view with Shift and Ctrl held or not.
 void pressInView(HWND view, WPARAM key, bool shift = false, bool control = false) {
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    BYTE kept[256];
-    std::copy(std::begin(keys), std::end(keys), kept);
-    keys[VK_SHIFT] = keys[VK_LSHIFT] = shift ? 0x80 : 0;
-    keys[VK_CONTROL] = keys[VK_LCONTROL] = control ? 0x80 : 0;
-    SetKeyboardState(keys);
-    SendMessageA(view, WM_KEYDOWN, key, 1);
-    SetKeyboardState(kept);
+    withModifiers(shift, control, [&] { return SendMessageA(view, WM_KEYDOWN, key, 1) == 0; });
 }
 
 // F7 (Shift+F7 backward), then the search's end; the caret where it ended.

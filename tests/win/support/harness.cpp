@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -206,8 +207,7 @@ COLORREF screenPixel(HWND window, int x, int y) {
     return colour;
 }
 
-bool offerKey(HWND target, WPARAM key, bool shift, bool control) {
-    // The key step reads Shift and Ctrl from the thread's key state, not from the message.
+bool withModifiers(bool shift, bool control, const std::function<bool()>& press) {
     BYTE keys[256];
     GetKeyboardState(keys);
     BYTE kept[256];
@@ -215,15 +215,22 @@ bool offerKey(HWND target, WPARAM key, bool shift, bool control) {
     keys[VK_SHIFT] = keys[VK_LSHIFT] = shift ? 0x80 : 0;
     keys[VK_CONTROL] = keys[VK_LCONTROL] = control ? 0x80 : 0;
     SetKeyboardState(keys);
-    MSG message = {};
-    message.hwnd = target;
-    message.message = WM_KEYDOWN;
-    message.wParam = key;
-    message.lParam = 1; // one stroke, the key was up before
-    message.time = GetTickCount();
-    bool taken = takeKey(&message);
+    bool taken = press();
     SetKeyboardState(kept);
     return taken;
+}
+
+bool offerKey(HWND target, WPARAM key, bool shift, bool control) {
+    // The key step reads Shift and Ctrl from the thread's key state, not from the message.
+    return withModifiers(shift, control, [&] {
+        MSG message = {};
+        message.hwnd = target;
+        message.message = WM_KEYDOWN;
+        message.wParam = key;
+        message.lParam = 1; // one stroke, the key was up before
+        message.time = GetTickCount();
+        return takeKey(&message);
+    });
 }
 
 std::string scratchFolder(const std::string& name) {

@@ -63,6 +63,9 @@ COLORREF screenPixel(HWND window, int x, int y);
 // Offers a key press in `target` to the message loop's key step (the window's keys, then the
 // dialog keyboard handling), with Shift or Ctrl held or not; whether the step took it.
 bool offerKey(HWND target, WPARAM key, bool shift = false, bool control = false);
+// Runs `press` with the thread's key state showing Shift and Ctrl held or not, as a window's
+// keys read them, and puts the state back; returns what `press` returns.
+bool withModifiers(bool shift, bool control, const std::function<bool()>& press);
 
 // A fresh folder for one test's files, under the system's temporary folder.
 std::string scratchFolder(const std::string& name);
