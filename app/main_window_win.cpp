@@ -83,9 +83,13 @@ void createChildren(HWND window) {
 
     addOnTopItem(window);
     app.compareMode = FileMode;
-    win.tooltipWindow = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                        nullptr, nullptr, win.instance, nullptr);
+    // Owned by the window, as a tip control should be: it stays above its owner, is never a
+    // window of its own (under Wine an unowned tip is a top-level X window, whose hiding during
+    // a resize ended the program with an X error once another program's window had closed), and
+    // goes with its owner.
+    win.tooltipWindow = CreateWindowExA(
+        WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, win.instance, nullptr);
     addTip(window, PathBId,
            "File B: the file to compare with File A (Ctrl+O chooses one, Enter "
            "starts)");
