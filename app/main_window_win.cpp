@@ -83,10 +83,9 @@ void createChildren(HWND window) {
 
     addOnTopItem(window);
     app.compareMode = FileMode;
-    // Owned by the window, as a tip control should be: it stays above its owner, is never a
-    // window of its own (under Wine an unowned tip is a top-level X window, whose hiding during
-    // a resize ended the program with an X error once another program's window had closed), and
-    // goes with its owner.
+    // Owned by the window, as a tip control should be: it stays above its owner, is no top-level
+    // window of its own (under Wine an unowned one is a top-level X window), and is destroyed
+    // with its owner.
     win.tooltipWindow = CreateWindowExA(
         WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, win.instance, nullptr);
