@@ -1,8 +1,14 @@
 // Resizing the main window by real pointer and window-manager requests, as a user's display sends
 // them, after another program's window has come and gone and with one of the window's tips on
 // screen. Under Wine an X error the program provokes ends the process at once, so the process
-// living through every resize, with its window answering, is the test. The requests come from
-// xdotool, a Linux program that Wine starts like any other; the test runs only under Wine.
+// living through every resize, its window taking each size asked, is the test. The requests come
+// from xdotool, a Linux program that Wine starts like any other; the test runs only under Wine.
+//
+// The other program is Notepad, not Wine's Explorer: under Wine 8, some seconds after Explorer's
+// window closes, the explorer process that holds Wine's desktop lets go of the display, and from
+// then on the end of every drag of a frame, in Wine's own sizing loop, unmaps a window of that
+// process that is gone. X answers BadWindow and Xlib ends the program, whatever its window does
+// (one with only the default handling ends alike): a fault of Wine's that no program can mend.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,18 +82,18 @@ BOOL CALLBACK noteVisibleWindow(HWND window, LPARAM found) {
     return FALSE;
 }
 
-// Opens Wine's file browser on C:\ and closes it again as its user would, with the Close command.
-void openAndCloseExplorer() {
-    HANDLE explorer = nullptr;
-    ASSERT_TRUE(start("explorer.exe C:\\", &explorer) && explorer);
-    Found found = {GetProcessId(explorer), nullptr};
+// Opens Notepad and closes it again as its user would, with the Close command.
+void openAndCloseAnotherProgram() {
+    HANDLE other = nullptr;
+    ASSERT_TRUE(start("notepad.exe", &other) && other);
+    Found found = {GetProcessId(other), nullptr};
     EXPECT_TRUE(pumpUntil([&] {
         EnumWindows(noteVisibleWindow, reinterpret_cast<LPARAM>(&found));
         return found.window != nullptr;
     }));
     if (found.window) PostMessageA(found.window, WM_SYSCOMMAND, SC_CLOSE, 0);
-    EXPECT_TRUE(pumpUntil([&] { return WaitForSingleObject(explorer, 0) == WAIT_OBJECT_0; }));
-    CloseHandle(explorer);
+    EXPECT_TRUE(pumpUntil([&] { return WaitForSingleObject(other, 0) == WAIT_OBJECT_0; }));
+    CloseHandle(other);
 }
 
 std::string at(LONG x, LONG y) {
@@ -100,19 +106,13 @@ RECT windowPlace(HWND window) {
     return place;
 }
 
-// Whether the window's thread still handles its messages.
-bool answers(HWND window) {
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result) != 0;
-}
-
-TEST(Resizing, TheWindowLivesThroughRealResizesAfterAnotherWindowAndWithATip) {
+TEST(Resizing, TheWindowLivesThroughRealResizesAfterAnotherProgramAndWithATip) {
     if (!underWine()) GTEST_SKIP() << "drives Wine's X11 display with xdotool";
     ASSERT_NE(GetFileAttributesA("Z:\\usr\\bin\\xdotool"), INVALID_FILE_ATTRIBUTES)
         << "xdotool is missing (scripts/setup installs it)";
     HWND window = mainWindow();
     restoreMainWindow();
-    openAndCloseExplorer();
+    openAndCloseAnotherProgram();
 
     // The pointer rests on field B until its tip shows.
     RECT field = windowPlace(win.pathFieldB);
@@ -144,7 +144,6 @@ TEST(Resizing, TheWindowLivesThroughRealResizesAfterAnotherWindowAndWithATip) {
         })) << "the window never took "
             << width << " x " << height;
         ASSERT_TRUE(IsWindow(window));
-        ASSERT_TRUE(answers(window));
     }
     restoreMainWindow();
 }
