@@ -83,12 +83,9 @@ void createChildren(HWND window) {
 
     addOnTopItem(window);
     app.compareMode = FileMode;
-    // Owned by the window, as a tip control should be: it stays above its owner, is no top-level
-    // window of its own (under Wine an unowned one is a top-level X window), and is destroyed
-    // with its owner.
-    win.tooltipWindow = CreateWindowExA(
-        WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr, win.instance, nullptr);
+    win.tooltipWindow = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                        nullptr, nullptr, win.instance, nullptr);
     addTip(window, PathBId,
            "File B: the file to compare with File A (Ctrl+O chooses one, Enter "
            "starts)");

@@ -17,8 +17,8 @@ TEST(Closing, DestroysTheWindowAndPostsQuitWithCodeZero) {
     MSG message = {};
     ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.wParam, 0u);
-    // The tool-tip control is owned by the window and goes with it.
-    EXPECT_FALSE(IsWindow(win.tooltipWindow));
+    // The tool-tip control belongs to no window, so it lives on until the process ends.
+    EXPECT_TRUE(IsWindow(win.tooltipWindow));
 }
 
 } // namespace
