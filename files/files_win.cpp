@@ -3,6 +3,7 @@
 #include "files/files.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <cstring>
 #include <new>
@@ -172,19 +173,33 @@ ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
     return listed == INVALID_HANDLE_VALUE ? 0 : startListing(listed, entry);
 }
 
+// The number a folder's listing gives the file (FileIdBothDirectoryInfo's FileId), asked of the
+// open file as the file system keeps it: NtQueryInformationFile's documented
+// FileInternalInformation, which kernel32 offers only inside GetFileInformationByHandle, whose
+// volume serial costs a call to Wine's mount manager (a millisecond a folder under Wine).
+constexpr FILE_INFORMATION_CLASS InternalInformation = FILE_INFORMATION_CLASS(6);
+struct InternalNumber {
+    LARGE_INTEGER index;
+};
+
+bool fileNumber(HANDLE file, uint64_t* number) {
+    IO_STATUS_BLOCK status;
+    InternalNumber internal;
+    if (NtQueryInformationFile(file, &status, &internal, sizeof internal, InternalInformation) < 0)
+        return false; // a failure status is negative
+    *number = uint64_t(internal.index.QuadPart);
+    return true;
+}
+
 // Whether the handle opens a real folder, not a link or junction, and the folder `listed` that
 // the parent's listing described (where the listing told its number).
 bool isFolderListed(HANDLE folder, FileIdentity listed) {
     FILE_ATTRIBUTE_TAG_INFO kind;
-    BY_HANDLE_FILE_INFORMATION information;
-    if (!GetFileInformationByHandleEx(folder, FileAttributeTagInfo, &kind, sizeof kind) ||
-        !(kind.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        isLink(kind.FileAttributes, kind.ReparseTag))
-        return false;
-    if (listed.file == 0) return true;
-    return GetFileInformationByHandle(folder, &information) &&
-           ((uint64_t(information.nFileIndexHigh) << 32) | information.nFileIndexLow) ==
-               listed.file;
+    uint64_t number = 0;
+    return GetFileInformationByHandleEx(folder, FileAttributeTagInfo, &kind, sizeof kind) &&
+           (kind.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !isLink(kind.FileAttributes, kind.ReparseTag) &&
+           (listed.file == 0 || (fileNumber(folder, &number) && number == listed.file));
 }
 
 // Opens the sub-folder itself, not what a link there names, and lists that very handle if it is
