@@ -14,6 +14,7 @@
 #include "window_runs.h"
 
 #include "about/about_win.h"
+#include "app/search_figures_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/list_commands_win.h"
@@ -593,6 +594,64 @@ TEST_F(ListCommands, TwinRowsShowTheirSetsAndSizesAndTheClosingRowTheExtraCopies
     std::sort(setsListed.begin(), setsListed.end());
     setsListed.resize(9);
     EXPECT_EQ(sets, setsListed);
+}
+
+// Whether `control` shows its text whole: laid out as a static control lays out its lines,
+// wrapped between words in its width, the text needs no more than the control's room.
+bool showsWhole(HWND control) {
+    std::string text = windowText(control);
+    RECT inside;
+    GetClientRect(control, &inside);
+    RECT needed = {0, 0, inside.right, 0};
+    HDC dc = GetDC(control);
+    HGDIOBJ kept =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    DrawTextA(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, kept);
+    ReleaseDC(control, dc);
+    return !text.empty() && needed.right <= inside.right && needed.bottom <= inside.bottom;
+}
+
+// The closing row's third cell is too narrow for the figures of the sets; once a search is over
+// the panel shows them whole beside Start, and not for a search without copies, nor in File mode.
+TEST_F(ListCommands, TheSearchFiguresShowWholeBesideStartOnceASearchIsOver) {
+    HWND figures = GetDlgItem(mainWindow(), SearchFiguresId);
+    ASSERT_NE(figures, nullptr);
+    EXPECT_FALSE(IsWindowVisible(figures));
+    CopiesFolder copies(folder);
+    std::vector<ListRow> rows = runThroughWindow(DirectoryMode, folder);
+    ASSERT_EQ(rows.size(), 10u);
+    const std::string said = "7 files in 3 sets of copies; 1.2 MB in extra copies";
+    EXPECT_EQ(rows.back()[2], said) << "the closing row keeps them for copied and saved text";
+    int cell = int(
+        SendMessageA(resultList, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(said.c_str())));
+    EXPECT_GT(cell, int(SendMessageA(resultList, LVM_GETCOLUMNWIDTH, 2, 0)));
+    EXPECT_TRUE(IsWindowVisible(figures));
+    EXPECT_EQ(windowText(figures), said);
+    EXPECT_TRUE(showsWhole(figures)) << windowText(figures);
+    // Between the mode labels and Start, which begins 170 pixels from the right edge.
+    RECT place = childPlace(figures), client;
+    GetClientRect(mainWindow(), &client);
+    EXPECT_GE(place.left, 120);
+    EXPECT_LE(place.right, client.right - 170);
+
+    // A drill-down's rows have no figures; Back shows the search's again.
+    ASSERT_TRUE(compareTwinRow(mainWindow(), 0));
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_FALSE(IsWindowVisible(figures));
+    ASSERT_TRUE(stepBack(mainWindow()));
+    EXPECT_TRUE(IsWindowVisible(figures));
+    EXPECT_EQ(windowText(figures), said);
+
+    std::string nearOnly = scratchFolder("list-near-figures");
+    writeBytes(nearOnly + "\\a", std::string(100, 'a'));
+    writeBytes(nearOnly + "\\b", std::string(99, 'a') + "b");
+    ASSERT_EQ(runThroughWindow(DirectoryMode, nearOnly).size(), 2u);
+    EXPECT_FALSE(IsWindowVisible(figures)) << windowText(figures);
+    runThroughWindow(DirectoryMode, folder);
+    EXPECT_TRUE(IsWindowVisible(figures));
+    switchModeTo(FileMode);
+    EXPECT_FALSE(IsWindowVisible(figures));
 }
 
 // Per order of the rows, here from what the list shows and the files' bytes: each set keeps its
