@@ -27,27 +27,29 @@ std::string programPath() {
     return folder + "..\\Pairmark.exe";
 }
 
+struct WindowSearch {
+    DWORD process;
+    const char* className;
+    HWND found;
+};
+
+BOOL CALLBACK takeWindowOf(HWND window, LPARAM context) {
+    auto& search = *reinterpret_cast<WindowSearch*>(context);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (process != search.process || std::string(name) != search.className ||
+        !IsWindowVisible(window))
+        return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
 // The top-level window of class `className` that process `id` shows; null while there is none.
 HWND windowOf(DWORD id, const char* className) {
-    struct Search {
-        DWORD id;
-        const char* className;
-        HWND found;
-    } search = {id, className, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            auto& search = *reinterpret_cast<Search*>(context);
-            DWORD process = 0;
-            GetWindowThreadProcessId(window, &process);
-            char name[64] = {};
-            GetClassNameA(window, name, sizeof name);
-            if (process != search.id || std::string(name) != search.className ||
-                !IsWindowVisible(window))
-                return TRUE;
-            search.found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    WindowSearch search = {id, className, nullptr};
+    EnumWindows(takeWindowOf, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
