@@ -1,6 +1,8 @@
 // The trust put in a reported identity; see file_identity.h.
 #include "files/file_identity.h"
 
+#include <cstring>
+
 bool vouchedIdentity(const IdentityReport& report, FileIdentity* identity) {
     if (report.hasFullId && report.fullVolume != 0 &&
         (report.fullLow != 0 || report.fullHigh != 0)) {
@@ -13,4 +15,9 @@ bool vouchedIdentity(const IdentityReport& report, FileIdentity* identity) {
         return true;
     }
     return false;
+}
+
+uint64_t entriesVolume(const IdentityReport& folder, const char* fileSystem) {
+    bool wholeNumbers = std::strcmp(fileSystem, "NTFS") == 0;
+    return folder.hasFullId && wholeNumbers ? folder.fullVolume : 0;
 }

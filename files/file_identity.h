@@ -21,3 +21,9 @@ struct IdentityReport {
 // it to every file), or a volume serial of 0 (Wine gives it to every mount whose serial it
 // cannot tell, tmpfs for one, so files of two such mounts with one number would pass for one).
 bool vouchedIdentity(const IdentityReport& report, FileIdentity* identity);
+// The volume serial that a folder's listing may give the entries lying on the folder's volume, so
+// that opening each need not ask the system for its identity: the serial of the folder's own
+// 128-bit id (`folder`), where the system vouches for it and `fileSystem` is NTFS, whose 64-bit
+// file numbers are unique on the volume and are the low half of its 128-bit ids (ReFS's are
+// neither); 0 where every file's identity must be asked in full.
+uint64_t entriesVolume(const IdentityReport& folder, const char* fileSystem);

@@ -29,9 +29,12 @@ struct FolderEntry {
     bool isFolder; // a folder, or a link to one
     bool isLink;   // a symbolic link, junction or other reparse point, not the thing it names
     bool unknown;  // the system could not tell what it is (it exists, but its status was refused)
-    // Which folder a folder entry named when it was listed, so that entering it can refuse
-    // whatever has been put in its place since: device and inode on POSIX, the file number
-    // within the folder's volume on Windows (volume 0); all 0 where the listing does not tell.
+    // Which file or folder the entry named when it was listed, so that what its name opens later
+    // can be told to be the same (entering a folder refuses whatever has been put in its place
+    // since): device and inode on POSIX; on Windows the file number within the folder's volume,
+    // with the volume's serial only where the listing vouches that the entry lies on that volume
+    // and that the number is the file's whole identity there (else volume 0); all 0 where the
+    // listing does not tell.
     FileIdentity identity;
 };
 
@@ -83,8 +86,10 @@ struct FileLayer {
     uint8_t* (*obtainBlock)(uint32_t size);
     void (*releaseBlock)(uint8_t* block);
     // The identity of the open file; false when the system cannot tell it or cannot vouch for
-    // it (a file number of 0, which some network servers give every file).
-    bool (*identify)(FileHandle file, FileIdentity* identity);
+    // it (a file number of 0, which some network servers give every file). `listed` is the
+    // identity the folder's listing gave the file's name ({} when there is none): where the open
+    // file shows it is the file listed, the listing's word spares the system's slower answer.
+    bool (*identify)(FileHandle file, FileIdentity listed, FileIdentity* identity);
     // Moves the next read to `offset` bytes from the start; false when that fails.
     bool (*seekTo)(FileHandle file, uint64_t offset);
     // The machine's physical memory in bytes; 0 when it cannot be told.

@@ -169,7 +169,8 @@ void releaseBlock(uint8_t* block) {
     free(block);
 }
 
-bool identify(FileHandle file, FileIdentity* identity) {
+// The open file's own status, which costs no more than taking the listing's word for it.
+bool identify(FileHandle file, FileIdentity, FileIdentity* identity) {
     struct stat status;
     if (fstat(descriptorOf(file), &status) != 0) return false;
     *identity = {uint64_t(status.st_dev), uint64_t(status.st_ino), 0};

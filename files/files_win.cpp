@@ -89,6 +89,8 @@ constexpr DWORD BatchUsed = MAXDWORD; // no entry of the batch is left to take
 // is listed, and each entry comes with the file number it has on the volume.
 struct Listing {
     HANDLE folder;
+    uint64_t
+        volume; // the serial its entries on the folder's volume are given, or 0 (entriesVolume)
     DWORD next; // where the next entry of the batch starts, or BatchUsed
     alignas(LARGE_INTEGER) uint8_t batch[BatchBytes];
 };
@@ -98,7 +100,7 @@ Listing* listingOf(ListingHandle listing) {
 }
 
 // Fills `entry`; false when the name cannot be given in the program's code page.
-bool describeEntry(const FILE_ID_BOTH_DIR_INFO& found, FolderEntry* entry) {
+bool describeEntry(const Listing& listing, const FILE_ID_BOTH_DIR_INFO& found, FolderEntry* entry) {
     int length =
         WideCharToMultiByte(CP_ACP, 0, found.FileName, int(found.FileNameLength / sizeof(WCHAR)),
                             entry->name, int(TextSize - 1), nullptr, nullptr);
@@ -111,9 +113,13 @@ bool describeEntry(const FILE_ID_BOTH_DIR_INFO& found, FolderEntry* entry) {
     // A reparse point's tag stands where the entry's extended attributes' size would be.
     entry->isLink = isLink(found.FileAttributes, found.EaSize);
     entry->unknown = false; // the listing itself tells every entry's kind and size
-    // Its number within the folder's volume, which the walk's sub-folders share: a mount point
-    // is a reparse point, never entered.
-    entry->identity = {0, uint64_t(found.FileId.QuadPart), 0};
+    // Its number within the folder's volume, and the volume's serial where the entry lies on that
+    // volume: on Windows only a reparse point (a mount point, a junction, a symbolic link) leads
+    // to another volume, and Wine numbers 0 every entry on another Unix device than the folder (a
+    // link to another file system, a mount point, a file mounted in place).
+    uint64_t number = uint64_t(found.FileId.QuadPart);
+    bool onVolume = !entry->isLink && number != 0;
+    entry->identity = {onVolume ? listing.volume : 0, number, 0};
     return true;
 }
 
@@ -128,7 +134,7 @@ ListingStep nextEntry(ListingHandle handle, FolderEntry* entry) {
     const auto& found =
         *reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(listing.batch + listing.next);
     listing.next = found.NextEntryOffset == 0 ? BatchUsed : listing.next + found.NextEntryOffset;
-    return describeEntry(found, entry) ? ListingStep::Entry : ListingStep::Failed;
+    return describeEntry(listing, found, entry) ? ListingStep::Entry : ListingStep::Failed;
 }
 
 void closeListing(ListingHandle listing) {
@@ -136,15 +142,16 @@ void closeListing(ListingHandle listing) {
     delete listingOf(listing);
 }
 
-// Lists the open `folder` from its first entry; 0, and the folder closed, when it has none or
-// cannot be listed.
-ListingHandle startListing(HANDLE folder, FolderEntry* entry) {
+// Lists the open `folder`, whose entries on its volume are given the serial `volume` (or none),
+// from its first entry; 0, and the folder closed, when it has none or cannot be listed.
+ListingHandle startListing(HANDLE folder, uint64_t volume, FolderEntry* entry) {
     Listing* listing = new (std::nothrow) Listing; // the batch is filled before it is read
     if (!listing) {
         CloseHandle(folder);
         return 0;
     }
     listing->folder = folder;
+    listing->volume = volume;
     listing->next = BatchUsed;
     ListingHandle handle = reinterpret_cast<ListingHandle>(listing);
     if (nextEntry(handle, entry) == ListingStep::Entry) return handle;
@@ -167,10 +174,36 @@ bool patternFits(const char* folder) {
     return joinTexts(pattern, folder, "\\*.*");
 }
 
+// What the 128-bit id query (Windows 8 on) says of an open file or folder, into `report`.
+void askFullId(HANDLE file, IdentityReport* report) {
+    FILE_ID_INFO id;
+    if (!GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id)) return;
+    static_assert(sizeof report->fullLow + sizeof report->fullHigh == sizeof id.FileId.Identifier);
+    report->hasFullId = true;
+    report->fullVolume = id.VolumeSerialNumber;
+    std::memcpy(&report->fullLow, id.FileId.Identifier, sizeof report->fullLow);
+    std::memcpy(&report->fullHigh, id.FileId.Identifier + sizeof report->fullLow,
+                sizeof report->fullHigh);
+}
+
+// The serial the listing of the open `folder` gives its entries on its volume; see
+// entriesVolume. Under Wine each answer costs a call to its mount manager (half a millisecond or
+// more), so a walk asks it once per volume, not once per file.
+uint64_t volumeOfFolder(HANDLE folder) {
+    IdentityReport report = {};
+    askFullId(folder, &report);
+    WCHAR wide[MAX_PATH + 1];
+    char name[MAX_PATH + 1] = "";
+    if (GetVolumeInformationByHandleW(folder, nullptr, 0, nullptr, nullptr, nullptr, wide,
+                                      MAX_PATH + 1))
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, name, sizeof name, nullptr, nullptr);
+    return entriesVolume(report, name);
+}
+
 ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
     if (!patternFits(folder)) return 0;
     HANDLE listed = openFolder(folder, 0);
-    return listed == INVALID_HANDLE_VALUE ? 0 : startListing(listed, entry);
+    return listed == INVALID_HANDLE_VALUE ? 0 : startListing(listed, volumeOfFolder(listed), entry);
 }
 
 // The number a folder's listing gives the file (FileIdBothDirectoryInfo's FileId), asked of the
@@ -204,13 +237,15 @@ bool isFolderListed(HANDLE folder, FileIdentity listed) {
 
 // Opens the sub-folder itself, not what a link there names, and lists that very handle if it is
 // the folder listed: a folder renamed away between the two and replaced by a link or another
-// folder is refused. Its parent is held open, so only its own name could have been swapped.
+// folder is refused. Its parent is held open, so only its own name could have been swapped. A
+// sub-folder that its parent's listing placed on the parent's volume has that volume's serial.
 ListingHandle firstSubEntry(ListingHandle, const char* path, const char*, FileIdentity listed,
                             FolderEntry* entry) {
     if (!patternFits(path)) return 0;
     HANDLE folder = openFolder(path, FILE_FLAG_OPEN_REPARSE_POINT);
     if (folder == INVALID_HANDLE_VALUE) return 0;
-    if (isFolderListed(folder, listed)) return startListing(folder, entry);
+    if (isFolderListed(folder, listed))
+        return startListing(folder, listed.volume ? listed.volume : volumeOfFolder(folder), entry);
     CloseHandle(folder);
     return 0;
 }
@@ -223,21 +258,21 @@ void releaseBlock(uint8_t* block) {
     GlobalFree(block);
 }
 
-// The system's answers, for vouchedIdentity to choose from: the 128-bit id from Windows 8 on,
-// which ReFS needs (its 64-bit index need not be unique), and the older query only where that
-// is missing or hollow.
-bool identify(FileHandle file, FileIdentity* identity) {
-    IdentityReport report = {};
-    FILE_ID_INFO id;
-    if (GetFileInformationByHandleEx(handleOf(file), FileIdInfo, &id, sizeof id)) {
-        static_assert(sizeof report.fullLow + sizeof report.fullHigh ==
-                      sizeof id.FileId.Identifier);
-        report.hasFullId = true;
-        report.fullVolume = id.VolumeSerialNumber;
-        std::memcpy(&report.fullLow, id.FileId.Identifier, sizeof report.fullLow);
-        std::memcpy(&report.fullHigh, id.FileId.Identifier + sizeof report.fullLow,
-                    sizeof report.fullHigh);
+// The listing's identity where it vouched for the volume and the open file has the number
+// listed: then the file opened is the file listed, and its number is all that is asked, which
+// under Wine costs a few microseconds against a millisecond for its volume's serial. Otherwise the
+// system's answers, for vouchedIdentity to choose from: the 128-bit id from Windows 8 on, which
+// ReFS needs (its 64-bit index need not be unique), and the older query only where that is
+// missing or hollow.
+bool identify(FileHandle file, FileIdentity listed, FileIdentity* identity) {
+    uint64_t number = 0;
+    if (listed.volume != 0 && fileNumber(handleOf(file), &number) && number != 0 &&
+        number == listed.file) {
+        *identity = {listed.volume, number, 0};
+        return true;
     }
+    IdentityReport report = {};
+    askFullId(handleOf(file), &report);
     if (vouchedIdentity(report, identity)) return true;
     BY_HANDLE_FILE_INFORMATION information; // no 128-bit id, or a hollow one: the older query
     if (GetFileInformationByHandle(handleOf(file), &information)) {

@@ -99,7 +99,7 @@ void sizeFile(Reading& reading, uint32_t place, bool lead) {
         refuse(file, NotRead);
     } else {
         file.size = size;
-        file.identified = fileLayer.identify(handle, &file.identity);
+        file.identified = fileLayer.identify(handle, file.identity, &file.identity);
         if (size == 0)
             file.unusable = true; // emptied since the listing: no comparison, no fault
         else if (!comparableSize(size))

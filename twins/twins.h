@@ -27,7 +27,7 @@ enum Uncompared : uint8_t { Compared, PathTooLong, NotOpened, NotRead, SizeRefus
 struct TwinFile {
     uint64_t size;         // as listed, until the read of the folder takes it from the open file
     uint64_t frequent;     // its segments that more files share than the index pairs up
-    FileIdentity identity; // which file the name opens, when `identified`
+    FileIdentity identity; // which file the name opens, when `identified`; as listed until then
     const uint8_t* start;  // its first bytes, held in memory
     uint32_t startLength;  // how many; 0 when none are held
     uint32_t nameAt;       // where its name starts in TwinFolder::names

@@ -350,12 +350,13 @@ uint64_t faultyOffset = 0;
 
 FileHandle openNoting(const char* path) {
     FileHandle file = realLayer.openForReading(path);
-    realLayer.identify(file, std::string(path).ends_with("a.bin") ? &openedA : &openedB);
+    realLayer.identify(file, {}, std::string(path).ends_with("a.bin") ? &openedA : &openedB);
     return file;
 }
 bool atFault(FileHandle file, uint64_t offset) {
     FileIdentity identity;
-    return offset == faultyOffset && realLayer.identify(file, &identity) && identity == *faultyFile;
+    return offset == faultyOffset && realLayer.identify(file, {}, &identity) &&
+           identity == *faultyFile;
 }
 
 int64_t readFailing(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
@@ -428,7 +429,7 @@ constexpr uint32_t shrinkingSize = 1000000;
 
 int64_t readShrinking(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
     FileIdentity identity;
-    if (offset >= shrinkingSize / 10 * 6 && realLayer.identify(file, &identity) &&
+    if (offset >= shrinkingSize / 10 * 6 && realLayer.identify(file, {}, &identity) &&
         identity == openedB && !shrunk.exchange(true))
         std::filesystem::resize_file(shrinkingPath, shrinkingSize / 2);
     return realLayer.readAt(file, offset, into, count);

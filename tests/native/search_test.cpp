@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 
 #ifdef _WIN32
@@ -218,15 +219,58 @@ TEST_F(SearchTest, NotEnoughMemoryEndsTheSearchWithItsClosingRow) {
     EXPECT_EQ(testControl.state.load(), Idle);
 }
 
-// The identity of the file at `path`; none when the system cannot vouch for one.
-std::optional<FileIdentity> identityOf(const std::string& path) {
+// The identity of the file at `path`, given `listed` as its listing's word; none when the
+// system cannot vouch for one.
+std::optional<FileIdentity> identityOf(const std::string& path, FileIdentity listed = {}) {
     FileHandle file = fileLayer.openForReading(path.c_str());
     EXPECT_NE(file, 0) << path;
     if (!file) return std::nullopt;
     FileIdentity identity;
-    bool known = fileLayer.identify(file, &identity);
+    bool known = fileLayer.identify(file, listed, &identity);
     fileLayer.closeFile(file);
     return known ? std::optional(identity) : std::nullopt;
+}
+
+// Each file of `folder` (with `tree`, of its sub-folders too) by its whole path, with the
+// identity its listing gave it.
+bool noteListed(const FolderEntry& entry, void* listed) {
+    auto& files = *static_cast<std::vector<std::pair<std::string, FileIdentity>>*>(listed);
+    if (!entry.isFolder) files.push_back({entry.name, entry.identity});
+    return true;
+}
+std::map<std::string, FileIdentity> listedIdentities(const std::string& folder, bool tree = true) {
+    std::vector<std::pair<std::string, FileIdentity>> files;
+    FolderEntry entry;
+    EXPECT_EQ(walkFolder(folder.c_str(), tree, entry, noteListed, &files), Walked);
+    std::map<std::string, FileIdentity> identities;
+    for (const auto& [name, identity] : files) identities[folder + PathSeparator + name] = identity;
+    return identities;
+}
+
+// Where a search takes its listing's word on a file's identity, the identity is the one the
+// system gives the open file: in a sub-folder too, and for a hard link in another folder; and a
+// file put in a name's place since the listing is known as itself, not as the file listed.
+TEST_F(SearchTest, TheListingsWordOnIdentitiesIsTheSystemsOwn) {
+    std::filesystem::create_directory(folder / "sub");
+    const std::string top = folder / "top", sub = folder / "sub",
+                      link = sub + PathSeparator + "link",
+                      replaced = sub + PathSeparator + "replaced";
+    writeFile(top, "bytes");
+    writeFile(replaced, "bytes");
+    std::filesystem::create_hard_link(top, link);
+    std::map<std::string, FileIdentity> listed = listedIdentities(folder.path);
+    ASSERT_EQ(listed.size(), 3u);
+    writeFile(folder / "fresh", "bytes"); // renamed over `replaced`, so never of its number
+    std::filesystem::rename(folder / "fresh", replaced);
+    for (const auto& [path, word] : listed) {
+        SCOPED_TRACE(path);
+        std::optional<FileIdentity> asked = identityOf(path);
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(identityOf(path, word), asked);
+    }
+    EXPECT_EQ(identityOf(link, listed[link]), identityOf(top, listed[top]));
+    EXPECT_NE(identityOf(replaced, listed[replaced]), identityOf(top, listed[top]));
+    EXPECT_NE(identityOf(replaced, listed[replaced]), listed[replaced]);
 }
 
 // Files on two volumes are two files, whatever numbers they have within their volumes; a hard
@@ -242,10 +286,13 @@ TEST_F(SearchTest, IdentitiesTellVolumesApartAndLinksAlike) {
     writeFile(folder / "here", "bytes");
     writeFile(elsewhere, "bytes");
     std::filesystem::create_hard_link(folder / "here", folder / "link");
-    std::optional<FileIdentity> here = identityOf(folder / "here"), there = identityOf(elsewhere);
+    std::map<std::string, FileIdentity> listed = listedIdentities(folder.path);
+    std::optional<FileIdentity> here = identityOf(folder / "here", listed[folder / "here"]),
+                                there = identityOf(elsewhere,
+                                                   listedIdentities(other, false)[elsewhere]);
     std::filesystem::remove(elsewhere);
     ASSERT_TRUE(here);
-    EXPECT_EQ(identityOf(folder / "link"), here);
+    EXPECT_EQ(identityOf(folder / "link", listed[folder / "link"]), here);
     if (there) {
         EXPECT_NE(there->volume, here->volume);
     }
@@ -378,11 +425,33 @@ TEST(FileIdentities, OnlyWhatTheSystemCanVouchForIsKnown) {
     }
 }
 
+// A listing gives its entries its folder's volume only where a file's 64-bit number is its whole
+// identity on a volume the system vouches for; elsewhere each file is asked in full.
+TEST(FileIdentities, ListingsGiveVolumesOnlyWhereNumbersAreWhole) {
+    const IdentityReport folder = {true, 9, 5, 0, true, 3, 5};
+    const struct {
+        const char* fileSystem;
+        IdentityReport folder;
+        uint64_t volume;
+    } cases[] = {
+        {"NTFS", folder, 9},
+        {"ReFS", folder, 0},  // 64-bit numbers need not be unique
+        {"FAT32", folder, 0}, // numbers that follow a file's place in its folder
+        {"", folder, 0},      // the file system's name was not given
+        {"NTFS", {true, 0, 5, 0, true, 0, 5}, 0},  // a serial of 0 (Wine's tmpfs)
+        {"NTFS", {false, 0, 0, 0, true, 3, 5}, 0}, // no 128-bit ids (before Windows 8)
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.fileSystem);
+        EXPECT_EQ(entriesVolume(test.folder, test.fileSystem), test.volume);
+    }
+}
+
 // Two distinct files whose system gives each the same hollow identity, as a server that numbers
 // every file 0 does: the file layer cannot vouch for it, so they are compared and found twins.
 // The same numbers vouched for would make them one file, and no pair.
 IdentityReport reported;
-bool identifyAsReported(FileHandle, FileIdentity* identity) {
+bool identifyAsReported(FileHandle, FileIdentity, FileIdentity* identity) {
     *identity = {reported.indexVolume, reported.index, 0}; // left as such a system leaves it
     return vouchedIdentity(reported, identity);
 }

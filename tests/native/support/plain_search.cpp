@@ -119,8 +119,8 @@ uint64_t sizeOf(const char* path, const FolderEntry& listed) {
 bool oneFile(const char* pathA, const char* pathB) {
     FileHandle a = fileLayer.openForReading(pathA), b = fileLayer.openForReading(pathB);
     FileIdentity identityA, identityB;
-    bool one = a && b && fileLayer.identify(a, &identityA) && fileLayer.identify(b, &identityB) &&
-               identityA == identityB;
+    bool one = a && b && fileLayer.identify(a, {}, &identityA) &&
+               fileLayer.identify(b, {}, &identityB) && identityA == identityB;
     if (a) fileLayer.closeFile(a);
     if (b) fileLayer.closeFile(b);
     return one;
