@@ -18,6 +18,9 @@ namespace {
 constexpr uint64_t WindowHashes = uint64_t(128) << 20;
 constexpr uint64_t TileBytes = TileSlots * 4;
 constexpr uint64_t TileBookkeeping = 12; // a tile's entries of tileRows and tileStart
+// The bytes of one read of a window: small enough that what the system copies in is still in the
+// core's own cache when it is hashed, and a whole number of the largest segment.
+constexpr uint32_t WindowRead = 128 << 10;
 
 struct Reading {
     TwinFolder* twins;
@@ -46,13 +49,33 @@ uint64_t wordAt(const uint8_t* at) {
     return word;
 }
 
+// Hashes `count` whole segments of `Segment` bytes into consecutive hashes. The segment's size is
+// known to the compiler, so the loop over its words unrolls; segments are independent of one
+// another, so their products overlap.
+template <uint32_t Segment> void hashRun(const uint8_t* bytes, uint64_t count, uint32_t* into) {
+    for (uint64_t at = 0; at < count; ++at, bytes += Segment) {
+        uint64_t hash = 0;
+        for (uint32_t word = 0; word < Segment; word += 8)
+            hash = ((hash ^ wordAt(bytes + word)) * 0x9E3779B97F4A7C15ull) ^ (hash >> 29);
+        into[at] = uint32_t(hash >> 32);
+    }
+}
+
+// Hashes the row's `count` segments from `firstSlot` on, one run of a tile's slots at a time:
+// a row's slots in a tile are side by side.
 void hashSegments(const Window& window, uint32_t segment, const uint8_t* bytes, uint64_t count,
                   uint32_t row, uint64_t firstSlot) {
-    for (uint64_t at = 0; at < count; ++at, bytes += segment) {
-        uint64_t hash = 0;
-        for (uint32_t word = 0; word < segment; word += 8)
-            hash = ((hash ^ wordAt(bytes + word)) * 0x9E3779B97F4A7C15ull) ^ (hash >> 29);
-        *hashAt(window, row, firstSlot + at) = uint32_t(hash >> 32);
+    for (uint64_t slot = firstSlot, end = firstSlot + count; slot < end;) {
+        uint64_t run = std::min<uint64_t>(end - slot, TileSlots - slot % TileSlots);
+        uint32_t* into = hashAt(window, row, slot);
+        switch (segment) {
+        case 8: hashRun<8>(bytes, run, into); break;
+        case 16: hashRun<16>(bytes, run, into); break;
+        case 32: hashRun<32>(bytes, run, into); break;
+        default: hashRun<64>(bytes, run, into); break;
+        }
+        bytes += run * segment;
+        slot += run;
     }
 }
 
@@ -143,7 +166,7 @@ void readLive(Reading& reading, uint8_t* block, uint32_t item, bool lead) {
     else
         file.changed = size != file.size; // judged by reading, outside the index
     for (; stillRead(file) && at < end && !stopAsked(twins);) {
-        uint32_t count = uint32_t(std::min<uint64_t>(BlockSize, end - at));
+        uint32_t count = uint32_t(std::min<uint64_t>(WindowRead, end - at));
         if (fileLayer.readBytes(handle, block, count) != int64_t(count)) {
             refuse(file, NotRead);
             break;
@@ -157,8 +180,10 @@ void readLive(Reading& reading, uint8_t* block, uint32_t item, bool lead) {
         else
             reading.bytesRead += count;
     }
-    if (item < window.rows && at < end) // what was not read shares nothing
+    if (item < window.rows && at < end) { // what was not read shares nothing
         window.rowSegments[item] = uint32_t((at - window.from) / twins.segment);
+        std::atomic_ref<bool>(window.cut).store(true, std::memory_order_relaxed);
+    }
     bool kept = reading.twins->handles && reading.twins->handles[place] == handle;
     if (!kept)
         fileLayer.closeFile(handle);
@@ -249,6 +274,7 @@ bool planWindow(Reading& reading, uint64_t from) {
     Window& window = reading.window;
     window.from = from;
     window.live = window.rows = window.tiles = 0;
+    window.cut = false;
     for (uint32_t place = 0; place < twins.count; ++place)
         if (stillRead(twins.files[place]) && twins.files[place].size > from)
             window.rowPlace[window.live++] = place;
