@@ -45,11 +45,16 @@ uint64_t tableEntries(uint32_t count) {
     return entries;
 }
 
-// Words of each bitmap of `seen` for `rows` rows: 32 bits per row or more, a power of two, so
-// that few rows that share no hash pass the bits, and the bitmaps stay in the core's first cache.
+// Words of each bitmap of `seen` for `rows` rows, a power of two: 32 bits per row while both
+// bitmaps fit the core's first cache, so that few rows that share no hash pass the bits; then
+// that much, and past 16,384 rows 8 bits per row, so that their random updates stay in its
+// second cache.
 uint64_t bitmapWords(uint32_t rows) {
+    constexpr uint64_t FirstCacheWords = 2048; // 16 KiB per bitmap
     uint64_t words = 1;
-    while (words * 64 < 32 * uint64_t(rows)) words *= 2;
+    while (words * 64 < 8 * uint64_t(rows) ||
+           (words < FirstCacheWords && words * 64 < 32 * uint64_t(rows)))
+        words *= 2;
     return words;
 }
 
