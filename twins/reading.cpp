@@ -429,7 +429,7 @@ bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limit
     reading.prefix = prefix;
     reading.pool = &pool;
     reading.progressShare = progressShare;
-    reading.mostOpen = fileLayer.openFilesAllowed();
+    reading.mostOpen = fileLayer.openFilesAllowed(twins.count);
     reading.twins->handles = reinterpret_cast<FileHandle*>(obtainBytes(uint64_t(twins.count) * 8));
     reading.window.rowPlace = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(twins.count) * 4));
     reading.window.rowSegments =
