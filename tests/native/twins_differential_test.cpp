@@ -369,6 +369,33 @@ TEST_F(TwinsDifferential, OneHugeFileAmongSmallOnes) {
                                  {40000, 0, 4, 0}});
 }
 
+// Many files that sizes allow as partners but the index rules out, with twins among them early,
+// midway and last: the walk passes the files without pairs ahead of the rows in batches, on one
+// worker or several, and stops at a row as the plain search does.
+TEST_F(TwinsDifferential, TwinsAmongManyFilesWithoutPairs) {
+    Generator make(13);
+    for (int file = 0; file < 160; ++file) {
+        Bytes bytes = make.bytes(2000 + 13 * (file % 8));
+        add("f" + std::to_string(1000 + file), bytes);
+        if (file == 2 || file == 81) add("f" + std::to_string(1000 + file) + "-copy", bytes);
+        if (file == 80 || file == 159)
+            add("f" + std::to_string(1000 + file) + "-near", changed(bytes, 20, 0, bytes.size()));
+    }
+    std::vector<SearchLimits> limits = {
+        machineSearchLimits(), {1 << 20, 0, 1, 0}, {1 << 20, 0, 3, 0}, {1 << 20, 256, 4, 0}};
+    expectSameAsPlain({95}, limits);
+    for (int stopAt : {1, 3}) {
+        SCOPED_TRACE(stopAt);
+        SearchOutcome plain = runWith([] { return plainSearchFolder(testRun()); }, DirectoryMode,
+                                      folder.path, 95, stopAt);
+        ASSERT_EQ(plain.rows.back().first, "Aborted");
+        for (const SearchLimits& limit : limits)
+            EXPECT_EQ(runWith([limit] { return searchFolderWith(testRun(), limit); }, DirectoryMode,
+                              folder.path, 95, stopAt),
+                      plain);
+    }
+}
+
 // A listed size may be stale (NTFS lists one for a hard link changed through another link, and
 // any file can change after the listing): the search judges by the sizes of the opened files.
 std::string staleName;
