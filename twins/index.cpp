@@ -46,9 +46,9 @@ uint64_t tableEntries(uint32_t count) {
 }
 
 // Words of each bitmap of `seen` for `rows` rows, a power of two: 32 bits per row while both
-// bitmaps fit the core's first cache, so that few rows that share no hash pass the bits; then
-// that much, and past 16,384 rows 8 bits per row, so that their random updates stay in its
-// second cache.
+// bitmaps fit the core's first cache (4,096 rows), so that few rows that share no hash pass the
+// bits; 16 KiB each up to 16,384 rows; and 8 bits per row past that, so that their random
+// updates stay in its second cache.
 uint64_t bitmapWords(uint32_t rows) {
     constexpr uint64_t FirstCacheWords = 2048; // 16 KiB per bitmap
     uint64_t words = 1;
@@ -109,6 +109,33 @@ uint64_t firstEntry(const PairCounts& counts, uint64_t key) {
     return (key * 0x9E3779B97F4A7C15ull) >> counts.shift;
 }
 
+// Marks in bits which hashes at `slot` two of the first `rows` rows may share, and gathers those
+// rows; returns how many. Rows are longest first, so the rows that reach the slot are the first
+// ones, unless a read that stopped short (`Cut`) left a row with fewer segments than planned.
+template <bool Cut>
+uint32_t gatherCandidates(const Window& window, GroupScratch& scratch, uint32_t slot,
+                          uint32_t rows) {
+    uint64_t words = bitmapWords(rows), bitMask = words * 64 - 1;
+    uint64_t *once = scratch.seen, *twice = scratch.seen + words;
+    std::memset(scratch.seen, 0, words * 16);
+    const uint32_t* hashes = hashAt(window, 0, slot);
+    for (uint32_t row = 0; row < rows; ++row) {
+        if (Cut && window.rowSegments[row] <= slot) continue;
+        uint64_t bit = hashes[uint64_t(row) * TileSlots] & bitMask, word = bit / 64;
+        uint64_t flag = uint64_t(1) << (bit % 64);
+        twice[word] |= once[word] & flag;
+        once[word] |= flag;
+    }
+    uint32_t candidates = 0;
+    for (uint32_t row = 0; row < rows; ++row) {
+        if (Cut && window.rowSegments[row] <= slot) continue;
+        uint64_t bit = hashes[uint64_t(row) * TileSlots] & bitMask;
+        scratch.candidates[candidates] = row;
+        candidates += (twice[bit / 64] >> (bit % 64)) & 1;
+    }
+    return candidates;
+}
+
 } // namespace
 
 uint32_t segmentFor(uint32_t threshold) {
@@ -155,37 +182,6 @@ void releaseGroupScratch(GroupScratch& scratch) {
         releaseBytes(block);
     scratch = {};
 }
-
-namespace {
-
-// Marks in bits which hashes at `slot` two of the first `rows` rows may share, and gathers those
-// rows; returns how many. Rows are longest first, so the rows that reach the slot are the first
-// ones, unless a read that stopped short (`Cut`) left a row with fewer segments than planned.
-template <bool Cut>
-uint32_t gatherCandidates(const Window& window, GroupScratch& scratch, uint32_t slot,
-                          uint32_t rows) {
-    uint64_t words = bitmapWords(rows), bitMask = words * 64 - 1;
-    uint64_t *once = scratch.seen, *twice = scratch.seen + words;
-    std::memset(scratch.seen, 0, words * 16);
-    const uint32_t* hashes = hashAt(window, 0, slot);
-    for (uint32_t row = 0; row < rows; ++row) {
-        if (Cut && window.rowSegments[row] <= slot) continue;
-        uint64_t bit = hashes[uint64_t(row) * TileSlots] & bitMask, word = bit / 64;
-        uint64_t flag = uint64_t(1) << (bit % 64);
-        twice[word] |= once[word] & flag;
-        once[word] |= flag;
-    }
-    uint32_t candidates = 0;
-    for (uint32_t row = 0; row < rows; ++row) {
-        if (Cut && window.rowSegments[row] <= slot) continue;
-        uint64_t bit = hashes[uint64_t(row) * TileSlots] & bitMask;
-        scratch.candidates[candidates] = row;
-        candidates += (twice[bit / 64] >> (bit % 64)) & 1;
-    }
-    return candidates;
-}
-
-} // namespace
 
 // Nearly every hash is one row's alone, so a first pass marks in bits which hashes two rows may
 // share, and only those rows meet in the table, in as much of it as they need.

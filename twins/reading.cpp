@@ -436,7 +436,7 @@ bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limit
         reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(twins.count) * 4));
     reading.blocks[0] = leadBlock;
     for (uint32_t worker = 1; worker < pool.started; ++worker)
-        reading.blocks[worker] = fileLayer.obtainBlock(BufferSize);
+        reading.blocks[worker] = fileLayer.obtainBlock(WindowRead);
     *indexBytes = 0;
     if (twins.count && (!reading.window.rowPlace || !reading.window.rowSegments))
         return endReading(reading), false;
