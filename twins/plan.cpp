@@ -2,6 +2,7 @@
 // partners are one stretch of that order, the first bytes of every file that has partners read
 // once into memory, and byte-identical files gathered into groups, cheapest evidence first.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "compare/engine.h"
@@ -51,22 +52,27 @@ void orderBySize(TwinFolder& twins) {
     });
 }
 
+// Whether the index may leave the file a partner. A file whose read failed while the folder was
+// read may pair with any file its size allows, the index knowing too little of it; so may every
+// file then, since a pair of it with such a file must be judged.
+bool mayPair(const TwinFolder& twins, const TwinFile& file) {
+    return twins.anyMisread || indexMayPair(twins, file);
+}
+
 // Whether the file at `sorted` may have a partner: the index allows one, and by size the
 // nearest sizes are its neighbours.
 bool hasPartner(const TwinFolder& twins, uint32_t sorted) {
     if (twins.threshold == 0) return true;
-    if (!indexMayPair(twins, twins.files[twins.bySize[sorted]])) return false;
+    if (!mayPair(twins, twins.files[twins.bySize[sorted]])) return false;
     SizeRange range = partnerSizes(twins, sizeAt(twins, sorted));
     return (sorted > 0 && sizeAt(twins, sorted - 1) >= range.least) ||
            (sorted + 1 < twins.sortedCount && sizeAt(twins, sorted + 1) <= range.most);
 }
 
-// First bytes that let the check on them settle any pair of the file that falls short: the most
-// bytes such a pair may differ in (threshold % less of its size, at equal sizes) and a quarter
-// more, since unrelated files agree in some bytes by chance; at most MostStart.
+// Its settling bytes: they hold the first read of every pair of the file's comparison (the
+// smaller file's settling bytes are no more than its own); at most MostStart.
 uint32_t wantedStart(const TwinFolder& twins, uint64_t size) {
-    uint64_t allowed = std::min(size - thresholdPart(twins.threshold, size), MostStart);
-    return uint32_t(std::min({size, allowed + allowed / 4 + StartSlack, MostStart}));
+    return uint32_t(std::min(settlingBytes(twins.threshold, size), MostStart));
 }
 
 // Gives each file with partners its share of first bytes: what it wants, but no more than an
@@ -96,45 +102,75 @@ uint64_t shareStarts(TwinFolder& twins, uint32_t memoryBound) {
 // Reads one file's first bytes. A file that no longer opens keeps none, so that its pairs meet
 // the failure in their own comparison; one whose size changed since the read of the folder is
 // judged by reading, outside the size order.
-void takeStart(TwinFile& file, uint8_t* into, const char* path, FileHandle kept) {
-    file.start = into;
+void takeStart(TwinFile& file, const char* path, FileHandle kept) {
     FileHandle handle = kept ? kept : fileLayer.openForReading(path);
     if (kept && !fileLayer.seekTo(kept, 0)) file.startLength = 0;
     uint64_t size = 0;
     if (handle && fileLayer.fileSize(handle, &size) && size != file.size) file.changed = true;
     if (!handle || file.changed || file.startLength == 0 ||
-        fileLayer.readBytes(handle, into, file.startLength) != int64_t(file.startLength))
+        fileLayer.readBytes(handle, file.start, file.startLength) != int64_t(file.startLength))
         file.startLength = 0;
-    else if (file.startLength == file.size)
-        markRead(file);
     if (handle) fileLayer.closeFile(handle);
 }
 
-// Holds the first bytes of every file in the order; without the memory, none (every pair that
-// sizes allow is then judged by reading it). Returns the bytes obtained for them.
-uint64_t takeStarts(TwinFolder& twins, const char* prefix, uint32_t memoryBound) {
+// The early checks' work shared among the workers: files or stretches of equal sizes taken in
+// turn from `next`.
+struct Preparing {
+    TwinFolder* twins;
+    const char* prefix;
+    std::atomic<uint32_t> next;
+    PairReader readers[MostWorkers]; // worker 0's is the search's; the others' taken when needed
+};
+
+void startWork(void* context, uint32_t) {
+    Preparing& preparing = *static_cast<Preparing*>(context);
+    TwinFolder& twins = *preparing.twins;
+    for (uint32_t sorted; (sorted = preparing.next++) < twins.sortedCount;) {
+        uint32_t place = twins.bySize[sorted];
+        TwinFile& file = twins.files[place];
+        if (stopAsked(twins)) file.startLength = 0; // a stop ends the walks
+        if (file.startLength == 0) continue;
+        char path[TextSize];
+        joinTexts(path, preparing.prefix, nameOf(twins, place)); // it fitted before
+        FileHandle* kept = twins.handles ? &twins.handles[place] : nullptr;
+        takeStart(file, path, kept ? *kept : 0);
+        if (kept) *kept = 0; // closed by takeStart
+    }
+}
+
+// Holds the first bytes of every file in the order, read on every worker; without the memory,
+// none (every pair that sizes allow is then judged by reading it). Returns the bytes obtained.
+uint64_t takeStarts(TwinFolder& twins, Preparing& preparing, WorkerPool& pool,
+                    uint32_t memoryBound) {
     uint64_t total = shareStarts(twins, memoryBound);
     twins.starts =
         total == 0 || total > BlockLimit ? nullptr : fileLayer.obtainBlock(uint32_t(total));
     uint64_t at = 0;
     for (uint32_t sorted = 0; sorted < twins.sortedCount; ++sorted) {
         TwinFile& file = twins.files[twins.bySize[sorted]];
-        if (!twins.starts || stopAsked(twins)) file.startLength = 0; // a stop ends the walks
-        if (file.startLength == 0) continue;
-        uint32_t length = file.startLength;
-        char path[TextSize];
-        joinTexts(path, prefix, nameOf(twins, twins.bySize[sorted])); // it fitted before
-        FileHandle* kept = twins.handles ? &twins.handles[twins.bySize[sorted]] : nullptr;
-        takeStart(file, twins.starts + at, path, kept ? *kept : 0);
-        if (kept) *kept = 0; // closed by takeStart
-        at += length;
+        if (!twins.starts) file.startLength = 0;
+        file.start = twins.starts + at;
+        at += file.startLength;
     }
+    preparing.next = 0;
+    onWorkers(pool, startWork, &preparing, twins.sortedCount);
     uint32_t kept = 0;
     for (uint32_t sorted = 0; sorted < twins.sortedCount; ++sorted)
         if (inSizeOrder(twins.files[twins.bySize[sorted]]))
             twins.bySize[kept++] = twins.bySize[sorted];
     twins.sortedCount = kept;
     return twins.starts ? total : 0;
+}
+
+// A worker's comparison blocks for telling identical files; false, with neither kept, when
+// either is refused.
+bool obtainBlocks(PairReader& reader) {
+    reader.bufferA = fileLayer.obtainBlock(BufferSize);
+    reader.bufferB = reader.bufferA ? fileLayer.obtainBlock(BufferSize) : nullptr;
+    if (reader.bufferB) return true;
+    releaseBytes(reader.bufferA);
+    reader.bufferA = nullptr;
+    return false;
 }
 
 // Reads the two files that reader.pathA and reader.pathB name, of `size` bytes each, to the
@@ -165,31 +201,44 @@ bool sameBytes(TwinFolder& twins, uint32_t a, uint32_t b, const char* prefix, Pa
     uint32_t held = std::min(fileA.startLength, fileB.startLength);
     if (held && std::memcmp(fileA.start, fileB.start, held) != 0) return false;
     if (held == fileA.size) return true;
-    bool alike = joinTexts(reader.pathA, prefix, nameOf(twins, a)) &&
-                 joinTexts(reader.pathB, prefix, nameOf(twins, b)) &&
-                 readsAlike(twins, reader, fileA.size);
-    if (alike) markRead(twins.files[a]), markRead(twins.files[b]);
-    return alike;
+    if (!reader.bufferB && !obtainBlocks(reader)) return false; // judged as any other pair
+    return joinTexts(reader.pathA, prefix, nameOf(twins, a)) &&
+           joinTexts(reader.pathB, prefix, nameOf(twins, b)) &&
+           readsAlike(twins, reader, fileA.size);
 }
 
-// Gathers each stretch of equal sizes into groups of byte-identical files: a file joins the
-// first earlier file of its size that it is found identical to.
-void groupIdentical(TwinFolder& twins, const char* prefix, PairReader& reader) {
-    for (uint32_t first = 0, end; first < twins.sortedCount; first = end) {
-        uint64_t size = sizeAt(twins, first);
-        for (end = first + 1; end < twins.sortedCount && sizeAt(twins, end) == size;) ++end;
-        for (uint32_t later = first + 1; later < end && !stopAsked(twins); ++later) {
-            uint32_t place = twins.bySize[later];
-            for (uint32_t earlier = first; earlier < later; ++earlier) {
-                uint32_t other = twins.bySize[earlier];
-                if (twins.files[other].group != other ||
-                    !sameBytes(twins, other, place, prefix, reader))
-                    continue;
-                twins.files[place].group = other;
-                break;
-            }
+// Gathers the stretch of equal sizes from `first` into groups of byte-identical files: a file
+// joins the first earlier file of its size that it is found identical to.
+void groupStretch(TwinFolder& twins, uint32_t first, const char* prefix, PairReader& reader) {
+    uint64_t size = sizeAt(twins, first);
+    uint32_t end = first + 1;
+    while (end < twins.sortedCount && sizeAt(twins, end) == size) ++end;
+    for (uint32_t later = first + 1; later < end && !stopAsked(twins); ++later) {
+        uint32_t place = twins.bySize[later];
+        for (uint32_t earlier = first; earlier < later; ++earlier) {
+            uint32_t other = twins.bySize[earlier];
+            if (twins.files[other].group != other ||
+                !sameBytes(twins, other, place, prefix, reader))
+                continue;
+            twins.files[place].group = other;
+            break;
         }
     }
+}
+
+constexpr uint32_t GroupBatch = 64; // places of the size order a worker takes at once
+
+// Each worker groups the stretches that begin among the places it takes.
+void groupWork(void* context, uint32_t worker) {
+    Preparing& preparing = *static_cast<Preparing*>(context);
+    TwinFolder& twins = *preparing.twins;
+    for (uint32_t from;
+         !stopAsked(twins) && (from = preparing.next.fetch_add(GroupBatch)) < twins.sortedCount;)
+        for (uint32_t first = from;
+             first < std::min(from + GroupBatch, twins.sortedCount) && !stopAsked(twins); ++first)
+            if ((first == 0 || sizeAt(twins, first - 1) != sizeAt(twins, first)) &&
+                first + 1 < twins.sortedCount && sizeAt(twins, first + 1) == sizeAt(twins, first))
+                groupStretch(twins, first, preparing.prefix, preparing.readers[worker]);
 }
 
 // A row of known percentages for each group of two or more, as many as the memory left under
@@ -217,20 +266,57 @@ uint64_t thresholdPart(uint32_t threshold, uint64_t size) {
     return size / 100 * threshold + (size % 100 * threshold + 99) / 100;
 }
 
+uint64_t settlingBytes(uint32_t threshold, uint64_t size) {
+    uint64_t allowed = size - thresholdPart(threshold, size);
+    return std::min(size, allowed + allowed / 8 + StartSlack);
+}
+
 uint64_t largestPartner(uint32_t threshold, uint64_t size) {
     uint64_t most = size / threshold;
     uint64_t rest = size % threshold * 100 / threshold; // below 100
     return most > (UINT64_MAX - rest) / 100 ? UINT64_MAX : most * 100 + rest;
 }
 
-bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, PairReader& reader) {
+bool fewPairs(const TwinFolder& twins, const uint32_t* bySize, uint32_t sorted) {
+    // A pair that falls short is settled once its first bytes differ in more places than the
+    // threshold allows, at the cost of comparing them in memory, several times cheaper per byte
+    // than reading and hashing. Two pointers over the size order: a file's partners above it are
+    // one stretch, and each costs the settling bytes of the smaller, the file itself.
+    constexpr uint64_t ComparedPerRead = 4;
+    uint64_t budget = 0, cost = 0;
+    for (uint32_t at = 0; at < sorted; ++at)
+        budget += std::min(twins.files[bySize[at]].size, UINT64_MAX / ComparedPerRead / sorted);
+    budget *= ComparedPerRead;
+    for (uint32_t at = 0, end = 0; at < sorted; ++at) {
+        uint64_t size = twins.files[bySize[at]].size;
+        uint64_t most = twins.threshold == 0 ? UINT64_MAX : partnerSizes(twins, size).most;
+        end = std::max(end, at + 1);
+        while (end < sorted && twins.files[bySize[end]].size <= most) ++end;
+        uint64_t partners = end - at - 1, each = settlingBytes(twins.threshold, size);
+        if (partners && each > (budget - cost) / partners) return false;
+        cost += partners * each;
+    }
+    return true;
+}
+
+bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, WorkerPool& pool,
+                  PairReader& reader) {
     twins.bySize = obtainPlaces(twins.count);
     if (!twins.bySize) return false;
     orderBySize(twins);
+    Preparing preparing{};
+    preparing.twins = &twins;
+    preparing.prefix = prefix;
+    preparing.readers[0] = reader;
     uint32_t startBound = uint32_t(std::min<uint64_t>(memoryBound, BlockLimit));
-    uint64_t startBytes = takeStarts(twins, prefix, startBound);
+    uint64_t startBytes = takeStarts(twins, preparing, pool, startBound);
     closeKeptFiles(twins); // the pairs' comparisons open their own
-    groupIdentical(twins, prefix, reader);
+    preparing.next = 0;
+    onWorkers(pool, groupWork, &preparing, twins.sortedCount / GroupBatch + 1);
+    for (uint32_t worker = 1; worker < MostWorkers; ++worker) {
+        releaseBytes(preparing.readers[worker].bufferA);
+        releaseBytes(preparing.readers[worker].bufferB);
+    }
     keepGroupRows(twins, memoryBound - startBytes);
     for (uint32_t place = 0; place < twins.count; ++place)
         twins.anyChanged = twins.anyChanged || twins.files[place].changed;
@@ -245,7 +331,9 @@ bool oneFile(const TwinFile& a, const TwinFile& b) {
 }
 
 bool stillPartners(const TwinFolder& twins, uint32_t place, uint32_t later) {
-    return !oneFile(twins.files[place], twins.files[later]) && indexAllows(twins, place, later);
+    const TwinFile& a = twins.files[place];
+    const TwinFile& b = twins.files[later];
+    return !oneFile(a, b) && (a.misread || b.misread || indexAllows(twins, place, later));
 }
 
 // The later files whose size changed between two reads: partners of every file.
@@ -271,7 +359,7 @@ uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* part
         return found;
     }
     if (file.unusable) return 0;
-    if (!indexMayPair(twins, file)) return addChanged(twins, place, partners, 0);
+    if (!mayPair(twins, file)) return addChanged(twins, place, partners, 0);
     SizeRange range = partnerSizes(twins, file.size);
     uint32_t sorted =
         uint32_t(std::partition_point(

@@ -261,11 +261,10 @@ ListingOutcome searchListed(const Run& run, TwinFolder& twins, const SearchLimit
     if (!readFolder(twins, prefix, limits, pool, limits.memoryBound / 2, ReadingShare, lead.bufferA,
                     &indexBytes) ||
         !prepareTwins(twins, prefix, limits.memoryBound - std::min(indexBytes, limits.memoryBound),
-                      lead))
+                      pool, lead))
         return NoMemory;
     if (!stopAsked(twins) && !pairAllFiles(run, twins, prefix, pool, lead, twinCount))
         return NoMemory;
-    if (!stopAsked(twins)) readUnread(twins, prefix, pool, lead.bufferA);
     run.control->uncompared = writeUncomparedRows(run, twins, prefix, *twinCount);
     return Listed;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 
 #include "compare/engine.h"
 #include "twins/search.h"
@@ -238,13 +239,17 @@ bool openNearItsStart(const std::string& path) {
     return false;
 }
 
-// The pair whose comparison the next test stops at its first read of stopPairA: that file
-// opened afresh and stopPairB open with at most a block read, which only a pair's comparison
-// does (the read of the folder reads the larger stopPairB whole first).
+// The pair whose comparison the next test stops at its first read of stopPairA: that file read
+// before, now opened afresh, and stopPairB open with at most a block read, which only a pair's
+// comparison does (each search reads every file it needs, or its first bytes, once before: the
+// plain one as it looks for failures, the fast one as it reads the folder or the first bytes).
 std::string stopPairA, stopPairB;
+std::set<std::string> readBefore;
 int64_t readStoppingPair(FileHandle file, uint8_t* into, uint32_t count) {
-    if (openNames[file] == stopPairA && bytesRead[file] == 0 && openNearItsStart(stopPairB))
+    if (openNames[file] == stopPairA && bytesRead[file] == 0 && readBefore.count(stopPairA) &&
+        openNearItsStart(stopPairB))
         requestStop();
+    readBefore.insert(openNames[file]);
     int64_t arrived = realLayer.readBytes(file, into, count);
     if (arrived > 0) bytesRead[file] += uint64_t(arrived);
     return arrived;
@@ -268,6 +273,7 @@ TEST_F(TwinsDifferential, AStopInThePairInHandEndsBothAlike) {
     fileLayer.closeFile = closeTracked;
     stopPairA = folder / "a";
     stopPairB = folder / "b";
+    readBefore.clear();
     SearchOutcome plain =
         runWith([] { return plainSearchFolder(testRun()); }, DirectoryMode, folder.path, 95);
     ASSERT_EQ(plain.rows.size(), 2u);
@@ -275,6 +281,7 @@ TEST_F(TwinsDifferential, AStopInThePairInHandEndsBothAlike) {
     EXPECT_EQ(plain.rows[1].first, "Aborted");
     SearchLimits oneWorker = machineSearchLimits();
     oneWorker.workers = 1; // so that only the pair's comparison has both files open
+    readBefore.clear();
     EXPECT_EQ(runWith([oneWorker] { return searchFolderWith(testRun(), oneWorker); }, DirectoryMode,
                       folder.path, 95),
               plain);
@@ -452,8 +459,8 @@ TEST_F(TwinsDifferential, FilesThatCannotBeComparedHaveRowsOfTheirOwn) {
                                     "2 files in 1 set of copies; 3.0 KB in extra copies"}));
 }
 
-// Sizes that leave fewer pairs than files are judged before anything is read whole; the files
-// those pairs leave unread are read after them, so the same failures get rows.
+// Where sizes leave few pairs, they are judged before anything is read whole, with the same rows
+// for the files that cannot be opened or read.
 TEST_F(TwinsDifferential, TheFewPairsPathListsTheSameFailures) {
     Generator make(12);
     Bytes bytes = make.bytes(3000);
@@ -474,6 +481,42 @@ TEST_F(TwinsDifferential, TheFewPairsPathListsTheSameFailures) {
     EXPECT_EQ(recorder.rows[3],
               (RecordedRow{3, "End", "1 twins found",
                            "2 files in 1 set of copies; 3.0 KB in extra copies"}));
+}
+
+// Reads of files whose names start with lateName fail from byte LateFailure on.
+std::string lateName;
+constexpr uint64_t LateFailure = 200000;
+bool seekTracked(FileHandle file, uint64_t offset) {
+    bytesRead[file] = offset;
+    return realLayer.seekTo(file, offset);
+}
+int64_t readFailingLate(FileHandle file, uint8_t* into, uint32_t count) {
+    if (openNames[file].starts_with(lateName) && bytesRead[file] + count > LateFailure) return -1;
+    int64_t arrived = realLayer.readBytes(file, into, count);
+    if (arrived > 0) bytesRead[file] += uint64_t(arrived);
+    return arrived;
+}
+
+// A read failure has its row when it keeps a pair of its file from being settled, on every path
+// and whatever memory the first bytes have: a pair of near copies is read to its end and meets
+// it, while a pair of unrelated files falls short on its first bytes, before it.
+TEST_F(TwinsDifferential, AReadFailurePastWhatThePairsNeedHasNoRow) {
+    Generator make(13);
+    Bytes near = make.bytes(300000);
+    add("late-near", near);
+    add("near-copy", changed(near, 100, 0, near.size()));
+    add("late-unrelated", make.bytes(300000));
+    add("unrelated", make.bytes(299000));
+    fileLayer.openForReading = openTracked;
+    fileLayer.closeFile = closeTracked;
+    fileLayer.seekTo = seekTracked;
+    fileLayer.readBytes = readFailingLate;
+    lateName = folder / "late-";
+    // One worker, for the tracking: the few-pairs path, the index, and no memory for first bytes.
+    expectSameAsPlain({95}, {{1 << 20, 0, 1, 0}, {1 << 20, 4096, 1, 0}, {0, 0, 1, 0}});
+    EXPECT_EQ(recorder.rows,
+              (std::vector<RecordedRow>{{0, folder / "late-near", "Error reading file", ""},
+                                        {1, "End", "0 twins found", ""}}));
 }
 
 // A stop while the folder is read, on one worker or several: no twin is listed on a part of the
