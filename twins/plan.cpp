@@ -119,22 +119,41 @@ struct Preparing {
     TwinFolder* twins;
     const char* prefix;
     std::atomic<uint32_t> next;
+    uint32_t stretches;              // of the block of first bytes
     PairReader readers[MostWorkers]; // worker 0's is the search's; the others' taken when needed
 };
+
+// The first bytes are read in stretches of the block this long, one worker to a stretch: fresh
+// pages that many threads fault in side by side wait on one another's page-table locks.
+constexpr uint64_t StartStretch = uint64_t(2) << 20;
+
+// The place in the size order of the first file whose first bytes begin at or past `at`.
+uint32_t firstStartFrom(const TwinFolder& twins, uint64_t at) {
+    return uint32_t(std::partition_point(twins.bySize, twins.bySize + twins.sortedCount,
+                                         [&](uint32_t place) {
+                                             return uint64_t(twins.files[place].start -
+                                                             twins.starts) < at;
+                                         }) -
+                    twins.bySize);
+}
 
 void startWork(void* context, uint32_t) {
     Preparing& preparing = *static_cast<Preparing*>(context);
     TwinFolder& twins = *preparing.twins;
-    for (uint32_t sorted; (sorted = preparing.next++) < twins.sortedCount;) {
-        uint32_t place = twins.bySize[sorted];
-        TwinFile& file = twins.files[place];
-        if (stopAsked(twins)) file.startLength = 0; // a stop ends the walks
-        if (file.startLength == 0) continue;
-        char path[TextSize];
-        joinTexts(path, preparing.prefix, nameOf(twins, place)); // it fitted before
-        FileHandle* kept = twins.handles ? &twins.handles[place] : nullptr;
-        takeStart(file, path, kept ? *kept : 0);
-        if (kept) *kept = 0; // closed by takeStart
+    for (uint32_t stretch; (stretch = preparing.next++) < preparing.stretches;) {
+        uint32_t end = firstStartFrom(twins, (stretch + 1) * StartStretch);
+        for (uint32_t sorted = firstStartFrom(twins, stretch * StartStretch); sorted < end;
+             ++sorted) {
+            uint32_t place = twins.bySize[sorted];
+            TwinFile& file = twins.files[place];
+            if (stopAsked(twins)) file.startLength = 0; // a stop ends the walks
+            if (file.startLength == 0) continue;
+            char path[TextSize];
+            joinTexts(path, preparing.prefix, nameOf(twins, place)); // it fitted before
+            FileHandle* kept = twins.handles ? &twins.handles[place] : nullptr;
+            takeStart(file, path, kept ? *kept : 0);
+            if (kept) *kept = 0; // closed by takeStart
+        }
     }
 }
 
@@ -153,7 +172,8 @@ uint64_t takeStarts(TwinFolder& twins, Preparing& preparing, WorkerPool& pool,
         at += file.startLength;
     }
     preparing.next = 0;
-    onWorkers(pool, startWork, &preparing, twins.sortedCount);
+    preparing.stretches = uint32_t(at / StartStretch + 1);
+    onWorkers(pool, startWork, &preparing, preparing.stretches);
     uint32_t kept = 0;
     for (uint32_t sorted = 0; sorted < twins.sortedCount; ++sorted)
         if (inSizeOrder(twins.files[twins.bySize[sorted]]))
