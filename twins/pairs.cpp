@@ -119,12 +119,58 @@ void tallyChunk(Tally& tally, const uint8_t* a, const uint8_t* b, uint32_t count
     tally.openRun = open == count ? tally.openRun + count : open;
 }
 
+// A pair's comparison under way: what it has found, and its verdict once it ends.
+struct Comparing {
+    TwinFolder* twins;
+    uint64_t smaller, larger, allowed;
+    Tally tally;
+    uint64_t done; // bytes of each file compared
+    uint64_t skip; // chunks of the reads in pairs compared already
+    PairVerdict verdict;
+};
+
+// Whether the comparison goes on after the read that ended at `done`. The pair falls short once
+// the runs closed so far exceed the allowance (or, with no stop pending, all differing bytes
+// found), since they only grow. A stop by the user ends it at the end of the block in hand with
+// the percentage over the part compared, without the open run, as the comparison has it.
+bool goesOn(Comparing& comparing) {
+    const Tally& tally = comparing.tally;
+    bool stopping = stopAsked(*comparing.twins);
+    if (closedDiffering(tally) > comparing.allowed ||
+        (!stopping && tally.differing > comparing.allowed))
+        return comparing.verdict = {FallsShort, true}, false;
+    if (stopping && comparing.done < comparing.smaller && comparing.done % BlockSize == 0) {
+        uint32_t percent = percentFrom(comparing.smaller, comparing.larger, closedDiffering(tally));
+        return comparing.verdict = {percent, false}, false;
+    }
+    return true;
+}
+
+bool takeChunk(void* context, const ChunkPair& chunk) {
+    Comparing& comparing = *static_cast<Comparing*>(context);
+    if (comparing.skip) return --comparing.skip, true;
+    if (chunk.equal)
+        comparing.tally.openRun = 0; // its first byte closes the run before it
+    else
+        tallyChunk(comparing.tally, chunk.a, chunk.b, chunk.count);
+    comparing.done += chunk.count;
+    return goesOn(comparing);
+}
+
+// The rest of the pair from comparing.done (a block edge), a block to a chunk. Whole blocks are
+// what the comparison reads past its first block edge, so it ends where the comparison on one
+// thread would.
+PairedEnd compareRestInPairs(Comparing& comparing, const OpenPair& files) {
+    comparing.skip = comparing.done / BlockSize;
+    return readLargePair(*comparing.twins, files.a, files.b, comparing.smaller, takeChunk,
+                         &comparing);
+}
+
 // Both files read from the start in the reads of nextRead: a file that does not open, whose size
 // cannot be told or whose read fails or comes back short is marked as not compared; a size the
-// comparison refuses and, in Quick Dir, two sizes that differ give 0. The pair falls short once
-// the runs closed so far exceed the allowance (or, with no stop pending, all differing bytes
-// found), since they only grow. A stop by the user ends the comparison at the end of the block in
-// hand with the percentage over the part compared, without the open run, as the comparison has it.
+// comparison refuses and, in Quick Dir, two sizes that differ give 0. A large pair is read on
+// several threads from its first block edge on; a read that fails there is tried again on one,
+// to tell which file fails.
 PairVerdict compareInFull(TwinFolder& twins, uint32_t first, uint32_t second, PairReader& reader) {
     OpenPair files(reader);
     if (!files.a || !files.b) return failed(twins, first, !files.a, second, !files.b, NotOpened);
@@ -137,25 +183,49 @@ PairVerdict compareInFull(TwinFolder& twins, uint32_t first, uint32_t second, Pa
     uint64_t smaller = std::min(sizeA, sizeB), larger = std::max(sizeA, sizeB);
     int64_t allowed = allowedDiffering(twins, smaller, larger);
     if (allowed < 0) return {FallsShort, true};
-    Tally tally = {};
-    for (uint64_t done = 0, chunk = settlingBytes(twins.threshold, smaller); done < smaller;) {
+    Comparing comparing = {&twins, smaller, larger, uint64_t(allowed), {}, 0, 0, {}};
+    uint64_t chunk = settlingBytes(twins.threshold, smaller);
+    for (bool inPairs = twins.workers > 1; comparing.done < smaller;) {
+        uint64_t& done = comparing.done;
+        if (inPairs && done % BlockSize == 0 && (done > 0 || chunk >= BlockSize) &&
+            smaller - done >= InPairsFrom) {
+            PairedEnd end = compareRestInPairs(comparing, files);
+            if (end == TakerDone) return comparing.verdict;
+            if (end == AllTaken) break;
+            inPairs = false; // read on from the failed block on this thread
+            chunk = BlockSize;
+            if (!fileLayer.seekTo(files.a, done) || !fileLayer.seekTo(files.b, done))
+                return failed(twins, first, true, second, true, NotRead);
+            continue;
+        }
         uint32_t count = nextRead(done, &chunk, smaller);
         bool readA = readChunk(files.a, reader.bufferA, count);
         bool readB = readChunk(files.b, reader.bufferB, count);
         if (!readA || !readB) return failed(twins, first, !readA, second, !readB, NotRead);
-        tallyChunk(tally, reader.bufferA, reader.bufferB, count);
+        tallyChunk(comparing.tally, reader.bufferA, reader.bufferB, count);
         done += count;
-        bool stopping = stopAsked(twins);
-        if (closedDiffering(tally) > uint64_t(allowed) ||
-            (!stopping && tally.differing > uint64_t(allowed)))
-            return {FallsShort, true};
-        if (stopping && done < smaller && done % BlockSize == 0)
-            return {percentFrom(smaller, larger, closedDiffering(tally)), false};
+        if (!goesOn(comparing)) return comparing.verdict;
     }
-    return {percentFrom(smaller, larger, tally.differing), true};
+    return {percentFrom(smaller, larger, comparing.tally.differing), true};
 }
 
 } // namespace
+
+PairedEnd readLargePair(TwinFolder& twins, FileHandle a, FileHandle b, uint64_t length,
+                        bool (*take)(void* context, const ChunkPair& chunk), void* context) {
+    std::atomic_ref<uint32_t> large(twins.largePairs);
+    uint32_t sharing = large.fetch_add(1) + 1;
+    PairedReads reads{};
+    reads.fileA = a;
+    reads.fileB = b;
+    reads.length = length;
+    reads.chunkSize = BlockSize;
+    reads.workers = std::max(1u, twins.workers / sharing);
+    PairedEnd end = obtainChunks(reads) ? readInPairs(reads, take, context) : ReadFailed;
+    releaseChunks(reads);
+    large.fetch_sub(1);
+    return end;
+}
 
 uint64_t readsWithin(uint32_t threshold, uint64_t held, uint64_t smaller) {
     if (held >= smaller) return smaller;

@@ -193,14 +193,21 @@ bool obtainBlocks(PairReader& reader) {
     return false;
 }
 
+// Whether the reads of a large pair go on: up to the first chunk that differs, or a stop.
+bool takeEqual(void* context, const ChunkPair& chunk) {
+    return chunk.equal && !stopAsked(*static_cast<const TwinFolder*>(context));
+}
+
 // Reads the two files that reader.pathA and reader.pathB name, of `size` bytes each, to the
 // first difference; whether they hold the same bytes. A file that fails to open or read, or a
 // stop by the user, leaves the question open, which counts as not the same.
-bool readsAlike(const TwinFolder& twins, PairReader& reader, uint64_t size) {
+bool readsAlike(TwinFolder& twins, PairReader& reader, uint64_t size) {
     FileHandle fileA = fileLayer.openForReading(reader.pathA);
     FileHandle fileB = fileLayer.openForReading(reader.pathB);
-    bool alike = fileA && fileB;
-    for (uint64_t done = 0, chunk = FirstChunk; alike && done < size && !stopAsked(twins);) {
+    bool alike = fileA && fileB, inPairs = alike && size >= InPairsFrom && twins.workers > 1;
+    if (inPairs) alike = readLargePair(twins, fileA, fileB, size, takeEqual, &twins) == AllTaken;
+    for (uint64_t done = 0, chunk = FirstChunk;
+         !inPairs && alike && done < size && !stopAsked(twins);) {
         uint32_t count = uint32_t(std::min(chunk, size - done));
         alike = fileLayer.readBytes(fileA, reader.bufferA, count) == int64_t(count) &&
                 fileLayer.readBytes(fileB, reader.bufferB, count) == int64_t(count) &&
@@ -248,7 +255,10 @@ void groupStretch(TwinFolder& twins, uint32_t first, const char* prefix, PairRea
 
 constexpr uint32_t GroupBatch = 64; // places of the size order a worker takes at once
 
-// Each worker groups the stretches that begin among the places it takes.
+// Each worker groups the stretches that begin among the places it takes, those of three files or
+// more: a group of two answers for no pair but its own, which its comparison settles as well, and
+// reading two files of one size that differ to their first difference, then the pair whole,
+// reads them twice.
 void groupWork(void* context, uint32_t worker) {
     Preparing& preparing = *static_cast<Preparing*>(context);
     TwinFolder& twins = *preparing.twins;
@@ -257,7 +267,7 @@ void groupWork(void* context, uint32_t worker) {
         for (uint32_t first = from;
              first < std::min(from + GroupBatch, twins.sortedCount) && !stopAsked(twins); ++first)
             if ((first == 0 || sizeAt(twins, first - 1) != sizeAt(twins, first)) &&
-                first + 1 < twins.sortedCount && sizeAt(twins, first + 1) == sizeAt(twins, first))
+                first + 2 < twins.sortedCount && sizeAt(twins, first + 2) == sizeAt(twins, first))
                 groupStretch(twins, first, preparing.prefix, preparing.readers[worker]);
 }
 
@@ -324,6 +334,7 @@ bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, W
     twins.bySize = obtainPlaces(twins.count);
     if (!twins.bySize) return false;
     orderBySize(twins);
+    twins.workers = pool.started;
     Preparing preparing{};
     preparing.twins = &twins;
     preparing.prefix = prefix;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "compare/engine.h"
+#include "compare/paired_reads.h"
 #include "files/files.h"
 #include "twins/workers.h"
 
@@ -91,6 +92,8 @@ struct TwinFolder {
     FileHandle* handles;  // per place, the file the read kept open for its first bytes, or 0
     bool anyChanged;      // some file's size changed between two of its reads
     bool anyMisread;      // some file's read failed while the folder was read
+    uint32_t workers;     // the search's workers
+    uint32_t largePairs;  // pairs being read on several threads at once
     uint32_t threshold;   // the search's similarity threshold
     bool equalSizesOnly;  // QuickDirMode
     RunControl* control;  // the run's: stops, progress and the current name
@@ -132,6 +135,15 @@ bool fewPairs(const TwinFolder& twins, const uint32_t* bySize, uint32_t sorted);
 bool indexMayPair(const TwinFolder& twins, const TwinFile& file);
 // Whether the index leaves the pair of places `first` < `second` a chance to reach the threshold.
 bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second);
+
+// Past this many bytes still to compare, a pair's blocks are read by several threads at once.
+constexpr uint64_t InPairsFrom = uint64_t(16) * BlockSize;
+// Reads the first `length` bytes of `a` and `b` a block to a chunk and hands each chunk to `take`
+// in order (see readInPairs), on the search's share of threads for one large pair: as many as
+// its workers, divided among the large pairs read at once. ReadFailed also when the memory for
+// the chunks cannot be had.
+PairedEnd readLargePair(TwinFolder& twins, FileHandle a, FileHandle b, uint64_t length,
+                        bool (*take)(void* context, const ChunkPair& chunk), void* context);
 
 // What one worker judges pairs with: the two paths and its own comparison blocks.
 struct PairReader {

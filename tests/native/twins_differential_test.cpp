@@ -8,6 +8,7 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 
@@ -517,6 +518,89 @@ TEST_F(TwinsDifferential, AReadFailurePastWhatThePairsNeedHasNoRow) {
     EXPECT_EQ(recorder.rows,
               (std::vector<RecordedRow>{{0, folder / "late-near", "Error reading file", ""},
                                         {1, "End", "0 twins found", ""}}));
+}
+
+// The files open now with their names and positions, for hooks that the workers of large pairs
+// call at once; reads of `failingName` fail from byte `failingFrom` on.
+std::mutex trackLock;
+std::map<FileHandle, std::pair<std::string, uint64_t>> tracked;
+std::string failingName;
+uint64_t failingFrom;
+FileHandle openShared(const char* path) {
+    FileHandle file = realLayer.openForReading(path);
+    std::lock_guard<std::mutex> held(trackLock);
+    if (file) tracked[file] = {path, 0};
+    return file;
+}
+FileHandle reopenShared(FileHandle original) {
+    FileHandle file = realLayer.reopenForReading(original);
+    std::lock_guard<std::mutex> held(trackLock);
+    if (file) tracked[file] = {tracked[original].first, 0};
+    return file;
+}
+void closeShared(FileHandle file) {
+    {
+        std::lock_guard<std::mutex> held(trackLock);
+        tracked.erase(file);
+    }
+    realLayer.closeFile(file);
+}
+bool seekShared(FileHandle file, uint64_t offset) {
+    {
+        std::lock_guard<std::mutex> held(trackLock);
+        tracked[file].second = offset;
+    }
+    return realLayer.seekTo(file, offset);
+}
+bool failsAt(FileHandle file, uint64_t offset, uint32_t count) {
+    std::lock_guard<std::mutex> held(trackLock);
+    return tracked[file].first == failingName && offset + count > failingFrom;
+}
+int64_t readShared(FileHandle file, uint8_t* into, uint32_t count) {
+    uint64_t at;
+    {
+        std::lock_guard<std::mutex> held(trackLock);
+        at = tracked[file].second;
+    }
+    int64_t arrived = failsAt(file, at, count) ? -1 : realLayer.readBytes(file, into, count);
+    std::lock_guard<std::mutex> held(trackLock);
+    if (arrived > 0) tracked[file].second += uint64_t(arrived);
+    return arrived;
+}
+int64_t readSharedAt(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
+    return failsAt(file, offset, count) ? -1 : realLayer.readAt(file, offset, into, count);
+}
+
+// Pairs large enough that their blocks are read on several threads at once: a near copy read
+// whole, one that falls short only in its last blocks, and an identical copy, which make a
+// group of three files of one size. Then a read failure half way: in the near copy, whose pairs
+// need those bytes, it has its row; in an unrelated file, whose pairs fall short in their first
+// block, none; on several threads as on one.
+TEST_F(TwinsDifferential, LargePairsReadOnSeveralThreads) {
+    Generator make(14);
+    Bytes large = make.bytes(17500000); // 95% allows 875,000 differing bytes
+    add("large", large);
+    add("large-copy", large);
+    add("large-near", changed(large, 100000, 0, large.size()));
+    add("large-late", changed(large, 900000, 16000000, large.size()));
+    add("large-other", make.bytes(17500000));
+    std::vector<SearchLimits> limits = {{1 << 30, 0, 4, 0}, {1 << 30, 0, 1, 0}};
+    expectSameAsPlain({95}, limits);
+    fileLayer.openForReading = openShared;
+    fileLayer.reopenForReading = reopenShared;
+    fileLayer.closeFile = closeShared;
+    fileLayer.seekTo = seekShared;
+    fileLayer.readBytes = readShared;
+    fileLayer.readAt = readSharedAt;
+    failingFrom = 9000000;
+    for (const char* failing : {"large-near", "large-other"}) {
+        SCOPED_TRACE(failing);
+        failingName = folder / failing;
+        expectSameAsPlain({95}, limits);
+        auto rowOf = [&](const RecordedRow& row) { return row.first == failingName; };
+        EXPECT_EQ(std::count_if(recorder.rows.begin(), recorder.rows.end(), rowOf),
+                  failing == std::string("large-near") ? 1 : 0);
+    }
 }
 
 // A stop while the folder is read, on one worker or several: no twin is listed on a part of the
