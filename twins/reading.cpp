@@ -396,7 +396,8 @@ bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limit
     if (twins.count && (!reading.window.rowPlace || !reading.window.rowSegments))
         return endReading(reading), false;
     sizeEveryFile(reading);
-    if (reading.fewPairs && !limits.windowBytes) return endReading(reading), true;
+    twins.judgedFirst = reading.fewPairs && !limits.windowBytes;
+    if (twins.judgedFirst) return endReading(reading), true;
     twins.segment = twins.count >= 2 ? segmentFor(twins.threshold) : 0;
     reading.pairTable = limits.pairTable;
     if (twins.segment && limits.windowBytes)

@@ -92,6 +92,7 @@ struct TwinFolder {
     FileHandle* handles;  // per place, the file the read kept open for its first bytes, or 0
     bool anyChanged;      // some file's size changed between two of its reads
     bool anyMisread;      // some file's read failed while the folder was read
+    bool judgedFirst;     // sizes left few pairs: not indexed, the pairs judged first
     uint32_t workers;     // the search's workers
     uint32_t largePairs;  // pairs being read on several threads at once
     uint32_t threshold;   // the search's similarity threshold
