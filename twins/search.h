@@ -20,7 +20,7 @@ uint32_t searchFolder(const Run& run);
 uint32_t searchFolderWith(const Run& run, const SearchLimits& limits);
 
 // How the last search went, for a console asked to tell (its rows are the same either way).
-enum SearchPath : uint32_t {
+enum SearchRoute : uint32_t {
     NotSearched,  // the folder could not be listed, or not even the bookkeeping fitted
     Indexed,      // every file read once and its segments indexed
     JudgedFirst,  // sizes left few pairs against the bytes: judged first, nothing indexed
@@ -30,7 +30,7 @@ enum SearchPath : uint32_t {
 };
 struct SearchStats {
     uint32_t files;
-    SearchPath path;
+    SearchRoute path;
     uint64_t memoryBound; // the search's
     uint64_t countsBytes; // of the index's counts of shared segments
     bool denseCounts;     // one count per pair, else a table of the pairs met
