@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "compare/differing_bytes.h"
 #include "compare/engine.h"
 #include "base/text.h"
 #include "twins/twins.h"
@@ -307,26 +308,82 @@ uint64_t largestPartner(uint32_t threshold, uint64_t size) {
     return most > (UINT64_MAX - rest) / 100 ? UINT64_MAX : most * 100 + rest;
 }
 
-bool fewPairs(const TwinFolder& twins, const uint32_t* bySize, uint32_t sorted) {
+namespace {
+
+constexpr uint64_t ComparedPerRead = 4; // bytes compared in memory for the cost of one read
+constexpr uint32_t SampledPairs = 32;
+constexpr uint32_t SampledBytes = 4096;
+
+// The first `count` bytes of the file at `place` into `into`, through the handle the read of the
+// folder keeps, which is put back at the start for it (and given up should that fail), or a
+// handle of its own; false when they cannot be read.
+bool sampleStart(TwinFolder& twins, const char* prefix, uint32_t place, uint8_t* into,
+                 uint32_t count) {
+    FileHandle kept = twins.handles ? twins.handles[place] : 0, file = kept;
+    char path[TextSize];
+    if (!file && joinTexts(path, prefix, nameOf(twins, place)))
+        file = fileLayer.openForReading(path);
+    bool read = file && fileLayer.readBytes(file, into, count) == int64_t(count);
+    if (kept && !fileLayer.seekTo(kept, 0)) {
+        fileLayer.closeFile(kept);
+        twins.handles[place] = 0;
+    } else if (file && !kept) {
+        fileLayer.closeFile(file);
+    }
+    return read;
+}
+
+// Whether the files at `a` and `b` agree in most of their first bytes: twins, or files that share
+// a long start (versions of one file, say), which pair by pair are read far.
+bool startsAgree(TwinFolder& twins, const char* prefix, uint32_t a, uint32_t b) {
+    uint8_t bytes[2][SampledBytes];
+    uint32_t count =
+        uint32_t(std::min<uint64_t>({SampledBytes, twins.files[a].size, twins.files[b].size}));
+    return sampleStart(twins, prefix, a, bytes[0], count) &&
+           sampleStart(twins, prefix, b, bytes[1], count) &&
+           countDiffering(bytes[0], bytes[1], count, count) * 2 < count;
+}
+
+} // namespace
+
+bool fewPairs(TwinFolder& twins, const char* prefix, const uint32_t* bySize, uint32_t sorted) {
     // A pair that falls short is settled once its first bytes differ in more places than the
     // threshold allows, at the cost of comparing them in memory, several times cheaper per byte
     // than reading and hashing. Two pointers over the size order: a file's partners above it are
     // one stretch, and each costs the settling bytes of the smaller, the file itself.
-    constexpr uint64_t ComparedPerRead = 4;
-    uint64_t budget = 0, cost = 0;
+    uint64_t budget = 0, cost = 0, pairs = 0;
     for (uint32_t at = 0; at < sorted; ++at)
         budget += std::min(twins.files[bySize[at]].size, UINT64_MAX / ComparedPerRead / sorted);
     budget *= ComparedPerRead;
-    for (uint32_t at = 0, end = 0; at < sorted; ++at) {
+    auto partnersEnd = [&](uint32_t at) { // past the last file above `at` its size allows
         uint64_t size = twins.files[bySize[at]].size;
         uint64_t most = twins.threshold == 0 ? UINT64_MAX : partnerSizes(twins, size).most;
-        end = std::max(end, at + 1);
-        while (end < sorted && twins.files[bySize[end]].size <= most) ++end;
-        uint64_t partners = end - at - 1, each = settlingBytes(twins.threshold, size);
+        return uint32_t(
+            std::partition_point(bySize + at + 1, bySize + sorted,
+                                 [&](uint32_t place) { return twins.files[place].size <= most; }) -
+            bySize);
+    };
+    for (uint32_t at = 0; at < sorted; ++at) {
+        uint64_t partners = partnersEnd(at) - at - 1;
+        uint64_t each = settlingBytes(twins.threshold, twins.files[bySize[at]].size);
         if (partners && each > (budget - cost) / partners) return false;
         cost += partners * each;
+        pairs += partners;
     }
-    return true;
+    // Pairs whose first bytes agree are read far, each on its own: a sample of the pairs, spread
+    // over the sizes, tells what they would cost.
+    uint64_t sampled = 0, agreeing = 0;
+    for (uint32_t sample = 0, last = UINT32_MAX; pairs && sample < SampledPairs; ++sample) {
+        uint32_t at = uint32_t(uint64_t(sorted) * (2 * sample + 1) / (2 * SampledPairs));
+        uint32_t end = partnersEnd(at);
+        if (at == last || end == at + 1) continue;
+        last = at;
+        uint32_t other = at + 1 + uint32_t((sample * 2654435761u) % (end - at - 1));
+        ++sampled;
+        if (startsAgree(twins, prefix, bySize[at], bySize[other]))
+            agreeing += 2 * std::min(twins.files[bySize[at]].size, twins.files[bySize[other]].size);
+    }
+    return sampled == 0 || agreeing / sampled <= (budget - cost) / pairs;
 }
 
 bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, WorkerPool& pool,

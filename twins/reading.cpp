@@ -1,7 +1,7 @@
 // The folder search's one read of every file, shared among the workers: each file is opened for
 // its size and identity and, within the limit on open files, kept open through every window of
 // offsets and on until its first bytes are taken; in each window it is read there, in order, which
-// finds the files that cannot be compared and hashes the file's aligned segments for the index. A
+// finds the files whose reads fail and hashes the file's aligned segments for the index. A
 // window holds only the files that reach into it, and is as wide as memory allows for them, so the
 // folder is read in few passes and each pass costs the bytes it reads.
 #include <algorithm>
@@ -348,7 +348,7 @@ void sizeEveryFile(Reading& reading) {
         std::sort(bySize, bySize + sorted, [&](uint32_t a, uint32_t b) {
             return twins.files[a].size < twins.files[b].size;
         });
-        reading.fewPairs = sorted > 0 && fewPairs(twins, bySize, sorted);
+        reading.fewPairs = sorted > 0 && fewPairs(twins, reading.prefix, bySize, sorted);
         releaseBytes(bySize);
     }
     for (uint32_t place = 0; place < twins.count; ++place) {

@@ -121,17 +121,20 @@ const char* nameOf(const TwinFolder& twins, uint32_t place);
 
 // One read of every counted file, on every worker of `pool`: sizes and identities from the
 // opened files, the files that cannot be compared, and, within `indexBound` bytes, the index of
-// equal segments that rules pairs out. Progress moves from 0 to `progressShare` as the bytes are
-// read. Worker 0 reads into `leadBlock` (BufferSize bytes, the caller's). `indexBytes` tells the
-// bytes the index keeps until releaseTwinFolder. False when not even the bookkeeping of the read
-// can be had.
+// equal segments that rules pairs out (none where sizes leave few pairs: judgedFirst). A file
+// whose read fails is left to its pairs' comparisons (misread). Progress moves from 0 to
+// `progressShare` as the bytes are read. Worker 0 reads into `leadBlock` (BufferSize bytes, the
+// caller's). `indexBytes` tells the bytes the index keeps until releaseTwinFolder. False when not
+// even the bookkeeping of the read can be had.
 bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limits, WorkerPool& pool,
                 uint64_t indexBound, uint32_t progressShare, uint8_t* leadBlock,
                 uint64_t* indexBytes);
 // Whether the pairs that sizes allow among the `sorted` comparable files of `bySize` (in order of
 // size) cost less to judge one by one, nearly all on their first bytes, than an index of the
-// files' bytes would: then nothing is read whole but what a pair needs.
-bool fewPairs(const TwinFolder& twins, const uint32_t* bySize, uint32_t sorted);
+// files' bytes would: then nothing is read whole but what a pair needs. A sample of the pairs
+// reads the first bytes of their files (names joined to `prefix`), since pairs of files that
+// agree there are read far.
+bool fewPairs(TwinFolder& twins, const char* prefix, const uint32_t* bySize, uint32_t sorted);
 // Whether the index may leave the file any partner at all; false rules out all its pairs.
 bool indexMayPair(const TwinFolder& twins, const TwinFile& file);
 // Whether the index leaves the pair of places `first` < `second` a chance to reach the threshold.

@@ -391,6 +391,14 @@ TEST_F(CompanionTest, StatsSayHowTheSearchWent) {
     ScratchFolder two{"companion-two"};
     writeFile(two / "lone", std::string(200000, 'l'));
     writeFile(two / "lone-near", std::string(199000, 'l'));
+    // Versions of one file: few pairs for their bytes, but each pair would be read far.
+    ScratchFolder versions{"companion-versions"};
+    std::string start(250000, 's'), end(60000, 'e');
+    for (int file = 0; file < 20; ++file) {
+        for (size_t at = file; at < end.size(); at += 7) end[at] = char('a' + file);
+        writeFile(versions / ("v" + std::to_string(file)),
+                  start + end.substr(0, 50000 + 100 * file));
+    }
     struct Case {
         std::vector<std::string> arguments;
         const char* told;
@@ -400,6 +408,7 @@ TEST_F(CompanionTest, StatsSayHowTheSearchWent) {
         {{"twins", "--threshold", "80", files.path},
          "stats: 202 files, not indexed (threshold below 90: pairwise checks), memory bound "},
         {{"twins", two.path}, "stats: 2 files, not indexed (few pairs, judged first), memory "},
+        {{"twins", versions.path}, "stats: 20 files, indexed, "},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.told);
