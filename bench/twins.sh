@@ -3,7 +3,8 @@
 # this machine:
 #  1. a generated folder of 240 files of about 1 MB (200 random, 20 exact copies, 20 near copies
 #     with every 100th byte changed): pairmark-cli twins and twins --quick against jdupes,
-#     fdupes and rdfind (dry run), the time of each and the pairs each found;
+#     fdupes and rdfind (dry run), the time of each and the pairs each found, and how the search
+#     went (its PAIRMARK_STATS line: indexed, or why not);
 #  2. how the time of pairmark-cli twins grows with the folder: 120, 240, 480 and 960 files,
 #     beside the pairs that pass the size test (those it cannot rule out unread);
 #  3. the plain search (every pair read in full) on the 240-file folder;
@@ -19,10 +20,11 @@
 #  7. the real-folder cases: (e) 3,000 files of sizes spread log-uniformly from 100 bytes to 20 MB
 #     with near and exact copies, (f) two files of 800 MB one byte apart among small files,
 #     (h) the system's installed shared-data tree (/usr/share) with --recursive: all cores and one
-#     core, beside cat of the files, jdupes and 1.1;
+#     core, beside cat of the files, jdupes and 1.1, and how each search went;
 #  8. (g) one-size small files, 20,000 to 200,000 of 600 bytes to 4 KiB: a growth table; and the
 #     Windows companion (pairmark-cli.exe, 64-bit and 32-bit, under Wine) beside the native one
-#     on (a) and (g).
+#     on (a) and (g), with the 32-bit one's peak memory and how its search went (indexed, or a
+#     fall-back to pairwise checks).
 # PARTS (default "1 2 3 4 5 6 7 8") picks the parts to run, KINDS the cases of part 5 (default
 # "random camera text near"); SLOW_RUNS=0 leaves out the peers that take minutes.
 # Every folder is made with fixed seeds, so each run measures the same bytes. Installs jdupes,
@@ -128,6 +130,11 @@ found_by() {
     esac
 }
 cat_folder() { find "$1" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true; }
+# How the search of one run of the command went: its PAIRMARK_STATS line, without the program's
+# name (indexed, or why not, so that a fall-back to pairwise checks shows).
+told() {
+    { PAIRMARK_STATS=1 "$@" 2>&1 >/dev/null || true; } | tr -d '\r' | sed -n 's/^pairmark-cli: stats: //p'
+}
 # One row of a large case: the tool, the seconds of one run or the median of $2, the peak
 # memory of one run (MiB), what it found, and its time over reading the folder once.
 case_row() {
@@ -168,7 +175,8 @@ for tool in jdupes fdupes rdfind twins twins-quick; do
     [ $tool = twins-quick ] && label="pairmark-cli twins --quick"
     printf '%-28s %8s %6s %10s\n' "$label" "$t" "$p" "$(ratio "$t" "$jd")"
 done
-echo "Target: pairmark-cli twins finds all 40 pairs in at most 3 x the time of jdupes"
+echo "Search: $(told "$cli" twins "$f240")"
+echo "Target: pairmark-cli twins finds all 40 pairs in at most 2 x the time of jdupes"
 echo
 fi
 
@@ -319,19 +327,22 @@ for kind in spread bigpair tree; do
     [ $kind = tree ] || [ "$slow_runs" -eq 0 ] ||
         case_row "pairmark-cli twins (1.1)" "$slow_runs" pairmark "$floor" "$old_cli" twins "$folder"
     case_row "jdupes (exact copies)" 1 jdupes "$floor" jdupes -q $jflag "$folder"
+    echo "Search: $(told "$cli" twins $flag "$folder")"
     [ $kind = tree ] || rm -rf "$folder"
     echo
 done
-echo "Targets: each case within 2 x cat; all cores faster than one core"
+echo "Targets: each case within 2 x cat; all cores faster than one core; the tree indexed as a"
+echo "folder is (the same index over the whole tree), its memory the peak above"
 fi
 
 if want 8; then
 echo
 echo "8. (g) One-size small files (600 bytes to 4 KiB, 10 exact copies): growth, and the Windows"
-echo "   companion under Wine beside the native one"
+echo "   companion under Wine beside the native one (peak memory of the whole Wine process)"
 windows_ready || true
-printf '%7s %6s %7s %8s %9s %8s %8s %10s %10s\n' files MiB cat seconds "1 core" "peak MiB" found \
-    "Wine 64" "Wine 32"
+printf '%7s %6s %7s %8s %9s %8s %8s %10s %10s %9s\n' files MiB cat seconds "1 core" "peak MiB" found \
+    "Wine 64" "Wine 32" "W32 MiB"
+searches=()
 for files in 20000 50000 100000 200000; do
     folder=$work/small$files
     mkdir -p "$folder"
@@ -343,14 +354,19 @@ for files in 20000 50000 100000 200000; do
     one=$(median taskset -c 0 "$cli" twins "$folder")
     read -r _ peak < <(measure "$cli" twins "$folder")
     found=$(found_by pairmark)
-    w64=- w32=-
+    searches+=("$files files, native: $(told "$cli" twins "$folder")")
+    w64=- w32=- w32peak=-
     if [ -n "$win64_cli" ] && [ $files -le 100000 ]; then
         w64=$(runs=1 median "$wine_cli" "$win64_cli" twins "$(winpath "$folder")")
-        w32=$(runs=1 median "$wine_cli" "$win32_cli" twins "$(winpath "$folder")")
+        read -r w32 w32peak < <(measure "$wine_cli" "$win32_cli" twins "$(winpath "$folder")")
+        searches+=("$files files, Wine 32: $(told "$wine_cli" "$win32_cli" twins "$(winpath "$folder")")")
     fi
-    printf '%7s %6s %7s %8s %9s %8s %8s %10s %10s\n' $files "$mib" "$floor" "$t" "$one" "$peak" \
-        "$found" "$w64" "$w32"
+    printf '%7s %6s %7s %8s %9s %8s %8s %10s %10s %9s\n' $files "$mib" "$floor" "$t" "$one" "$peak" \
+        "$found" "$w64" "$w32" "$w32peak"
     rm -rf "$folder"
 done
-echo "Targets: time linear in the files; within 2 x cat; the Windows companion within 3 x the native"
+printf 'Search: %s\n' "${searches[@]}"
+echo "Targets: time linear in the files; within 2 x cat; the Windows companion within 3 x the native;"
+echo "the 32-bit companion indexed at 100,000 files (no fall-back to pairwise checks) within its"
+echo "memory bound"
 fi

@@ -1,7 +1,7 @@
 // The folder search's one read of every file, shared among the workers: each file is opened for
 // its size and identity and, within the limit on open files, kept open through every window of
 // offsets and on until its first bytes are taken; in each window it is read there, in order, which
-// finds the files that cannot be compared and hashes the file's aligned segments for the index. A
+// finds the files whose reads fail and hashes the file's aligned segments for the index. A
 // window holds only the files that reach into it, and is as wide as memory allows for them, so the
 // folder is read in few passes and each pass costs the bytes it reads.
 #include <algorithm>
@@ -36,7 +36,7 @@ struct Reading {
     uint64_t forcedSlots; // slots of every window when the limits set them, else 0
     uint64_t countsBytes; // bytes of the pair counts
     uint32_t pairTable;   // entries of the table of pair counts the limits force, or 0
-    bool fewPairs;        // sizes leave at most one pair per two files: no index, no read
+    bool fewPairs;        // the pairs cost less judged one by one than indexed: no index, no read
     std::atomic<uint32_t> nextItem;
     std::atomic<uint64_t> bytesRead;
     uint64_t bytesListed;
@@ -103,7 +103,7 @@ void closeKept(Reading& reading, uint32_t place) {
 
 // Whether the windows still read the file.
 bool stillRead(const TwinFile& file) {
-    return !file.unusable && !file.changed && !file.alone;
+    return !file.unusable && !file.changed && !file.alone && !file.misread;
 }
 
 // The first open of a file gives its size and identity; the file stays open for its reads while
@@ -168,7 +168,8 @@ void readLive(Reading& reading, uint8_t* block, uint32_t item, bool lead) {
     for (; stillRead(file) && at < end && !stopAsked(twins);) {
         uint32_t count = uint32_t(std::min<uint64_t>(WindowRead, end - at));
         if (fileLayer.readBytes(handle, block, count) != int64_t(count)) {
-            refuse(file, NotRead);
+            file.misread = true; // its pairs meet the failure if they need the bytes
+            std::atomic_ref<bool>(twins.anyMisread).store(true, std::memory_order_relaxed);
             break;
         }
         if (item < window.rows)
@@ -358,23 +359,6 @@ bool readWindow(Reading& reading, uint64_t from) {
     return !stopAsked(*reading.twins) && reading.window.to != UINT64_MAX;
 }
 
-// The pairs that sizes allow among the `sorted` files of `bySize`, in order of size, up to
-// `most`: two pointers, since a file's partners above it are one stretch of that order.
-uint64_t pairsSizesAllow(const TwinFolder& twins, const uint32_t* bySize, uint32_t sorted,
-                         uint64_t most) {
-    uint64_t pairs = 0;
-    for (uint32_t at = 0, end = 0; at < sorted && pairs <= most; ++at) {
-        uint64_t size = twins.files[bySize[at]].size;
-        uint64_t limit = twins.threshold == 0   ? UINT64_MAX
-                         : twins.equalSizesOnly ? size
-                                                : largestPartner(twins.threshold, size);
-        end = std::max(end, at + 1);
-        while (end < sorted && twins.files[bySize[end]].size <= limit) ++end;
-        pairs += end - at - 1;
-    }
-    return pairs;
-}
-
 void sizeEveryFile(Reading& reading) {
     TwinFolder& twins = *reading.twins;
     reading.sizing = true;
@@ -390,10 +374,7 @@ void sizeEveryFile(Reading& reading) {
         std::sort(bySize, bySize + sorted, [&](uint32_t a, uint32_t b) {
             return twins.files[a].size < twins.files[b].size;
         });
-        // Few pairs against the files: judging them first (most fall short on their first
-        // bytes) costs less than reading and indexing every file.
-        reading.fewPairs =
-            sorted > 0 && pairsSizesAllow(twins, bySize, sorted, sorted / 2) <= sorted / 2;
+        reading.fewPairs = sorted > 0 && fewPairs(twins, reading.prefix, bySize, sorted);
         releaseBytes(bySize);
     }
     for (uint32_t place = 0; place < twins.count; ++place) {
@@ -441,11 +422,8 @@ bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limit
     if (twins.count && (!reading.window.rowPlace || !reading.window.rowSegments))
         return endReading(reading), false;
     sizeEveryFile(reading);
-    if (reading.fewPairs && !limits.windowBytes) {
-        for (uint32_t place = 0; place < twins.count; ++place)
-            twins.files[place].unread = stillRead(twins.files[place]);
-        return endReading(reading), true;
-    }
+    twins.judgedFirst = reading.fewPairs && !limits.windowBytes;
+    if (twins.judgedFirst) return endReading(reading), true;
     twins.segment = twins.count >= 2 ? segmentFor(twins.threshold) : 0;
     reading.pairTable = limits.pairTable;
     if (twins.segment && limits.windowBytes)
@@ -459,59 +437,4 @@ bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limit
     endReading(reading);
     *indexBytes = twins.segment ? reading.countsBytes : 0;
     return true;
-}
-
-void markRead(TwinFile& file) {
-    std::atomic_ref<bool> unread(file.unread);
-    if (unread.load(std::memory_order_relaxed)) unread.store(false, std::memory_order_relaxed);
-}
-
-namespace {
-
-struct Rest {
-    TwinFolder* twins;
-    const char* prefix;
-    uint8_t* blocks[MostWorkers];
-    std::atomic<uint32_t> next;
-};
-
-// Reads one file whole for its failures alone.
-void readRestOf(Rest& rest, uint8_t* block, uint32_t place) {
-    TwinFile& file = rest.twins->files[place];
-    char path[TextSize];
-    joinTexts(path, rest.prefix, nameOf(*rest.twins, place)); // it fitted when sized
-    FileHandle handle = fileLayer.openForReading(path);
-    if (!handle) return refuse(file, NotOpened);
-    uint64_t size = 0;
-    bool read = fileLayer.fileSize(handle, &size);
-    for (uint64_t at = 0; read && at < size && !stopAsked(*rest.twins);) {
-        uint32_t count = uint32_t(std::min<uint64_t>(BlockSize, size - at));
-        read = fileLayer.readBytes(handle, block, count) == int64_t(count);
-        at += count;
-    }
-    fileLayer.closeFile(handle);
-    if (!read) refuse(file, NotRead);
-}
-
-void restWork(void* context, uint32_t worker) {
-    Rest& rest = *static_cast<Rest*>(context);
-    if (!rest.blocks[worker]) return;
-    for (uint32_t place; !stopAsked(*rest.twins) && (place = rest.next++) < rest.twins->count;)
-        if (rest.twins->files[place].unread) readRestOf(rest, rest.blocks[worker], place);
-}
-
-} // namespace
-
-void readUnread(TwinFolder& twins, const char* prefix, WorkerPool& pool, uint8_t* leadBlock) {
-    uint32_t unread = 0;
-    for (uint32_t place = 0; place < twins.count; ++place) unread += twins.files[place].unread;
-    if (unread == 0) return;
-    Rest rest{};
-    rest.twins = &twins;
-    rest.prefix = prefix;
-    rest.blocks[0] = leadBlock;
-    for (uint32_t worker = 1; worker < std::min(pool.started, unread); ++worker)
-        rest.blocks[worker] = fileLayer.obtainBlock(BufferSize);
-    onWorkers(pool, restWork, &rest, unread);
-    for (uint32_t worker = 1; worker < pool.started; ++worker) releaseBytes(rest.blocks[worker]);
 }

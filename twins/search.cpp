@@ -12,6 +12,7 @@
 #include "compare/engine.h"
 #include "base/text.h"
 #include "twins/copy_sets.h"
+#include "twins/index.h"
 #include "twins/search.h"
 #include "twins/twins.h"
 
@@ -24,6 +25,23 @@ constexpr uint32_t AheadPerWorker = 4; // outer files judged ahead of the rows, 
 constexpr uint32_t ClaimedAtOnce = 4;
 
 CopySets copies; // the sets of identical files the rows have named so far; one search at a time
+SearchStats stats;
+
+// How the read of the folder went: indexed, or why not.
+void noteReading(const TwinFolder& twins, const SearchLimits& limits, uint64_t indexBytes) {
+    stats.files = twins.count;
+    stats.memoryBound = limits.memoryBound;
+    stats.countsBytes = indexBytes;
+    stats.denseCounts = twins.shared.dense != nullptr;
+    if (twins.count < 2)
+        stats.path = FewerThanTwo;
+    else if (twins.segment)
+        stats.path = Indexed;
+    else if (twins.judgedFirst)
+        stats.path = JudgedFirst;
+    else
+        stats.path = segmentFor(twins.threshold) == 0 ? BelowIndex : IndexRefused;
+}
 
 // One outer file's twins, kept from its judging until its rows are written.
 struct Judged {
@@ -322,11 +340,12 @@ ListingOutcome searchListed(const Run& run, TwinFolder& twins, const SearchLimit
     if (!readFolder(twins, prefix, limits, pool, limits.memoryBound / 2, ReadingShare, lead.bufferA,
                     &indexBytes) ||
         !prepareTwins(twins, prefix, limits.memoryBound - std::min(indexBytes, limits.memoryBound),
-                      lead))
+                      pool, lead))
         return NoMemory;
+    noteReading(twins, limits, indexBytes);
     if (!stopAsked(twins) && !pairAllFiles(run, twins, prefix, pool, lead, twinCount))
         return NoMemory;
-    if (!stopAsked(twins)) readUnread(twins, prefix, pool, lead.bufferA);
+    stats.tableFilled = twins.shared.overflowed;
     run.control->uncompared = writeUncomparedRows(run, twins, prefix, *twinCount);
     return Listed;
 }
@@ -362,7 +381,12 @@ SearchLimits machineSearchLimits() {
     return {std::clamp<uint64_t>(bound, uint64_t(64) << 20, most), 0, 0, 0};
 }
 
+const SearchStats& lastSearchStats() {
+    return stats;
+}
+
 uint32_t searchFolderWith(const Run& run, const SearchLimits& limits) {
+    stats = {};
     run.host->refreshControls();
     run.host->clearRows(*run.request);
     PairReader lead = {};

@@ -614,14 +614,16 @@ TEST_F(PanelAbort, AbortInTheMiddleOfAFileRunEndsItAfterTheBlockInHand) {
 
 TEST_F(PanelAbort, AbortDuringAPairOfAFolderSearchEndsTheSearchAfterThatPair) {
     // Three files of three blocks that differ only in length; the press comes while a pair is
-    // being read (its first chunk of 65,536 bytes). Pairs are judged on several cores at once, so
+    // being read (its second read: the first is the 172,846 bytes that the 5% a pair of
+    // 3,000,000 bytes may differ in, an eighth more and 4,096 make, as are the first bytes held
+    // of each file; the second is twice that). Pairs are judged on several cores at once, so
     // others may be done or in hand: the rows end at the first pair the press cut, which,
     // compared as far as the block in hand, is still a twin.
     for (int extra : {0, 1, 2})
         writeFile(at(std::string(1, char('a' + extra))), std::string(3000000 + extra, 't'));
     useMode(DirectoryMode);
     setFieldText(PathAId, folder);
-    EXPECT_EQ(abortWhen([] { return readCount == 65536; }), Running);
+    EXPECT_EQ(abortWhen([] { return readCount == 2 * 172846; }), Running);
     std::vector<ListRow> rows = listRows();
     ASSERT_GE(rows.size(), 2u);
     ASSERT_LE(rows.size(), 4u);
