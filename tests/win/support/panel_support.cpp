@@ -160,12 +160,13 @@ DialogWatch::DialogWatch(const char* className, const char* title, std::function
     : watcher([this, className, title, answer] {
           const DWORD uiThread = GetWindowThreadProcessId(win.mainWindow, nullptr);
           while (!stop) {
-              HWND found = FindWindowA(className, title);
-              if (found && IsWindowVisible(found) &&
-                  GetWindowThreadProcessId(found, nullptr) == uiThread) {
+              HWND dialog = FindWindowA(className, title);
+              if (dialog && IsWindowVisible(dialog) &&
+                  GetWindowThreadProcessId(dialog, nullptr) == uiThread) {
                   // Answered even past the bound, so that a test fails rather than hangs.
-                  waitUntil([&] { return dialogIsReady(found, uiThread); });
-                  answer(found);
+                  waitUntil([&] { return dialogIsReady(dialog, uiThread); });
+                  found = true;
+                  answer(dialog);
                   done = true;
                   return;
               }
@@ -180,6 +181,11 @@ bool waitUntil(const std::function<bool()>& holds, int milliseconds) {
         Sleep(10); // a poll from a thread that has no messages of its own to handle
     }
     return true;
+}
+
+bool DialogWatch::answered() const {
+    if (found) waitUntil([this] { return done.load(); });
+    return done;
 }
 
 DialogWatch::~DialogWatch() {
