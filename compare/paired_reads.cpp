@@ -33,9 +33,10 @@ enum ResultState : uint32_t {
 // reader claimed it and the taker reads it all itself.
 struct Judgement {
     ResultState state;
-    uint32_t lister;    // the worker whose list holds the chunk's stretches; 0 when none does
-    uint32_t stretches; // stretches in that list
-    uint32_t scanned;   // bytes from the chunk's start that the list covers: the rest is unread
+    uint32_t lister;     // the worker whose list holds the chunk's stretches; 0 when none does
+    const Stretch* list; // that list
+    uint32_t stretches;  // stretches in that list
+    uint32_t scanned;    // bytes from the chunk's start that the list covers: the rest is unread
 };
 
 struct Result {
@@ -48,12 +49,14 @@ struct Result {
 
 struct Ring {
     PairedReads* reads;
-    uint64_t chunks;            // chunks in the files
-    uint64_t claimed;           // chunks claimed by a reader or the taker, from 0 up
-    std::atomic<bool> halted;   // the taker is done: the readers stop, even within a chunk
-    std::mutex lock;            // guards claimed, every result, listHeld, and halted's waiters
-    Result results[Ahead];      // chunk k's at k % Ahead
-    bool listHeld[MostWorkers]; // worker w's list holds stretches the taker has yet to take
+    uint64_t chunks;          // chunks in the files
+    uint64_t claimed;         // chunks claimed by a reader or the taker, from 0 up
+    std::atomic<bool> halted; // the taker is done: the readers stop, even within a chunk
+    std::mutex lock;          // guards claimed, every result, listsHeld, and halted's waiters
+    Result results[Ahead];    // chunk k's at k % Ahead
+    // How many of worker w's lists hold stretches the taker has yet to take; it takes them in
+    // the order the worker filled them.
+    uint32_t listsHeld[MostWorkers];
     std::condition_variable listFreed; // told when the taker gives a list back
 };
 
@@ -116,22 +119,25 @@ uint32_t listStretches(StretchList& list, const uint8_t* a, const uint8_t* b, ui
     return at + count;
 }
 
-// A reader's view of the files: its handles, its pieces and its list.
+// A reader's view of the files: its handles, its pieces and the list it fills.
 struct Reader {
     uint32_t worker;
     FileHandle fileA, fileB;
     uint8_t* pieceA;
     uint8_t* pieceB;
+    uint32_t filled; // which of its lists it fills, or filled last
     StretchList list;
 };
 
-// Waits until the taker has taken what the reader listed last, and holds the list again; false
-// once the taker is done.
+// Holds the reader's next list, once the taker has taken what it held; false once the taker is
+// done.
 bool holdList(Ring& ring, Reader& reader) {
     std::unique_lock<std::mutex> held(ring.lock);
-    ring.listFreed.wait(held, [&] { return ring.halted || !ring.listHeld[reader.worker]; });
-    ring.listHeld[reader.worker] = true;
-    reader.list.count = 0;
+    uint32_t& lists = ring.listsHeld[reader.worker];
+    ring.listFreed.wait(held, [&] { return ring.halted || lists < ListsEach; });
+    ++lists;
+    reader.filled = (reader.filled + 1) % ListsEach;
+    reader.list = {ring.reads->lists[reader.worker] + reader.filled * StretchesHeld, 0};
     return !ring.halted;
 }
 
@@ -143,15 +149,16 @@ Judgement judgeChunk(Ring& ring, Reader& reader, uint64_t chunk) {
     const PairedReads& reads = *ring.reads;
     uint64_t offset = chunkOffset(reads, chunk);
     uint32_t count = chunkBytes(reads, chunk), piece = pieceSize(reads);
-    Judgement result = {Judged, 0, 0, count};
+    Judgement result = {Judged, 0, nullptr, 0, count};
     for (uint32_t at = 0; at < count && !ring.halted; at += piece) {
         uint32_t bytes = std::min(piece, count - at);
         if (!readWhole(reader.fileA, offset + at, reader.pieceA, bytes) ||
             !readWhole(reader.fileB, offset + at, reader.pieceB, bytes))
-            return {Failed, 0, 0, 0};
+            return {Failed, 0, nullptr, 0, 0};
         if (std::memcmp(reader.pieceA, reader.pieceB, bytes) == 0) continue;
         if (!result.lister && !holdList(ring, reader)) break;
         result.lister = reader.worker;
+        result.list = reader.list.stretches;
         uint32_t end = listStretches(reader.list, reader.pieceA, reader.pieceB, bytes, at);
         if (end < at + bytes) {
             result.scanned = end;
@@ -183,7 +190,8 @@ void readerWork(Ring& ring, uint32_t worker) {
                      0,
                      reads.pieces[2 * worker],
                      reads.pieces[2 * worker + 1],
-                     {reads.lists[worker], 0}};
+                     ListsEach - 1, // the first list held is its first
+                     {}};
     reader.fileB = reader.fileA ? fileLayer.reopenForReading(reads.fileB) : 0;
     for (uint64_t chunk; reader.fileB && claimChunk(ring, &chunk);) {
         Judgement judged = judgeChunk(ring, reader, chunk);
@@ -203,17 +211,17 @@ Judgement awaitChunk(Ring& ring, uint64_t chunk) {
     std::unique_lock<std::mutex> held(ring.lock);
     if (ring.claimed == chunk) {
         ++ring.claimed;
-        return {Judged, 0, 0, 0};
+        return {Judged, 0, nullptr, 0, 0};
     }
     result.changed.wait(held, [&] { return result.judged.state != Unread; });
     return result.judged;
 }
 
-// Gives worker `lister`'s list back to it.
+// Gives worker `lister`'s oldest list back to it.
 void freeList(Ring& ring, uint32_t lister) {
     {
         std::lock_guard<std::mutex> held(ring.lock);
-        ring.listHeld[lister] = false;
+        --ring.listsHeld[lister];
     }
     ring.listFreed.notify_all();
 }
@@ -277,7 +285,7 @@ PairedEnd takeChunk(const Taking& taking, uint64_t chunk, const Judgement& judge
     }
     bool going = true;
     if (judged.lister || whole) {
-        part.stretches = judged.lister ? reads.lists[judged.lister] : nullptr;
+        part.stretches = judged.list;
         part.stretchCount = judged.stretches;
         part.ends = whole;
         going = taking.take(taking.context, part);
@@ -305,7 +313,7 @@ void pairedWork(void* context, uint32_t worker) {
     halt(*taking.ring);
 }
 
-constexpr uint32_t ListBytes = StretchesHeld * sizeof(Stretch);
+constexpr uint32_t ListBytes = ListsEach * StretchesHeld * sizeof(Stretch);
 
 Stretch* obtainList() {
     return reinterpret_cast<Stretch*>(fileLayer.obtainBlock(ListBytes));
@@ -369,7 +377,7 @@ PairedEnd readInPairs(PairedReads& reads, bool (*take)(void* context, const Chun
         ring.results[place].chunk = place;
         ring.results[place].judged.state = Unread;
     }
-    std::fill_n(ring.listHeld, MostWorkers, false);
+    std::fill_n(ring.listsHeld, MostWorkers, 0);
     Taking taking = {&ring, take, context, AllTaken};
     onWorkers(reads.workers, pairedWork, &taking);
     return taking.end;

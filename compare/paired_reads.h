@@ -21,8 +21,11 @@ struct Stretch {
 };
 
 // Stretches one list holds: a reader whose chunk has more leaves the rest to the taker, so that
-// files that differ at every other byte cost no more memory than any others.
-constexpr uint32_t StretchesHeld = 4096;
+// files that differ at every other byte cost no more memory than any others. Each reader has
+// ListsEach lists, so that it goes on reading while the taker has yet to take the chunks it
+// listed last.
+constexpr uint32_t StretchesHeld = 1024;
+constexpr uint32_t ListsEach = 4;
 
 // What the taker is handed of one chunk, in file order, in one part or in several when its
 // stretches do not fit one list.
@@ -43,7 +46,8 @@ struct PairedReads {
     uint32_t workers;   // threads reading, the calling thread among them; at least 1
     // Set by obtainChunks: the taker's chunk of each file, each other worker's pair of pieces in
     // which it reads its chunks (worker w has pieces[2w] for File A and pieces[2w + 1] for File
-    // B), and every worker's list of StretchesHeld stretches (the taker's is lists[0]).
+    // B), and every worker's ListsEach lists of StretchesHeld stretches, one after another (the
+    // taker uses only the first of lists[0]).
     uint8_t* chunkA;
     uint8_t* chunkB;
     uint8_t* pieces[2 * MostWorkers];
