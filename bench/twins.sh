@@ -22,9 +22,11 @@
 #     core, beside cat of the files, jdupes and 1.1;
 #  8. (g) one-size small files, 20,000 to 200,000 of 600 bytes to 4 KiB: a growth table; and the
 #     Windows companion (pairmark-cli.exe, 64-bit and 32-bit, under Wine) beside the native one
-#     on (a) and (g).
+#     on (a) and (g), and on (g) beside the Wine floor (bench/read_floor_win.cpp: the folder
+#     listed, and each file opened, read whole and closed, with the fewest Win32 calls).
 # PARTS (default "1 2 3 4 5 6 7 8") picks the parts to run, KINDS the cases of part 5 (default
-# "random camera text near"); SLOW_RUNS=0 leaves out the peers that take minutes.
+# "random camera text near"), SMALL_FILES the folder sizes of part 8 (default "20000 50000 100000
+# 200000"); SLOW_RUNS=0 leaves out the peers that take minutes.
 # Every folder is made with fixed seeds, so each run measures the same bytes. Installs jdupes,
 # fdupes, rdfind, ssdeep and tlsh-tools with apt-get when missing; needs cmake, ninja, git, a C++
 # compiler, and for part 4 MinGW-w64, Wine and Xvfb (skipped when absent). Writes only under
@@ -75,8 +77,8 @@ make_folder() {
 . "$top/bench/common.sh"
 
 # The Windows companions, built once when a part needs them: $win64_cli and $win32_cli, empty
-# without MinGW-w64 and Wine.
-win64_cli= win32_cli=
+# without MinGW-w64 and Wine; and the Wine floor beside them, $win64_floor and $win32_floor.
+win64_cli= win32_cli= win64_floor= win32_floor=
 windows_ready() {
     [ -n "$win64_cli" ] && return 0
     command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v Xvfb >/dev/null || return 1
@@ -87,8 +89,11 @@ windows_ready() {
         cmake -S "$top" -B "$work/win$bits" -G Ninja -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-$arch.cmake" >/dev/null
         cmake --build "$work/win$bits" -j "${PAIRMARK_JOBS:-4}" --target pairmark-cli >/dev/null
+        $arch-w64-mingw32-g++-posix -O2 -std=c++20 -static -o "$work/win$bits/read_floor_win.exe" \
+            "$top/bench/read_floor_win.cpp"
     done
     win64_cli=$work/win64/pairmark-cli.exe win32_cli=$work/win32/pairmark-cli.exe
+    win64_floor=$work/win64/read_floor_win.exe win32_floor=$work/win32/read_floor_win.exe
     export WINEPREFIX=${WINEPREFIX:-$work/wineprefix}
     # shellcheck source=../scripts/wine-session
     . "$top/scripts/wine-session"
@@ -328,11 +333,12 @@ fi
 if want 8; then
 echo
 echo "8. (g) One-size small files (600 bytes to 4 KiB, 10 exact copies): growth, and the Windows"
-echo "   companion under Wine beside the native one"
+echo "   companion under Wine beside the native one and beside the Wine floor (list, open, read"
+echo "   and close each file)"
 windows_ready || true
-printf '%7s %6s %7s %8s %9s %8s %8s %10s %10s\n' files MiB cat seconds "1 core" "peak MiB" found \
-    "Wine 64" "Wine 32"
-for files in 20000 50000 100000 200000; do
+printf '%7s %6s %7s %8s %9s %8s %6s %9s %8s %9s %8s %8s %8s\n' files MiB cat seconds "1 core" \
+    "peak MiB" found "floor 64" "Wine 64" "floor 32" "Wine 32" "W64/nat" "W64/flr"
+for files in ${SMALL_FILES:-20000 50000 100000 200000}; do
     folder=$work/small$files
     mkdir -p "$folder"
     "$work/twins_cases" small "$folder" $files 20261223 >/dev/null
@@ -343,14 +349,18 @@ for files in 20000 50000 100000 200000; do
     one=$(median taskset -c 0 "$cli" twins "$folder")
     read -r _ peak < <(measure "$cli" twins "$folder")
     found=$(found_by pairmark)
-    w64=- w32=-
+    f64=- w64=- f32=- w32=- native_ratio=- floor_ratio=-
     if [ -n "$win64_cli" ] && [ $files -le 100000 ]; then
+        f64=$(runs=1 median "$wine_cli" "$win64_floor" "$(winpath "$folder")")
         w64=$(runs=1 median "$wine_cli" "$win64_cli" twins "$(winpath "$folder")")
+        f32=$(runs=1 median "$wine_cli" "$win32_floor" "$(winpath "$folder")")
         w32=$(runs=1 median "$wine_cli" "$win32_cli" twins "$(winpath "$folder")")
+        native_ratio=$(ratio "$w64" "$t") floor_ratio=$(ratio "$w64" "$f64")
     fi
-    printf '%7s %6s %7s %8s %9s %8s %8s %10s %10s\n' $files "$mib" "$floor" "$t" "$one" "$peak" \
-        "$found" "$w64" "$w32"
+    printf '%7s %6s %7s %8s %9s %8s %6s %9s %8s %9s %8s %8s %8s\n' $files "$mib" "$floor" "$t" \
+        "$one" "$peak" "$found" "$f64" "$w64" "$f32" "$w32" "$native_ratio" "$floor_ratio"
     rm -rf "$folder"
 done
 echo "Targets: time linear in the files; within 2 x cat; the Windows companion within 3 x the native"
+echo "W64/nat: the 64-bit companion under Wine against the native one; W64/flr: against the Wine floor"
 fi
