@@ -4,6 +4,7 @@
 #include "app/drilldown_win.h"
 
 #include "app/frame_win.h"
+#include "app/search_figures_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "bytes/byte_view_win.h"
@@ -77,6 +78,7 @@ bool goBack(HWND mainWindow) {
     if (!canGoBack()) return false;
     changeMode(mainWindow, keptViewMode());
     showKeptView();
+    showSearchFigures();
     SetFocus(resultList);
     return true;
 }

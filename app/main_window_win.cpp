@@ -2,6 +2,7 @@
 #include "app/frame_win.h"
 
 #include "app/folder_options_win.h"
+#include "app/search_figures_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "panel/panel_win.h"
@@ -90,6 +91,7 @@ void createChildren(HWND window) {
            "File B: the file to compare with File A (Ctrl+O chooses one, Enter "
            "starts)");
     createFolderOptions(window);
+    createSearchFigures(window);
     setupResultColumns(window);
 }
 
@@ -108,6 +110,7 @@ void layoutChildren(LPARAM size) {
     MoveWindow(win.pathFieldA, scaled(82), scaled(73), fieldWidth, scaled(20), FALSE);
     MoveWindow(win.pathFieldB, scaled(82), scaled(95), fieldWidth, scaled(20), FALSE);
     placeFolderOptions(scaled(82), scaled(95), scaled(20));
+    placeSearchFigures();
     fitColumns();
     refreshPanelTips(GetParent(resultList));
 }

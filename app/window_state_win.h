@@ -27,6 +27,7 @@ struct WindowState {
     HWND subfoldersBox; // the folder modes' "Include sub-folders"
     HWND thresholdLabel;
     HWND thresholdField;
+    HWND searchFigures; // the folder search's figures, beside Start once it is over
     uint32_t threshold; // the folder modes' threshold, the box's last good value
     HICON largeIcon;
     HICON smallIcon;

@@ -3,6 +3,7 @@
 
 #include "about/about_win.h"
 #include "app/path_entry_win.h"
+#include "app/search_figures_win.h"
 #include "app/window_state_win.h"
 #include "results/list_commands_win.h"
 #include "app/list_win.h"
@@ -117,6 +118,12 @@ LRESULT onDpiChanged(HWND window, UINT, WPARAM dpi, LPARAM suggested) {
     return 0;
 }
 
+LRESULT onControlColour(HWND window, UINT message, WPARAM dc, LPARAM control) {
+    if (!paintsOverPanel(reinterpret_cast<HWND>(control), reinterpret_cast<HDC>(dc)))
+        return DefWindowProcA(window, message, dc, control);
+    return reinterpret_cast<LRESULT>(win.windowClass.hbrBackground);
+}
+
 LRESULT onRunState(HWND window, UINT, WPARAM, LPARAM) {
     showRunState(window);
     return 0;
@@ -154,6 +161,7 @@ constexpr MessageRoute routes[] = {
     {WM_COMMAND, onCommand},
     {WM_ACTIVATE, onActivate},
     {RunStateMessage, onRunState},
+    {WM_CTLCOLORSTATIC, onControlColour},
     {WM_GETMINMAXINFO, onGetMinMaxInfo},
     {WM_DPICHANGED, onDpiChanged},
     {WM_DROPFILES, onDropFiles},

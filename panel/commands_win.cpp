@@ -6,6 +6,7 @@
 #include "app/folder_options_win.h"
 #include "app/frame_win.h"
 #include "app/path_entry_win.h"
+#include "app/search_figures_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "app/workers_win.h"
@@ -131,6 +132,7 @@ void carryOut(HWND window, PanelElement element) {
 void showRunFace(HWND window) {
     const uint32_t running = app.control.state != Idle;
     if (!running) KillTimer(window, ProgressTimer);
+    showSearchFigures(); // the Idle face's, where the run face has its strip
     if (running == win.runFaceShown) return;
     RECT panel = {0, 0, LONG(win.clientWidth), scaled(PanelHeight)};
     RedrawWindow(window, &panel, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);

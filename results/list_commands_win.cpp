@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "results/extra_copies.h"
 #include "results/row_text_win.h"
 #include "results/rows_win.h"
 #include "results/save_win.h"
@@ -95,6 +96,32 @@ void copyPaths(HWND mainWindow, int side) {
     closeSink(sink);
 }
 
+void putPathLine(void* sink, const char* path) {
+    putText(*static_cast<TextSink*>(sink), path, std::strlen(path));
+    putText(*static_cast<TextSink*>(sink), "\r\n", 2);
+}
+
+// The extra copies the selected rows name, a path a line, each once: what a user would remove to
+// keep one copy of each set.
+void copyExtraCopies(HWND mainWindow) {
+    uint32_t rows = shownRows(resultRows);
+    auto* selected = static_cast<uint8_t*>(std::calloc(rows ? rows : 1, 1));
+    TextSink sink;
+    if (!selected || !openSink(sink, TabbedText, nullptr)) {
+        std::free(selected);
+        MessageBoxA(mainWindow, NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
+        return;
+    }
+    for (int row = nextSelected(-1); row >= 0 && uint32_t(row) < rows; row = nextSelected(row))
+        selected[row] = 1;
+    bool listed = listExtraCopies(resultRows, storedRowAt, rows, selected, putPathLine, &sink);
+    std::free(selected);
+    if (!listed || sink.failed || !putOnClipboard(mainWindow, sink.bytes, sink.used))
+        MessageBoxA(mainWindow, "The paths could not be copied.", "Pairmark.exe",
+                    MB_OK | MB_ICONERROR);
+    closeSink(sink);
+}
+
 void openFolderOf(int row, int side) {
     char path[TextSize], parameters[TextSize + 16];
     pathOf(row, side, path);
@@ -114,6 +141,12 @@ bool anySet() {
     uint32_t rows = shownRows(resultRows);
     for (uint32_t row = 0; row < rows; ++row)
         if (storedCopySet(resultRows, row)) return true;
+    return false;
+}
+
+bool anySelectedInSet() {
+    for (int row = nextSelected(-1); row >= 0; row = nextSelected(row))
+        if (isTwinRow(row) && storedCopySet(resultRows, storedRowAt(uint32_t(row)))) return true;
     return false;
 }
 
@@ -151,6 +184,7 @@ HMENU makeRowMenu() {
     if (folderMode()) {
         addItem(menu, CopyPathACommand, "Copy path of File &A", paths);
         addItem(menu, CopyPathBCommand, "Copy path of File &B", paths);
+        addItem(menu, CopyExtraCopiesCommand, "Copy paths of &extra copies", anySelectedInSet());
     }
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     addItem(menu, OpenFolderACommand, "Open containing &folder of File A", paths);
@@ -160,8 +194,8 @@ HMENU makeRowMenu() {
     if (folderMode())
         addItem(menu, ComparePairCommand, "Co&mpare these two\tEnter", idle && isTwinRow(row));
     if (folderMode())
-        addItem(menu, SelectCopiesCommand, "Select e&xtra copies (each set keeps File A)\tCtrl+D",
-                idle && anySet());
+        addItem(menu, SelectCopiesCommand,
+                "Select e&xtra copies (each set keeps the first listed)\tCtrl+D", idle && anySet());
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     addItem(menu, SaveResultsCommand, "&Save results...\tCtrl+S", idle);
     return menu;
@@ -192,6 +226,7 @@ void runRowCommand(HWND mainWindow, UINT command) {
     case CopyRowsCommand: return copyRows(mainWindow);
     case CopyPathACommand: return copyPaths(mainWindow, 0);
     case CopyPathBCommand: return copyPaths(mainWindow, 1);
+    case CopyExtraCopiesCommand: return copyExtraCopies(mainWindow);
     case OpenFolderACommand: return paths ? openFolderOf(row, 0) : void();
     case OpenFolderBCommand: return paths ? openFolderOf(row, 1) : void();
     case OpenFileACommand: return paths ? openFile(row, 0) : void();
@@ -224,26 +259,20 @@ bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key) {
 bool selectExtraCopies(HWND mainWindow) {
     if (!folderMode() || !rowsWhole()) return false;
     uint32_t rows = shownRows(resultRows);
-    // Per set, its first listed file: File A of its first row as written, which the search
-    // pairs with every other copy. Texts are kept once, so one file's cells share one place.
-    auto* kept = static_cast<const char**>(std::calloc(size_t(rows) + 1, sizeof(const char*)));
-    if (!kept) {
+    auto* chosen = static_cast<uint8_t*>(std::malloc(rows ? rows : 1));
+    if (!chosen || !chooseExtraCopyRows(resultRows, storedRowAt, rows, chosen)) {
+        std::free(chosen);
         MessageBoxA(mainWindow, NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
         return false;
-    }
-    for (uint32_t row = 0; row < rows; ++row) {
-        uint32_t set = storedCopySet(resultRows, row);
-        if (set && set <= rows && !kept[set]) kept[set] = storedText(resultRows, row, 0);
     }
     setRowState(-1, LVIS_SELECTED, 0);
     int first = -1;
     for (uint32_t shown = 0; shown < rows; ++shown) {
-        uint32_t row = storedRowAt(shown), set = storedCopySet(resultRows, row);
-        if (!set || set > rows || storedText(resultRows, row, 0) != kept[set]) continue;
+        if (!chosen[shown]) continue;
         if (first < 0) first = int(shown);
         setRowState(int(shown), LVIS_SELECTED, LVIS_SELECTED);
     }
-    std::free(kept);
+    std::free(chosen);
     if (first < 0) return false;
     setRowState(first, LVIS_FOCUSED, LVIS_FOCUSED);
     SendMessageA(resultList, LVM_ENSUREVISIBLE, first, FALSE);

@@ -21,6 +21,7 @@ enum RowCommand : UINT {
     BackCommand,
     ShowBytesCommand,
     SelectCopiesCommand,
+    CopyExtraCopiesCommand,
 };
 
 // What "Compare these two" does with a twin row: the window's drill-down, set once the window is
@@ -39,9 +40,10 @@ HMENU makeRowMenu();
 // at the focused row; the chosen command is carried out.
 void showRowMenu(HWND mainWindow, LPARAM where);
 void runRowCommand(HWND mainWindow, UINT command);
-// Selects, in every set of identical files, the rows that pair the set's first listed file (File
-// A of the set's rows) with each other copy: their File B paths are exactly the extra copies.
-// After a folder search, while no run is going; whether any row was selected.
+// Selects, in every set of identical files, the rows that pair the copy that stays, the set's
+// first listed file (File A of its first row as the rows show now), with each other copy: the
+// rows that name the extra copies, each once. "Copy paths of extra copies" then copies just
+// those. After a folder search, while no run is going; whether any row was selected.
 bool selectExtraCopies(HWND mainWindow);
 // LVN_KEYDOWN: the Menu key, Ctrl+A and Ctrl+C (Enter and Ctrl+S are keys of the main window);
 // whether the key was one of them.

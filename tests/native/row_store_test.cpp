@@ -1,13 +1,17 @@
 // The result rows kept in the program: every row reads back as written across block edges, texts
 // are kept once, a File-mode row is a few dozen bytes, and a store that runs out of memory keeps
-// what it has and the latest row.
+// what it has and the latest row. Ordered by a column, the rows keep their fixed ones in place,
+// and each set of copies keeps its first listed file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "results/extra_copies.h"
 #include "results/row_store.h"
 
 namespace {
@@ -185,6 +189,129 @@ TEST(RowOrder, ColumnsOrderTheRowsBetweenTheFixedOnes) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ordered(c.store, c.by, c.reversed), c.order) << c.by << " " << c.reversed;
+}
+
+std::vector<uint32_t> shownPlaces; // the order the extra copies are chosen in
+
+uint32_t shownPlaceOf(uint32_t shown) {
+    return shownPlaces[shown];
+}
+
+// Three sets of copies (the letter is the content) and a pair of near twins, each pair of a set
+// in a row as a search lists them: every later file with each earlier one, by name. `skipped`
+// pairs are left out, as a search leaves out two names of one file, or the pairs after a stop.
+Store copiesStore(const std::set<std::pair<std::string, std::string>>& skipped) {
+    const std::vector<std::string> files = {"a1", "a2", "a3", "b1", "b2", "c1", "c2", "c3", "c4"};
+    auto store = freshStore(TextRows);
+    std::map<char, uint32_t> sets;
+    for (size_t first = 0; first < files.size(); ++first)
+        for (size_t second = first + 1; second < files.size(); ++second) {
+            const std::string &a = files[first], &b = files[second];
+            if (a[0] != b[0] || skipped.count({a, b})) continue;
+            uint32_t set = sets.emplace(a[0], uint32_t(sets.size() + 1)).first->second;
+            EXPECT_TRUE(storeTwinRow(*store, {a.c_str(), b.c_str(), 100, set, 10, 10}));
+        }
+    storeTwinRow(*store, {"n1", "n2", 97, 0, 10, 10});
+    storeTextRow(*store, "End", "12 twins found",
+                 "9 files in 3 sets of copies; 60 bytes in extra copies");
+    return store;
+}
+
+// Per set, the copy that stays is File A of its first row shown; the rows chosen name every
+// other copy of the set and never leave the set, and when every pair is listed they are the rows
+// that pair the copy that stays with each other one. The extra copies the chosen rows name are
+// every file but the copies that stay, each once.
+TEST(ExtraCopies, EachSetKeepsItsFirstListedFileAndTheChosenRowsNameEveryOther) {
+    using Pairs = std::set<std::pair<std::string, std::string>>;
+    const struct {
+        const char* what;
+        Pairs skipped;
+        RowOrder by;
+        bool reversed;
+        std::vector<std::string> kept; // of the three sets
+    } cases[] = {
+        {"as listed", {}, FileOrder, false, {"a1", "b1", "c1"}},
+        {"by File A", {}, ByFileA, false, {"a1", "b1", "c1"}},
+        {"by File A, reversed", {}, ByFileA, true, {"a2", "b1", "c3"}},
+        {"by File B, reversed", {}, ByFileB, true, {"a2", "b1", "c3"}},
+        {"by size, reversed", {}, BySize, true, {"a1", "b1", "c1"}},
+        {"two names of one file", {{"c1", "c2"}}, FileOrder, false, {"a1", "b1", "c1"}},
+        {"two names of the file kept, reversed", {{"c1", "c3"}}, ByFileA, true, {"a2", "b1", "c3"}},
+        {"stopped before the last pairs",
+         {{"c2", "c4"}, {"c3", "c4"}},
+         ByFileA,
+         true,
+         {"a2", "b1", "c2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto store = copiesStore(c.skipped);
+        uint32_t count = shownRows(*store);
+        shownPlaces = ordered(*store, c.by, c.reversed);
+        std::map<uint32_t, std::string> kept;
+        std::map<uint32_t, std::set<std::string>> files; // per set, the files its rows name
+        for (uint32_t row : shownPlaces) {
+            uint32_t set = storedCopySet(*store, row);
+            if (!set) continue;
+            kept.emplace(set, storedText(*store, row, 0));
+            files[set].insert({storedText(*store, row, 0), storedText(*store, row, 1)});
+        }
+        EXPECT_EQ((std::vector<std::string>{kept[1], kept[2], kept[3]}), c.kept);
+
+        std::vector<uint8_t> chosen(count, 1);
+        ASSERT_TRUE(chooseExtraCopyRows(*store, shownPlaceOf, count, chosen.data()));
+        std::map<uint32_t, std::set<std::string>> named;
+        std::map<uint32_t, int> rows;
+        for (uint32_t shown = 0; shown < count; ++shown) {
+            if (!chosen[shown]) continue;
+            uint32_t row = shownPlaces[shown], set = storedCopySet(*store, row);
+            ASSERT_NE(set, 0u) << "a row in no set is never chosen: " << shown;
+            std::string a = storedText(*store, row, 0), b = storedText(*store, row, 1);
+            named[set].insert({a, b});
+            ++rows[set];
+            if (c.skipped.empty()) {
+                EXPECT_TRUE(a == kept[set] || b == kept[set]) << a << " " << b;
+            }
+        }
+        std::multiset<std::string> extra, listed;
+        for (auto& [set, names] : files) {
+            names.erase(kept[set]);
+            extra.insert(names.begin(), names.end());
+            named[set].erase(kept[set]);
+            EXPECT_EQ(named[set], names) << "set " << set;
+            if (c.skipped.empty()) {
+                EXPECT_EQ(rows[set], int(names.size())) << "set " << set;
+            }
+        }
+        ASSERT_TRUE(listExtraCopies(
+            *store, shownPlaceOf, count, chosen.data(),
+            [](void* into, const char* path) {
+                static_cast<std::multiset<std::string>*>(into)->insert(path);
+            },
+            &listed));
+        EXPECT_EQ(listed, extra);
+    }
+}
+
+// Only the selected rows' extra copies are listed, and a selection of only the rows that name a
+// set's copy that stays lists each of its other files once.
+TEST(ExtraCopies, TheSelectedRowsListTheirExtraCopiesOnce) {
+    auto store = copiesStore({});
+    uint32_t count = shownRows(*store);
+    shownPlaces = ordered(*store, FileOrder, false);
+    std::vector<uint8_t> selected(count, 0);
+    for (uint32_t shown = 0; shown < count; ++shown) // (c1, c2) (c1, c3) (c2, c3), and n1 with n2
+        if (storedText(*store, shown, 0)[0] == 'n' ||
+            (storedText(*store, shown, 0)[0] == 'c' && storedText(*store, shown, 1)[1] != '4'))
+            selected[shown] = 1;
+    std::vector<std::string> listed;
+    ASSERT_TRUE(listExtraCopies(
+        *store, shownPlaceOf, count, selected.data(),
+        [](void* into, const char* path) {
+            static_cast<std::vector<std::string>*>(into)->push_back(path);
+        },
+        &listed));
+    EXPECT_EQ(listed, (std::vector<std::string>{"c2", "c3"}));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "window_runs.h"
 
 #include "about/about_win.h"
+#include "app/search_figures_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/list_commands_win.h"
@@ -207,21 +208,23 @@ TEST_F(ListCommands, TheMenuOffersWhatAppliesInEachMode) {
         {"&Copy\tCtrl+C", true},
         {"Copy path of File &A", true},
         {"Copy path of File &B", true},
+        {"Copy paths of &extra copies", !cellText(0, 3).empty()}, // row 0 in a set
         {"Open containing &folder of File A", true},
         {"Open containing f&older of File B", true},
         {"&Open File A", true},
         {"O&pen File B", true},
         {"Co&mpare these two\tEnter", true},
-        {"Select e&xtra copies (each set keeps File A)\tCtrl+D", true},
+        {"Select e&xtra copies (each set keeps the first listed)\tCtrl+D", true},
         {"&Save results...\tCtrl+S", true}};
     EXPECT_EQ(menuItems(), twinItems);
     selectOnly(3); // the closing row names no files
     std::vector<MenuItem> closingItems = twinItems;
-    for (size_t item = 2; item < 9; ++item) closingItems[item].enabled = false;
+    for (size_t item = 2; item < 10; ++item) closingItems[item].enabled = false;
     EXPECT_EQ(menuItems(), closingItems);
 
     searchTwins(QuickDirMode);
     selectOnly(0);
+    twinItems[4].enabled = !cellText(0, 3).empty();
     EXPECT_EQ(menuItems(), twinItems) << "Quick Dir rows are pairs too";
     runRowCommand(mainWindow(), SelectAllCommand);
     EXPECT_EQ(SendMessageA(resultList, LVM_GETSELECTEDCOUNT, 0, 0), 4);
@@ -521,15 +524,6 @@ struct CopiesFolder {
     }
 };
 
-// The paths of the selected rows' column `side`, in the order shown.
-std::vector<std::string> selectedPaths(int side) {
-    std::vector<std::string> paths;
-    for (int row = -1;
-         (row = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(row), LVNI_SELECTED))) >= 0;)
-        paths.push_back(cellText(row, side));
-    return paths;
-}
-
 } // namespace
 
 TEST_F(ListCommands, TwinRowsShowTheirSetsAndSizesAndTheClosingRowTheExtraCopies) {
@@ -602,48 +596,130 @@ TEST_F(ListCommands, TwinRowsShowTheirSetsAndSizesAndTheClosingRowTheExtraCopies
     EXPECT_EQ(sets, setsListed);
 }
 
-TEST_F(ListCommands, CtrlDSelectsEveryCopyButTheFirstOfEachSet) {
+// Whether `control` shows its text whole: laid out as a static control lays out its lines,
+// wrapped between words in its width, the text needs no more than the control's room.
+bool showsWhole(HWND control) {
+    std::string text = windowText(control);
+    RECT inside;
+    GetClientRect(control, &inside);
+    RECT needed = {0, 0, inside.right, 0};
+    HDC dc = GetDC(control);
+    HGDIOBJ kept =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    DrawTextA(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, kept);
+    ReleaseDC(control, dc);
+    return !text.empty() && needed.right <= inside.right && needed.bottom <= inside.bottom;
+}
+
+// The closing row's third cell is too narrow for the figures of the sets; once a search is over
+// the panel shows them whole beside Start, and not for a search without copies, nor in File mode.
+TEST_F(ListCommands, TheSearchFiguresShowWholeBesideStartOnceASearchIsOver) {
+    HWND figures = GetDlgItem(mainWindow(), SearchFiguresId);
+    ASSERT_NE(figures, nullptr);
+    EXPECT_FALSE(IsWindowVisible(figures));
     CopiesFolder copies(folder);
     std::vector<ListRow> rows = runThroughWindow(DirectoryMode, folder);
     ASSERT_EQ(rows.size(), 10u);
-    // Per set of identical files, found here from the bytes: every file but the one that comes
-    // first in the rows, which the search pairs with each of the others.
-    std::map<std::string, std::vector<std::string>> byBytes;
-    for (const ListRow& row : rows)
-        for (const std::string& path : {row[0], row[1]})
-            if (copies.bytes.count(path)) {
-                auto& group = byBytes[copies.bytes.at(path)];
-                if (std::find(group.begin(), group.end(), path) == group.end())
-                    group.push_back(path);
-            }
-    std::multiset<std::string> extra;
-    for (const auto& [bytes, group] : byBytes)
-        if (std::count_if(copies.bytes.begin(), copies.bytes.end(),
-                          [&](const auto& file) { return file.second == bytes; }) > 1)
-            extra.insert(group.begin() + 1, group.end());
-    ASSERT_EQ(extra.size(), 4u);
+    const std::string said = "7 files in 3 sets of copies; 1.2 MB in extra copies";
+    EXPECT_EQ(rows.back()[2], said) << "the closing row keeps them for copied and saved text";
+    int cell = int(
+        SendMessageA(resultList, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(said.c_str())));
+    EXPECT_GT(cell, int(SendMessageA(resultList, LVM_GETCOLUMNWIDTH, 2, 0)));
+    EXPECT_TRUE(IsWindowVisible(figures));
+    EXPECT_EQ(windowText(figures), said);
+    EXPECT_TRUE(showsWhole(figures)) << windowText(figures);
+    // Between the mode labels and Start, which begins 170 pixels from the right edge.
+    RECT place = childPlace(figures), client;
+    GetClientRect(mainWindow(), &client);
+    EXPECT_GE(place.left, 120);
+    EXPECT_LE(place.right, client.right - 170);
 
-    selectOnly(0);
-    EXPECT_TRUE(offerKey(resultList, 'D', false, true));
-    std::vector<std::string> chosen = selectedPaths(1);
-    EXPECT_EQ(std::multiset<std::string>(chosen.begin(), chosen.end()), extra);
-    for (const std::string& fileA : selectedPaths(0))
-        EXPECT_EQ(extra.count(fileA), 0u) << "the copy that stays is never selected";
-    runRowCommand(mainWindow(), CopyPathBCommand);
-    std::string copied = clipboardText();
-    for (const std::string& path : extra) EXPECT_NE(copied.find(path + "\r\n"), std::string::npos);
+    // A drill-down's rows have no figures; Back shows the search's again.
+    ASSERT_TRUE(compareTwinRow(mainWindow(), 0));
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_FALSE(IsWindowVisible(figures));
+    ASSERT_TRUE(stepBack(mainWindow()));
+    EXPECT_TRUE(IsWindowVisible(figures));
+    EXPECT_EQ(windowText(figures), said);
 
-    // Ordered otherwise, the same files; from the menu too.
-    clickHeader(1);
-    clickHeader(1);
+    std::string nearOnly = scratchFolder("list-near-figures");
+    writeBytes(nearOnly + "\\a", std::string(100, 'a'));
+    writeBytes(nearOnly + "\\b", std::string(99, 'a') + "b");
+    ASSERT_EQ(runThroughWindow(DirectoryMode, nearOnly).size(), 2u);
+    EXPECT_FALSE(IsWindowVisible(figures)) << windowText(figures);
+    runThroughWindow(DirectoryMode, folder);
+    EXPECT_TRUE(IsWindowVisible(figures));
+    switchModeTo(FileMode);
+    EXPECT_FALSE(IsWindowVisible(figures));
+}
+
+// Per order of the rows, here from what the list shows and the files' bytes: each set keeps its
+// first listed file, File A of its first row shown, and every other file of the set is an extra
+// copy. Ctrl+D selects one row per extra copy, each pairing it with the copy that stays, and
+// "Copy paths of extra copies" copies exactly those paths.
+TEST_F(ListCommands, CtrlDSelectsTheExtraCopiesOfEachSetForTheOrderShown) {
+    CopiesFolder copies(folder);
+    std::vector<ListRow> rows = runThroughWindow(DirectoryMode, folder);
+    ASSERT_EQ(rows.size(), 10u);
+    const struct {
+        const char* what;
+        int clicks, column; // header clicks on `column` before Ctrl+D
+    } orders[] = {
+        {"as listed", 0, 0}, {"by File A", 1, 0},           {"by File A, reversed", 1, 0},
+        {"by File B", 1, 1}, {"by File B, reversed", 1, 1}, {"by size", 1, 4},
+    };
+    std::set<std::string> keptEver; // the copies that stayed, over every order
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.what);
+        for (int click = 0; click < order.clicks; ++click) clickHeader(order.column);
+        int count = int(SendMessageA(resultList, LVM_GETITEMCOUNT, 0, 0));
+        std::map<std::string, std::string> keptOf; // by the set's bytes
+        std::map<std::string, std::set<std::string>> setOf;
+        for (int row = 0; row + 1 < count; ++row) {
+            std::string a = cellText(row, 0), b = cellText(row, 1);
+            if (copies.bytes.at(a) != copies.bytes.at(b)) continue;
+            keptOf.emplace(copies.bytes.at(a), a);
+            setOf[copies.bytes.at(a)].insert({a, b});
+        }
+        ASSERT_EQ(keptOf.size(), 3u);
+        std::multiset<std::string> extra;
+        for (auto& [bytes, files] : setOf) {
+            files.erase(keptOf[bytes]);
+            extra.insert(files.begin(), files.end());
+            keptEver.insert(keptOf[bytes]);
+        }
+        ASSERT_EQ(extra.size(), 4u);
+
+        selectOnly(count - 1);
+        EXPECT_TRUE(offerKey(resultList, 'D', false, true));
+        std::multiset<std::string> named;
+        for (int row = -1; (row = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(row),
+                                                   LVNI_SELECTED))) >= 0;) {
+            std::string a = cellText(row, 0), b = cellText(row, 1);
+            const std::string& kept = keptOf[copies.bytes.at(a)];
+            ASSERT_TRUE(a == kept || b == kept) << a << " " << b << " keep " << kept;
+            named.insert(a == kept ? b : a);
+        }
+        EXPECT_EQ(named, extra);
+        runRowCommand(mainWindow(), CopyExtraCopiesCommand);
+        std::string copied = clipboardText();
+        std::multiset<std::string> copiedPaths;
+        for (size_t at = 0, end; (end = copied.find("\r\n", at)) != std::string::npos; at = end + 2)
+            copiedPaths.insert(copied.substr(at, end - at));
+        EXPECT_EQ(copiedPaths, extra) << copied;
+    }
+    EXPECT_GT(keptEver.size(), 3u) << "ordering by a file column changes a copy that stays";
+
+    // From the menu, with the item's words.
     selectOnly(0);
     std::vector<MenuItem> items = menuItems();
-    EXPECT_NE(std::find(items.begin(), items.end(),
-                        MenuItem{"Select e&xtra copies (each set keeps File A)\tCtrl+D", true}),
-              items.end());
+    EXPECT_NE(
+        std::find(items.begin(), items.end(),
+                  MenuItem{"Select e&xtra copies (each set keeps the first listed)\tCtrl+D", true}),
+        items.end());
     runRowCommand(mainWindow(), SelectCopiesCommand);
-    chosen = selectedPaths(1);
-    EXPECT_EQ(std::multiset<std::string>(chosen.begin(), chosen.end()), extra);
+    EXPECT_EQ(SendMessageA(resultList, LVM_GETSELECTEDCOUNT, 0, 0), 4);
 
     // Without sets there is nothing to select, and the item says so.
     std::string nearOnly = scratchFolder("list-near");
@@ -654,6 +730,9 @@ TEST_F(ListCommands, CtrlDSelectsEveryCopyButTheFirstOfEachSet) {
     EXPECT_FALSE(selectExtraCopies(mainWindow()));
     items = menuItems();
     EXPECT_NE(std::find(items.begin(), items.end(),
-                        MenuItem{"Select e&xtra copies (each set keeps File A)\tCtrl+D", false}),
+                        MenuItem{"Select e&xtra copies (each set keeps the first listed)\tCtrl+D",
+                                 false}),
+              items.end());
+    EXPECT_NE(std::find(items.begin(), items.end(), MenuItem{"Copy paths of &extra copies", false}),
               items.end());
 }

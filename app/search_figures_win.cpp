@@ -1,0 +1,64 @@
+// The figures line: a plain static control in the panel's Idle face, where the run face shows
+// the progress strip during a run.
+#include "app/search_figures_win.h"
+
+#include <cstring>
+
+#include "app/frame_win.h"
+#include "app/state.h"
+#include "app/window_state_win.h"
+#include "results/rows_win.h"
+
+namespace {
+
+// At 96 dpi: right of the mode labels, left of Start (which begins 170 pixels from the right
+// edge), in up to three lines of the fields' font over the height of the band, so that the
+// figures show whole in a window as narrow as the one the program opens.
+constexpr int FiguresLeft = 126, FiguresRightMargin = 176, FiguresTop = 4, FiguresHeight = 46;
+
+// The closing row's third cell, when the list holds a finished folder search's rows.
+void closingFigures(char* text) {
+    text[0] = '\0';
+    uint32_t rows = shownRows(resultRows);
+    if (rowsMode == FileMode || rows == 0) return;
+    uint32_t closing = storedRowAt(rows - 1); // every order keeps the closing row last
+    if (storedTwin(resultRows, closing)) return;
+    rowCell(resultRows, closing, 2, text);
+}
+
+} // namespace
+
+void createSearchFigures(HWND window) {
+    win.searchFigures =
+        CreateWindowExA(0, "Static", "", WS_CHILD | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, window,
+                        reinterpret_cast<HMENU>(INT_PTR(SearchFiguresId)), win.instance, nullptr);
+}
+
+void placeSearchFigures() {
+    int width = int(win.clientWidth) - scaled(FiguresLeft) - scaled(FiguresRightMargin);
+    MoveWindow(win.searchFigures, scaled(FiguresLeft), scaled(FiguresTop), width > 0 ? width : 0,
+               scaled(FiguresHeight), FALSE);
+    SendMessageA(win.searchFigures, WM_SETFONT, reinterpret_cast<WPARAM>(win.fieldFont), FALSE);
+    InvalidateRect(win.searchFigures, nullptr, TRUE);
+}
+
+void showSearchFigures() {
+    char figures[TextSize];
+    closingFigures(figures);
+    bool shown = figures[0] && app.control.state == Idle && app.compareMode != FileMode;
+    if (!shown) figures[0] = '\0';
+    char showing[TextSize] = {};
+    GetWindowTextA(win.searchFigures, showing, TextSize);
+    if (std::strcmp(showing, figures) != 0) SetWindowTextA(win.searchFigures, figures);
+    ShowWindow(win.searchFigures, shown ? SW_SHOWNA : SW_HIDE);
+}
+
+bool paintsOverPanel(HWND control, HDC dc) {
+    if (control != win.searchFigures) return false;
+    RECT place;
+    GetWindowRect(control, &place);
+    MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);
+    SetBkMode(dc, TRANSPARENT);
+    SetBrushOrgEx(dc, -place.left, -place.top, nullptr); // the pattern's origin at the client's
+    return true;
+}
