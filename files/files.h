@@ -30,7 +30,8 @@ struct FolderEntry {
     bool isLink;   // a symbolic link, junction or other reparse point, not the thing it names
     bool unknown;  // the system could not tell what it is (it exists, but its status was refused)
     // Which folder a folder entry named when it was listed, so that entering it can refuse
-    // whatever has been put in its place since; all 0 where the listing does not tell.
+    // whatever has been put in its place since: device and inode on POSIX, the file number
+    // within the folder's volume on Windows (volume 0); all 0 where the listing does not tell.
     FileIdentity identity;
 };
 

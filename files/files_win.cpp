@@ -1,12 +1,15 @@
-// The file layer on Win32: kernel32 files, find-first listings and zero-filled global blocks.
+// The file layer on Win32: kernel32 files, listings read from folder handles and zero-filled
+// global blocks.
 #include "files/files.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <cstring>
 #include <new>
 
 #include "base/text.h"
+#include "files/file_identity.h"
 
 const char PathSeparator[] = "\\";
 
@@ -71,86 +74,145 @@ FileHandle reopenForReading(FileHandle file) {
 // never enter it, or a link to a folder above would make it walk in circles. Windows' own tags
 // that are no name surrogate (cloud files such as OneDrive's, deduplication) mark real folders
 // and files, which count as any. Any other tag counts as a link: Wine, for one, reports its
-// symbolic links as reparse points but leaves the tag (dwReserved0) at 1.
+// symbolic links as reparse points with a tag that is no Microsoft tag.
 bool isLink(DWORD attributes, DWORD tag) {
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
     return IsReparseTagNameSurrogate(tag) || !IsReparseTagMicrosoft(tag);
 }
 
-void describeEntry(const WIN32_FIND_DATAA& found, FolderEntry* entry) {
-    copyText(found.cFileName, entry->name);
-    entry->sizeLow = found.nFileSizeLow;
-    entry->sizeHigh = found.nFileSizeHigh;
-    entry->isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    entry->isLink = isLink(found.dwFileAttributes, found.dwReserved0);
-    entry->unknown = false; // the listing itself tells every entry's kind and size
-    entry->identity = {};   // a find-first listing tells no identity
-}
+// The entries are asked of the system a batch at a time: a few hundred names of a usual length.
+constexpr DWORD BatchBytes = 32 * 1024;
+constexpr DWORD BatchUsed = MAXDWORD; // no entry of the batch is left to take
 
-// An open listing, and the sub-folder it lists held open so that it cannot be renamed away or
-// removed while listed; no handle where the listing is of the folder walked.
+// An open listing, read from the folder's own handle: the folder is held without delete sharing,
+// so that nobody can rename it away or remove it (and put something else in its place) while it
+// is listed, and each entry comes with the file number it has on the volume.
 struct Listing {
-    HANDLE found;
     HANDLE folder;
+    DWORD next; // where the next entry of the batch starts, or BatchUsed
+    alignas(LARGE_INTEGER) uint8_t batch[BatchBytes];
 };
 
 Listing* listingOf(ListingHandle listing) {
     return reinterpret_cast<Listing*>(listing);
 }
 
-ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
-    char pattern[TextSize];
-    if (!joinTexts(pattern, folder, "\\*.*")) return 0;
-    WIN32_FIND_DATAA found;
-    HANDLE listing = FindFirstFileA(pattern, &found);
-    if (listing == INVALID_HANDLE_VALUE) return 0;
-    Listing* held = new (std::nothrow) Listing{listing, INVALID_HANDLE_VALUE};
-    if (!held) {
-        FindClose(listing);
-        return 0;
+// Fills `entry`; false when the name cannot be given in the program's code page.
+bool describeEntry(const FILE_ID_BOTH_DIR_INFO& found, FolderEntry* entry) {
+    int length =
+        WideCharToMultiByte(CP_ACP, 0, found.FileName, int(found.FileNameLength / sizeof(WCHAR)),
+                            entry->name, int(TextSize - 1), nullptr, nullptr);
+    if (length <= 0) return false;
+    entry->name[length] = '\0';
+    entry->isFolder = (found.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    uint64_t size = entry->isFolder ? 0 : uint64_t(found.EndOfFile.QuadPart);
+    entry->sizeLow = uint32_t(size);
+    entry->sizeHigh = uint32_t(size >> 32);
+    // A reparse point's tag stands where the entry's extended attributes' size would be.
+    entry->isLink = isLink(found.FileAttributes, found.EaSize);
+    entry->unknown = false; // the listing itself tells every entry's kind and size
+    // Its number within the folder's volume, which the walk's sub-folders share: a mount point
+    // is a reparse point, never entered.
+    entry->identity = {0, uint64_t(found.FileId.QuadPart), 0};
+    return true;
+}
+
+ListingStep nextEntry(ListingHandle handle, FolderEntry* entry) {
+    Listing& listing = *listingOf(handle);
+    if (listing.next == BatchUsed) {
+        if (!GetFileInformationByHandleEx(listing.folder, FileIdBothDirectoryInfo, listing.batch,
+                                          BatchBytes))
+            return GetLastError() == ERROR_NO_MORE_FILES ? ListingStep::End : ListingStep::Failed;
+        listing.next = 0;
     }
-    describeEntry(found, entry);
-    return reinterpret_cast<ListingHandle>(held);
-}
-
-// Whether the handle opens a real folder, not a link or junction. A find-first listing tells no
-// identity to compare with; holding the handle is what keeps the folder the one listed.
-bool isRealFolder(HANDLE folder) {
-    FILE_ATTRIBUTE_TAG_INFO kind;
-    return GetFileInformationByHandleEx(folder, FileAttributeTagInfo, &kind, sizeof kind) &&
-           (kind.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-           !isLink(kind.FileAttributes, kind.ReparseTag);
-}
-
-// Opens the sub-folder itself, not what a link there names, without delete sharing: while the
-// handle is held nobody can rename the folder away and put a link in its place, so the listing
-// of its path that follows lists the folder checked.
-ListingHandle firstSubEntry(ListingHandle, const char* path, const char*, FileIdentity,
-                            FolderEntry* entry) {
-    HANDLE folder = CreateFileA(path, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (folder == INVALID_HANDLE_VALUE) return 0;
-    ListingHandle listing = isRealFolder(folder) ? firstEntry(path, entry) : 0;
-    if (listing)
-        listingOf(listing)->folder = folder;
-    else
-        CloseHandle(folder);
-    return listing;
-}
-
-ListingStep nextEntry(ListingHandle listing, FolderEntry* entry) {
-    WIN32_FIND_DATAA found;
-    if (!FindNextFileA(listingOf(listing)->found, &found))
-        return GetLastError() == ERROR_NO_MORE_FILES ? ListingStep::End : ListingStep::Failed;
-    describeEntry(found, entry);
-    return ListingStep::Entry;
+    const auto& found =
+        *reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(listing.batch + listing.next);
+    listing.next = found.NextEntryOffset == 0 ? BatchUsed : listing.next + found.NextEntryOffset;
+    return describeEntry(found, entry) ? ListingStep::Entry : ListingStep::Failed;
 }
 
 void closeListing(ListingHandle listing) {
-    FindClose(listingOf(listing)->found);
-    if (listingOf(listing)->folder != INVALID_HANDLE_VALUE) CloseHandle(listingOf(listing)->folder);
+    CloseHandle(listingOf(listing)->folder);
     delete listingOf(listing);
+}
+
+// Lists the open `folder` from its first entry; 0, and the folder closed, when it has none or
+// cannot be listed.
+ListingHandle startListing(HANDLE folder, FolderEntry* entry) {
+    Listing* listing = new (std::nothrow) Listing; // the batch is filled before it is read
+    if (!listing) {
+        CloseHandle(folder);
+        return 0;
+    }
+    listing->folder = folder;
+    listing->next = BatchUsed;
+    ListingHandle handle = reinterpret_cast<ListingHandle>(listing);
+    if (nextEntry(handle, entry) == ListingStep::Entry) return handle;
+    closeListing(handle);
+    return 0;
+}
+
+// Opens a folder to list it, letting others read and write it but not rename or remove it;
+// `flags` add to the backup semantics that any open of a folder needs.
+HANDLE openFolder(const char* path, DWORD flags) {
+    return CreateFileA(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+}
+
+// Whether the folder's find-first pattern ("folder\\*.*") fits a text: a folder that would not
+// fit is refused on every system alike, as the POSIX layer refuses it.
+bool patternFits(const char* folder) {
+    char pattern[TextSize];
+    return joinTexts(pattern, folder, "\\*.*");
+}
+
+ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
+    if (!patternFits(folder)) return 0;
+    HANDLE listed = openFolder(folder, 0);
+    return listed == INVALID_HANDLE_VALUE ? 0 : startListing(listed, entry);
+}
+
+// The number a folder's listing gives the file (FileIdBothDirectoryInfo's FileId), asked of the
+// open file as the file system keeps it: NtQueryInformationFile's documented
+// FileInternalInformation, which kernel32 offers only inside GetFileInformationByHandle, whose
+// volume serial costs a call to Wine's mount manager (a millisecond a folder under Wine).
+constexpr FILE_INFORMATION_CLASS InternalInformation = FILE_INFORMATION_CLASS(6);
+struct InternalNumber {
+    LARGE_INTEGER index;
+};
+
+bool fileNumber(HANDLE file, uint64_t* number) {
+    IO_STATUS_BLOCK status;
+    InternalNumber internal;
+    if (NtQueryInformationFile(file, &status, &internal, sizeof internal, InternalInformation) < 0)
+        return false; // a failure status is negative
+    *number = uint64_t(internal.index.QuadPart);
+    return true;
+}
+
+// Whether the handle opens a real folder, not a link or junction, and the folder `listed` that
+// the parent's listing described (where the listing told its number).
+bool isFolderListed(HANDLE folder, FileIdentity listed) {
+    FILE_ATTRIBUTE_TAG_INFO kind;
+    uint64_t number = 0;
+    return GetFileInformationByHandleEx(folder, FileAttributeTagInfo, &kind, sizeof kind) &&
+           (kind.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !isLink(kind.FileAttributes, kind.ReparseTag) &&
+           (listed.file == 0 || (fileNumber(folder, &number) && number == listed.file));
+}
+
+// Opens the sub-folder itself, not what a link there names, and lists that very handle if it is
+// the folder listed: a folder renamed away between the two and replaced by a link or another
+// folder is refused. Its parent is held open, so only its own name could have been swapped.
+ListingHandle firstSubEntry(ListingHandle, const char* path, const char*, FileIdentity listed,
+                            FolderEntry* entry) {
+    if (!patternFits(path)) return 0;
+    HANDLE folder = openFolder(path, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (folder == INVALID_HANDLE_VALUE) return 0;
+    if (isFolderListed(folder, listed)) return startListing(folder, entry);
+    CloseHandle(folder);
+    return 0;
 }
 
 uint8_t* obtainBlock(uint32_t size) {
@@ -161,27 +223,29 @@ void releaseBlock(uint8_t* block) {
     GlobalFree(block);
 }
 
-// The 128-bit id from Windows 8 on, which ReFS needs; Wine also gives each Unix mount its own
-// volume number there, where the older query reports serial 0 for every mount.
-bool identifyById(HANDLE file, FileIdentity* identity) {
-    FILE_ID_INFO id;
-    if (!GetFileInformationByHandleEx(file, FileIdInfo, &id, sizeof id)) return false;
-    uint64_t halves[2];
-    static_assert(sizeof halves == sizeof id.FileId.Identifier);
-    std::memcpy(halves, id.FileId.Identifier, sizeof halves);
-    *identity = {id.VolumeSerialNumber, halves[0], halves[1]};
-    return true;
-}
-
+// The system's answers, for vouchedIdentity to choose from: the 128-bit id from Windows 8 on,
+// which ReFS needs (its 64-bit index need not be unique), and the older query only where that
+// is missing or hollow.
 bool identify(FileHandle file, FileIdentity* identity) {
-    if (!identifyById(handleOf(file), identity)) {
-        BY_HANDLE_FILE_INFORMATION information;
-        if (!GetFileInformationByHandle(handleOf(file), &information)) return false;
-        *identity = {information.dwVolumeSerialNumber,
-                     (uint64_t(information.nFileIndexHigh) << 32) | information.nFileIndexLow, 0};
+    IdentityReport report = {};
+    FILE_ID_INFO id;
+    if (GetFileInformationByHandleEx(handleOf(file), FileIdInfo, &id, sizeof id)) {
+        static_assert(sizeof report.fullLow + sizeof report.fullHigh ==
+                      sizeof id.FileId.Identifier);
+        report.hasFullId = true;
+        report.fullVolume = id.VolumeSerialNumber;
+        std::memcpy(&report.fullLow, id.FileId.Identifier, sizeof report.fullLow);
+        std::memcpy(&report.fullHigh, id.FileId.Identifier + sizeof report.fullLow,
+                    sizeof report.fullHigh);
     }
-    // A file number of 0 names no file: a server that gives it to every file would make them one.
-    return identity->file != 0 || identity->fileHigh != 0;
+    if (vouchedIdentity(report, identity)) return true;
+    BY_HANDLE_FILE_INFORMATION information; // no 128-bit id, or a hollow one: the older query
+    if (GetFileInformationByHandle(handleOf(file), &information)) {
+        report.hasIndex = true;
+        report.indexVolume = information.dwVolumeSerialNumber;
+        report.index = (uint64_t(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+    }
+    return vouchedIdentity(report, identity);
 }
 
 uint64_t physicalMemory() {

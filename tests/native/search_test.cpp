@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #ifdef _WIN32
 #include <process.h>
@@ -12,6 +13,7 @@
 #endif
 
 #include "compare/engine.h"
+#include "files/file_identity.h"
 #include "files/folder_walk.h"
 #include "twins/search.h"
 #include "twins/twins.h"
@@ -216,19 +218,21 @@ TEST_F(SearchTest, NotEnoughMemoryEndsTheSearchWithItsClosingRow) {
     EXPECT_EQ(testControl.state.load(), Idle);
 }
 
-FileIdentity identityOf(const std::string& path) {
-    FileIdentity identity = {};
+// The identity of the file at `path`; none when the system cannot vouch for one.
+std::optional<FileIdentity> identityOf(const std::string& path) {
     FileHandle file = fileLayer.openForReading(path.c_str());
     EXPECT_NE(file, 0) << path;
-    if (!file) return identity;
-    EXPECT_TRUE(fileLayer.identify(file, &identity)) << path;
+    if (!file) return std::nullopt;
+    FileIdentity identity;
+    bool known = fileLayer.identify(file, &identity);
     fileLayer.closeFile(file);
-    return identity;
+    return known ? std::optional(identity) : std::nullopt;
 }
 
-// Files on two volumes are two files, whatever numbers they have within their volumes. Under
-// Wine the older query gives every Unix mount serial 0, so a file of /dev/shm could pass for one
-// of the temporary folder with the same inode; a hard link is still its file.
+// Files on two volumes are two files, whatever numbers they have within their volumes; a hard
+// link is still its file. Under Wine a mount whose serial it cannot tell (/dev/shm's tmpfs) has
+// serial 0 in both queries, so its files have no identity the system vouches for, and none of
+// them can pass for a file of the temporary folder with the same inode.
 TEST_F(SearchTest, IdentitiesTellVolumesApartAndLinksAlike) {
     std::string other = PathSeparator[0] == '/' ? "/dev/shm" : "Z:\\dev\\shm";
     std::error_code missing;
@@ -238,11 +242,13 @@ TEST_F(SearchTest, IdentitiesTellVolumesApartAndLinksAlike) {
     writeFile(folder / "here", "bytes");
     writeFile(elsewhere, "bytes");
     std::filesystem::create_hard_link(folder / "here", folder / "link");
-    FileIdentity here = identityOf(folder / "here"), there = identityOf(elsewhere);
+    std::optional<FileIdentity> here = identityOf(folder / "here"), there = identityOf(elsewhere);
     std::filesystem::remove(elsewhere);
-    EXPECT_NE(here.volume, there.volume);
+    ASSERT_TRUE(here);
     EXPECT_EQ(identityOf(folder / "link"), here);
-    EXPECT_NE(identityOf(folder / "link"), there);
+    if (there) {
+        EXPECT_NE(there->volume, here->volume);
+    }
 }
 
 // A sub-folder swapped between its listing and its walk: once the walk has been handed the
@@ -280,23 +286,27 @@ bool noteName(const FolderEntry& entry, void* names) {
     return true;
 }
 
+bool symbolicLinksHere(const ScratchFolder& folder) {
+    std::error_code refused;
+    std::filesystem::create_directory_symlink(folder.path, folder / "probe", refused);
+    if (refused) return false;
+    std::filesystem::remove(folder / "probe");
+    return true;
+}
+
 // What is put in the sub-folder's place is never entered: the sub-folder reads as one that
 // cannot be listed, and no file from outside the tree is visited.
 TEST_F(SearchTest, ASubFolderSwappedDuringTheWalkIsNeverEntered) {
+    const bool links = symbolicLinksHere(folder); // none under Wine
     for (bool asLink : {true, false}) {
         SCOPED_TRACE(asLink ? "a link in its place" : "another folder in its place");
-        // A find-first listing tells no identity, so on Windows only the link can be told.
-        if (!asLink && PathSeparator[0] == '\\') continue;
+        if (asLink && !links) continue;
         ScratchFolder outside{"swap-outside"};
         std::filesystem::create_directory(folder / "sub");
         writeFile(folder / "sub" + PathSeparator + "inner", "inside");
         swap = {folder / "sub", folder / "away", outside / "moved", asLink, false};
         std::filesystem::create_directory(swap.outside);
         writeFile(swap.outside + PathSeparator + "secret", "outside");
-        std::error_code refused;
-        std::filesystem::create_directory_symlink(swap.outside, folder / "probe", refused);
-        if (refused) GTEST_SKIP() << "no symbolic links here: " << refused.message();
-        std::filesystem::remove(folder / "probe");
         fileLayer.firstEntry = firstSwapping;
         fileLayer.nextEntry = nextSwapping;
         std::vector<std::string> names;
@@ -308,6 +318,90 @@ TEST_F(SearchTest, ASubFolderSwappedDuringTheWalkIsNeverEntered) {
         for (const std::string& name : names) EXPECT_EQ(name.find("secret"), std::string::npos);
         std::filesystem::remove_all(folder / "sub");
         std::filesystem::remove_all(folder / "away");
+    }
+}
+
+// Which reported identities are trusted, and that what is trusted keeps files apart by every
+// part of it. The hollow forms are those of real systems: a network server that numbers every
+// file 0, a file system without 128-bit ids, Wine's older query with serial 0 on every mount.
+TEST(FileIdentities, OnlyWhatTheSystemCanVouchForIsKnown) {
+    const struct {
+        const char* what;
+        IdentityReport report;
+        bool known;
+        FileIdentity identity;
+    } cases[] = {
+        {"128-bit id", {true, 9, 5, 6, true, 3, 5}, true, {9, 5, 6}},
+        {"128-bit id, high half only", {true, 9, 0, 6, false, 0, 0}, true, {9, 0, 6}},
+        {"128-bit id of 0, index", {true, 9, 0, 0, true, 3, 5}, true, {3, 5, 0}},
+        {"128-bit id on volume 0, index", {true, 0, 5, 6, true, 3, 5}, true, {3, 5, 0}},
+        {"no 128-bit id, index", {false, 0, 0, 0, true, 3, 5}, true, {3, 5, 0}},
+        {"no 128-bit id, index 0", {false, 0, 0, 0, true, 3, 0}, false, {}},
+        {"128-bit id of 0, index 0", {true, 9, 0, 0, true, 3, 0}, false, {}},
+        {"no 128-bit id, serial 0", {false, 0, 0, 0, true, 0, 5}, false, {}},
+        {"no answer", {false, 0, 0, 0, false, 0, 0}, false, {}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        FileIdentity identity = {};
+        EXPECT_EQ(vouchedIdentity(test.report, &identity), test.known);
+        if (test.known) {
+            EXPECT_EQ(identity, test.identity);
+        }
+    }
+    const struct {
+        const char* what;
+        IdentityReport first, second;
+        bool same;
+    } pairs[] = {
+        {"one 128-bit id", {true, 9, 5, 6, false, 0, 0}, {true, 9, 5, 6, false, 0, 0}, true},
+        {"128-bit ids on two volumes",
+         {true, 9, 5, 6, false, 0, 0},
+         {true, 8, 5, 6, false, 0, 0},
+         false},
+        {"128-bit ids apart in the high half",
+         {true, 9, 5, 6, false, 0, 0},
+         {true, 9, 5, 7, false, 0, 0},
+         false},
+        {"one index", {false, 0, 0, 0, true, 3, 5}, {false, 0, 0, 0, true, 3, 5}, true},
+        {"indexes on two volumes",
+         {false, 0, 0, 0, true, 3, 5},
+         {false, 0, 0, 0, true, 4, 5},
+         false},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.what);
+        FileIdentity first, second;
+        ASSERT_TRUE(vouchedIdentity(pair.first, &first));
+        ASSERT_TRUE(vouchedIdentity(pair.second, &second));
+        EXPECT_EQ(first == second, pair.same);
+    }
+}
+
+// Two distinct files whose system gives each the same hollow identity, as a server that numbers
+// every file 0 does: the file layer cannot vouch for it, so they are compared and found twins.
+// The same numbers vouched for would make them one file, and no pair.
+IdentityReport reported;
+bool identifyAsReported(FileHandle, FileIdentity* identity) {
+    *identity = {reported.indexVolume, reported.index, 0}; // left as such a system leaves it
+    return vouchedIdentity(reported, identity);
+}
+
+TEST_F(SearchTest, FilesOfUnknownIdentityAreStillCompared) {
+    writeFile(folder / "a", "the same bytes");
+    writeFile(folder / "b", "the same bytes");
+    std::vector<std::string> names = listedFiles(folder.path);
+    fileLayer.identify = identifyAsReported;
+    for (bool vouched : {false, true}) {
+        SCOPED_TRACE(vouched ? "numbered 5 on volume 3" : "numbered 0 on volume 3");
+        reported = {false, 0, 0, 0, true, 3, vouched ? 5u : 0u};
+        std::vector<RecordedRow> rows;
+        if (!vouched) rows = everyPair(folder, names, 100);
+        rows.push_back(
+            vouched ? closingRow(0)
+                    : closingRow(1, false, "2 files in 1 set of copies; 14 bytes in extra copies"));
+        runSearch(DirectoryMode, folder.path);
+        EXPECT_EQ(recorder.rows, rows);
     }
 }
 
