@@ -24,9 +24,11 @@
 #  8. (g) one-size small files, 20,000 to 200,000 of 600 bytes to 4 KiB: a growth table; and the
 #     Windows companion (pairmark-cli.exe, 64-bit and 32-bit, under Wine) beside the native one
 #     on (a) and (g), with the 32-bit one's peak memory and how its search went (indexed, or a
-#     fall-back to pairwise checks).
+#     fall-back to pairwise checks), and on (g) beside the Wine floor (bench/read_floor_win.cpp:
+#     the folder listed, and each file opened, read whole and closed, with the fewest Win32 calls).
 # PARTS (default "1 2 3 4 5 6 7 8") picks the parts to run, KINDS the cases of part 5 (default
-# "random camera text near"); SLOW_RUNS=0 leaves out the peers that take minutes.
+# "random camera text near"), SMALL_FILES the folder sizes of part 8 (default "20000 50000 100000
+# 200000"); SLOW_RUNS=0 leaves out the peers that take minutes.
 # Every folder is made with fixed seeds, so each run measures the same bytes. Installs jdupes,
 # fdupes, rdfind, ssdeep and tlsh-tools with apt-get when missing; needs cmake, ninja, git, a C++
 # compiler, and for part 4 MinGW-w64, Wine and Xvfb (skipped when absent). Writes only under
@@ -77,8 +79,8 @@ make_folder() {
 . "$top/bench/common.sh"
 
 # The Windows companions, built once when a part needs them: $win64_cli and $win32_cli, empty
-# without MinGW-w64 and Wine.
-win64_cli= win32_cli=
+# without MinGW-w64 and Wine; and the Wine floor beside them, $win64_floor and $win32_floor.
+win64_cli= win32_cli= win64_floor= win32_floor=
 windows_ready() {
     [ -n "$win64_cli" ] && return 0
     command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v Xvfb >/dev/null || return 1
@@ -89,8 +91,11 @@ windows_ready() {
         cmake -S "$top" -B "$work/win$bits" -G Ninja -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-$arch.cmake" >/dev/null
         cmake --build "$work/win$bits" -j "${PAIRMARK_JOBS:-4}" --target pairmark-cli >/dev/null
+        $arch-w64-mingw32-g++-posix -O2 -std=c++20 -static -o "$work/win$bits/read_floor_win.exe" \
+            "$top/bench/read_floor_win.cpp"
     done
     win64_cli=$work/win64/pairmark-cli.exe win32_cli=$work/win32/pairmark-cli.exe
+    win64_floor=$work/win64/read_floor_win.exe win32_floor=$work/win32/read_floor_win.exe
     export WINEPREFIX=${WINEPREFIX:-$work/wineprefix}
     # shellcheck source=../scripts/wine-session
     . "$top/scripts/wine-session"
@@ -338,12 +343,13 @@ fi
 if want 8; then
 echo
 echo "8. (g) One-size small files (600 bytes to 4 KiB, 10 exact copies): growth, and the Windows"
-echo "   companion under Wine beside the native one (peak memory of the whole Wine process)"
+echo "   companion under Wine beside the native one and beside the Wine floor (list, open, read"
+echo "   and close each file; peak memory of the whole 32-bit Wine process)"
 windows_ready || true
-printf '%7s %6s %7s %8s %9s %8s %8s %10s %10s %9s\n' files MiB cat seconds "1 core" "peak MiB" found \
-    "Wine 64" "Wine 32" "W32 MiB"
+printf '%7s %6s %7s %8s %9s %8s %6s %9s %8s %9s %8s %8s %8s %8s\n' files MiB cat seconds "1 core" \
+    "peak MiB" found "floor 64" "Wine 64" "floor 32" "Wine 32" "W32 MiB" "W64/nat" "W64/flr"
 searches=()
-for files in 20000 50000 100000 200000; do
+for files in ${SMALL_FILES:-20000 50000 100000 200000}; do
     folder=$work/small$files
     mkdir -p "$folder"
     "$work/twins_cases" small "$folder" $files 20261223 >/dev/null
@@ -355,18 +361,22 @@ for files in 20000 50000 100000 200000; do
     read -r _ peak < <(measure "$cli" twins "$folder")
     found=$(found_by pairmark)
     searches+=("$files files, native: $(told "$cli" twins "$folder")")
-    w64=- w32=- w32peak=-
+    f64=- w64=- f32=- w32=- w32peak=- native_ratio=- floor_ratio=-
     if [ -n "$win64_cli" ] && [ $files -le 100000 ]; then
+        f64=$(runs=1 median "$wine_cli" "$win64_floor" "$(winpath "$folder")")
         w64=$(runs=1 median "$wine_cli" "$win64_cli" twins "$(winpath "$folder")")
+        f32=$(runs=1 median "$wine_cli" "$win32_floor" "$(winpath "$folder")")
         read -r w32 w32peak < <(measure "$wine_cli" "$win32_cli" twins "$(winpath "$folder")")
         searches+=("$files files, Wine 32: $(told "$wine_cli" "$win32_cli" twins "$(winpath "$folder")")")
+        native_ratio=$(ratio "$w64" "$t") floor_ratio=$(ratio "$w64" "$f64")
     fi
-    printf '%7s %6s %7s %8s %9s %8s %8s %10s %10s %9s\n' $files "$mib" "$floor" "$t" "$one" "$peak" \
-        "$found" "$w64" "$w32" "$w32peak"
+    printf '%7s %6s %7s %8s %9s %8s %6s %9s %8s %9s %8s %8s %8s %8s\n' $files "$mib" "$floor" "$t" \
+        "$one" "$peak" "$found" "$f64" "$w64" "$f32" "$w32" "$w32peak" "$native_ratio" "$floor_ratio"
     rm -rf "$folder"
 done
 printf 'Search: %s\n' "${searches[@]}"
 echo "Targets: time linear in the files; within 2 x cat; the Windows companion within 3 x the native;"
 echo "the 32-bit companion indexed at 100,000 files (no fall-back to pairwise checks) within its"
 echo "memory bound"
+echo "W64/nat: the 64-bit companion under Wine against the native one; W64/flr: against the Wine floor"
 fi
