@@ -33,6 +33,16 @@ bool readWhole(const char* path, std::vector<char>& into) {
     return arrived == into.size();
 }
 
+// Runs `work` on `threads` threads at once, this one among them; returns the seconds taken.
+template <typename Work> double timeOn(unsigned threads, Work work) {
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> workers;
+    for (unsigned worker = 1; worker < threads; ++worker) workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers) worker.join();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Compares the bytes in slices of one megabyte taken from a common counter by `threads`
 // threads; returns the seconds taken and whether any slice differed.
 double compareOn(unsigned threads, const std::vector<char>& a, const std::vector<char>& b,
@@ -46,13 +56,9 @@ double compareOn(unsigned threads, const std::vector<char>& a, const std::vector
             if (std::memcmp(a.data() + at, b.data() + at, std::min(slice, length - at)) != 0)
                 found = true;
     };
-    auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> workers;
-    for (unsigned worker = 1; worker < threads; ++worker) workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers) worker.join();
+    double seconds = timeOn(threads, work);
     *differ = found;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return seconds;
 }
 
 // Reads both files in slices of one megabyte taken from a common counter by `threads` threads,
@@ -68,12 +74,7 @@ double readOn(unsigned threads, int fileA, int fileB, size_t length) {
                     if (pread(file, bytes.data(), std::min(piece, length - from), off_t(from)) < 0)
                         return;
     };
-    auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> workers;
-    for (unsigned worker = 1; worker < threads; ++worker) workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers) worker.join();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return timeOn(threads, work);
 }
 
 // The median of `runs` timings of `timed`, as the other figures of the benchmark are medians.
