@@ -1,7 +1,9 @@
 // The physical limit of the comparison benchmark: both files read whole into memory first
 // (untimed), then compared with memcmp on one core and on every core; prints the median seconds
 // of each. No comparison that must also bring the bytes in from the page cache or a drive can be
-// faster than the all-core figure.
+// faster than the all-core figure. Then, third, the median seconds of reading both files on
+// every core (pread of 128 KiB pieces into buffers of each thread's own, looking at nothing): the
+// floor of any comparison that reads the files rather than mapping them.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +33,16 @@ bool readWhole(const char* path, std::vector<char>& into) {
     return arrived == into.size();
 }
 
+// Runs `work` on `threads` threads at once, this one among them; returns the seconds taken.
+template <typename Work> double timeOn(unsigned threads, Work work) {
+    auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> workers;
+    for (unsigned worker = 1; worker < threads; ++worker) workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers) worker.join();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Compares the bytes in slices of one megabyte taken from a common counter by `threads`
 // threads; returns the seconds taken and whether any slice differed.
 double compareOn(unsigned threads, const std::vector<char>& a, const std::vector<char>& b,
@@ -44,21 +56,31 @@ double compareOn(unsigned threads, const std::vector<char>& a, const std::vector
             if (std::memcmp(a.data() + at, b.data() + at, std::min(slice, length - at)) != 0)
                 found = true;
     };
-    auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> workers;
-    for (unsigned worker = 1; worker < threads; ++worker) workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers) worker.join();
+    double seconds = timeOn(threads, work);
     *differ = found;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return seconds;
 }
 
-// The median of `runs` timings, as the other figures of the benchmark are medians.
-double medianOf(int runs, unsigned threads, const std::vector<char>& a,
-                const std::vector<char>& b) {
+// Reads both files in slices of one megabyte taken from a common counter by `threads` threads,
+// 128 KiB at a time; returns the seconds taken.
+double readOn(unsigned threads, int fileA, int fileB, size_t length) {
+    constexpr size_t slice = 1 << 20, piece = 128 << 10;
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        std::vector<char> bytes(piece);
+        for (size_t at; (at = next.fetch_add(slice)) < length;)
+            for (size_t from = at; from < std::min(at + slice, length); from += piece)
+                for (int file : {fileA, fileB})
+                    if (pread(file, bytes.data(), std::min(piece, length - from), off_t(from)) < 0)
+                        return;
+    };
+    return timeOn(threads, work);
+}
+
+// The median of `runs` timings of `timed`, as the other figures of the benchmark are medians.
+template <typename Timed> double medianOf(int runs, Timed timed) {
     std::vector<double> times;
-    bool differ = false;
-    for (int run = 0; run < runs; ++run) times.push_back(compareOn(threads, a, b, &differ));
+    for (int run = 0; run < runs; ++run) times.push_back(timed());
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
@@ -74,6 +96,13 @@ int main(int argc, char** argv) {
     if (!readWhole(argv[1], a) || !readWhole(argv[2], b)) return 2;
     int runs = std::max(1, std::atoi(argv[3]));
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::printf("%.3f %.3f\n", medianOf(runs, 1, a, b), medianOf(runs, cores, a, b));
+    bool differ = false;
+    double one = medianOf(runs, [&] { return compareOn(1, a, b, &differ); });
+    double all = medianOf(runs, [&] { return compareOn(cores, a, b, &differ); });
+    int fileA = open(argv[1], O_RDONLY), fileB = open(argv[2], O_RDONLY);
+    if (fileA < 0 || fileB < 0) return 2;
+    size_t length = std::min(a.size(), b.size());
+    double read = medianOf(runs, [&] { return readOn(cores, fileA, fileB, length); });
+    std::printf("%.3f %.3f %.3f\n", one, all, read);
     return 0;
 }

@@ -3,7 +3,8 @@
 # this machine:
 #  1. a generated folder of 240 files of about 1 MB (200 random, 20 exact copies, 20 near copies
 #     with every 100th byte changed): pairmark-cli twins and twins --quick against jdupes,
-#     fdupes and rdfind (dry run), the time of each and the pairs each found;
+#     fdupes and rdfind (dry run), the time of each and the pairs each found, and how the search
+#     went (its PAIRMARK_STATS line: indexed, or why not);
 #  2. how the time of pairmark-cli twins grows with the folder: 120, 240, 480 and 960 files,
 #     beside the pairs that pass the size test (those it cannot rule out unread);
 #  3. the plain search (every pair read in full) on the 240-file folder;
@@ -19,12 +20,15 @@
 #  7. the real-folder cases: (e) 3,000 files of sizes spread log-uniformly from 100 bytes to 20 MB
 #     with near and exact copies, (f) two files of 800 MB one byte apart among small files,
 #     (h) the system's installed shared-data tree (/usr/share) with --recursive: all cores and one
-#     core, beside cat of the files, jdupes and 1.1;
+#     core, beside cat of the files, jdupes and 1.1, and how each search went;
 #  8. (g) one-size small files, 20,000 to 200,000 of 600 bytes to 4 KiB: a growth table; and the
 #     Windows companion (pairmark-cli.exe, 64-bit and 32-bit, under Wine) beside the native one
-#     on (a) and (g).
+#     on (a) and (g), with the 32-bit one's peak memory and how its search went (indexed, or a
+#     fall-back to pairwise checks), and on (g) beside the Wine floor (bench/read_floor_win.cpp:
+#     the folder listed, and each file opened, read whole and closed, with the fewest Win32 calls).
 # PARTS (default "1 2 3 4 5 6 7 8") picks the parts to run, KINDS the cases of part 5 (default
-# "random camera text near"); SLOW_RUNS=0 leaves out the peers that take minutes.
+# "random camera text near"), SMALL_FILES the folder sizes of part 8 (default "20000 50000 100000
+# 200000"); SLOW_RUNS=0 leaves out the peers that take minutes.
 # Every folder is made with fixed seeds, so each run measures the same bytes. Installs jdupes,
 # fdupes, rdfind, ssdeep and tlsh-tools with apt-get when missing; needs cmake, ninja, git, a C++
 # compiler, and for part 4 MinGW-w64, Wine and Xvfb (skipped when absent). Writes only under
@@ -75,8 +79,8 @@ make_folder() {
 . "$top/bench/common.sh"
 
 # The Windows companions, built once when a part needs them: $win64_cli and $win32_cli, empty
-# without MinGW-w64 and Wine.
-win64_cli= win32_cli=
+# without MinGW-w64 and Wine; and the Wine floor beside them, $win64_floor and $win32_floor.
+win64_cli= win32_cli= win64_floor= win32_floor=
 windows_ready() {
     [ -n "$win64_cli" ] && return 0
     command -v x86_64-w64-mingw32-g++-posix >/dev/null && command -v Xvfb >/dev/null || return 1
@@ -87,8 +91,11 @@ windows_ready() {
         cmake -S "$top" -B "$work/win$bits" -G Ninja -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-$arch.cmake" >/dev/null
         cmake --build "$work/win$bits" -j "${PAIRMARK_JOBS:-4}" --target pairmark-cli >/dev/null
+        $arch-w64-mingw32-g++-posix -O2 -std=c++20 -static -o "$work/win$bits/read_floor_win.exe" \
+            "$top/bench/read_floor_win.cpp"
     done
     win64_cli=$work/win64/pairmark-cli.exe win32_cli=$work/win32/pairmark-cli.exe
+    win64_floor=$work/win64/read_floor_win.exe win32_floor=$work/win32/read_floor_win.exe
     export WINEPREFIX=${WINEPREFIX:-$work/wineprefix}
     # shellcheck source=../scripts/wine-session
     . "$top/scripts/wine-session"
@@ -128,6 +135,11 @@ found_by() {
     esac
 }
 cat_folder() { find "$1" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true; }
+# How the search of one run of the command went: its PAIRMARK_STATS line, without the program's
+# name (indexed, or why not, so that a fall-back to pairwise checks shows).
+told() {
+    { PAIRMARK_STATS=1 "$@" 2>&1 >/dev/null || true; } | tr -d '\r' | sed -n 's/^pairmark-cli: stats: //p'
+}
 # One row of a large case: the tool, the seconds of one run or the median of $2, the peak
 # memory of one run (MiB), what it found, and its time over reading the folder once.
 case_row() {
@@ -168,7 +180,8 @@ for tool in jdupes fdupes rdfind twins twins-quick; do
     [ $tool = twins-quick ] && label="pairmark-cli twins --quick"
     printf '%-28s %8s %6s %10s\n' "$label" "$t" "$p" "$(ratio "$t" "$jd")"
 done
-echo "Target: pairmark-cli twins finds all 40 pairs in at most 3 x the time of jdupes"
+echo "Search: $(told "$cli" twins "$f240")"
+echo "Target: pairmark-cli twins finds all 40 pairs in at most 2 x the time of jdupes"
 echo
 fi
 
@@ -319,20 +332,24 @@ for kind in spread bigpair tree; do
     [ $kind = tree ] || [ "$slow_runs" -eq 0 ] ||
         case_row "pairmark-cli twins (1.1)" "$slow_runs" pairmark "$floor" "$old_cli" twins "$folder"
     case_row "jdupes (exact copies)" 1 jdupes "$floor" jdupes -q $jflag "$folder"
+    echo "Search: $(told "$cli" twins $flag "$folder")"
     [ $kind = tree ] || rm -rf "$folder"
     echo
 done
-echo "Targets: each case within 2 x cat; all cores faster than one core"
+echo "Targets: each case within 2 x cat; all cores faster than one core; the tree indexed as a"
+echo "folder is (the same index over the whole tree), its memory the peak above"
 fi
 
 if want 8; then
 echo
 echo "8. (g) One-size small files (600 bytes to 4 KiB, 10 exact copies): growth, and the Windows"
-echo "   companion under Wine beside the native one"
+echo "   companion under Wine beside the native one and beside the Wine floor (list, open, read"
+echo "   and close each file; peak memory of the whole 32-bit Wine process)"
 windows_ready || true
-printf '%7s %6s %7s %8s %9s %8s %8s %10s %10s\n' files MiB cat seconds "1 core" "peak MiB" found \
-    "Wine 64" "Wine 32"
-for files in 20000 50000 100000 200000; do
+printf '%7s %6s %7s %8s %9s %8s %6s %9s %8s %9s %8s %8s %8s %8s\n' files MiB cat seconds "1 core" \
+    "peak MiB" found "floor 64" "Wine 64" "floor 32" "Wine 32" "W32 MiB" "W64/nat" "W64/flr"
+searches=()
+for files in ${SMALL_FILES:-20000 50000 100000 200000}; do
     folder=$work/small$files
     mkdir -p "$folder"
     "$work/twins_cases" small "$folder" $files 20261223 >/dev/null
@@ -343,14 +360,23 @@ for files in 20000 50000 100000 200000; do
     one=$(median taskset -c 0 "$cli" twins "$folder")
     read -r _ peak < <(measure "$cli" twins "$folder")
     found=$(found_by pairmark)
-    w64=- w32=-
+    searches+=("$files files, native: $(told "$cli" twins "$folder")")
+    f64=- w64=- f32=- w32=- w32peak=- native_ratio=- floor_ratio=-
     if [ -n "$win64_cli" ] && [ $files -le 100000 ]; then
+        f64=$(runs=1 median "$wine_cli" "$win64_floor" "$(winpath "$folder")")
         w64=$(runs=1 median "$wine_cli" "$win64_cli" twins "$(winpath "$folder")")
-        w32=$(runs=1 median "$wine_cli" "$win32_cli" twins "$(winpath "$folder")")
+        f32=$(runs=1 median "$wine_cli" "$win32_floor" "$(winpath "$folder")")
+        read -r w32 w32peak < <(measure "$wine_cli" "$win32_cli" twins "$(winpath "$folder")")
+        searches+=("$files files, Wine 32: $(told "$wine_cli" "$win32_cli" twins "$(winpath "$folder")")")
+        native_ratio=$(ratio "$w64" "$t") floor_ratio=$(ratio "$w64" "$f64")
     fi
-    printf '%7s %6s %7s %8s %9s %8s %8s %10s %10s\n' $files "$mib" "$floor" "$t" "$one" "$peak" \
-        "$found" "$w64" "$w32"
+    printf '%7s %6s %7s %8s %9s %8s %6s %9s %8s %9s %8s %8s %8s %8s\n' $files "$mib" "$floor" "$t" \
+        "$one" "$peak" "$found" "$f64" "$w64" "$f32" "$w32" "$w32peak" "$native_ratio" "$floor_ratio"
     rm -rf "$folder"
 done
-echo "Targets: time linear in the files; within 2 x cat; the Windows companion within 3 x the native"
+printf 'Search: %s\n' "${searches[@]}"
+echo "Targets: time linear in the files; within 2 x cat; the Windows companion within 3 x the native;"
+echo "the 32-bit companion indexed at 100,000 files (no fall-back to pairwise checks) within its"
+echo "memory bound"
+echo "W64/nat: the 64-bit companion under Wine against the native one; W64/flr: against the Wine floor"
 fi

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -274,6 +275,30 @@ int searchStatus(uint32_t twins, const char* folder, bool recursive) {
     return twins == 0 ? Alike : Differ;
 }
 
+// With PAIRMARK_STATS in the environment, how the search went, on standard error: a benchmark
+// can tell an indexed search from one that fell back to pairwise checks. The rows are the same.
+void writeSearchStats() {
+    if (!std::getenv("PAIRMARK_STATS")) return;
+    const SearchStats& stats = lastSearchStats();
+    static const char* const paths[] = {
+        "not searched",
+        "indexed",
+        "not indexed (few pairs, judged first)",
+        "not indexed (threshold below 90: pairwise checks)",
+        "not indexed (too little memory for the index: pairwise checks)",
+        "nothing to pair"};
+    char files[24], counts[24], bound[24];
+    formatDecimal(stats.files, files);
+    formatDecimal(stats.countsBytes >> 10, counts);
+    formatDecimal(stats.memoryBound >> 20, bound);
+    std::fprintf(stderr, "pairmark-cli: stats: %s files, %s", files, paths[stats.path]);
+    if (stats.path == Indexed)
+        std::fprintf(stderr, ", pair counts %s of %s KiB%s",
+                     stats.denseCounts ? "dense" : "in a table", counts,
+                     stats.tableFilled ? " (filled: counts stopped ruling pairs out)" : "");
+    std::fprintf(stderr, ", memory bound %s MiB\n", bound);
+}
+
 // A path that does not fit a text is left empty, which opens and lists nothing. The reasons
 // given afterwards test the engine's own copies of the paths for the same cause.
 void takePath(const char* path, char* text) {
@@ -386,6 +411,7 @@ int main(int argc, char** argv) {
     if (!runEngine(line.compare ? compareFiles : searchFolder, !line.compare, &result))
         return Trouble;
     flushOutput();
+    if (!line.compare) writeSearchStats();
     if (consoleRun.outputError != 0) return outputTrouble();
     return line.compare ? compareStatus(result, line.operands[0], line.operands[1])
                         : searchStatus(result, line.operands[0], line.recursive);

@@ -47,6 +47,15 @@ uint32_t firstDifference(const uint8_t* a, const uint8_t* b, uint32_t at, uint32
 
 // The first place from `at` where the two blocks agree, or `count` when they differ to the end.
 uint32_t firstAgreement(const uint8_t* a, const uint8_t* b, uint32_t at, uint32_t count) {
+    // Four words at a time while none of them agrees anywhere: one test for 32 bytes of files
+    // that differ everywhere.
+    constexpr uint32_t Span = 4 * sizeof(Word);
+    for (; count - at >= Span; at += Span) {
+        Word agreeing = 0;
+        for (uint32_t word = 0; word < Span; word += sizeof(Word))
+            agreeing |= zeroBytes(wordAt(a + at + word) ^ wordAt(b + at + word));
+        if (agreeing) break;
+    }
     for (; count - at >= sizeof(Word); at += sizeof(Word)) {
         Word agreeing = zeroBytes(wordAt(a + at) ^ wordAt(b + at));
         if (agreeing) return at + firstSetByte(agreeing);

@@ -1,6 +1,6 @@
-// The two-file comparison: both files read side by side in chunks on every core, the runs of
-// differing bytes found a word at a time in file order and listed where they end, and the
-// percentage the files have in common.
+// The two-file comparison: both files read side by side in chunks on every core, the stretches
+// of differing bytes found a word at a time by the readers, joined into runs in file order and
+// listed where they end, and the percentage the files have in common.
 #include "compare/engine.h"
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 #include "base/percent.h"
 #include "base/text.h"
 #include "base/workers.h"
-#include "compare/block_scan.h"
 #include "compare/paired_reads.h"
 #include "compare/run_row.h"
 #include "files/files.h"
@@ -24,8 +23,8 @@ constexpr uint32_t SmallestPass = 4096; // but no less than this
 constexpr uint64_t LeastShare = 1 << 20;
 
 // One comparison's own state, on the worker's stack for the length of one call. Sizes,
-// positions and counts are 64-bit, so files of any size compare; within a block the scan works
-// on 32-bit places, so the 64-bit sums are made once per run and per block, never per byte.
+// positions and counts are 64-bit, so files of any size compare; within a chunk the readers work
+// on 32-bit places, so the 64-bit sums are made once per stretch, never per byte.
 struct Comparison {
     const Run* job;              // the run this comparison is
     uint64_t sizeA, sizeB;       // the sizes at the start, which must hold to the end
@@ -33,7 +32,7 @@ struct Comparison {
     uint64_t smaller;            // the smaller size: the bytes compared
     bool longerIsA;              // sizes differ and File A is the longer
     uint64_t differing;          // bytes not in common: the size difference and every run closed
-    uint64_t position;           // offset, in both files, of the first byte of the block in hand
+    uint64_t position;           // offset, in both files, where the chunks taken so far end
     uint64_t runStart;           // offset of the open run's first byte
     uint64_t runLength;          // length of the open run so far; 0 when no run is open
     uint64_t bytesRemaining;     // bytes still to compare
@@ -71,30 +70,13 @@ void keepFirstBytes(Comparison& run, const uint8_t* a, const uint8_t* b, uint32_
     std::memcpy(run.firstB + kept, b, taken);
 }
 
-// Finds the runs of one block of `count` bytes; when the two are `equal` their bytes are not
-// looked at. A run that ends in the block is closed there; a run still open at its end stays
-// open for the next block, so block edges never split a run.
-void scanBlock(Comparison& run, const uint8_t* a, const uint8_t* b, uint32_t count, bool equal) {
-    if (equal) { // the common case: an open run ends where the block begins
-        if (run.runLength != 0) closeRun(run);
-        run.position += count;
-        return;
-    }
-    uint32_t at = 0;
-    while (at < count) {
-        if (run.runLength == 0) {
-            at = firstDifference(a, b, at, count);
-            if (at == count) break;
-            run.runStart = run.position + at;
-        }
-        uint32_t end = firstAgreement(a, b, at, count);
-        keepFirstBytes(run, a + at, b + at, end - at);
-        run.runLength += end - at;
-        if (end == count) break;
-        closeRun(run);
-        at = end;
-    }
-    run.position += count;
+// Adds a stretch of differing bytes at `start` to the runs: it grows the open run when the two
+// meet (at a chunk's edge), else the open run ended before it and is listed first.
+void addStretch(Comparison& run, uint64_t start, const Stretch& stretch) {
+    if (run.runLength != 0 && run.runStart + run.runLength != start) closeRun(run);
+    if (run.runLength == 0) run.runStart = start;
+    keepFirstBytes(run, stretch.firstA, stretch.firstB, shownBytes(stretch.length));
+    run.runLength += stretch.length;
 }
 
 void showProgress(const Comparison& run) {
@@ -110,11 +92,17 @@ uint32_t passSize(const Comparison& run, uint32_t blockSize) {
     return uint32_t(std::min<uint64_t>(share, blockSize));
 }
 
-// Scans the next chunk, in file order; false once the user stopped the run.
-bool takeChunk(void* context, const ChunkPair& chunk) {
+// Takes the stretches of the next chunk, or of its next part, in file order. At the chunk's end
+// the open run is listed unless it reaches that end, where the next chunk may go on with it;
+// false once the user stopped the run.
+bool takeChunk(void* context, const ChunkPart& part) {
     Comparison& run = *static_cast<Comparison*>(context);
-    scanBlock(run, chunk.a, chunk.b, chunk.count, chunk.equal);
-    run.bytesRemaining -= chunk.count;
+    for (uint32_t place = 0; place < part.stretchCount; ++place)
+        addStretch(run, part.offset + part.stretches[place].at, part.stretches[place]);
+    if (!part.ends) return true;
+    run.position = part.offset + part.count;
+    if (run.runLength != 0 && run.runStart + run.runLength != run.position) closeRun(run);
+    run.bytesRemaining -= part.count;
     showProgress(run);
     return run.job->control->state == Running;
 }

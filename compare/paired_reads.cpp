@@ -1,9 +1,9 @@
-// Paired reads: readers claim chunks in file order from a common count, read them piece by piece
-// and post whether they are equal in a ring of results that the taker empties in file order.
-// Chunk k's result always goes to place k % Ahead, so a reader waits only when it is Ahead
-// chunks in front of the taker. A chunk that differs is read again whole by the taker, so only
-// one chunk's bytes are ever held: files that differ everywhere are read at one thread's speed,
-// as the rows they give are written anyway.
+// Paired reads: readers claim chunks in file order from a common count, read them piece by piece,
+// list the stretches of differing bytes they find and post what they found in a ring of results
+// that the taker empties in file order. Chunk k's result always goes to place k % Ahead, so a
+// reader waits only when it is Ahead chunks in front of the taker, or when it meets a difference
+// while the taker has yet to take the stretches it listed last. A chunk whose stretches fill a
+// reader's list is finished by the taker, which reads the rest of it whole.
 #include "compare/paired_reads.h"
 
 #include <algorithm>
@@ -12,25 +12,36 @@
 #include <cstring>
 #include <mutex>
 
+#include "compare/block_scan.h"
+
 namespace {
 
-// Readers tell equal pieces of this size in blocks of their own that stay in their core's
-// cache, so an equal chunk, the common case, costs one pass over the memory.
-constexpr uint32_t Piece = 64 * 1024;
+// Readers compare the chunks in pieces of this size that stay in their core's cache, so an
+// equal chunk, the common case, costs one pass over the memory.
+constexpr uint32_t Piece = 128 * 1024;
 // How many chunks the readers may be in front of the taker: enough that a reader the system
 // holds back for a while does not hold up the others.
 constexpr uint32_t Ahead = 256;
 
 enum ResultState : uint32_t {
-    Unread,  // waiting for chunk `chunk`, or being read
-    Equal,   // chunk `chunk` is the same in both files
-    Unequal, // chunk `chunk` differs
-    Failed   // chunk `chunk` could not be read
+    Unread, // waiting for chunk `chunk`, or being read
+    Judged, // chunk `chunk` was read and its stretches listed
+    Failed  // chunk `chunk` could not be read
+};
+
+// What is known of a chunk once it is read: by its reader, or nothing yet (scanned 0) when no
+// reader claimed it and the taker reads it all itself.
+struct Judgement {
+    ResultState state;
+    uint32_t lister;     // the worker whose list holds the chunk's stretches; 0 when none does
+    const Stretch* list; // that list
+    uint32_t stretches;  // stretches in that list
+    uint32_t scanned;    // bytes from the chunk's start that the list covers: the rest is unread
 };
 
 struct Result {
-    uint64_t chunk; // the chunk it tells of, or is to tell of next
-    ResultState state;
+    uint64_t chunk;   // the chunk it tells of, or is to tell of next
+    Judgement judged; // what its reader found: Unread until then
     // Told when the state or the chunk changes: only the reader of the place's chunk and the
     // taker ever wait for one place, so a change wakes no other thread.
     std::condition_variable changed;
@@ -41,8 +52,12 @@ struct Ring {
     uint64_t chunks;          // chunks in the files
     uint64_t claimed;         // chunks claimed by a reader or the taker, from 0 up
     std::atomic<bool> halted; // the taker is done: the readers stop, even within a chunk
-    std::mutex lock;          // guards claimed, every result, and halted's waiters
+    std::mutex lock;          // guards claimed, every result, listsHeld, and halted's waiters
     Result results[Ahead];    // chunk k's at k % Ahead
+    // How many of worker w's lists hold stretches the taker has yet to take; it takes them in
+    // the order the worker filled them.
+    uint32_t listsHeld[MostWorkers];
+    std::condition_variable listFreed; // told when the taker gives a list back
 };
 
 uint64_t chunkCount(const PairedReads& reads) {
@@ -65,28 +80,93 @@ bool readWhole(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) 
     return fileLayer.readAt(file, offset, into, count) == int64_t(count);
 }
 
-// A reader's view of the files: its handles and its pieces.
+struct StretchList {
+    Stretch* stretches;
+    uint32_t count;
+};
+
+void keepFirst(uint8_t* kept, uint32_t keptCount, const uint8_t* bytes, uint32_t length) {
+    uint32_t taken = std::min(length, RunDetailLimit - std::min(keptCount, RunDetailLimit));
+    std::memcpy(kept + std::min(keptCount, RunDetailLimit), bytes, taken);
+}
+
+// Lists `length` differing bytes from place `at` of the chunk, `a` and `b` pointing at them:
+// the last stretch grows when it ends where they begin. False when they would need a new
+// stretch and the list is full.
+bool addStretch(StretchList& list, uint32_t at, uint32_t length, const uint8_t* a,
+                const uint8_t* b) {
+    Stretch* last = list.count ? &list.stretches[list.count - 1] : nullptr;
+    if (!last || last->at + last->length != at) {
+        if (list.count == StretchesHeld) return false;
+        last = &list.stretches[list.count++];
+        *last = {at, 0, {}, {}};
+    }
+    keepFirst(last->firstA, last->length, a, length);
+    keepFirst(last->firstB, last->length, b, length);
+    last->length += length;
+    return true;
+}
+
+// Lists the stretches of `count` bytes of both files that lie at place `at` of the chunk;
+// returns the place of the first that did not fit the list, or at + count when all did.
+uint32_t listStretches(StretchList& list, const uint8_t* a, const uint8_t* b, uint32_t count,
+                       uint32_t at) {
+    for (uint32_t from = firstDifference(a, b, 0, count); from < count;) {
+        uint32_t to = firstAgreement(a, b, from, count);
+        if (!addStretch(list, at + from, to - from, a + from, b + from)) return at + from;
+        from = firstDifference(a, b, to, count);
+    }
+    return at + count;
+}
+
+// A reader's view of the files: its handles, its pieces and the list it fills.
 struct Reader {
+    uint32_t worker;
     FileHandle fileA, fileB;
     uint8_t* pieceA;
     uint8_t* pieceB;
+    uint32_t filled; // which of its lists it fills, or filled last
+    StretchList list;
 };
 
-// Reads chunk `chunk` of both files piece by piece until two pieces differ. A read that fails
-// or comes back short (a file that shrank, say) ends the comparison there. Once the taker is
-// done the rest is not read, so that a stop on a slow drive waits for one piece, not a chunk.
-ResultState judgeChunk(const Ring& ring, const Reader& reader, uint64_t chunk) {
+// Holds the reader's next list, once the taker has taken what it held; false once the taker is
+// done.
+bool holdList(Ring& ring, Reader& reader) {
+    std::unique_lock<std::mutex> held(ring.lock);
+    uint32_t& lists = ring.listsHeld[reader.worker];
+    ring.listFreed.wait(held, [&] { return ring.halted || lists < ListsEach; });
+    ++lists;
+    reader.filled = (reader.filled + 1) % ListsEach;
+    reader.list = {ring.reads->lists[reader.worker] + reader.filled * StretchesHeld, 0};
+    return !ring.halted;
+}
+
+// Reads chunk `chunk` of both files piece by piece and lists its stretches, up to the first that
+// does not fit. A read that fails or comes back short (a file that
+// shrank, say) ends the comparison there. Once the taker is done the rest is not read, so that a
+// stop on a slow drive waits for one piece, not a chunk.
+Judgement judgeChunk(Ring& ring, Reader& reader, uint64_t chunk) {
     const PairedReads& reads = *ring.reads;
     uint64_t offset = chunkOffset(reads, chunk);
     uint32_t count = chunkBytes(reads, chunk), piece = pieceSize(reads);
+    Judgement result = {Judged, 0, nullptr, 0, count};
     for (uint32_t at = 0; at < count && !ring.halted; at += piece) {
         uint32_t bytes = std::min(piece, count - at);
         if (!readWhole(reader.fileA, offset + at, reader.pieceA, bytes) ||
             !readWhole(reader.fileB, offset + at, reader.pieceB, bytes))
-            return Failed;
-        if (std::memcmp(reader.pieceA, reader.pieceB, bytes) != 0) return Unequal;
+            return {Failed, 0, nullptr, 0, 0};
+        if (std::memcmp(reader.pieceA, reader.pieceB, bytes) == 0) continue;
+        if (!result.lister && !holdList(ring, reader)) break;
+        result.lister = reader.worker;
+        result.list = reader.list.stretches;
+        uint32_t end = listStretches(reader.list, reader.pieceA, reader.pieceB, bytes, at);
+        if (end < at + bytes) {
+            result.scanned = end;
+            break;
+        }
     }
-    return Equal;
+    if (result.lister) result.stretches = reader.list.count;
+    return result;
 }
 
 // Takes the next chunk from the common count, or false when none is left or the taker is done;
@@ -100,54 +180,50 @@ bool claimChunk(Ring& ring, uint64_t* chunk) {
     return !ring.halted;
 }
 
-void postResult(Ring& ring, uint64_t chunk, ResultState state) {
-    Result& result = ring.results[chunk % Ahead];
-    {
-        std::lock_guard<std::mutex> held(ring.lock);
-        result.state = state;
-    }
-    result.changed.notify_all();
-}
-
 // A reader other than the taker, with handles of its own (a handle is read by one thread at a
 // time). One the system refuses only means a reader fewer: the others, and the taker, read its
 // share.
 void readerWork(Ring& ring, uint32_t worker) {
     const PairedReads& reads = *ring.reads;
-    Reader reader = {fileLayer.reopenForReading(reads.fileA), 0, reads.pieces[2 * worker],
-                     reads.pieces[2 * worker + 1]};
+    Reader reader = {worker,
+                     fileLayer.reopenForReading(reads.fileA),
+                     0,
+                     reads.pieces[2 * worker],
+                     reads.pieces[2 * worker + 1],
+                     ListsEach - 1, // the first list held is its first
+                     {}};
     reader.fileB = reader.fileA ? fileLayer.reopenForReading(reads.fileB) : 0;
-    for (uint64_t chunk; reader.fileB && claimChunk(ring, &chunk);)
-        postResult(ring, chunk, judgeChunk(ring, reader, chunk));
+    for (uint64_t chunk; reader.fileB && claimChunk(ring, &chunk);) {
+        Judgement judged = judgeChunk(ring, reader, chunk);
+        Result& result = ring.results[chunk % Ahead];
+        {
+            std::lock_guard<std::mutex> held(ring.lock);
+            result.judged = judged;
+        }
+        result.changed.notify_all();
+    }
     if (reader.fileA) fileLayer.closeFile(reader.fileA);
     if (reader.fileB) fileLayer.closeFile(reader.fileB);
 }
 
-// Reads chunk `chunk` of both files whole into the taker's chunks.
-ResultState readChunk(const PairedReads& reads, uint64_t chunk) {
-    uint64_t offset = chunkOffset(reads, chunk);
-    uint32_t count = chunkBytes(reads, chunk);
-    if (!readWhole(reads.fileA, offset, reads.chunkA, count) ||
-        !readWhole(reads.fileB, offset, reads.chunkB, count))
-        return Failed;
-    return std::memcmp(reads.chunkA, reads.chunkB, count) == 0 ? Equal : Unequal;
-}
-
-// What is known of chunk `chunk` once it is read: by this thread when no reader has claimed it
-// (they are all busy, or there are none), else by its reader. The bytes of a chunk that differs
-// are then in the taker's chunks.
-ResultState awaitChunk(Ring& ring, uint64_t chunk) {
+Judgement awaitChunk(Ring& ring, uint64_t chunk) {
     Result& result = ring.results[chunk % Ahead];
     std::unique_lock<std::mutex> held(ring.lock);
     if (ring.claimed == chunk) {
         ++ring.claimed;
-        held.unlock();
-        return readChunk(*ring.reads, chunk);
+        return {Judged, 0, nullptr, 0, 0};
     }
-    result.changed.wait(held, [&] { return result.state != Unread; });
-    ResultState state = result.state;
-    held.unlock();
-    return state == Unequal ? readChunk(*ring.reads, chunk) : state;
+    result.changed.wait(held, [&] { return result.judged.state != Unread; });
+    return result.judged;
+}
+
+// Gives worker `lister`'s oldest list back to it.
+void freeList(Ring& ring, uint32_t lister) {
+    {
+        std::lock_guard<std::mutex> held(ring.lock);
+        --ring.listsHeld[lister];
+    }
+    ring.listFreed.notify_all();
 }
 
 // Frees chunk `chunk`'s place for the chunk Ahead chunks later.
@@ -156,7 +232,7 @@ void freePlace(Ring& ring, uint64_t chunk) {
     {
         std::lock_guard<std::mutex> held(ring.lock);
         result.chunk += Ahead;
-        result.state = Unread;
+        result.judged.state = Unread;
     }
     result.changed.notify_all();
 }
@@ -167,22 +243,64 @@ void halt(Ring& ring) {
         ring.halted = true;
     }
     for (Result& result : ring.results) result.changed.notify_all();
+    ring.listFreed.notify_all();
 }
 
 struct Taking {
     Ring* ring;
-    bool (*take)(void* context, const ChunkPair& chunk);
+    bool (*take)(void* context, const ChunkPart& part);
     void* context;
     PairedEnd end;
 };
 
-PairedEnd takeInOrder(Ring& ring, const Taking& taking) {
+// Lists and hands over the stretches of the chunk's bytes from place `from` on, which the
+// taker's chunks hold from their start, in as many parts as its list needs.
+bool takeRest(const Taking& taking, ChunkPart part, uint32_t from) {
+    const PairedReads& reads = *taking.ring->reads;
+    StretchList list = {reads.lists[0], 0};
+    part.stretches = list.stretches;
+    for (uint32_t at = from;;) {
+        list.count = 0;
+        at = listStretches(list, reads.chunkA + (at - from), reads.chunkB + (at - from),
+                           part.count - at, at);
+        part.stretchCount = list.count;
+        part.ends = at == part.count;
+        if (!taking.take(taking.context, part)) return false;
+        if (part.ends) return true;
+    }
+}
+
+// Hands over chunk `chunk`: what its reader listed, then what the taker finds in the rest, once
+// the rest is read: a chunk whose rest cannot be read hands over nothing.
+PairedEnd takeChunk(const Taking& taking, uint64_t chunk, const Judgement& judged) {
+    Ring& ring = *taking.ring;
     const PairedReads& reads = *ring.reads;
+    ChunkPart part = {chunkOffset(reads, chunk), chunkBytes(reads, chunk), nullptr, 0, true};
+    bool whole = judged.scanned == part.count;
+    uint32_t rest = part.count - judged.scanned;
+    if (!whole && (!readWhole(reads.fileA, part.offset + judged.scanned, reads.chunkA, rest) ||
+                   !readWhole(reads.fileB, part.offset + judged.scanned, reads.chunkB, rest))) {
+        if (judged.lister) freeList(ring, judged.lister);
+        return ReadFailed;
+    }
+    bool going = true;
+    if (judged.lister || whole) {
+        part.stretches = judged.list;
+        part.stretchCount = judged.stretches;
+        part.ends = whole;
+        going = taking.take(taking.context, part);
+        if (judged.lister) freeList(ring, judged.lister);
+    }
+    if (going && !whole) going = takeRest(taking, part, judged.scanned);
+    return going ? AllTaken : TakerDone;
+}
+
+PairedEnd takeInOrder(Ring& ring, const Taking& taking) {
     for (uint64_t chunk = 0; chunk < ring.chunks; ++chunk) {
-        ResultState state = awaitChunk(ring, chunk);
-        if (state == Failed) return ReadFailed;
-        ChunkPair pair = {reads.chunkA, reads.chunkB, chunkBytes(reads, chunk), state == Equal};
-        if (!taking.take(taking.context, pair)) return TakerDone;
+        Judgement judged = awaitChunk(ring, chunk);
+        if (judged.state == Failed) return ReadFailed;
+        PairedEnd end = takeChunk(taking, chunk, judged);
+        if (end != AllTaken) return end;
         freePlace(ring, chunk);
     }
     return AllTaken;
@@ -195,24 +313,41 @@ void pairedWork(void* context, uint32_t worker) {
     halt(*taking.ring);
 }
 
+constexpr uint32_t ListBytes = ListsEach * StretchesHeld * sizeof(Stretch);
+
+Stretch* obtainList() {
+    return reinterpret_cast<Stretch*>(fileLayer.obtainBlock(ListBytes));
+}
+
+void releaseList(Stretch* list) {
+    if (list) fileLayer.releaseBlock(reinterpret_cast<uint8_t*>(list));
+}
+
+// A reader's pieces and list, all or none.
+bool obtainReader(PairedReads& reads, uint32_t worker) {
+    uint8_t*& pieceA = reads.pieces[2 * worker];
+    uint8_t*& pieceB = reads.pieces[2 * worker + 1];
+    pieceA = fileLayer.obtainBlock(pieceSize(reads));
+    pieceB = pieceA ? fileLayer.obtainBlock(pieceSize(reads)) : nullptr;
+    reads.lists[worker] = pieceB ? obtainList() : nullptr;
+    if (reads.lists[worker]) return true;
+    if (pieceB) fileLayer.releaseBlock(pieceB);
+    if (pieceA) fileLayer.releaseBlock(pieceA);
+    return false;
+}
+
 } // namespace
 
 bool obtainChunks(PairedReads& reads) {
     uint64_t workers = std::min<uint64_t>({reads.workers, MostWorkers, chunkCount(reads)});
     reads.chunkA = fileLayer.obtainBlock(reads.chunkSize);
     reads.chunkB = reads.chunkA ? fileLayer.obtainBlock(reads.chunkSize) : nullptr;
-    reads.workers = reads.chunkB ? 1 : 0;
-    // A worker whose pieces cannot be had only means fewer reads at once.
-    for (; reads.chunkB && reads.workers < workers; ++reads.workers) {
-        uint8_t*& pieceA = reads.pieces[2 * reads.workers];
-        uint8_t*& pieceB = reads.pieces[2 * reads.workers + 1];
-        pieceA = fileLayer.obtainBlock(pieceSize(reads));
-        pieceB = pieceA ? fileLayer.obtainBlock(pieceSize(reads)) : nullptr;
-        if (pieceB) continue;
-        if (pieceA) fileLayer.releaseBlock(pieceA);
-        break;
-    }
-    if (reads.chunkB) return true;
+    reads.lists[0] = reads.chunkB ? obtainList() : nullptr;
+    reads.workers = reads.lists[0] ? 1 : 0;
+    // A worker whose memory cannot be had only means fewer reads at once.
+    while (reads.workers && reads.workers < workers && obtainReader(reads, reads.workers))
+        ++reads.workers;
+    if (reads.workers) return true;
     releaseChunks(reads);
     return false;
 }
@@ -221,14 +356,17 @@ void releaseChunks(PairedReads& reads) {
     for (uint32_t worker = 1; worker < reads.workers; ++worker) {
         fileLayer.releaseBlock(reads.pieces[2 * worker]);
         fileLayer.releaseBlock(reads.pieces[2 * worker + 1]);
+        releaseList(reads.lists[worker]);
     }
     if (reads.chunkA) fileLayer.releaseBlock(reads.chunkA);
     if (reads.chunkB) fileLayer.releaseBlock(reads.chunkB);
+    releaseList(reads.lists[0]);
     reads.chunkA = reads.chunkB = nullptr;
+    reads.lists[0] = nullptr;
     reads.workers = 0;
 }
 
-PairedEnd readInPairs(PairedReads& reads, bool (*take)(void* context, const ChunkPair& chunk),
+PairedEnd readInPairs(PairedReads& reads, bool (*take)(void* context, const ChunkPart& part),
                       void* context) {
     Ring ring;
     ring.reads = &reads;
@@ -237,8 +375,9 @@ PairedEnd readInPairs(PairedReads& reads, bool (*take)(void* context, const Chun
     ring.halted = false;
     for (uint32_t place = 0; place < Ahead; ++place) {
         ring.results[place].chunk = place;
-        ring.results[place].state = Unread;
+        ring.results[place].judged.state = Unread;
     }
+    std::fill_n(ring.listsHeld, MostWorkers, 0);
     Taking taking = {&ring, take, context, AllTaken};
     onWorkers(reads.workers, pairedWork, &taking);
     return taking.end;

@@ -1,19 +1,40 @@
 // File A and File B read side by side in chunks by several threads at once, each with reads of
-// its own in flight, and handed to one taker in file order on the calling thread. The taker
-// keeps all the bookkeeping of runs and rows; the readers only tell which chunks are equal.
+// its own in flight, and handed to one taker in file order on the calling thread. The readers
+// find the stretches of differing bytes in their own chunks; the taker keeps all the bookkeeping
+// of runs and rows, joining the stretches that meet at a chunk's edge.
 #pragma once
 
 #include <cstdint>
 
 #include "base/workers.h"
+#include "compare/run.h"
 #include "files/files.h"
 
-// One chunk of both files: `count` bytes of each from the same offset.
-struct ChunkPair {
-    const uint8_t* a; // the bytes, when they differ; not read when they are equal
-    const uint8_t* b;
-    uint32_t count;
-    bool equal; // the two are the same byte for byte
+// Bytes that differ at every place from `at` to `at + length` within one chunk, and agree just
+// before and just after it unless that is the chunk's edge: a run, or the part of one that lies
+// in the chunk.
+struct Stretch {
+    uint32_t at;                    // its first byte's place in the chunk
+    uint32_t length;                // at least 1
+    uint8_t firstA[RunDetailLimit]; // its first min(length, RunDetailLimit) bytes in File A
+    uint8_t firstB[RunDetailLimit]; // and in File B
+};
+
+// Stretches one list holds: a reader whose chunk has more leaves the rest to the taker, so that
+// files that differ at every other byte cost no more memory than any others. Each reader has
+// ListsEach lists, so that it goes on reading while the taker has yet to take the chunks it
+// listed last.
+constexpr uint32_t StretchesHeld = 1024;
+constexpr uint32_t ListsEach = 4;
+
+// What the taker is handed of one chunk, in file order, in one part or in several when its
+// stretches do not fit one list.
+struct ChunkPart {
+    uint64_t offset; // the chunk's first byte, in both files
+    uint32_t count;  // bytes of each file in the chunk
+    const Stretch* stretches;
+    uint32_t stretchCount; // in order, none before an earlier part's
+    bool ends;             // the chunk's last part: it has no more stretches
 };
 
 // A pairing of reads: filled in by the caller, then its memory obtained before the reading and
@@ -23,17 +44,19 @@ struct PairedReads {
     uint64_t length;    // bytes of each file read, from the start
     uint32_t chunkSize; // bytes of each file per chunk, at least 1
     uint32_t workers;   // threads reading, the calling thread among them; at least 1
-    // Set by obtainChunks: the taker's chunk of each file, and each other worker's pair of
-    // pieces in which it tells equal chunks (worker w has pieces[2w] for File A and
-    // pieces[2w + 1] for File B).
+    // Set by obtainChunks: the taker's chunk of each file, each other worker's pair of pieces in
+    // which it reads its chunks (worker w has pieces[2w] for File A and pieces[2w + 1] for File
+    // B), and every worker's ListsEach lists of StretchesHeld stretches, one after another (the
+    // taker uses only the first of lists[0]).
     uint8_t* chunkA;
     uint8_t* chunkB;
     uint8_t* pieces[2 * MostWorkers];
+    Stretch* lists[MostWorkers];
 };
 
-// Obtains the taker's chunks and pieces for as many workers as there is work for (fewer when
-// memory is short, which lowers `workers`); false, with nothing held, when the chunks cannot be
-// had.
+// Obtains the taker's chunks and list and each other worker's pieces and list, for as many
+// workers as there is work for (fewer when memory is short, which lowers `workers`); false, with
+// nothing held, when the taker's cannot be had.
 bool obtainChunks(PairedReads& reads);
 void releaseChunks(PairedReads& reads);
 
@@ -42,7 +65,7 @@ enum PairedEnd {
     TakerDone, // the taker asked for no more
     ReadFailed // a read failed or came back short: the chunks before it were taken
 };
-// Reads the chunks and hands each to `take(context, chunk)` in file order, on the calling
-// thread, until all are taken or `take` returns false.
-PairedEnd readInPairs(PairedReads& reads, bool (*take)(void* context, const ChunkPair& chunk),
+// Reads the chunks and hands each to `take(context, part)` in file order, on the calling thread,
+// until all are taken or `take` returns false.
+PairedEnd readInPairs(PairedReads& reads, bool (*take)(void* context, const ChunkPart& part),
                       void* context);

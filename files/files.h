@@ -94,8 +94,9 @@ struct FileLayer {
     bool (*seekTo)(FileHandle file, uint64_t offset);
     // The machine's physical memory in bytes; 0 when it cannot be told.
     uint64_t (*physicalMemory)();
-    // How many files a search may keep open at once, leaving the process room for the rest.
-    uint32_t (*openFilesAllowed)();
+    // How many files a search that would keep `wanted` files open may keep open at once, leaving
+    // the process room for the rest; room for those it may keep is made at once.
+    uint32_t (*openFilesAllowed)(uint32_t wanted);
     // When the open file was last written, in the system's own units (only ever compared with
     // another time from here); false when the system cannot tell.
     bool (*writeTime)(FileHandle file, uint64_t* time);

@@ -194,13 +194,29 @@ bool writeTime(FileHandle file, uint64_t* time) {
     return true;
 }
 
+// Grows the process's table of descriptors to hold `descriptors` at once. The system doubles it
+// as descriptors are opened, and in a process with threads each doubling waits until every core
+// has passed a quiescent point (13-27 ms here), and every open of every thread waits with it:
+// 20,000 files kept open would cost seven such waits rather than one. A table of up to 1,024
+// is left to grow as it would.
+void makeRoomFor(uint32_t descriptors) {
+    if (descriptors <= 1024) return;
+    int probe = open("/", O_RDONLY | O_CLOEXEC);
+    if (probe < 0) return;
+    int highest = fcntl(probe, F_DUPFD_CLOEXEC, int(descriptors - 1)); // grows the table once
+    if (highest >= 0) close(highest);
+    close(probe);
+}
+
 // The soft limit on descriptors, less a margin for the listings, the pair comparisons and
 // whatever else the process holds.
-uint32_t openFilesAllowed() {
+uint32_t openFilesAllowed(uint32_t wanted) {
     constexpr rlim_t Margin = 128, Most = 1 << 20;
     struct rlimit limit;
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur <= 2 * Margin) return 0;
-    return uint32_t(std::min(limit.rlim_cur - Margin, Most));
+    uint32_t allowed = uint32_t(std::min(limit.rlim_cur - Margin, Most));
+    makeRoomFor(std::min(wanted, allowed) + 64);
+    return allowed;
 }
 
 } // namespace

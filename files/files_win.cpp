@@ -298,7 +298,7 @@ bool writeTime(FileHandle file, uint64_t* time) {
 
 // Windows sets no small limit on open handles, but each costs kernel memory (and under Wine a
 // descriptor in its server): enough to keep every file of a large folder open between windows.
-uint32_t openFilesAllowed() {
+uint32_t openFilesAllowed(uint32_t) {
     return 8192;
 }
 

@@ -45,15 +45,23 @@ uint64_t tableEntries(uint32_t count) {
     return entries;
 }
 
-// Words of each bitmap of `seen` for `rows` rows: 8 bits per row or more, a power of two.
+// Words of each bitmap of `seen` for `rows` rows, a power of two: 32 bits per row while both
+// bitmaps fit the core's first cache (4,096 rows), so that few rows that share no hash pass the
+// bits; 16 KiB each up to 16,384 rows; and 8 bits per row past that, so that their random
+// updates stay in its second cache.
 uint64_t bitmapWords(uint32_t rows) {
+    constexpr uint64_t FirstCacheWords = 2048; // 16 KiB per bitmap
     uint64_t words = 1;
-    while (words * 64 < 8 * uint64_t(rows)) words *= 2;
+    while (words * 64 < 8 * uint64_t(rows) ||
+           (words < FirstCacheWords && words * 64 < 32 * uint64_t(rows)))
+        words *= 2;
     return words;
 }
 
-void insert(GroupScratch& scratch, uint32_t hash, uint32_t row, uint32_t* groupCount) {
-    uint32_t mask = scratch.tableSize - 1, at = hash & mask;
+// Adds the row to the group of its hash in the first `mask` + 1 entries of the table.
+void insert(GroupScratch& scratch, uint32_t mask, uint32_t hash, uint32_t row,
+            uint32_t* groupCount) {
+    uint32_t at = hash & mask;
     while (scratch.table[at].stamp == scratch.stamp && scratch.table[at].hash != hash)
         at = (at + 1) & mask;
     Entry& entry = scratch.table[at];
@@ -101,6 +109,33 @@ uint64_t firstEntry(const PairCounts& counts, uint64_t key) {
     return (key * 0x9E3779B97F4A7C15ull) >> counts.shift;
 }
 
+// Marks in bits which hashes at `slot` two of the first `rows` rows may share, and gathers those
+// rows; returns how many. Rows are longest first, so the rows that reach the slot are the first
+// ones, unless a read that stopped short (`Cut`) left a row with fewer segments than planned.
+template <bool Cut>
+uint32_t gatherCandidates(const Window& window, GroupScratch& scratch, uint32_t slot,
+                          uint32_t rows) {
+    uint64_t words = bitmapWords(rows), bitMask = words * 64 - 1;
+    uint64_t *once = scratch.seen, *twice = scratch.seen + words;
+    std::memset(scratch.seen, 0, words * 16);
+    const uint32_t* hashes = hashAt(window, 0, slot);
+    for (uint32_t row = 0; row < rows; ++row) {
+        if (Cut && window.rowSegments[row] <= slot) continue;
+        uint64_t bit = hashes[uint64_t(row) * TileSlots] & bitMask, word = bit / 64;
+        uint64_t flag = uint64_t(1) << (bit % 64);
+        twice[word] |= once[word] & flag;
+        once[word] |= flag;
+    }
+    uint32_t candidates = 0;
+    for (uint32_t row = 0; row < rows; ++row) {
+        if (Cut && window.rowSegments[row] <= slot) continue;
+        uint64_t bit = hashes[uint64_t(row) * TileSlots] & bitMask;
+        scratch.candidates[candidates] = row;
+        candidates += (twice[bit / 64] >> (bit % 64)) & 1;
+    }
+    return candidates;
+}
+
 } // namespace
 
 uint32_t segmentFor(uint32_t threshold) {
@@ -111,7 +146,7 @@ uint32_t segmentFor(uint32_t threshold) {
 }
 
 uint64_t groupScratchBytes(uint32_t count) {
-    return bitmapWords(count) * 16 + tableEntries(count) * sizeof(Entry) + uint64_t(count) * 4 +
+    return bitmapWords(count) * 16 + tableEntries(count) * sizeof(Entry) + uint64_t(count) * 8 +
            (uint64_t(count) / 2 + 1) * 4 + uint64_t(count) * 8 +
            PendingShares * sizeof(PendingShare);
 }
@@ -130,45 +165,40 @@ bool obtainGroupScratch(GroupScratch& scratch, uint32_t count) {
     scratch.seen = reinterpret_cast<uint64_t*>(obtainWritten(bitmapWords(count) * 16));
     scratch.table = reinterpret_cast<Entry*>(obtainWritten(scratch.tableSize * sizeof(Entry)));
     scratch.chain = reinterpret_cast<uint32_t*>(obtainWritten(uint64_t(count) * 4));
+    scratch.candidates = reinterpret_cast<uint32_t*>(obtainWritten(uint64_t(count) * 4));
     scratch.groups = reinterpret_cast<uint32_t*>(obtainWritten((uint64_t(count) / 2 + 1) * 4));
     scratch.frequent = reinterpret_cast<uint64_t*>(obtainWritten(uint64_t(count) * 8));
     scratch.pending =
         reinterpret_cast<PendingShare*>(obtainWritten(PendingShares * sizeof(PendingShare)));
-    return scratch.seen && scratch.table && scratch.chain && scratch.groups && scratch.frequent &&
-           scratch.pending;
+    return scratch.seen && scratch.table && scratch.chain && scratch.candidates && scratch.groups &&
+           scratch.frequent && scratch.pending;
 }
 
 void releaseGroupScratch(GroupScratch& scratch) {
     for (void* block : {static_cast<void*>(scratch.seen), static_cast<void*>(scratch.table),
-                        static_cast<void*>(scratch.chain), static_cast<void*>(scratch.groups),
-                        static_cast<void*>(scratch.frequent), static_cast<void*>(scratch.pending)})
+                        static_cast<void*>(scratch.chain), static_cast<void*>(scratch.candidates),
+                        static_cast<void*>(scratch.groups), static_cast<void*>(scratch.frequent),
+                        static_cast<void*>(scratch.pending)})
         releaseBytes(block);
     scratch = {};
 }
 
 // Nearly every hash is one row's alone, so a first pass marks in bits which hashes two rows may
-// share, and only those rows meet in the table.
+// share, and only those rows meet in the table, in as much of it as they need.
 void groupSlot(TwinFolder& twins, const Window& window, GroupScratch& scratch, uint32_t slot) {
     uint32_t rows = window.tileRows[slot / TileSlots];
+    while (rows > 0 && window.rowSegments[rows - 1] <= slot) --rows;
     if (rows < 2) return;
-    uint64_t words = bitmapWords(rows), bitMask = words * 64 - 1;
-    uint64_t *once = scratch.seen, *twice = scratch.seen + words;
-    std::memset(scratch.seen, 0, words * 16);
-    const uint32_t* hashes = hashAt(window, 0, slot);
-    for (uint32_t row = 0; row < rows; ++row) {
-        if (window.rowSegments[row] <= slot) continue;
-        uint64_t bit = hashes[uint64_t(row) * TileSlots] & bitMask, word = bit / 64;
-        uint64_t flag = uint64_t(1) << (bit % 64);
-        twice[word] |= once[word] & flag;
-        once[word] |= flag;
-    }
+    uint32_t candidates = window.cut ? gatherCandidates<true>(window, scratch, slot, rows)
+                                     : gatherCandidates<false>(window, scratch, slot, rows);
+    if (candidates < 2) return;
     ++scratch.stamp;
     uint32_t groupCount = 0;
-    for (uint32_t row = 0; row < rows; ++row) {
-        if (window.rowSegments[row] <= slot) continue;
-        uint32_t hash = hashes[uint64_t(row) * TileSlots];
-        uint64_t bit = hash & bitMask;
-        if (twice[bit / 64] & (uint64_t(1) << (bit % 64))) insert(scratch, hash, row, &groupCount);
+    uint32_t mask = std::min(scratch.tableSize, std::bit_ceil(2 * candidates)) - 1;
+    const uint32_t* hashes = hashAt(window, 0, slot);
+    for (uint32_t at = 0; at < candidates; ++at) {
+        uint32_t row = scratch.candidates[at];
+        insert(scratch, mask, hashes[uint64_t(row) * TileSlots], row, &groupCount);
     }
     for (uint32_t group = 0; group < groupCount; ++group)
         settleGroup(twins, window, scratch, scratch.table[scratch.groups[group]]);

@@ -24,6 +24,7 @@ struct Window {
     uint32_t* tileRows;  // per tile, the rows reaching into it
     uint64_t* tileStart; // per tile, where its hashes begin in `hashes`
     uint32_t* hashes;
+    bool cut; // some row's read stopped short: it has fewer segments than planned
 };
 
 inline uint32_t* hashAt(const Window& window, uint32_t row, uint64_t slot) {
@@ -53,6 +54,7 @@ struct GroupScratch {
     Entry* table;          // the hashes that two rows may share, tableSize entries
     uint32_t tableSize;    // a power of two, at least twice the files: probes always end
     uint32_t* chain;       // per row, the next row of the same group
+    uint32_t* candidates;  // the rows whose hash two rows may share at the slot in hand
     uint32_t* groups;      // the entries that reached two rows
     uint64_t* frequent;    // per place, segments counted per file
     uint64_t stamp;        // the offset last grouped; 0 marks an entry never used

@@ -4,6 +4,7 @@
 // comparison would give the same percentage, or one that falls short as well.
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "compare/differing_bytes.h"
 #include "compare/engine.h"
@@ -51,18 +52,20 @@ void remember(TwinFolder& twins, const TwinFile& a, const TwinFile& b, uint32_t 
             std::atomic_ref<uint8_t>(*cell).store(uint8_t(percent + 1), std::memory_order_relaxed);
 }
 
-// The bytes held in memory are a part of what the full comparison looks at, so the places
-// where they differ are a lower bound on the pair's differing bytes: above the allowance, the
-// pair falls short. When they hold all of the smaller file, the count is the pair's own.
+// The bytes held in memory are the first reads of the pair's comparison, so the places where
+// they differ are a lower bound on the pair's differing bytes: above the allowance at the end of
+// one of those reads, the pair falls short where its comparison would have stopped, having read
+// no byte the comparison would not. When they hold all of the smaller file, the count is the
+// pair's own.
 bool judgeByStarts(const TwinFolder& twins, const TwinFile& a, const TwinFile& b,
                    PairVerdict* verdict) {
     uint64_t smaller = std::min(a.size, b.size), larger = std::max(a.size, b.size);
     int64_t allowed = allowedDiffering(twins, smaller, larger);
     if (allowed < 0) return *verdict = {FallsShort, true}, true;
-    uint32_t held = uint32_t(std::min<uint64_t>(smaller, std::min(a.startLength, b.startLength)));
+    uint64_t held = readsWithin(twins.threshold, std::min(a.startLength, b.startLength), smaller);
     if (held == 0) return false;
     uint32_t bound = uint32_t(std::min<int64_t>(allowed, UINT32_MAX)); // held bytes fit 32 bits
-    uint32_t differing = countDiffering(a.start, b.start, held, bound);
+    uint32_t differing = countDiffering(a.start, b.start, uint32_t(held), bound);
     if (differing > allowed) return *verdict = {FallsShort, true}, true;
     if (held != smaller) return false;
     *verdict = {percentFrom(smaller, larger, differing), true};
@@ -87,10 +90,14 @@ bool readChunk(FileHandle file, uint8_t* into, uint32_t count) {
 // A file that opened and read when the folder was read may fail later (removed, locked by
 // another program, out of descriptors). It gets its row, and the pair no percentage: a silent 0
 // would read like a pair that is simply no twin. Workers may mark one file at once; the rows
-// are written after every worker is done.
-PairVerdict failed(TwinFolder& twins, uint32_t place, Uncompared why) {
-    std::atomic_ref<Uncompared>(twins.files[place].uncompared)
-        .store(why, std::memory_order_relaxed);
+// are written after every worker is done. Both files of the pair are tried at each step, so
+// that each that fails there has its row.
+PairVerdict failed(TwinFolder& twins, uint32_t first, bool firstFailed, uint32_t second,
+                   bool secondFailed, Uncompared why) {
+    for (auto [place, failing] : {std::pair{first, firstFailed}, {second, secondFailed}})
+        if (failing)
+            std::atomic_ref<Uncompared>(twins.files[place].uncompared)
+                .store(why, std::memory_order_relaxed);
     return {0, true, true};
 }
 
@@ -112,47 +119,120 @@ void tallyChunk(Tally& tally, const uint8_t* a, const uint8_t* b, uint32_t count
     tally.openRun = open == count ? tally.openRun + count : open;
 }
 
-// Both files read from the start, as the comparison reads them: a file that does not open, whose
-// size cannot be told or whose read fails or comes back short is marked as not compared; a size
-// the comparison refuses and, in Quick Dir, two sizes that differ give 0. Chunks grow from
-// FirstChunk and never cross a block edge. The pair falls short once the runs closed so far exceed
-// the allowance (or, with no stop pending, all differing bytes found), since they only grow. A stop
-// by the user ends the comparison at the end of the block in hand with the percentage over the part
-// compared, without the open run, as the comparison has it.
+// A pair's comparison under way: what it has found, and its verdict once it ends.
+struct Comparing {
+    TwinFolder* twins;
+    uint64_t smaller, larger, allowed;
+    Tally tally;
+    uint64_t done; // bytes of each file compared
+    uint64_t skip; // chunks of the reads in pairs compared already
+    PairVerdict verdict;
+};
+
+// Whether the comparison goes on after the read that ended at `done`. The pair falls short once
+// the runs closed so far exceed the allowance (or, with no stop pending, all differing bytes
+// found), since they only grow. A stop by the user ends it at the end of the block in hand with
+// the percentage over the part compared, without the open run, as the comparison has it.
+bool goesOn(Comparing& comparing) {
+    const Tally& tally = comparing.tally;
+    bool stopping = stopAsked(*comparing.twins);
+    if (closedDiffering(tally) > comparing.allowed ||
+        (!stopping && tally.differing > comparing.allowed))
+        return comparing.verdict = {FallsShort, true}, false;
+    if (stopping && comparing.done < comparing.smaller && comparing.done % BlockSize == 0) {
+        uint32_t percent = percentFrom(comparing.smaller, comparing.larger, closedDiffering(tally));
+        return comparing.verdict = {percent, false}, false;
+    }
+    return true;
+}
+
+bool takeChunk(void* context, const ChunkPair& chunk) {
+    Comparing& comparing = *static_cast<Comparing*>(context);
+    if (comparing.skip) return --comparing.skip, true;
+    if (chunk.equal)
+        comparing.tally.openRun = 0; // its first byte closes the run before it
+    else
+        tallyChunk(comparing.tally, chunk.a, chunk.b, chunk.count);
+    comparing.done += chunk.count;
+    return goesOn(comparing);
+}
+
+// The rest of the pair from comparing.done (a block edge), a block to a chunk. Whole blocks are
+// what the comparison reads past its first block edge, so it ends where the comparison on one
+// thread would.
+PairedEnd compareRestInPairs(Comparing& comparing, const OpenPair& files) {
+    comparing.skip = comparing.done / BlockSize;
+    return readLargePair(*comparing.twins, files.a, files.b, comparing.smaller, takeChunk,
+                         &comparing);
+}
+
+// Both files read from the start in the reads of nextRead: a file that does not open, whose size
+// cannot be told or whose read fails or comes back short is marked as not compared; a size the
+// comparison refuses and, in Quick Dir, two sizes that differ give 0. A large pair is read on
+// several threads from its first block edge on; a read that fails there is tried again on one,
+// to tell which file fails.
 PairVerdict compareInFull(TwinFolder& twins, uint32_t first, uint32_t second, PairReader& reader) {
     OpenPair files(reader);
-    if (!files.a) return failed(twins, first, NotOpened);
-    if (!files.b) return failed(twins, second, NotOpened);
+    if (!files.a || !files.b) return failed(twins, first, !files.a, second, !files.b, NotOpened);
     uint64_t sizeA = 0, sizeB = 0;
-    if (!fileLayer.fileSize(files.a, &sizeA)) return failed(twins, first, NotRead);
-    if (!fileLayer.fileSize(files.b, &sizeB)) return failed(twins, second, NotRead);
+    bool sizedA = fileLayer.fileSize(files.a, &sizeA), sizedB = fileLayer.fileSize(files.b, &sizeB);
+    if (!sizedA || !sizedB) return failed(twins, first, !sizedA, second, !sizedB, NotRead);
     if (!comparableSize(sizeA) || !comparableSize(sizeB) ||
         (twins.equalSizesOnly && sizeA != sizeB))
         return {0, true};
     uint64_t smaller = std::min(sizeA, sizeB), larger = std::max(sizeA, sizeB);
     int64_t allowed = allowedDiffering(twins, smaller, larger);
     if (allowed < 0) return {FallsShort, true};
-    Tally tally = {};
-    for (uint64_t done = 0, chunk = FirstChunk; done < smaller;) {
-        uint32_t count = uint32_t(std::min({chunk, smaller - done, BlockSize - done % BlockSize}));
-        if (!readChunk(files.a, reader.bufferA, count)) return failed(twins, first, NotRead);
-        if (!readChunk(files.b, reader.bufferB, count)) return failed(twins, second, NotRead);
-        tallyChunk(tally, reader.bufferA, reader.bufferB, count);
+    Comparing comparing = {&twins, smaller, larger, uint64_t(allowed), {}, 0, 0, {}};
+    uint64_t chunk = settlingBytes(twins.threshold, smaller);
+    for (bool inPairs = twins.workers > 1; comparing.done < smaller;) {
+        uint64_t& done = comparing.done;
+        if (inPairs && done % BlockSize == 0 && (done > 0 || chunk >= BlockSize) &&
+            smaller - done >= InPairsFrom) {
+            PairedEnd end = compareRestInPairs(comparing, files);
+            if (end == TakerDone) return comparing.verdict;
+            if (end == AllTaken) break;
+            inPairs = false; // read on from the failed block on this thread
+            chunk = BlockSize;
+            if (!fileLayer.seekTo(files.a, done) || !fileLayer.seekTo(files.b, done))
+                return failed(twins, first, true, second, true, NotRead);
+            continue;
+        }
+        uint32_t count = nextRead(done, &chunk, smaller);
+        bool readA = readChunk(files.a, reader.bufferA, count);
+        bool readB = readChunk(files.b, reader.bufferB, count);
+        if (!readA || !readB) return failed(twins, first, !readA, second, !readB, NotRead);
+        tallyChunk(comparing.tally, reader.bufferA, reader.bufferB, count);
         done += count;
-        chunk = std::min<uint64_t>(chunk * 2, BlockSize);
-        bool stopping = stopAsked(twins);
-        if (closedDiffering(tally) > uint64_t(allowed) ||
-            (!stopping && tally.differing > uint64_t(allowed)))
-            return {FallsShort, true};
-        if (stopping && done < smaller && done % BlockSize == 0)
-            return {percentFrom(smaller, larger, closedDiffering(tally)), false};
+        if (!goesOn(comparing)) return comparing.verdict;
     }
-    for (uint32_t place : {first, second}) // read whole: no read of it can fail now
-        if (twins.files[place].size == smaller) markRead(twins.files[place]);
-    return {percentFrom(smaller, larger, tally.differing), true};
+    return {percentFrom(smaller, larger, comparing.tally.differing), true};
 }
 
 } // namespace
+
+PairedEnd readLargePair(TwinFolder& twins, FileHandle a, FileHandle b, uint64_t length,
+                        bool (*take)(void* context, const ChunkPair& chunk), void* context) {
+    std::atomic_ref<uint32_t> large(twins.largePairs);
+    uint32_t sharing = large.fetch_add(1) + 1;
+    PairedReads reads{};
+    reads.fileA = a;
+    reads.fileB = b;
+    reads.length = length;
+    reads.chunkSize = BlockSize;
+    reads.workers = std::max(1u, twins.workers / sharing);
+    PairedEnd end = obtainChunks(reads) ? readInPairs(reads, take, context) : ReadFailed;
+    releaseChunks(reads);
+    large.fetch_sub(1);
+    return end;
+}
+
+uint64_t readsWithin(uint32_t threshold, uint64_t held, uint64_t smaller) {
+    if (held >= smaller) return smaller;
+    uint64_t done = 0, chunk = settlingBytes(threshold, smaller);
+    for (uint64_t next; (next = done + nextRead(done, &chunk, smaller)) <= held;) done = next;
+    return done;
+}
 
 PairVerdict judgePair(TwinFolder& twins, uint32_t first, uint32_t second, PairReader& reader) {
     const TwinFile& a = twins.files[first];

@@ -2,8 +2,10 @@
 // partners are one stretch of that order, the first bytes of every file that has partners read
 // once into memory, and byte-identical files gathered into groups, cheapest evidence first.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
+#include "compare/differing_bytes.h"
 #include "compare/engine.h"
 #include "base/text.h"
 #include "twins/twins.h"
@@ -51,22 +53,27 @@ void orderBySize(TwinFolder& twins) {
     });
 }
 
+// Whether the index may leave the file a partner. A file whose read failed while the folder was
+// read may pair with any file its size allows, the index knowing too little of it; so may every
+// file then, since a pair of it with such a file must be judged.
+bool mayPair(const TwinFolder& twins, const TwinFile& file) {
+    return twins.anyMisread || indexMayPair(twins, file);
+}
+
 // Whether the file at `sorted` may have a partner: the index allows one, and by size the
 // nearest sizes are its neighbours.
 bool hasPartner(const TwinFolder& twins, uint32_t sorted) {
     if (twins.threshold == 0) return true;
-    if (!indexMayPair(twins, twins.files[twins.bySize[sorted]])) return false;
+    if (!mayPair(twins, twins.files[twins.bySize[sorted]])) return false;
     SizeRange range = partnerSizes(twins, sizeAt(twins, sorted));
     return (sorted > 0 && sizeAt(twins, sorted - 1) >= range.least) ||
            (sorted + 1 < twins.sortedCount && sizeAt(twins, sorted + 1) <= range.most);
 }
 
-// First bytes that let the check on them settle any pair of the file that falls short: the most
-// bytes such a pair may differ in (threshold % less of its size, at equal sizes) and a quarter
-// more, since unrelated files agree in some bytes by chance; at most MostStart.
+// Its settling bytes: they hold the first read of every pair of the file's comparison (the
+// smaller file's settling bytes are no more than its own); at most MostStart.
 uint32_t wantedStart(const TwinFolder& twins, uint64_t size) {
-    uint64_t allowed = std::min(size - thresholdPart(twins.threshold, size), MostStart);
-    return uint32_t(std::min({size, allowed + allowed / 4 + StartSlack, MostStart}));
+    return uint32_t(std::min(settlingBytes(twins.threshold, size), MostStart));
 }
 
 // Gives each file with partners its share of first bytes: what it wants, but no more than an
@@ -96,39 +103,78 @@ uint64_t shareStarts(TwinFolder& twins, uint32_t memoryBound) {
 // Reads one file's first bytes. A file that no longer opens keeps none, so that its pairs meet
 // the failure in their own comparison; one whose size changed since the read of the folder is
 // judged by reading, outside the size order.
-void takeStart(TwinFile& file, uint8_t* into, const char* path, FileHandle kept) {
-    file.start = into;
+void takeStart(TwinFile& file, const char* path, FileHandle kept) {
     FileHandle handle = kept ? kept : fileLayer.openForReading(path);
     if (kept && !fileLayer.seekTo(kept, 0)) file.startLength = 0;
     uint64_t size = 0;
     if (handle && fileLayer.fileSize(handle, &size) && size != file.size) file.changed = true;
     if (!handle || file.changed || file.startLength == 0 ||
-        fileLayer.readBytes(handle, into, file.startLength) != int64_t(file.startLength))
+        fileLayer.readBytes(handle, file.start, file.startLength) != int64_t(file.startLength))
         file.startLength = 0;
-    else if (file.startLength == file.size)
-        markRead(file);
     if (handle) fileLayer.closeFile(handle);
 }
 
-// Holds the first bytes of every file in the order; without the memory, none (every pair that
-// sizes allow is then judged by reading it). Returns the bytes obtained for them.
-uint64_t takeStarts(TwinFolder& twins, const char* prefix, uint32_t memoryBound) {
+// The early checks' work shared among the workers: files or stretches of equal sizes taken in
+// turn from `next`.
+struct Preparing {
+    TwinFolder* twins;
+    const char* prefix;
+    std::atomic<uint32_t> next;
+    uint32_t stretches;              // of the block of first bytes
+    PairReader readers[MostWorkers]; // worker 0's is the search's; the others' taken when needed
+};
+
+// The first bytes are read in stretches of the block this long, one worker to a stretch: fresh
+// pages that many threads fault in side by side wait on one another's page-table locks.
+constexpr uint64_t StartStretch = uint64_t(2) << 20;
+
+// The place in the size order of the first file whose first bytes begin at or past `at`.
+uint32_t firstStartFrom(const TwinFolder& twins, uint64_t at) {
+    return uint32_t(std::partition_point(twins.bySize, twins.bySize + twins.sortedCount,
+                                         [&](uint32_t place) {
+                                             return uint64_t(twins.files[place].start -
+                                                             twins.starts) < at;
+                                         }) -
+                    twins.bySize);
+}
+
+void startWork(void* context, uint32_t) {
+    Preparing& preparing = *static_cast<Preparing*>(context);
+    TwinFolder& twins = *preparing.twins;
+    for (uint32_t stretch; (stretch = preparing.next++) < preparing.stretches;) {
+        uint32_t end = firstStartFrom(twins, (stretch + 1) * StartStretch);
+        for (uint32_t sorted = firstStartFrom(twins, stretch * StartStretch); sorted < end;
+             ++sorted) {
+            uint32_t place = twins.bySize[sorted];
+            TwinFile& file = twins.files[place];
+            if (stopAsked(twins)) file.startLength = 0; // a stop ends the walks
+            if (file.startLength == 0) continue;
+            char path[TextSize];
+            joinTexts(path, preparing.prefix, nameOf(twins, place)); // it fitted before
+            FileHandle* kept = twins.handles ? &twins.handles[place] : nullptr;
+            takeStart(file, path, kept ? *kept : 0);
+            if (kept) *kept = 0; // closed by takeStart
+        }
+    }
+}
+
+// Holds the first bytes of every file in the order, read on every worker; without the memory,
+// none (every pair that sizes allow is then judged by reading it). Returns the bytes obtained.
+uint64_t takeStarts(TwinFolder& twins, Preparing& preparing, WorkerPool& pool,
+                    uint32_t memoryBound) {
     uint64_t total = shareStarts(twins, memoryBound);
     twins.starts =
         total == 0 || total > BlockLimit ? nullptr : fileLayer.obtainBlock(uint32_t(total));
     uint64_t at = 0;
     for (uint32_t sorted = 0; sorted < twins.sortedCount; ++sorted) {
         TwinFile& file = twins.files[twins.bySize[sorted]];
-        if (!twins.starts || stopAsked(twins)) file.startLength = 0; // a stop ends the walks
-        if (file.startLength == 0) continue;
-        uint32_t length = file.startLength;
-        char path[TextSize];
-        joinTexts(path, prefix, nameOf(twins, twins.bySize[sorted])); // it fitted before
-        FileHandle* kept = twins.handles ? &twins.handles[twins.bySize[sorted]] : nullptr;
-        takeStart(file, twins.starts + at, path, kept ? *kept : 0);
-        if (kept) *kept = 0; // closed by takeStart
-        at += length;
+        if (!twins.starts) file.startLength = 0;
+        file.start = twins.starts + at;
+        at += file.startLength;
     }
+    preparing.next = 0;
+    preparing.stretches = uint32_t(at / StartStretch + 1);
+    onWorkers(pool, startWork, &preparing, preparing.stretches);
     uint32_t kept = 0;
     for (uint32_t sorted = 0; sorted < twins.sortedCount; ++sorted)
         if (inSizeOrder(twins.files[twins.bySize[sorted]]))
@@ -137,14 +183,32 @@ uint64_t takeStarts(TwinFolder& twins, const char* prefix, uint32_t memoryBound)
     return twins.starts ? total : 0;
 }
 
+// A worker's comparison blocks for telling identical files; false, with neither kept, when
+// either is refused.
+bool obtainBlocks(PairReader& reader) {
+    reader.bufferA = fileLayer.obtainBlock(BufferSize);
+    reader.bufferB = reader.bufferA ? fileLayer.obtainBlock(BufferSize) : nullptr;
+    if (reader.bufferB) return true;
+    releaseBytes(reader.bufferA);
+    reader.bufferA = nullptr;
+    return false;
+}
+
+// Whether the reads of a large pair go on: up to the first chunk that differs, or a stop.
+bool takeEqual(void* context, const ChunkPair& chunk) {
+    return chunk.equal && !stopAsked(*static_cast<const TwinFolder*>(context));
+}
+
 // Reads the two files that reader.pathA and reader.pathB name, of `size` bytes each, to the
 // first difference; whether they hold the same bytes. A file that fails to open or read, or a
 // stop by the user, leaves the question open, which counts as not the same.
-bool readsAlike(const TwinFolder& twins, PairReader& reader, uint64_t size) {
+bool readsAlike(TwinFolder& twins, PairReader& reader, uint64_t size) {
     FileHandle fileA = fileLayer.openForReading(reader.pathA);
     FileHandle fileB = fileLayer.openForReading(reader.pathB);
-    bool alike = fileA && fileB;
-    for (uint64_t done = 0, chunk = FirstChunk; alike && done < size && !stopAsked(twins);) {
+    bool alike = fileA && fileB, inPairs = alike && size >= InPairsFrom && twins.workers > 1;
+    if (inPairs) alike = readLargePair(twins, fileA, fileB, size, takeEqual, &twins) == AllTaken;
+    for (uint64_t done = 0, chunk = FirstChunk;
+         !inPairs && alike && done < size && !stopAsked(twins);) {
         uint32_t count = uint32_t(std::min(chunk, size - done));
         alike = fileLayer.readBytes(fileA, reader.bufferA, count) == int64_t(count) &&
                 fileLayer.readBytes(fileB, reader.bufferB, count) == int64_t(count) &&
@@ -165,31 +229,47 @@ bool sameBytes(TwinFolder& twins, uint32_t a, uint32_t b, const char* prefix, Pa
     uint32_t held = std::min(fileA.startLength, fileB.startLength);
     if (held && std::memcmp(fileA.start, fileB.start, held) != 0) return false;
     if (held == fileA.size) return true;
-    bool alike = joinTexts(reader.pathA, prefix, nameOf(twins, a)) &&
-                 joinTexts(reader.pathB, prefix, nameOf(twins, b)) &&
-                 readsAlike(twins, reader, fileA.size);
-    if (alike) markRead(twins.files[a]), markRead(twins.files[b]);
-    return alike;
+    if (!reader.bufferB && !obtainBlocks(reader)) return false; // judged as any other pair
+    return joinTexts(reader.pathA, prefix, nameOf(twins, a)) &&
+           joinTexts(reader.pathB, prefix, nameOf(twins, b)) &&
+           readsAlike(twins, reader, fileA.size);
 }
 
-// Gathers each stretch of equal sizes into groups of byte-identical files: a file joins the
-// first earlier file of its size that it is found identical to.
-void groupIdentical(TwinFolder& twins, const char* prefix, PairReader& reader) {
-    for (uint32_t first = 0, end; first < twins.sortedCount; first = end) {
-        uint64_t size = sizeAt(twins, first);
-        for (end = first + 1; end < twins.sortedCount && sizeAt(twins, end) == size;) ++end;
-        for (uint32_t later = first + 1; later < end && !stopAsked(twins); ++later) {
-            uint32_t place = twins.bySize[later];
-            for (uint32_t earlier = first; earlier < later; ++earlier) {
-                uint32_t other = twins.bySize[earlier];
-                if (twins.files[other].group != other ||
-                    !sameBytes(twins, other, place, prefix, reader))
-                    continue;
-                twins.files[place].group = other;
-                break;
-            }
+// Gathers the stretch of equal sizes from `first` into groups of byte-identical files: a file
+// joins the first earlier file of its size that it is found identical to.
+void groupStretch(TwinFolder& twins, uint32_t first, const char* prefix, PairReader& reader) {
+    uint64_t size = sizeAt(twins, first);
+    uint32_t end = first + 1;
+    while (end < twins.sortedCount && sizeAt(twins, end) == size) ++end;
+    for (uint32_t later = first + 1; later < end && !stopAsked(twins); ++later) {
+        uint32_t place = twins.bySize[later];
+        for (uint32_t earlier = first; earlier < later; ++earlier) {
+            uint32_t other = twins.bySize[earlier];
+            if (twins.files[other].group != other ||
+                !sameBytes(twins, other, place, prefix, reader))
+                continue;
+            twins.files[place].group = other;
+            break;
         }
     }
+}
+
+constexpr uint32_t GroupBatch = 64; // places of the size order a worker takes at once
+
+// Each worker groups the stretches that begin among the places it takes, those of three files or
+// more: a group of two answers for no pair but its own, which its comparison settles as well, and
+// reading two files of one size that differ to their first difference, then the pair whole,
+// reads them twice.
+void groupWork(void* context, uint32_t worker) {
+    Preparing& preparing = *static_cast<Preparing*>(context);
+    TwinFolder& twins = *preparing.twins;
+    for (uint32_t from;
+         !stopAsked(twins) && (from = preparing.next.fetch_add(GroupBatch)) < twins.sortedCount;)
+        for (uint32_t first = from;
+             first < std::min(from + GroupBatch, twins.sortedCount) && !stopAsked(twins); ++first)
+            if ((first == 0 || sizeAt(twins, first - 1) != sizeAt(twins, first)) &&
+                first + 2 < twins.sortedCount && sizeAt(twins, first + 2) == sizeAt(twins, first))
+                groupStretch(twins, first, preparing.prefix, preparing.readers[worker]);
 }
 
 // A row of known percentages for each group of two or more, as many as the memory left under
@@ -217,20 +297,114 @@ uint64_t thresholdPart(uint32_t threshold, uint64_t size) {
     return size / 100 * threshold + (size % 100 * threshold + 99) / 100;
 }
 
+uint64_t settlingBytes(uint32_t threshold, uint64_t size) {
+    uint64_t allowed = size - thresholdPart(threshold, size);
+    return std::min(size, allowed + allowed / 8 + StartSlack);
+}
+
 uint64_t largestPartner(uint32_t threshold, uint64_t size) {
     uint64_t most = size / threshold;
     uint64_t rest = size % threshold * 100 / threshold; // below 100
     return most > (UINT64_MAX - rest) / 100 ? UINT64_MAX : most * 100 + rest;
 }
 
-bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, PairReader& reader) {
+namespace {
+
+constexpr uint64_t ComparedPerRead = 4; // bytes compared in memory for the cost of one read
+constexpr uint32_t SampledPairs = 32;
+constexpr uint32_t SampledBytes = 4096;
+
+// The first `count` bytes of the file at `place` into `into`, through the handle the read of the
+// folder keeps, which is put back at the start for it (and given up should that fail), or a
+// handle of its own; false when they cannot be read.
+bool sampleStart(TwinFolder& twins, const char* prefix, uint32_t place, uint8_t* into,
+                 uint32_t count) {
+    FileHandle kept = twins.handles ? twins.handles[place] : 0, file = kept;
+    char path[TextSize];
+    if (!file && joinTexts(path, prefix, nameOf(twins, place)))
+        file = fileLayer.openForReading(path);
+    bool read = file && fileLayer.readBytes(file, into, count) == int64_t(count);
+    if (kept && !fileLayer.seekTo(kept, 0)) {
+        fileLayer.closeFile(kept);
+        twins.handles[place] = 0;
+    } else if (file && !kept) {
+        fileLayer.closeFile(file);
+    }
+    return read;
+}
+
+// Whether the files at `a` and `b` agree in most of their first bytes: twins, or files that share
+// a long start (versions of one file, say), which pair by pair are read far.
+bool startsAgree(TwinFolder& twins, const char* prefix, uint32_t a, uint32_t b) {
+    uint8_t bytes[2][SampledBytes];
+    uint32_t count =
+        uint32_t(std::min<uint64_t>({SampledBytes, twins.files[a].size, twins.files[b].size}));
+    return sampleStart(twins, prefix, a, bytes[0], count) &&
+           sampleStart(twins, prefix, b, bytes[1], count) &&
+           countDiffering(bytes[0], bytes[1], count, count) * 2 < count;
+}
+
+} // namespace
+
+bool fewPairs(TwinFolder& twins, const char* prefix, const uint32_t* bySize, uint32_t sorted) {
+    // A pair that falls short is settled once its first bytes differ in more places than the
+    // threshold allows, at the cost of comparing them in memory, several times cheaper per byte
+    // than reading and hashing. Two pointers over the size order: a file's partners above it are
+    // one stretch, and each costs the settling bytes of the smaller, the file itself.
+    uint64_t budget = 0, cost = 0, pairs = 0;
+    for (uint32_t at = 0; at < sorted; ++at)
+        budget += std::min(twins.files[bySize[at]].size, UINT64_MAX / ComparedPerRead / sorted);
+    budget *= ComparedPerRead;
+    auto partnersEnd = [&](uint32_t at) { // past the last file above `at` its size allows
+        uint64_t size = twins.files[bySize[at]].size;
+        uint64_t most = twins.threshold == 0 ? UINT64_MAX : partnerSizes(twins, size).most;
+        return uint32_t(
+            std::partition_point(bySize + at + 1, bySize + sorted,
+                                 [&](uint32_t place) { return twins.files[place].size <= most; }) -
+            bySize);
+    };
+    for (uint32_t at = 0; at < sorted; ++at) {
+        uint64_t partners = partnersEnd(at) - at - 1;
+        uint64_t each = settlingBytes(twins.threshold, twins.files[bySize[at]].size);
+        if (partners && each > (budget - cost) / partners) return false;
+        cost += partners * each;
+        pairs += partners;
+    }
+    // Pairs whose first bytes agree are read far, each on its own: a sample of the pairs, spread
+    // over the sizes, tells what they would cost.
+    uint64_t sampled = 0, agreeing = 0;
+    for (uint32_t sample = 0, last = UINT32_MAX; pairs && sample < SampledPairs; ++sample) {
+        uint32_t at = uint32_t(uint64_t(sorted) * (2 * sample + 1) / (2 * SampledPairs));
+        uint32_t end = partnersEnd(at);
+        if (at == last || end == at + 1) continue;
+        last = at;
+        uint32_t other = at + 1 + uint32_t((sample * 2654435761u) % (end - at - 1));
+        ++sampled;
+        if (startsAgree(twins, prefix, bySize[at], bySize[other]))
+            agreeing += 2 * std::min(twins.files[bySize[at]].size, twins.files[bySize[other]].size);
+    }
+    return sampled == 0 || agreeing / sampled <= (budget - cost) / pairs;
+}
+
+bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, WorkerPool& pool,
+                  PairReader& reader) {
     twins.bySize = obtainPlaces(twins.count);
     if (!twins.bySize) return false;
     orderBySize(twins);
+    twins.workers = pool.started;
+    Preparing preparing{};
+    preparing.twins = &twins;
+    preparing.prefix = prefix;
+    preparing.readers[0] = reader;
     uint32_t startBound = uint32_t(std::min<uint64_t>(memoryBound, BlockLimit));
-    uint64_t startBytes = takeStarts(twins, prefix, startBound);
+    uint64_t startBytes = takeStarts(twins, preparing, pool, startBound);
     closeKeptFiles(twins); // the pairs' comparisons open their own
-    groupIdentical(twins, prefix, reader);
+    preparing.next = 0;
+    onWorkers(pool, groupWork, &preparing, twins.sortedCount / GroupBatch + 1);
+    for (uint32_t worker = 1; worker < MostWorkers; ++worker) {
+        releaseBytes(preparing.readers[worker].bufferA);
+        releaseBytes(preparing.readers[worker].bufferB);
+    }
     keepGroupRows(twins, memoryBound - startBytes);
     for (uint32_t place = 0; place < twins.count; ++place)
         twins.anyChanged = twins.anyChanged || twins.files[place].changed;
@@ -245,7 +419,9 @@ bool oneFile(const TwinFile& a, const TwinFile& b) {
 }
 
 bool stillPartners(const TwinFolder& twins, uint32_t place, uint32_t later) {
-    return !oneFile(twins.files[place], twins.files[later]) && indexAllows(twins, place, later);
+    const TwinFile& a = twins.files[place];
+    const TwinFile& b = twins.files[later];
+    return !oneFile(a, b) && (a.misread || b.misread || indexAllows(twins, place, later));
 }
 
 // The later files whose size changed between two reads: partners of every file.
@@ -271,7 +447,7 @@ uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* part
         return found;
     }
     if (file.unusable) return 0;
-    if (!indexMayPair(twins, file)) return addChanged(twins, place, partners, 0);
+    if (!mayPair(twins, file)) return addChanged(twins, place, partners, 0);
     SizeRange range = partnerSizes(twins, file.size);
     uint32_t sorted =
         uint32_t(std::partition_point(

@@ -1,7 +1,7 @@
 // The folder search's one read of every file, shared among the workers: each file is opened for
 // its size and identity and, within the limit on open files, kept open through every window of
 // offsets and on until its first bytes are taken; in each window it is read there, in order, which
-// finds the files that cannot be compared and hashes the file's aligned segments for the index. A
+// finds the files whose reads fail and hashes the file's aligned segments for the index. A
 // window holds only the files that reach into it, and is as wide as memory allows for them, so the
 // folder is read in few passes and each pass costs the bytes it reads.
 #include <algorithm>
@@ -18,6 +18,9 @@ namespace {
 constexpr uint64_t WindowHashes = uint64_t(128) << 20;
 constexpr uint64_t TileBytes = TileSlots * 4;
 constexpr uint64_t TileBookkeeping = 12; // a tile's entries of tileRows and tileStart
+// The bytes of one read of a window: small enough that what the system copies in is still in the
+// core's own cache when it is hashed, and a whole number of the largest segment.
+constexpr uint32_t WindowRead = 128 << 10;
 
 struct Reading {
     TwinFolder* twins;
@@ -33,7 +36,7 @@ struct Reading {
     uint64_t forcedSlots; // slots of every window when the limits set them, else 0
     uint64_t countsBytes; // bytes of the pair counts
     uint32_t pairTable;   // entries of the table of pair counts the limits force, or 0
-    bool fewPairs;        // sizes leave at most one pair per two files: no index, no read
+    bool fewPairs;        // the pairs cost less judged one by one than indexed: no index, no read
     std::atomic<uint32_t> nextItem;
     std::atomic<uint64_t> bytesRead;
     uint64_t bytesListed;
@@ -46,13 +49,33 @@ uint64_t wordAt(const uint8_t* at) {
     return word;
 }
 
+// Hashes `count` whole segments of `Segment` bytes into consecutive hashes. The segment's size is
+// known to the compiler, so the loop over its words unrolls; segments are independent of one
+// another, so their products overlap.
+template <uint32_t Segment> void hashRun(const uint8_t* bytes, uint64_t count, uint32_t* into) {
+    for (uint64_t at = 0; at < count; ++at, bytes += Segment) {
+        uint64_t hash = 0;
+        for (uint32_t word = 0; word < Segment; word += 8)
+            hash = ((hash ^ wordAt(bytes + word)) * 0x9E3779B97F4A7C15ull) ^ (hash >> 29);
+        into[at] = uint32_t(hash >> 32);
+    }
+}
+
+// Hashes the row's `count` segments from `firstSlot` on, one run of a tile's slots at a time:
+// a row's slots in a tile are side by side.
 void hashSegments(const Window& window, uint32_t segment, const uint8_t* bytes, uint64_t count,
                   uint32_t row, uint64_t firstSlot) {
-    for (uint64_t at = 0; at < count; ++at, bytes += segment) {
-        uint64_t hash = 0;
-        for (uint32_t word = 0; word < segment; word += 8)
-            hash = ((hash ^ wordAt(bytes + word)) * 0x9E3779B97F4A7C15ull) ^ (hash >> 29);
-        *hashAt(window, row, firstSlot + at) = uint32_t(hash >> 32);
+    for (uint64_t slot = firstSlot, end = firstSlot + count; slot < end;) {
+        uint64_t run = std::min<uint64_t>(end - slot, TileSlots - slot % TileSlots);
+        uint32_t* into = hashAt(window, row, slot);
+        switch (segment) {
+        case 8: hashRun<8>(bytes, run, into); break;
+        case 16: hashRun<16>(bytes, run, into); break;
+        case 32: hashRun<32>(bytes, run, into); break;
+        default: hashRun<64>(bytes, run, into); break;
+        }
+        bytes += run * segment;
+        slot += run;
     }
 }
 
@@ -80,7 +103,7 @@ void closeKept(Reading& reading, uint32_t place) {
 
 // Whether the windows still read the file.
 bool stillRead(const TwinFile& file) {
-    return !file.unusable && !file.changed && !file.alone;
+    return !file.unusable && !file.changed && !file.alone && !file.misread;
 }
 
 // The first open of a file gives its size and identity; the file stays open for its reads while
@@ -143,9 +166,10 @@ void readLive(Reading& reading, uint8_t* block, uint32_t item, bool lead) {
     else
         file.changed = size != file.size; // judged by reading, outside the index
     for (; stillRead(file) && at < end && !stopAsked(twins);) {
-        uint32_t count = uint32_t(std::min<uint64_t>(BlockSize, end - at));
+        uint32_t count = uint32_t(std::min<uint64_t>(WindowRead, end - at));
         if (fileLayer.readBytes(handle, block, count) != int64_t(count)) {
-            refuse(file, NotRead);
+            file.misread = true; // its pairs meet the failure if they need the bytes
+            std::atomic_ref<bool>(twins.anyMisread).store(true, std::memory_order_relaxed);
             break;
         }
         if (item < window.rows)
@@ -157,8 +181,10 @@ void readLive(Reading& reading, uint8_t* block, uint32_t item, bool lead) {
         else
             reading.bytesRead += count;
     }
-    if (item < window.rows && at < end) // what was not read shares nothing
+    if (item < window.rows && at < end) { // what was not read shares nothing
         window.rowSegments[item] = uint32_t((at - window.from) / twins.segment);
+        std::atomic_ref<bool>(window.cut).store(true, std::memory_order_relaxed);
+    }
     bool kept = reading.twins->handles && reading.twins->handles[place] == handle;
     if (!kept)
         fileLayer.closeFile(handle);
@@ -249,6 +275,7 @@ bool planWindow(Reading& reading, uint64_t from) {
     Window& window = reading.window;
     window.from = from;
     window.live = window.rows = window.tiles = 0;
+    window.cut = false;
     for (uint32_t place = 0; place < twins.count; ++place)
         if (stillRead(twins.files[place]) && twins.files[place].size > from)
             window.rowPlace[window.live++] = place;
@@ -332,23 +359,6 @@ bool readWindow(Reading& reading, uint64_t from) {
     return !stopAsked(*reading.twins) && reading.window.to != UINT64_MAX;
 }
 
-// The pairs that sizes allow among the `sorted` files of `bySize`, in order of size, up to
-// `most`: two pointers, since a file's partners above it are one stretch of that order.
-uint64_t pairsSizesAllow(const TwinFolder& twins, const uint32_t* bySize, uint32_t sorted,
-                         uint64_t most) {
-    uint64_t pairs = 0;
-    for (uint32_t at = 0, end = 0; at < sorted && pairs <= most; ++at) {
-        uint64_t size = twins.files[bySize[at]].size;
-        uint64_t limit = twins.threshold == 0   ? UINT64_MAX
-                         : twins.equalSizesOnly ? size
-                                                : largestPartner(twins.threshold, size);
-        end = std::max(end, at + 1);
-        while (end < sorted && twins.files[bySize[end]].size <= limit) ++end;
-        pairs += end - at - 1;
-    }
-    return pairs;
-}
-
 void sizeEveryFile(Reading& reading) {
     TwinFolder& twins = *reading.twins;
     reading.sizing = true;
@@ -364,10 +374,7 @@ void sizeEveryFile(Reading& reading) {
         std::sort(bySize, bySize + sorted, [&](uint32_t a, uint32_t b) {
             return twins.files[a].size < twins.files[b].size;
         });
-        // Few pairs against the files: judging them first (most fall short on their first
-        // bytes) costs less than reading and indexing every file.
-        reading.fewPairs =
-            sorted > 0 && pairsSizesAllow(twins, bySize, sorted, sorted / 2) <= sorted / 2;
+        reading.fewPairs = sorted > 0 && fewPairs(twins, reading.prefix, bySize, sorted);
         releaseBytes(bySize);
     }
     for (uint32_t place = 0; place < twins.count; ++place) {
@@ -403,23 +410,20 @@ bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limit
     reading.prefix = prefix;
     reading.pool = &pool;
     reading.progressShare = progressShare;
-    reading.mostOpen = fileLayer.openFilesAllowed();
+    reading.mostOpen = fileLayer.openFilesAllowed(twins.count);
     reading.twins->handles = reinterpret_cast<FileHandle*>(obtainBytes(uint64_t(twins.count) * 8));
     reading.window.rowPlace = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(twins.count) * 4));
     reading.window.rowSegments =
         reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(twins.count) * 4));
     reading.blocks[0] = leadBlock;
     for (uint32_t worker = 1; worker < pool.started; ++worker)
-        reading.blocks[worker] = fileLayer.obtainBlock(BufferSize);
+        reading.blocks[worker] = fileLayer.obtainBlock(WindowRead);
     *indexBytes = 0;
     if (twins.count && (!reading.window.rowPlace || !reading.window.rowSegments))
         return endReading(reading), false;
     sizeEveryFile(reading);
-    if (reading.fewPairs && !limits.windowBytes) {
-        for (uint32_t place = 0; place < twins.count; ++place)
-            twins.files[place].unread = stillRead(twins.files[place]);
-        return endReading(reading), true;
-    }
+    twins.judgedFirst = reading.fewPairs && !limits.windowBytes;
+    if (twins.judgedFirst) return endReading(reading), true;
     twins.segment = twins.count >= 2 ? segmentFor(twins.threshold) : 0;
     reading.pairTable = limits.pairTable;
     if (twins.segment && limits.windowBytes)
@@ -433,59 +437,4 @@ bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limit
     endReading(reading);
     *indexBytes = twins.segment ? reading.countsBytes : 0;
     return true;
-}
-
-void markRead(TwinFile& file) {
-    std::atomic_ref<bool> unread(file.unread);
-    if (unread.load(std::memory_order_relaxed)) unread.store(false, std::memory_order_relaxed);
-}
-
-namespace {
-
-struct Rest {
-    TwinFolder* twins;
-    const char* prefix;
-    uint8_t* blocks[MostWorkers];
-    std::atomic<uint32_t> next;
-};
-
-// Reads one file whole for its failures alone.
-void readRestOf(Rest& rest, uint8_t* block, uint32_t place) {
-    TwinFile& file = rest.twins->files[place];
-    char path[TextSize];
-    joinTexts(path, rest.prefix, nameOf(*rest.twins, place)); // it fitted when sized
-    FileHandle handle = fileLayer.openForReading(path);
-    if (!handle) return refuse(file, NotOpened);
-    uint64_t size = 0;
-    bool read = fileLayer.fileSize(handle, &size);
-    for (uint64_t at = 0; read && at < size && !stopAsked(*rest.twins);) {
-        uint32_t count = uint32_t(std::min<uint64_t>(BlockSize, size - at));
-        read = fileLayer.readBytes(handle, block, count) == int64_t(count);
-        at += count;
-    }
-    fileLayer.closeFile(handle);
-    if (!read) refuse(file, NotRead);
-}
-
-void restWork(void* context, uint32_t worker) {
-    Rest& rest = *static_cast<Rest*>(context);
-    if (!rest.blocks[worker]) return;
-    for (uint32_t place; !stopAsked(*rest.twins) && (place = rest.next++) < rest.twins->count;)
-        if (rest.twins->files[place].unread) readRestOf(rest, rest.blocks[worker], place);
-}
-
-} // namespace
-
-void readUnread(TwinFolder& twins, const char* prefix, WorkerPool& pool, uint8_t* leadBlock) {
-    uint32_t unread = 0;
-    for (uint32_t place = 0; place < twins.count; ++place) unread += twins.files[place].unread;
-    if (unread == 0) return;
-    Rest rest{};
-    rest.twins = &twins;
-    rest.prefix = prefix;
-    rest.blocks[0] = leadBlock;
-    for (uint32_t worker = 1; worker < std::min(pool.started, unread); ++worker)
-        rest.blocks[worker] = fileLayer.obtainBlock(BufferSize);
-    onWorkers(pool, restWork, &rest, unread);
-    for (uint32_t worker = 1; worker < pool.started; ++worker) releaseBytes(rest.blocks[worker]);
 }

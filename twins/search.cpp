@@ -4,6 +4,7 @@
 // once (reading.cpp, index.cpp), and each pair the sizes and the index leave is settled by the
 // cheapest stage that can (pairs.cpp), on every core; the rows are written in order by this thread.
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "compare/engine.h"
 #include "base/text.h"
 #include "twins/copy_sets.h"
+#include "twins/index.h"
 #include "twins/search.h"
 #include "twins/twins.h"
 
@@ -18,8 +20,28 @@ namespace {
 
 constexpr uint32_t ReadingShare = 50;  // of the progress strip, for the read of the folder
 constexpr uint32_t AheadPerWorker = 4; // outer files judged ahead of the rows, per worker
+// The most outer files a worker takes at once: most files have no partner left and are judged in
+// less time than a turn of the lock takes when every core wants it.
+constexpr uint32_t ClaimedAtOnce = 4;
 
 CopySets copies; // the sets of identical files the rows have named so far; one search at a time
+SearchStats stats;
+
+// How the read of the folder went: indexed, or why not.
+void noteReading(const TwinFolder& twins, const SearchLimits& limits, uint64_t indexBytes) {
+    stats.files = twins.count;
+    stats.memoryBound = limits.memoryBound;
+    stats.countsBytes = indexBytes;
+    stats.denseCounts = twins.shared.dense != nullptr;
+    if (twins.count < 2)
+        stats.path = FewerThanTwo;
+    else if (twins.segment)
+        stats.path = Indexed;
+    else if (twins.judgedFirst)
+        stats.path = JudgedFirst;
+    else
+        stats.path = segmentFor(twins.threshold) == 0 ? BelowIndex : IndexRefused;
+}
 
 // One outer file's twins, kept from its judging until its rows are written.
 struct Judged {
@@ -35,13 +57,16 @@ struct Walk {
     const char* prefix;
     uint32_t workers, ahead; // `ahead` outer files may be judged before their rows are written
     Judged* judged;          // `ahead` of them, by place modulo `ahead`
+    uint8_t* partnered;      // per outer file, whether any pair of it is left to judge; or null
+    std::atomic<uint32_t> nextSeen; // the next outer file whose partners are to be found
     PairReader readers[MostWorkers];
     uint32_t* partners[MostWorkers];
     std::mutex lock;
-    std::condition_variable moved;
-    uint32_t claimed; // outer files taken by a worker
-    uint32_t written; // outer files whose rows are written
-    bool ended;       // no more rows will be written
+    std::condition_variable moved;      // room to judge ahead of the rows, or the end: for workers
+    std::condition_variable nextJudged; // the next file to write is judged: for worker 0
+    uint32_t claimed;                   // outer files taken by a worker
+    uint32_t written;                   // outer files whose rows are written
+    bool ended;                         // no more rows will be written
     uint32_t twinCount;
     char rowA[TextSize]; // the paths of the twin row being written
     char rowB[TextSize];
@@ -107,44 +132,94 @@ bool writeOuter(Walk& walk, uint32_t place) {
     return !judged.cut;
 }
 
-// Takes the next outer file to judge, when the rows are not too far behind; the lock is held.
-bool claim(Walk& walk, uint32_t* place) {
-    if (walk.ended || stopAsked(*walk.twins) || walk.claimed == walk.twins->count ||
-        walk.claimed >= walk.written + walk.ahead)
-        return false;
-    *place = walk.claimed++;
+// Marks judged, with no twins, the outer files from the next to claim on that have no pair left
+// to judge, as far as the room ahead of the rows allows; the lock is held.
+void passPartnerless(Walk& walk) {
+    bool next = false;
+    for (; walk.partnered && walk.claimed < walk.twins->count && !walk.partnered[walk.claimed] &&
+           walk.claimed < walk.written + walk.ahead;
+         ++walk.claimed) {
+        Judged& judged = walk.judged[walk.claimed % walk.ahead];
+        judged.twins = 0;
+        judged.cut = false;
+        judged.done = walk.claimed + 1;
+        next = next || walk.claimed == walk.written;
+    }
+    if (next) walk.nextJudged.notify_one();
+}
+
+// Takes the next outer files to judge, `*count` from `*first`, when the rows are not too far
+// behind for them all; the lock is held. Few files left are shared out one at a time, so that
+// every worker still has one. True when it took files or passed some without a pair.
+bool claim(Walk& walk, uint32_t* first, uint32_t* count) {
+    if (walk.ended || stopAsked(*walk.twins)) return false;
+    uint32_t passed = walk.claimed;
+    passPartnerless(walk);
+    uint32_t left = walk.twins->count - walk.claimed;
+    uint32_t wanted = std::clamp(left / (2 * walk.workers), 1u, ClaimedAtOnce);
+    *first = walk.claimed;
+    *count = 0;
+    if (left == 0 || walk.claimed + wanted > walk.written + walk.ahead)
+        return walk.claimed != passed;
+    *count = wanted;
+    walk.claimed += wanted;
     return true;
 }
 
-void judgeClaimed(Walk& walk, uint32_t worker, uint32_t place, std::unique_lock<std::mutex>& held) {
+// Finds, on every worker and without the lock, which outer files have any pair left to judge:
+// most files of a large folder have none, and pass through the walk at no cost.
+void findPartnered(void* context, uint32_t worker) {
+    Walk& walk = *static_cast<Walk*>(context);
+    if (!walk.partners[worker]) return;
+    for (uint32_t place; (place = walk.nextSeen++) < walk.twins->count;)
+        walk.partnered[place] = collectPartners(*walk.twins, place, walk.partners[worker]) > 0;
+}
+
+void judgeClaimed(Walk& walk, uint32_t worker, uint32_t first, uint32_t count,
+                  std::unique_lock<std::mutex>& held) {
+    if (count == 0) return;
     held.unlock();
-    judgeOuter(walk, worker, place);
+    for (uint32_t place = first; place < first + count; ++place) judgeOuter(walk, worker, place);
     held.lock();
-    walk.judged[place % walk.ahead].done = place + 1;
+    for (uint32_t place = first; place < first + count; ++place)
+        walk.judged[place % walk.ahead].done = place + 1;
+    if (walk.written >= first && walk.written < first + count) walk.nextJudged.notify_one();
+}
+
+// Whether a waiting worker would find a file with pairs to judge, and room for its claim.
+bool claimWaits(const Walk& walk) {
+    return walk.claimed < walk.twins->count && (!walk.partnered || walk.partnered[walk.claimed]) &&
+           walk.written + walk.ahead >= walk.claimed + ClaimedAtOnce;
+}
+
+void endWalks(Walk& walk) {
+    walk.ended = true;
     walk.moved.notify_all();
 }
 
-// Worker 0 writes the rows in listing order, judging itself whenever it can.
+// Worker 0 writes the rows in listing order, judging itself whenever it can. Each file written
+// makes room for one more ahead: a waiting worker is called once there is room for its claim
+// and a file with pairs to take; worker 0 passes the files without pairs itself.
 void writeInOrder(Walk& walk) {
     std::unique_lock<std::mutex> held(walk.lock);
-    uint32_t place;
+    uint32_t first, count;
     while (!walk.ended && walk.written < walk.twins->count) {
         if (walk.judged[walk.written % walk.ahead].done == walk.written + 1) {
             held.unlock();
             bool goOn = writeOuter(walk, walk.written);
             held.lock();
             ++walk.written;
-            walk.ended = !goOn;
-            walk.moved.notify_all();
-        } else if (claim(walk, &place)) {
-            judgeClaimed(walk, 0, place, held);
+            if (!goOn) endWalks(walk);
+            if (claimWaits(walk)) walk.moved.notify_one();
+        } else if (claim(walk, &first, &count)) {
+            judgeClaimed(walk, 0, first, count, held);
         } else if (stopAsked(*walk.twins) && walk.claimed == walk.written) {
-            walk.ended = true; // the next file was never taken: the walks end before it
-            walk.moved.notify_all();
+            endWalks(walk); // the next file was never taken: the walks end before it
         } else {
-            walk.moved.wait(held);
+            walk.nextJudged.wait(held);
         }
     }
+    endWalks(walk); // a worker may still wait for room that the last files never left
 }
 
 void judgeWork(void* context, uint32_t worker) {
@@ -152,9 +227,9 @@ void judgeWork(void* context, uint32_t worker) {
     if (worker == 0) return writeInOrder(walk);
     if (!walk.readers[worker].bufferB || !walk.partners[worker]) return;
     std::unique_lock<std::mutex> held(walk.lock);
-    for (uint32_t place;;) {
-        if (claim(walk, &place)) {
-            judgeClaimed(walk, worker, place, held);
+    for (uint32_t first, count;;) {
+        if (claim(walk, &first, &count)) {
+            judgeClaimed(walk, worker, first, count, held);
             continue;
         }
         if (walk.ended || stopAsked(*walk.twins) || walk.claimed == walk.twins->count) return;
@@ -214,7 +289,11 @@ bool pairAllFiles(const Run& run, TwinFolder& twins, const char* prefix, WorkerP
     for (uint32_t slot = 0; ready && slot < walk.ahead; ++slot)
         walk.judged[slot].found =
             reinterpret_cast<uint32_t*>(found) + uint64_t(slot) * twins.count * 2;
+    walk.partnered = ready ? obtainBytes(twins.count) : nullptr;
+    walk.nextSeen = 0;
+    if (walk.partnered) onWorkers(pool, findPartnered, &walk, twins.count);
     if (ready) onWorkers(pool, judgeWork, &walk);
+    releaseBytes(walk.partnered);
     releaseWorkerBlocks(walk);
     releaseBytes(found);
     releaseBytes(walk.judged);
@@ -261,11 +340,12 @@ ListingOutcome searchListed(const Run& run, TwinFolder& twins, const SearchLimit
     if (!readFolder(twins, prefix, limits, pool, limits.memoryBound / 2, ReadingShare, lead.bufferA,
                     &indexBytes) ||
         !prepareTwins(twins, prefix, limits.memoryBound - std::min(indexBytes, limits.memoryBound),
-                      lead))
+                      pool, lead))
         return NoMemory;
+    noteReading(twins, limits, indexBytes);
     if (!stopAsked(twins) && !pairAllFiles(run, twins, prefix, pool, lead, twinCount))
         return NoMemory;
-    if (!stopAsked(twins)) readUnread(twins, prefix, pool, lead.bufferA);
+    stats.tableFilled = twins.shared.overflowed;
     run.control->uncompared = writeUncomparedRows(run, twins, prefix, *twinCount);
     return Listed;
 }
@@ -301,7 +381,12 @@ SearchLimits machineSearchLimits() {
     return {std::clamp<uint64_t>(bound, uint64_t(64) << 20, most), 0, 0, 0};
 }
 
+const SearchStats& lastSearchStats() {
+    return stats;
+}
+
 uint32_t searchFolderWith(const Run& run, const SearchLimits& limits) {
+    stats = {};
     run.host->refreshControls();
     run.host->clearRows(*run.request);
     PairReader lead = {};

@@ -19,6 +19,25 @@ SearchLimits machineSearchLimits();
 uint32_t searchFolder(const Run& run);
 uint32_t searchFolderWith(const Run& run, const SearchLimits& limits);
 
+// How the last search went, for a console asked to tell (its rows are the same either way).
+enum SearchRoute : uint32_t {
+    NotSearched,  // the folder could not be listed, or not even the bookkeeping fitted
+    Indexed,      // every file read once and its segments indexed
+    JudgedFirst,  // sizes left few pairs against the bytes: judged first, nothing indexed
+    BelowIndex,   // a threshold below 90, where the index rules nothing out: pairwise checks
+    IndexRefused, // not enough memory for the index: pairwise checks
+    FewerThanTwo, // fewer than two files: nothing to pair
+};
+struct SearchStats {
+    uint32_t files;
+    SearchRoute path;
+    uint64_t memoryBound; // the search's
+    uint64_t countsBytes; // of the index's counts of shared segments
+    bool denseCounts;     // one count per pair, else a table of the pairs met
+    bool tableFilled;     // the table filled: counts stopped ruling pairs out
+};
+const SearchStats& lastSearchStats();
+
 // The search's rows besides the twins (writeTwinRow): a row for a file that could not be
 // compared (its path, or its name when the path does not fit, and the reason), and the closing
 // row at `index`, after every other row, with the count and, in its third cell, the figures of

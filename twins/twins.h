@@ -5,9 +5,11 @@
 // per search.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "compare/engine.h"
+#include "compare/paired_reads.h"
 #include "files/files.h"
 #include "twins/workers.h"
 
@@ -15,9 +17,28 @@
 // that it falls short, and 0 is below every threshold that can reject anything.
 constexpr uint32_t FallsShort = 0;
 constexpr uint32_t NoGroupRow = 0xFFFFFFFF;
-// The first read of a pair's comparison, doubled up to a block at each further read: a pair that
-// differs early is settled after a few kilobytes.
+// The first read of the comparison that tells identical files, doubled up to a block at each
+// further read.
 constexpr uint32_t FirstChunk = 65536;
+
+// The first bytes that settle nearly any pair of a file of `size` that falls short: the most
+// bytes such a pair may differ in (threshold % less of its size, at equal sizes) and an eighth
+// more, since unrelated files agree in some bytes by chance; the whole file at most.
+uint64_t settlingBytes(uint32_t threshold, uint64_t size);
+
+// The reads of a pair's comparison: both files from the start, first the settling bytes of the
+// smaller file, then twice as many at each read up to a block, never across a block edge; the
+// comparison ends once the threshold is out of reach at the end of a read. The bytes of the read
+// that starts at `done` (of `smaller`), where `chunk` is the length asked for (for the first read,
+// the settling bytes); `chunk` moves on to the next read's.
+inline uint32_t nextRead(uint64_t done, uint64_t* chunk, uint64_t smaller) {
+    uint64_t count = std::min({*chunk, smaller - done, BlockSize - done % BlockSize});
+    *chunk = std::min<uint64_t>(*chunk * 2, BlockSize);
+    return uint32_t(count);
+}
+// The end of the last of those reads that ends at or before `held`: what a comparison may settle
+// with the first `held` bytes of both files; 0 when not even the first read fits.
+uint64_t readsWithin(uint32_t threshold, uint64_t held, uint64_t smaller);
 
 // Why a counted file takes part in no comparison; each but Compared gets a row of its own.
 // NotExamined: the listing could not tell what the entry is.
@@ -28,7 +49,7 @@ struct TwinFile {
     uint64_t size;         // as listed, until the read of the folder takes it from the open file
     uint64_t frequent;     // its segments that more files share than the index pairs up
     FileIdentity identity; // which file the name opens, when `identified`; as listed until then
-    const uint8_t* start;  // its first bytes, held in memory
+    uint8_t* start;        // its first bytes, held in memory
     uint32_t startLength;  // how many; 0 when none are held
     uint32_t nameAt;       // where its name starts in TwinFolder::names
     uint32_t group;        // place of the first listed file with the same bytes; its own otherwise
@@ -39,7 +60,9 @@ struct TwinFile {
     bool changed;  // its size changed between two opens: judged by reading, unfiltered
     bool alone;    // no other file has a size it could be a twin with: never read
     bool paired;   // the index found a segment it shares with a few other files
-    bool unread;   // not read whole yet though a size allows it partners (the few-pairs path)
+    // A read of the folder failed in it: it is out of the index, and its pairs are judged as on
+    // the few-pairs path, so that the failure has a row only where a pair needs the bytes.
+    bool misread;
 };
 
 // The index's counts of the segments pairs of files share at the same offset.
@@ -68,6 +91,10 @@ struct TwinFolder {
     PairCounts shared;    // the indexed segments pairs have equal at the same offset
     FileHandle* handles;  // per place, the file the read kept open for its first bytes, or 0
     bool anyChanged;      // some file's size changed between two of its reads
+    bool anyMisread;      // some file's read failed while the folder was read
+    bool judgedFirst;     // sizes left few pairs: not indexed, the pairs judged first
+    uint32_t workers;     // the search's workers
+    uint32_t largePairs;  // pairs being read on several threads at once
     uint32_t threshold;   // the search's similarity threshold
     bool equalSizesOnly;  // QuickDirMode
     RunControl* control;  // the run's: stops, progress and the current name
@@ -94,22 +121,33 @@ const char* nameOf(const TwinFolder& twins, uint32_t place);
 
 // One read of every counted file, on every worker of `pool`: sizes and identities from the
 // opened files, the files that cannot be compared, and, within `indexBound` bytes, the index of
-// equal segments that rules pairs out. Progress moves from 0 to `progressShare` as the bytes are
-// read. Worker 0 reads into `leadBlock` (BufferSize bytes, the caller's). `indexBytes` tells the
-// bytes the index keeps until releaseTwinFolder. False when not even the bookkeeping of the read
-// can be had.
+// equal segments that rules pairs out (none where sizes leave few pairs: judgedFirst). A file
+// whose read fails is left to its pairs' comparisons (misread). Progress moves from 0 to
+// `progressShare` as the bytes are read. Worker 0 reads into `leadBlock` (BufferSize bytes, the
+// caller's). `indexBytes` tells the bytes the index keeps until releaseTwinFolder. False when not
+// even the bookkeeping of the read can be had.
 bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limits, WorkerPool& pool,
                 uint64_t indexBound, uint32_t progressShare, uint8_t* leadBlock,
                 uint64_t* indexBytes);
-// After the pairs are judged on the few-pairs path: reads whole every file still `unread`, so
-// that a read failure in a file a size allows partners has its row on either path.
-void readUnread(TwinFolder& twins, const char* prefix, WorkerPool& pool, uint8_t* leadBlock);
-// Notes that the file was read whole without a failure; workers may do so at once.
-void markRead(TwinFile& file);
+// Whether the pairs that sizes allow among the `sorted` comparable files of `bySize` (in order of
+// size) cost less to judge one by one, nearly all on their first bytes, than an index of the
+// files' bytes would: then nothing is read whole but what a pair needs. A sample of the pairs
+// reads the first bytes of their files (names joined to `prefix`), since pairs of files that
+// agree there are read far.
+bool fewPairs(TwinFolder& twins, const char* prefix, const uint32_t* bySize, uint32_t sorted);
 // Whether the index may leave the file any partner at all; false rules out all its pairs.
 bool indexMayPair(const TwinFolder& twins, const TwinFile& file);
 // Whether the index leaves the pair of places `first` < `second` a chance to reach the threshold.
 bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second);
+
+// Past this many bytes still to compare, a pair's blocks are read by several threads at once.
+constexpr uint64_t InPairsFrom = uint64_t(16) * BlockSize;
+// Reads the first `length` bytes of `a` and `b` a block to a chunk and hands each chunk to `take`
+// in order (see readInPairs), on the search's share of threads for one large pair: as many as
+// its workers, divided among the large pairs read at once. ReadFailed also when the memory for
+// the chunks cannot be had.
+PairedEnd readLargePair(TwinFolder& twins, FileHandle a, FileHandle b, uint64_t length,
+                        bool (*take)(void* context, const ChunkPair& chunk), void* context);
 
 // What one worker judges pairs with: the two paths and its own comparison blocks.
 struct PairReader {
@@ -119,10 +157,11 @@ struct PairReader {
     uint8_t* bufferB;
 };
 
-// The early checks' preparation, before the walks: sizes in order, first bytes held within
-// `memoryBound` bytes, byte-identical files grouped (read through `reader`). False only when the
-// size order cannot be had.
-bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, PairReader& reader);
+// The early checks' preparation, before the walks, on the workers of `pool`: sizes in order,
+// first bytes held within `memoryBound` bytes, byte-identical files grouped (worker 0 reads
+// through `reader`). False only when the size order cannot be had.
+bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, WorkerPool& pool,
+                  PairReader& reader);
 // Places of the files after `place` whose pairs with it are not ruled out by sizes, by identity
 // or by the index, in listing order, into `partners`; returns how many.
 uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* partners);

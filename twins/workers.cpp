@@ -61,9 +61,9 @@ void stopWorkers(WorkerPool& pool) {
         std::lock_guard<std::mutex> held(pool.lock);
         pool.closing = true;
     }
-    for (uint32_t worker = 1; worker < pool.started; ++worker) {
+    // Every thread is woken before any is waited for, so that their ends overlap.
+    for (uint32_t worker = 1; worker < pool.started; ++worker)
         pool.seats[worker].called.notify_one();
-        pool.seats[worker].thread.join();
-    }
+    for (uint32_t worker = 1; worker < pool.started; ++worker) pool.seats[worker].thread.join();
     pool.started = 1;
 }

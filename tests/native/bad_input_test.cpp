@@ -76,14 +76,17 @@ void releaseCounted(uint8_t* block) {
 std::string failingPath;
 int opensBeforeFailure = -1;
 std::map<std::string, int> opensOf; // opens asked for, by path
+int opensRefused = 0;               // of failingPath
 std::mutex opensLock;
 
 FileHandle openCounted(const char* path) {
     std::unique_lock<std::mutex> counting(opensLock);
     int opensSoFar = opensOf[path]++;
+    bool refused =
+        path == failingPath && opensBeforeFailure >= 0 && opensSoFar >= opensBeforeFailure;
+    opensRefused += refused;
     counting.unlock();
-    if (path == failingPath && opensBeforeFailure >= 0 && opensSoFar >= opensBeforeFailure)
-        return 0;
+    if (refused) return 0;
     FileHandle file = realLayer.openForReading(path);
     filesHeld += file != 0;
     filesOpened += file != 0;
@@ -352,13 +355,22 @@ TEST_F(BadInput, AFileThatStopsOpeningPartWayHasItsRow) {
     writeFile(folder / "near", almost);
     runSearch(DirectoryMode, folder.path);
     ASSERT_EQ(recorder.rows.size(), 4u) << "near is a twin of both";
+    const std::vector<RecordedRow> unfailed = recorder.rows;
     int opens = opensOf[folder / "near"];
     failingPath = folder / "near";
     for (opensBeforeFailure = 0; opensBeforeFailure < opens; ++opensBeforeFailure) {
         SCOPED_TRACE("opens before the failure: " + std::to_string(opensBeforeFailure));
         opensOf.clear();
+        opensRefused = 0;
         leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
         const std::vector<RecordedRow>& rows = recorder.rows;
+        // near's pair with one copy is known without a read once its pair with the other copy is
+        // judged, so how often near is opened depends on the workers' timing: a run that never
+        // came to the failing open lists what a run without failures lists.
+        if (opensRefused == 0) {
+            EXPECT_EQ(rows, unfailed);
+            continue;
+        }
         ASSERT_GE(rows.size(), 3u);
         // A pair of near read before the failure is still its twin; a and copy always are.
         uint32_t twins = uint32_t(rows.size() - 2);

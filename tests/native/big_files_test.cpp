@@ -294,18 +294,15 @@ void checkRowsOnEveryCore(const BigCase& big, const std::string& a, const std::s
     EXPECT_EQ(recorder.rows, expectedRows(big, &percent));
 }
 
-// A folder search of the two files: the twin row with the percentage the written places give.
-// One worker: on a pair of zeros the workers of every core contend for the same segments, and
-// two take longer than one (23 s against 51 s here), more than two longer still.
+// A folder search of the two files, on every core: the twin row with the percentage the
+// written places give.
 void checkSearch(const BigCase& big, const ScratchFolder& folder) {
     uint64_t percent = 0;
     expectedRows(big, &percent);
     ASSERT_GE(percent, 95u) << "the case must make twins";
     std::vector<std::string> pair = listedFiles(folder.path);
     ASSERT_EQ(pair.size(), 2u);
-    SearchLimits oneWorker = machineSearchLimits();
-    oneWorker.workers = 1;
-    runSearchWith(DirectoryMode, folder.path, oneWorker);
+    runSearchWith(DirectoryMode, folder.path, machineSearchLimits());
     EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{
                                  {0, folder / pair[0], folder / pair[1], std::to_string(percent)},
                                  {1, "End", "1 twins found", ""}}));

@@ -369,6 +369,61 @@ TEST_F(CompanionTest, ThresholdChoosesWhichPairsAreTwins) {
     EXPECT_EQ(missing.status, 2);
 }
 
+void setStats(bool on) {
+#ifdef _WIN32
+    _putenv_s("PAIRMARK_STATS", on ? "1" : "");
+#else
+    on ? setenv("PAIRMARK_STATS", "1", 1) : unsetenv("PAIRMARK_STATS");
+#endif
+}
+
+// Asked through PAIRMARK_STATS, the companion says on standard error how the search went, so
+// that a benchmark can tell an indexed search from one that fell back to pairwise checks; the
+// rows do not change.
+TEST_F(CompanionTest, StatsSayHowTheSearchWent) {
+    std::string bytes(2100, 'x');
+    for (int file = 0; file < 200; ++file) { // every pair within 5% of each other in size
+        for (size_t at = file % 97; at < bytes.size(); at += 97) bytes[at] = char('a' + file % 26);
+        writeFile(files / ("f" + std::to_string(file)), bytes.substr(0, 2000 + file / 4));
+    }
+    writeFile(files / "lone", std::string(200000, 'l'));
+    writeFile(files / "lone-near", std::string(199000, 'l'));
+    ScratchFolder two{"companion-two"};
+    writeFile(two / "lone", std::string(200000, 'l'));
+    writeFile(two / "lone-near", std::string(199000, 'l'));
+    // Versions of one file: few pairs for their bytes, but each pair would be read far.
+    ScratchFolder versions{"companion-versions"};
+    std::string start(250000, 's'), end(60000, 'e');
+    for (int file = 0; file < 20; ++file) {
+        for (size_t at = file; at < end.size(); at += 7) end[at] = char('a' + file);
+        writeFile(versions / ("v" + std::to_string(file)),
+                  start + end.substr(0, 50000 + 100 * file));
+    }
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* told;
+    };
+    const Case cases[] = {
+        {{"twins", files.path}, "stats: 202 files, indexed, pair counts dense of "},
+        {{"twins", "--threshold", "80", files.path},
+         "stats: 202 files, not indexed (threshold below 90: pairwise checks), memory bound "},
+        {{"twins", two.path}, "stats: 2 files, not indexed (few pairs, judged first), memory "},
+        {{"twins", versions.path}, "stats: 20 files, indexed, "},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.told);
+        setStats(false);
+        Outcome plain = runCompanion(folder, row.arguments);
+        setStats(true);
+        Outcome told = runCompanion(folder, row.arguments);
+        setStats(false);
+        EXPECT_EQ(told.out, plain.out);
+        EXPECT_EQ(plain.err, "");
+        EXPECT_TRUE(oneLine(told.err)) << told.err;
+        EXPECT_NE(told.err.find(row.told), std::string::npos) << told.err;
+    }
+}
+
 #ifndef _WIN32
 // Runs `command` in the shell with the companion as $0 ("$0" names it) and returns its status
 // and standard error; standard output goes where the command sends it.

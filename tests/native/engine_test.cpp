@@ -252,6 +252,50 @@ TEST_F(EngineTest, RunsAcrossTheWorkersChunksAreListedWhole) {
     }
 }
 
+// Chunks of 100,000 bytes with more runs than a reader lists: every other byte differs from the
+// middle of chunk 2 to the end of chunk 4 and one run goes on into chunk 5; random bytes against
+// other random bytes fill chunks 7 to 9. On one worker, two and every core the rows are those of
+// a plain scan; a stop at a row of chunk 3 lists the runs that end within it and no more, not
+// the one that reaches its end.
+TEST_F(EngineTest, ChunksFullOfRunsAreListedWholeAndInOrder) {
+    constexpr uint32_t size = 10000000, chunk = 100000;
+    std::string a = patternBytes(size), b = a;
+    for (uint32_t at = 2 * chunk + 1001; at < 5 * chunk - 3; at += 2) b[at] = char(~a[at]);
+    for (uint32_t at = 5 * chunk - 3; at < 5 * chunk + 2; ++at) b[at] = char(~a[at]);
+    std::mt19937 random(20261221);
+    for (uint32_t at = 7 * chunk + 17; at < 10 * chunk - 5; ++at) {
+        a[at] = char(random());
+        b[at] = char(random());
+    }
+    write(a, b);
+    uint32_t percent = 0;
+    std::vector<RecordedRow> expected = referenceRows(a, b, &percent);
+    ASSERT_GT(expected.size(), 150000u);
+    for (uint32_t workers : {1u, 2u, 0u}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        EXPECT_EQ(runComparison(FileMode, pathA, pathB, BlockSize, workers), percent);
+        EXPECT_EQ(recorder.rows, expected);
+    }
+
+    std::vector<RecordedRow> stopped = {expected[0]};
+    uint64_t differing = 0;
+    for (size_t row = 1; row + 1 < expected.size(); ++row) {
+        uint64_t start = std::stoull(expected[row].first),
+                 length = std::stoull(expected[row].second);
+        if (start + length >= 4 * chunk) break;
+        stopped.push_back(expected[row]);
+        differing += length;
+    }
+    uint32_t stoppedPercent = uint32_t((size - differing) * 100 / size);
+    stopped.push_back(endRow(uint32_t(stopped.size()), inCommon(stoppedPercent), true));
+    for (uint32_t workers : {1u, 2u, 0u}) {
+        SCOPED_TRACE("a stop in chunk 3, " + std::to_string(workers) + " workers");
+        EXPECT_EQ(runComparison(FileMode, pathA, pathB, BlockSize, workers, 60000), stoppedPercent);
+        EXPECT_EQ(recorder.rows, stopped);
+        EXPECT_EQ(testControl.progressPercent.load(), 4u);
+    }
+}
+
 // What the workers rely on: a handle of their own on the opened file (on Windows a new one, so
 // that their reads go at once), reads at any offset whatever the other handle's place, and a
 // short count, not a failure, at the end of the file.
@@ -486,7 +530,7 @@ TEST_F(EngineTest, NotEnoughMemoryEndsTheRunWithItsClosingRow) {
     write("same", "same");
     fileLayer.obtainBlock = obtainCounted;
     fileLayer.releaseBlock = releaseCounted;
-    for (int refused : {1, 2}) {
+    for (int refused : {1, 2, 3}) {
         SCOPED_TRACE("block " + std::to_string(refused) + " refused");
         blocksObtained = blocksHeld = 0;
         refusedBlock = refused;
@@ -500,7 +544,7 @@ TEST_F(EngineTest, NotEnoughMemoryEndsTheRunWithItsClosingRow) {
     refusedBlock = 0;
     blocksObtained = 0;
     runComparison(FileMode, pathA, pathB, BlockSize);
-    EXPECT_EQ(blocksObtained, 2);
+    EXPECT_EQ(blocksObtained, 3);
     EXPECT_EQ(blocksHeld, 0);
 }
 

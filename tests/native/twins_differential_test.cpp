@@ -8,7 +8,9 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <random>
+#include <set>
 
 #include "compare/engine.h"
 #include "twins/search.h"
@@ -238,13 +240,17 @@ bool openNearItsStart(const std::string& path) {
     return false;
 }
 
-// The pair whose comparison the next test stops at its first read of stopPairA: that file
-// opened afresh and stopPairB open with at most a block read, which only a pair's comparison
-// does (the read of the folder reads the larger stopPairB whole first).
+// The pair whose comparison the next test stops at its first read of stopPairA: that file read
+// before, now opened afresh, and stopPairB open with at most a block read, which only a pair's
+// comparison does (each search reads every file it needs, or its first bytes, once before: the
+// plain one as it looks for failures, the fast one as it reads the folder or the first bytes).
 std::string stopPairA, stopPairB;
+std::set<std::string> readBefore;
 int64_t readStoppingPair(FileHandle file, uint8_t* into, uint32_t count) {
-    if (openNames[file] == stopPairA && bytesRead[file] == 0 && openNearItsStart(stopPairB))
+    if (openNames[file] == stopPairA && bytesRead[file] == 0 && readBefore.count(stopPairA) &&
+        openNearItsStart(stopPairB))
         requestStop();
+    readBefore.insert(openNames[file]);
     int64_t arrived = realLayer.readBytes(file, into, count);
     if (arrived > 0) bytesRead[file] += uint64_t(arrived);
     return arrived;
@@ -268,6 +274,7 @@ TEST_F(TwinsDifferential, AStopInThePairInHandEndsBothAlike) {
     fileLayer.closeFile = closeTracked;
     stopPairA = folder / "a";
     stopPairB = folder / "b";
+    readBefore.clear();
     SearchOutcome plain =
         runWith([] { return plainSearchFolder(testRun()); }, DirectoryMode, folder.path, 95);
     ASSERT_EQ(plain.rows.size(), 2u);
@@ -275,6 +282,7 @@ TEST_F(TwinsDifferential, AStopInThePairInHandEndsBothAlike) {
     EXPECT_EQ(plain.rows[1].first, "Aborted");
     SearchLimits oneWorker = machineSearchLimits();
     oneWorker.workers = 1; // so that only the pair's comparison has both files open
+    readBefore.clear();
     EXPECT_EQ(runWith([oneWorker] { return searchFolderWith(testRun(), oneWorker); }, DirectoryMode,
                       folder.path, 95),
               plain);
@@ -369,6 +377,33 @@ TEST_F(TwinsDifferential, OneHugeFileAmongSmallOnes) {
                                  {40000, 0, 4, 0}});
 }
 
+// Many files that sizes allow as partners but the index rules out, with twins among them early,
+// midway and last: the walk passes the files without pairs ahead of the rows in batches, on one
+// worker or several, and stops at a row as the plain search does.
+TEST_F(TwinsDifferential, TwinsAmongManyFilesWithoutPairs) {
+    Generator make(13);
+    for (int file = 0; file < 160; ++file) {
+        Bytes bytes = make.bytes(2000 + 13 * (file % 8));
+        add("f" + std::to_string(1000 + file), bytes);
+        if (file == 2 || file == 81) add("f" + std::to_string(1000 + file) + "-copy", bytes);
+        if (file == 80 || file == 159)
+            add("f" + std::to_string(1000 + file) + "-near", changed(bytes, 20, 0, bytes.size()));
+    }
+    std::vector<SearchLimits> limits = {
+        machineSearchLimits(), {1 << 20, 0, 1, 0}, {1 << 20, 0, 3, 0}, {1 << 20, 256, 4, 0}};
+    expectSameAsPlain({95}, limits);
+    for (int stopAt : {1, 3}) {
+        SCOPED_TRACE(stopAt);
+        SearchOutcome plain = runWith([] { return plainSearchFolder(testRun()); }, DirectoryMode,
+                                      folder.path, 95, stopAt);
+        ASSERT_EQ(plain.rows.back().first, "Aborted");
+        for (const SearchLimits& limit : limits)
+            EXPECT_EQ(runWith([limit] { return searchFolderWith(testRun(), limit); }, DirectoryMode,
+                              folder.path, 95, stopAt),
+                      plain);
+    }
+}
+
 // A listed size may be stale (NTFS lists one for a hard link changed through another link, and
 // any file can change after the listing): the search judges by the sizes of the opened files.
 std::string staleName;
@@ -452,8 +487,8 @@ TEST_F(TwinsDifferential, FilesThatCannotBeComparedHaveRowsOfTheirOwn) {
                                     "2 files in 1 set of copies; 3.0 KB in extra copies"}));
 }
 
-// Sizes that leave fewer pairs than files are judged before anything is read whole; the files
-// those pairs leave unread are read after them, so the same failures get rows.
+// Where sizes leave few pairs, they are judged before anything is read whole, with the same rows
+// for the files that cannot be opened or read.
 TEST_F(TwinsDifferential, TheFewPairsPathListsTheSameFailures) {
     Generator make(12);
     Bytes bytes = make.bytes(3000);
@@ -474,6 +509,125 @@ TEST_F(TwinsDifferential, TheFewPairsPathListsTheSameFailures) {
     EXPECT_EQ(recorder.rows[3],
               (RecordedRow{3, "End", "1 twins found",
                            "2 files in 1 set of copies; 3.0 KB in extra copies"}));
+}
+
+// Reads of files whose names start with lateName fail from byte LateFailure on.
+std::string lateName;
+constexpr uint64_t LateFailure = 200000;
+bool seekTracked(FileHandle file, uint64_t offset) {
+    bytesRead[file] = offset;
+    return realLayer.seekTo(file, offset);
+}
+int64_t readFailingLate(FileHandle file, uint8_t* into, uint32_t count) {
+    if (openNames[file].starts_with(lateName) && bytesRead[file] + count > LateFailure) return -1;
+    int64_t arrived = realLayer.readBytes(file, into, count);
+    if (arrived > 0) bytesRead[file] += uint64_t(arrived);
+    return arrived;
+}
+
+// A read failure has its row when it keeps a pair of its file from being settled, on every path
+// and whatever memory the first bytes have: a pair of near copies is read to its end and meets
+// it, while a pair of unrelated files falls short on its first bytes, before it.
+TEST_F(TwinsDifferential, AReadFailurePastWhatThePairsNeedHasNoRow) {
+    Generator make(13);
+    Bytes near = make.bytes(300000);
+    add("late-near", near);
+    add("near-copy", changed(near, 100, 0, near.size()));
+    add("late-unrelated", make.bytes(300000));
+    add("unrelated", make.bytes(299000));
+    fileLayer.openForReading = openTracked;
+    fileLayer.closeFile = closeTracked;
+    fileLayer.seekTo = seekTracked;
+    fileLayer.readBytes = readFailingLate;
+    lateName = folder / "late-";
+    // One worker, for the tracking: the few-pairs path, the index, and no memory for first bytes.
+    expectSameAsPlain({95}, {{1 << 20, 0, 1, 0}, {1 << 20, 4096, 1, 0}, {0, 0, 1, 0}});
+    EXPECT_EQ(recorder.rows,
+              (std::vector<RecordedRow>{{0, folder / "late-near", "Error reading file", ""},
+                                        {1, "End", "0 twins found", ""}}));
+}
+
+// The files open now with their names and positions, for hooks that the workers of large pairs
+// call at once; reads of `failingName` fail from byte `failingFrom` on.
+std::mutex trackLock;
+std::map<FileHandle, std::pair<std::string, uint64_t>> tracked;
+std::string failingName;
+uint64_t failingFrom;
+FileHandle openShared(const char* path) {
+    FileHandle file = realLayer.openForReading(path);
+    std::lock_guard<std::mutex> held(trackLock);
+    if (file) tracked[file] = {path, 0};
+    return file;
+}
+FileHandle reopenShared(FileHandle original) {
+    FileHandle file = realLayer.reopenForReading(original);
+    std::lock_guard<std::mutex> held(trackLock);
+    if (file) tracked[file] = {tracked[original].first, 0};
+    return file;
+}
+void closeShared(FileHandle file) {
+    {
+        std::lock_guard<std::mutex> held(trackLock);
+        tracked.erase(file);
+    }
+    realLayer.closeFile(file);
+}
+bool seekShared(FileHandle file, uint64_t offset) {
+    {
+        std::lock_guard<std::mutex> held(trackLock);
+        tracked[file].second = offset;
+    }
+    return realLayer.seekTo(file, offset);
+}
+bool failsAt(FileHandle file, uint64_t offset, uint32_t count) {
+    std::lock_guard<std::mutex> held(trackLock);
+    return tracked[file].first == failingName && offset + count > failingFrom;
+}
+int64_t readShared(FileHandle file, uint8_t* into, uint32_t count) {
+    uint64_t at;
+    {
+        std::lock_guard<std::mutex> held(trackLock);
+        at = tracked[file].second;
+    }
+    int64_t arrived = failsAt(file, at, count) ? -1 : realLayer.readBytes(file, into, count);
+    std::lock_guard<std::mutex> held(trackLock);
+    if (arrived > 0) tracked[file].second += uint64_t(arrived);
+    return arrived;
+}
+int64_t readSharedAt(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
+    return failsAt(file, offset, count) ? -1 : realLayer.readAt(file, offset, into, count);
+}
+
+// Pairs large enough that their blocks are read on several threads at once: a near copy read
+// whole, one that falls short only in its last blocks, and an identical copy, which make a
+// group of three files of one size. Then a read failure half way: in the near copy, whose pairs
+// need those bytes, it has its row; in an unrelated file, whose pairs fall short in their first
+// block, none; on several threads as on one.
+TEST_F(TwinsDifferential, LargePairsReadOnSeveralThreads) {
+    Generator make(14);
+    Bytes large = make.bytes(17500000); // 95% allows 875,000 differing bytes
+    add("large", large);
+    add("large-copy", large);
+    add("large-near", changed(large, 100000, 0, large.size()));
+    add("large-late", changed(large, 900000, 16000000, large.size()));
+    add("large-other", make.bytes(17500000));
+    std::vector<SearchLimits> limits = {{1 << 30, 0, 4, 0}, {1 << 30, 0, 1, 0}};
+    expectSameAsPlain({95}, limits);
+    fileLayer.openForReading = openShared;
+    fileLayer.reopenForReading = reopenShared;
+    fileLayer.closeFile = closeShared;
+    fileLayer.seekTo = seekShared;
+    fileLayer.readBytes = readShared;
+    fileLayer.readAt = readSharedAt;
+    failingFrom = 9000000;
+    for (const char* failing : {"large-near", "large-other"}) {
+        SCOPED_TRACE(failing);
+        failingName = folder / failing;
+        expectSameAsPlain({95}, limits);
+        auto rowOf = [&](const RecordedRow& row) { return row.first == failingName; };
+        EXPECT_EQ(std::count_if(recorder.rows.begin(), recorder.rows.end(), rowOf),
+                  failing == std::string("large-near") ? 1 : 0);
+    }
 }
 
 // A stop while the folder is read, on one worker or several: no twin is listed on a part of the

@@ -120,7 +120,8 @@ TEST(TwinsCounting, StaleTableEntriesPast32BitStamps) {
     std::vector<uint32_t> hashes(3 * TileSlots);
     hashes[0] = hashes[TileSlots] = 0xABCD; // rows 0 and 1 share their segment
     hashes[2 * TileSlots] = 0x1234;
-    Window window = {0, 16, 3, 3, 1, places, segments, 1, tileRows, tileStart, hashes.data()};
+    Window window = {0,    16, 3, 3, 1, places, segments, 1, tileRows, tileStart, hashes.data(),
+                     false};
     GroupScratch scratch = {};
     ASSERT_TRUE(obtainGroupScratch(scratch, 3));
     scratch.stamp = UINT32_MAX; // the next slot's stamp is 2^32

@@ -53,6 +53,13 @@ std::string cellText(HANDLE process, HWND list, int row, int column) {
     return std::string(local.text);
 }
 
+// The text of another process's field, through the message the field answers.
+std::string fieldText(HWND window, int id) {
+    char text[600] = {};
+    SendMessageA(GetDlgItem(window, id), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
 // Runs the release's pairmark-cli.exe in `folder` with `arguments`; its exit status, or -1.
 int runCompanion(const std::string& folder, const std::string& arguments) {
     std::string program = folder + "\\pairmark-cli.exe";
@@ -120,9 +127,14 @@ int main(int argc, char** argv) {
     waitFor([&] { return list = FindWindowExA(window, nullptr, WC_LISTVIEWA, nullptr); });
     check(list != nullptr, "the report list is there");
 
+    // The pointer's messages are posted: they must meet the program in its message loop, with
+    // its start-up done and both paths in the fields.
+    check(WaitForInputIdle(started.hProcess, 60000) == 0, "it waits for input once started");
     if (window && list) {
         SetDlgItemTextA(window, 1002, fileA.c_str());
         SetDlgItemTextA(window, 1013, fileB.c_str());
+        check(fieldText(window, 1002) == fileA && fieldText(window, 1013) == fileB,
+              "the fields hold the two paths");
         RECT client;
         GetClientRect(window, &client);
         LPARAM overStart = MAKELPARAM(client.right - 120, 27); // the middle of Start

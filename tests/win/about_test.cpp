@@ -383,7 +383,7 @@ TEST_F(About, OkTheCloseBoxAndEscapeEachCloseIt) {
         InspectedDialog dialog;
         SendMessageA(dialog, closing.message, closing.first, 0);
         // The close box's command comes back to the dialog as a posted IDCANCEL.
-        EXPECT_TRUE(pumpUntil([&] { return !IsWindowVisible(dialog); }, 5000)) << closing.how;
+        EXPECT_TRUE(pumpUntil([&] { return !IsWindowVisible(dialog); })) << closing.how;
         EXPECT_EQ(win.aboutOpen, 0u) << closing.how;
     }
     EXPECT_TRUE(opened.empty());

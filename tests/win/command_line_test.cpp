@@ -118,14 +118,20 @@ class StartedProgram {
         VirtualFreeEx(process.hProcess, remote, 0, MEM_RELEASE);
         return local.text;
     }
-    // Waits until the list ends in a closing row: the run started and is over.
-    bool waitForClosingRow() const {
+    // Waits until the run is over as the window shows it: the list ends in a closing row and
+    // field A, disabled while a run goes, is enabled again. The worker writes the closing row
+    // before it sets Idle, and the window shows Idle (field A, then field B, the options and the
+    // panel) in one message, which a message sent once field A is enabled waits out.
+    bool waitForRunEnd() const {
+        DWORD_PTR answer = 0;
         return waitUntil(
-            [&] {
-                int rows = rowCount();
-                return rows > 0 && cell(rows - 1, 0) == "End";
-            },
-            Bound);
+                   [&] {
+                       int rows = rowCount();
+                       return rows > 0 && cell(rows - 1, 0) == "End" &&
+                              IsWindowEnabled(child(PathAId));
+                   },
+                   Bound) &&
+               SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, Bound, &answer);
     }
     HWND child(int id) const { return GetDlgItem(window, id); }
 
@@ -150,7 +156,7 @@ TEST_F(CommandLine, TwoFilesAreComparedInFileMode) {
     StartedProgram program(quoted(at("file a.txt")) + " " + quoted(at("file b.txt")));
     ASSERT_TRUE(program.started) << programPath();
     ASSERT_TRUE(program.findWindow());
-    ASSERT_TRUE(program.waitForClosingRow());
+    ASSERT_TRUE(program.waitForRunEnd());
     EXPECT_EQ(textOf(program.child(PathAId)), at("file a.txt"));
     EXPECT_EQ(textOf(program.child(PathBId)), at("file b.txt"));
     EXPECT_TRUE(IsWindowVisible(program.child(PathBId))) << "field B shows in File mode alone";
@@ -166,7 +172,7 @@ TEST_F(CommandLine, AFolderIsSearchedInDirectoryMode) {
     StartedProgram program(quoted(folder));
     ASSERT_TRUE(program.started) << programPath();
     ASSERT_TRUE(program.findWindow());
-    ASSERT_TRUE(program.waitForClosingRow());
+    ASSERT_TRUE(program.waitForRunEnd());
     EXPECT_EQ(textOf(program.child(PathAId)), folder);
     EXPECT_FALSE(IsWindowVisible(program.child(PathBId)));
     EXPECT_TRUE(IsWindowVisible(program.child(SubfoldersId)));

@@ -323,7 +323,8 @@ TEST_F(ListCommands, SaveSuggestsANameAfterTheRunAndTheFolderSavedToLast) {
     searchTwins(QuickDirMode);
     saveTarget = elsewhere + "\\twins.csv";
     runRowCommand(mainWindow(), SaveResultsCommand);
-    EXPECT_EQ(suggestedName, "Pairmark twins of pairmark-list-commands.csv");
+    const std::string searched = folder.substr(folder.find_last_of('\\') + 1);
+    EXPECT_EQ(suggestedName, "Pairmark twins of " + searched + ".csv");
 }
 
 TEST_F(ListCommands, SavingNeverWritesOverAnInputAsksBeforeReplacingAndTellsAFailure) {

@@ -513,16 +513,17 @@ TEST_F(PanelCommands, AFolderRunStartedWithStartEndsWithTheTwinsAndTheIdleFace) 
     EXPECT_EQ(differingPixels(capturePanel(), idleFace, 0, 0, 500, 120), 0);
 }
 
-// Holds the worker inside one call of the file layer, the first for which `when` holds, until the
-// test has pressed Abort: the press then lands at a known point of the run. The folder search
-// calls the layer from several threads; only one of them is held.
+// Holds the worker inside one call of the file layer, the first for which `when` holds (or, with
+// `every`, each of them), until the test has pressed Abort: the press then lands at a known point
+// of the run. The folder search calls the layer from several threads; only one of them is held.
 struct WorkerPause {
     bool (*when)() = nullptr; // asked on the calling thread
+    bool every = false;
     std::atomic<bool> armed{false};
     HANDLE reached = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE resume = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     void hold() {
-        if (!armed || !when() || !armed.exchange(false)) return;
+        if (!armed || !when() || (!every && !armed.exchange(false))) return;
         SetEvent(reached);
         WaitForSingleObject(resume, 20000);
     }
@@ -556,6 +557,7 @@ class PanelAbort : public PanelCommands {
     void SetUp() override {
         PanelCommands::SetUp();
         readsSoFar = 0;
+        pause.every = false;
         ResetEvent(pause.reached);
         ResetEvent(pause.resume);
         fileLayer.readBytes = pausingReadBytes;
@@ -570,15 +572,18 @@ class PanelAbort : public PanelCommands {
         fileLayer.readAt = realReadAt;
         fileLayer.nextEntry = realNextEntry;
     }
-    // Starts the run of the fields, waits until the worker is held, clicks Abort (the pointer is
-    // still on it) and lets the worker go on; returns the run state the click met.
-    RunState abortWhen(bool (*when)()) {
+    // Starts the run of the fields, waits until the worker is held (and `ready` holds), clicks
+    // Abort (the pointer is still on it) and lets the worker go on; returns the run state the
+    // click met.
+    RunState abortWhen(
+        bool (*when)(), bool (*ready)() = [] { return true; }) {
         pause.when = when;
         pause.armed = true;
         clickAt(OverStart.x, OverStart.y);
         bool held =
             pumpUntil([] { return WaitForSingleObject(pause.reached, 0) == WAIT_OBJECT_0; });
         EXPECT_TRUE(held);
+        EXPECT_TRUE(pumpUntil(ready));
         RunState met = RunState(app.control.state.load());
         pressButton();
         releaseButton();
@@ -591,12 +596,16 @@ class PanelAbort : public PanelCommands {
 };
 
 TEST_F(PanelAbort, AbortInTheMiddleOfAFileRunEndsItAfterTheBlockInHand) {
-    // A hundred passes of 100,000 bytes (1% each), a differing byte every 500,000; the press
-    // comes as the 31st pass is read, whichever worker reads it.
+    // A hundred passes of 100,000 bytes (1% each), a differing byte every 500,000. Every read from
+    // the 31st pass on is held, whichever worker makes it, and the press comes once the run's
+    // thread has taken the 30 passes before it, so it is waiting for the 31st.
     writePair(at("long-a.bin"), at("long-b.bin"), 10000000, 500000);
     setFieldText(PathAId, at("long-a.bin"));
     setFieldText(PathBId, at("long-b.bin"));
-    EXPECT_EQ(abortWhen([] { return readOffset == 3000000; }), Running);
+    pause.every = true;
+    EXPECT_EQ(abortWhen([] { return readOffset >= 3000000; },
+                        [] { return app.control.progressPercent == 30; }),
+              Running);
     std::vector<ListRow> rows = listRows();
     ASSERT_EQ(rows.size(), 1u + 6u + 1u) << "Start, the runs of 30 passes, the closing row";
     EXPECT_EQ(rows[6], (ListRow{"2750000", "1", "File A is \"x\", File B is \"y\""}));
@@ -614,14 +623,16 @@ TEST_F(PanelAbort, AbortInTheMiddleOfAFileRunEndsItAfterTheBlockInHand) {
 
 TEST_F(PanelAbort, AbortDuringAPairOfAFolderSearchEndsTheSearchAfterThatPair) {
     // Three files of three blocks that differ only in length; the press comes while a pair is
-    // being read (its first chunk of 65,536 bytes). Pairs are judged on several cores at once, so
+    // being read (its second read: the first is the 172,846 bytes that the 5% a pair of
+    // 3,000,000 bytes may differ in, an eighth more and 4,096 make, as are the first bytes held
+    // of each file; the second is twice that). Pairs are judged on several cores at once, so
     // others may be done or in hand: the rows end at the first pair the press cut, which,
     // compared as far as the block in hand, is still a twin.
     for (int extra : {0, 1, 2})
         writeFile(at(std::string(1, char('a' + extra))), std::string(3000000 + extra, 't'));
     useMode(DirectoryMode);
     setFieldText(PathAId, folder);
-    EXPECT_EQ(abortWhen([] { return readCount == 65536; }), Running);
+    EXPECT_EQ(abortWhen([] { return readCount == 2 * 172846; }), Running);
     std::vector<ListRow> rows = listRows();
     ASSERT_GE(rows.size(), 2u);
     ASSERT_LE(rows.size(), 4u);

@@ -190,23 +190,34 @@ TEST_F(MainWindow, MinimisingGivesZeroSizesAndRestoringLaysOutAgain) {
     expectLayout(520, 400);
 }
 
-// What the screen shows at a client point in the list's empty part, once painting is done.
-COLORREF listOnScreen(int x, int y) {
-    pumpMessages(200);
-    return screenPixel(win.mainWindow, x, y);
+// What the screen shows at a client point in the list's empty part once the list has painted
+// there. The paint is done when neither window has anything left to paint; Wine then hands the
+// pixels to the display a moment later (later still on a busy machine), so the point is read
+// until it shows `expected` or the bound passes, and the last reading is what it showed.
+COLORREF listOnScreen(int x, int y, COLORREF expected) {
+    COLORREF shown = CLR_INVALID;
+    pumpUntil([&] {
+        RECT pending;
+        if (GetUpdateRect(win.mainWindow, &pending, FALSE) ||
+            GetUpdateRect(resultList, &pending, FALSE))
+            return false;
+        shown = screenPixel(win.mainWindow, x, y);
+        return shown == expected;
+    });
+    return shown;
 }
 
 TEST_F(MainWindow, TheListPaintsWhatAResizeOrARestoreGivesIt) {
     HWND window = mainWindow();
     COLORREF background = COLORREF(SendMessageA(resultList, LVM_GETBKCOLOR, 0, 0));
-    EXPECT_EQ(listOnScreen(250, 300), background);
+    EXPECT_EQ(listOnScreen(250, 300, background), background);
     setClientSize(400, 250);
     setClientSize(700, 500);
-    EXPECT_EQ(listOnScreen(600, 450), background); // uncovered by the growth
+    EXPECT_EQ(listOnScreen(600, 450, background), background); // uncovered by the growth
     ShowWindow(window, SW_MINIMIZE);
     pumpMessages(100);
     ShowWindow(window, SW_RESTORE);
-    EXPECT_EQ(listOnScreen(250, 300), background);
+    EXPECT_EQ(listOnScreen(250, 300, background), background);
 }
 
 HMENU systemMenu() {

@@ -61,11 +61,18 @@ void startAs(CompareMode mode, const std::string& pathA) {
     prepareRun(testControl);
 }
 
+void stopAt(int stopAtRow) {
+    recorder.afterRow = [stopAtRow] {
+        if (int(recorder.rows.size()) == stopAtRow) requestStop();
+    };
+}
+
 } // namespace
 
 uint32_t runComparison(CompareMode mode, const std::string& pathA, const std::string& pathB,
-                       uint32_t blockSize, uint32_t workers) {
+                       uint32_t blockSize, uint32_t workers, int stopAtRow) {
     startAs(mode, pathA);
+    stopAt(stopAtRow);
     copyText(pathB.c_str(), testRequest.pathB);
     if (mode == FileMode) return compareFilesOn(testRun(), blockSize, workers);
     return plainPairPercent(testRun(), pathA.c_str(), pathB.c_str(), blockSize);
@@ -73,9 +80,7 @@ uint32_t runComparison(CompareMode mode, const std::string& pathA, const std::st
 
 uint32_t runSearch(CompareMode mode, const std::string& folder, int stopAtRow) {
     startAs(mode, folder);
-    recorder.afterRow = [stopAtRow] {
-        if (int(recorder.rows.size()) == stopAtRow) requestStop();
-    };
+    stopAt(stopAtRow);
     testRequest.threshold = DefaultThreshold;
     return searchFolder(testRun());
 }

@@ -26,8 +26,9 @@ std::string patternBytes(size_t size);
 
 // Empties the recorder, sets the state as Start does and runs compareFilesOn with `workers` (0:
 // as the program chooses); in the folder modes, the percentage the plain search gives the pair.
+// With `stopAtRow`, it does what the Abort command does once that many rows are written.
 uint32_t runComparison(CompareMode mode, const std::string& pathA, const std::string& pathB,
-                       uint32_t blockSize, uint32_t workers = 0);
+                       uint32_t blockSize, uint32_t workers = 0, int stopAtRow = -1);
 // Empties the recorder, sets the state as Start does in a folder mode and runs searchFolder;
 // with `stopAtRow`, it does what the Abort command does once that many rows are written.
 uint32_t runSearch(CompareMode mode, const std::string& folder, int stopAtRow = -1);

@@ -1,7 +1,8 @@
-// The plain folder search: a counting pass that also opens every counted file, and reads each
-// that another's size allows as a partner, to find those that cannot be compared, an outer walk
-// over the listing and, for every file of it, an inner walk over the listing again, each pair of
-// counted files that are not one file under two names compared in full.
+// The plain folder search: a counting pass that also opens every counted file, and reads of each
+// pair that sizes allow as far as its comparison must go to settle it, to find the files that
+// cannot be compared; an outer walk over the listing and, for every file of it, an inner walk
+// over the listing again, each pair of counted files that are not one file under two names
+// compared in full.
 #include "plain_search.h"
 
 #include <algorithm>
@@ -30,30 +31,19 @@ std::vector<std::pair<std::string, std::string>> uncompared;
 // Blocks of each file as the comparison reads them.
 std::vector<uint8_t> blockA(BlockSize), blockB(BlockSize);
 
-// Why the file at `path` cannot be compared as far as opening it tells, or null; its size.
-const char* openTrouble(const char* path, uint64_t* size) {
+// Why the file at `path` cannot be compared as far as opening it tells, or null; its size and
+// identity.
+const char* openTrouble(const char* path, uint64_t* size, bool* identified,
+                        FileIdentity* identity) {
     if (!path[0]) return "Path too long";
     FileHandle file = fileLayer.openForReading(path);
     if (!file) return "Error opening file";
     const char* trouble = nullptr;
+    *identified = fileLayer.identify(file, {}, identity);
     if (!fileLayer.fileSize(file, size))
         trouble = "Error reading file";
     else if (*size != 0 && !comparableSize(*size))
         trouble = "Size cannot be compared";
-    fileLayer.closeFile(file);
-    return trouble;
-}
-
-// Reads the file whole; the trouble when a read fails.
-const char* readTrouble(const char* path, uint64_t size) {
-    FileHandle file = fileLayer.openForReading(path);
-    if (!file) return "Error opening file";
-    const char* trouble = nullptr;
-    for (uint64_t done = 0; !trouble && done < size; done += BlockSize) {
-        uint32_t count = uint32_t(std::min<uint64_t>(BlockSize, size - done));
-        if (fileLayer.readBytes(file, blockA.data(), count) != int64_t(count))
-            trouble = "Error reading file";
-    }
     fileLayer.closeFile(file);
     return trouble;
 }
@@ -70,10 +60,52 @@ struct Checked {
     std::string path, shown;
     uint64_t size;
     const char* trouble;
+    bool identified;
+    FileIdentity identity;
 };
 
-// Counts the folder's counted entries into `fileCount`, opens each for its size and reads each
-// whole that another file's size allows as a partner; false when it cannot be listed.
+// The trouble a read of `count` bytes of `file` meets, or null.
+const char* readInto(FileHandle file, std::vector<uint8_t>& block, uint64_t count) {
+    return fileLayer.readBytes(file, block.data(), uint32_t(count)) == int64_t(count)
+               ? nullptr
+               : "Error reading file";
+}
+
+// Reads the pair as its comparison does until the pair is settled: the first read as long as the
+// most bytes a pair of the smaller file's size may differ in, an eighth more and 4,096 bytes,
+// each further read twice the last up to a block and never across a block edge, both files read
+// in turn, until the differing bytes found pass what the threshold allows at the end of a read,
+// or the end (in Quick Dir, two sizes that differ are not read). Each file that fails to open or
+// to read there has the trouble; the pair ends at it.
+void settlePair(const RunRequest& request, Checked& a, Checked& b) {
+    uint64_t smaller = std::min(a.size, b.size), larger = std::max(a.size, b.size);
+    auto least = [&](uint64_t size) { // the bytes in common the threshold asks of `size`
+        return (size * request.threshold + 99) / 100;
+    };
+    uint64_t allowed = smaller - least(larger), own = smaller - least(smaller);
+    FileHandle fileA = fileLayer.openForReading(a.path.c_str());
+    FileHandle fileB = fileLayer.openForReading(b.path.c_str());
+    if (!fileA) a.trouble = "Error opening file";
+    if (!fileB) b.trouble = "Error opening file";
+    uint64_t differing = 0, chunk = std::min(smaller, own + own / 8 + 4096);
+    bool reading = fileA && fileB && (request.mode != QuickDirMode || a.size == b.size);
+    for (uint64_t done = 0; reading && done < smaller && differing <= allowed;) {
+        uint64_t count = std::min({chunk, smaller - done, BlockSize - done % BlockSize});
+        const char* troubleA = readInto(fileA, blockA, count);
+        const char* troubleB = readInto(fileB, blockB, count);
+        if (troubleA) a.trouble = troubleA;
+        if (troubleB) b.trouble = troubleB;
+        reading = !troubleA && !troubleB;
+        for (uint64_t at = 0; reading && at < count; ++at) differing += blockA[at] != blockB[at];
+        done += count;
+        chunk = std::min<uint64_t>(chunk * 2, BlockSize);
+    }
+    if (fileA) fileLayer.closeFile(fileA);
+    if (fileB) fileLayer.closeFile(fileB);
+}
+
+// Counts the folder's counted entries into `fileCount`, opens each for its size and identity and
+// reads each pair that sizes allow as far as settling it takes; false when it cannot be listed.
 bool countFiles(const RunRequest& request, const char* prefix, uint32_t* fileCount) {
     uncompared.clear();
     FolderEntry entry;
@@ -85,20 +117,24 @@ bool countFiles(const RunRequest& request, const char* prefix, uint32_t* fileCou
         ++*fileCount;
         char path[TextSize];
         joinTexts(path, prefix, entry.name);
-        Checked file = {path, path[0] ? path : entry.name, 0, nullptr};
-        file.trouble = openTrouble(path, &file.size);
+        Checked file = {path, path[0] ? path : entry.name, 0, nullptr, false, {}};
+        file.trouble = openTrouble(path, &file.size, &file.identified, &file.identity);
         files.push_back(file);
     } while (fileLayer.nextEntry(listing, &entry) == ListingStep::Entry);
     fileLayer.closeListing(listing);
-    for (Checked& file : files) {
-        bool partnered = false;
-        for (const Checked& other : files)
-            partnered = partnered || (&other != &file && !other.trouble && other.size &&
-                                      sizesAllow(request, file.size, other.size));
-        if (!file.trouble && file.size && partnered)
-            file.trouble = readTrouble(file.path.c_str(), file.size);
+    size_t opened = files.size();
+    std::vector<bool> usable(opened);
+    for (size_t one = 0; one < opened; ++one) usable[one] = !files[one].trouble && files[one].size;
+    for (size_t one = 0; one < opened; ++one)
+        for (size_t other = one + 1; other < opened; ++other) {
+            Checked &a = files[one], &b = files[other];
+            bool oneFile = a.identified && b.identified && a.identity == b.identity;
+            if (usable[one] && usable[other] && !oneFile && a.path != b.path &&
+                sizesAllow(request, a.size, b.size))
+                settlePair(request, a, b);
+        }
+    for (const Checked& file : files)
         if (file.trouble) uncompared.push_back({file.shown, file.trouble});
-    }
     return true;
 }
 

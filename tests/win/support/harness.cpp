@@ -233,10 +233,17 @@ bool offerKey(HWND target, WPARAM key, bool shift, bool control) {
     });
 }
 
+namespace {
+std::vector<std::filesystem::path> scratchFolders; // made by this program, removed at its end
+} // namespace
+
 std::string scratchFolder(const std::string& name) {
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("pairmark-" + name);
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() /
+        ("pairmark-" + std::to_string(GetCurrentProcessId()) + "-" + name);
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+    scratchFolders.push_back(folder);
     return folder.string();
 }
 
@@ -246,5 +253,9 @@ void writeFile(const std::string& path, const std::string& bytes) {
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int failed = RUN_ALL_TESTS();
+    std::error_code ignored; // a folder a test still holds open stays behind
+    for (const std::filesystem::path& folder : scratchFolders)
+        std::filesystem::remove_all(folder, ignored);
+    return failed;
 }

@@ -67,6 +67,8 @@ bool offerKey(HWND target, WPARAM key, bool shift = false, bool control = false)
 // keys read them, and puts the state back; returns what `press` returns.
 bool withModifiers(bool shift, bool control, const std::function<bool()>& press);
 
-// A fresh folder for one test's files, under the system's temporary folder.
+// A fresh folder for one test's files, under the system's temporary folder, removed when the
+// test program ends. Its name holds the process id: test programs that share a Wine prefix (the
+// same test of another tree, say) share its temporary folder too.
 std::string scratchFolder(const std::string& name);
 void writeFile(const std::string& path, const std::string& bytes);

@@ -154,18 +154,27 @@ bool dialogIsReady(HWND dialog, DWORD thread) {
     return SendMessageTimeoutA(dialog, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result) != 0;
 }
 
+// The first visible top-level window of the class and title that `thread` made: another
+// program's windows of that class (a menu, a message box) may come before it.
+HWND shownBy(DWORD thread, const char* className, const char* title) {
+    for (HWND found = nullptr; (found = FindWindowExA(nullptr, found, className, title));)
+        if (IsWindowVisible(found) && GetWindowThreadProcessId(found, nullptr) == thread)
+            return found;
+    return nullptr;
+}
+
 } // namespace
 
 DialogWatch::DialogWatch(const char* className, const char* title, std::function<void(HWND)> answer)
     : watcher([this, className, title, answer] {
           const DWORD uiThread = GetWindowThreadProcessId(win.mainWindow, nullptr);
           while (!stop) {
-              HWND found = FindWindowA(className, title);
-              if (found && IsWindowVisible(found) &&
-                  GetWindowThreadProcessId(found, nullptr) == uiThread) {
+              HWND dialog = shownBy(uiThread, className, title);
+              if (dialog) {
                   // Answered even past the bound, so that a test fails rather than hangs.
-                  waitUntil([&] { return dialogIsReady(found, uiThread); });
-                  answer(found);
+                  waitUntil([&] { return dialogIsReady(dialog, uiThread); });
+                  found = true;
+                  answer(dialog);
                   done = true;
                   return;
               }
@@ -180,6 +189,11 @@ bool waitUntil(const std::function<bool()>& holds, int milliseconds) {
         Sleep(10); // a poll from a thread that has no messages of its own to handle
     }
     return true;
+}
+
+bool DialogWatch::answered() const {
+    if (found) waitUntil([this] { return done.load(); });
+    return done;
 }
 
 DialogWatch::~DialogWatch() {

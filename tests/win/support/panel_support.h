@@ -57,10 +57,12 @@ class DialogWatch {
   public:
     DialogWatch(const char* className, const char* title, std::function<void(HWND)> answer);
     ~DialogWatch();
-    bool answered() const { return done; }
+    // Whether the dialog came and was answered. The interface thread may act on a posted answer
+    // before the watcher has marked it given, so a dialog that was found is waited on.
+    bool answered() const;
 
   private:
-    std::atomic<bool> done{false}, stop{false};
+    std::atomic<bool> found{false}, done{false}, stop{false};
     std::thread watcher;
 };
 
