@@ -89,8 +89,8 @@ constexpr DWORD BatchUsed = MAXDWORD; // no entry of the batch is left to take
 // is listed, and each entry comes with the file number it has on the volume.
 struct Listing {
     HANDLE folder;
-    uint64_t
-        volume; // the serial its entries on the folder's volume are given, or 0 (entriesVolume)
+    // The serial its entries on the folder's volume are given (see entriesVolume), or 0.
+    uint64_t volume;
     DWORD next; // where the next entry of the batch starts, or BatchUsed
     alignas(LARGE_INTEGER) uint8_t batch[BatchBytes];
 };
@@ -260,10 +260,10 @@ void releaseBlock(uint8_t* block) {
 
 // The listing's identity where it vouched for the volume and the open file has the number
 // listed: then the file opened is the file listed, and its number is all that is asked, which
-// under Wine costs a few microseconds against a millisecond for its volume's serial. Otherwise the
-// system's answers, for vouchedIdentity to choose from: the 128-bit id from Windows 8 on, which
-// ReFS needs (its 64-bit index need not be unique), and the older query only where that is
-// missing or hollow.
+// under Wine costs a few microseconds against half a millisecond or more for the volume's
+// serial. Otherwise the system's answers, for vouchedIdentity to choose from: the 128-bit id
+// from Windows 8 on, which ReFS needs (its 64-bit index need not be unique), and the older query
+// only where that is missing or hollow.
 bool identify(FileHandle file, FileIdentity listed, FileIdentity* identity) {
     uint64_t number = 0;
     if (listed.volume != 0 && fileNumber(handleOf(file), &number) && number != 0 &&
