@@ -231,8 +231,9 @@ std::optional<FileIdentity> identityOf(const std::string& path, FileIdentity lis
     return known ? std::optional(identity) : std::nullopt;
 }
 
-// Each file of `folder` (with `tree`, of its sub-folders too) by its whole path, with the
-// identity its listing gave it.
+// Each file of `folder` (with `tree`, of its sub-folders too) that its walk reached, by its whole
+// path, with the identity its listing gave it. A folder shared with other programs (/dev/shm)
+// may hold what cannot be listed: the callers count the files they need.
 bool noteListed(const FolderEntry& entry, void* listed) {
     auto& files = *static_cast<std::vector<std::pair<std::string, FileIdentity>>*>(listed);
     if (!entry.isFolder) files.push_back({entry.name, entry.identity});
@@ -241,7 +242,7 @@ bool noteListed(const FolderEntry& entry, void* listed) {
 std::map<std::string, FileIdentity> listedIdentities(const std::string& folder, bool tree = true) {
     std::vector<std::pair<std::string, FileIdentity>> files;
     FolderEntry entry;
-    EXPECT_EQ(walkFolder(folder.c_str(), tree, entry, noteListed, &files), Walked);
+    walkFolder(folder.c_str(), tree, entry, noteListed, &files);
     std::map<std::string, FileIdentity> identities;
     for (const auto& [name, identity] : files) identities[folder + PathSeparator + name] = identity;
     return identities;
@@ -284,9 +285,10 @@ TEST_F(SearchTest, IdentitiesTellVolumesApartAndLinksAlike) {
         GTEST_SKIP() << "no second volume to compare with";
     std::string elsewhere = other + PathSeparator + "pairmark-identity-" + std::to_string(getpid());
     writeFile(folder / "here", "bytes");
-    writeFile(elsewhere, "bytes");
     std::filesystem::create_hard_link(folder / "here", folder / "link");
     std::map<std::string, FileIdentity> listed = listedIdentities(folder.path);
+    ASSERT_EQ(listed.size(), 2u);
+    writeFile(elsewhere, "bytes");
     std::optional<FileIdentity> here = identityOf(folder / "here", listed[folder / "here"]),
                                 there = identityOf(elsewhere,
                                                    listedIdentities(other, false)[elsewhere]);
