@@ -43,8 +43,8 @@ uint32_t setRow(const RowStore& store, ShownPlace placeOf, uint32_t shown, const
     return set;
 }
 
-// Finds the copy that stays of every set and counts it as named; false when the memory cannot be
-// had.
+// Finds the copy that stays of every set and counts it as named; false, holding nothing, when the
+// memory cannot be had.
 bool findKeptCopies(const RowStore& store, ShownPlace placeOf, uint32_t count, Copies& copies) {
     uint64_t setRows = 0;
     for (uint32_t row = 0; row < count; ++row) setRows += storedCopySet(store, row) != 0;
@@ -55,7 +55,10 @@ bool findKeptCopies(const RowStore& store, ShownPlace placeOf, uint32_t count, C
     copies.namedCapacity = uint32_t(capacity);
     copies.kept = static_cast<const char**>(std::calloc(copies.sets, sizeof(const char*)));
     copies.named = static_cast<const char**>(std::calloc(capacity, sizeof(const char*)));
-    if (!copies.kept || !copies.named) return false;
+    if (!copies.kept || !copies.named) {
+        release(copies);
+        return false;
+    }
     for (uint32_t shown = 0; shown < count; ++shown) {
         uint32_t row = placeOf(shown), set = storedCopySet(store, row);
         if (set && set < copies.sets && !copies.kept[set]) {
@@ -72,10 +75,7 @@ bool chooseExtraCopyRows(const RowStore& store, ShownPlace placeOf, uint32_t cou
                          uint8_t* chosen) {
     for (uint32_t shown = 0; shown < count; ++shown) chosen[shown] = 0;
     Copies copies = {};
-    if (!findKeptCopies(store, placeOf, count, copies)) {
-        release(copies);
-        return false;
-    }
+    if (!findKeptCopies(store, placeOf, count, copies)) return false;
     const char *fileA, *fileB;
     // First the rows that pair the copy that stays with another copy, the first such row per copy.
     for (uint32_t shown = 0; shown < count; ++shown) {
@@ -99,10 +99,7 @@ bool listExtraCopies(const RowStore& store, ShownPlace placeOf, uint32_t count,
                      const uint8_t* selected, void (*take)(void* context, const char* path),
                      void* context) {
     Copies copies = {};
-    if (!findKeptCopies(store, placeOf, count, copies)) {
-        release(copies);
-        return false;
-    }
+    if (!findKeptCopies(store, placeOf, count, copies)) return false;
     const char *fileA, *fileB;
     for (uint32_t shown = 0; shown < count; ++shown) {
         if (!selected[shown] || !setRow(store, placeOf, shown, copies, &fileA, &fileB)) continue;

@@ -124,8 +124,9 @@ struct Comparing {
     TwinFolder* twins;
     uint64_t smaller, larger, allowed;
     Tally tally;
-    uint64_t done; // bytes of each file compared
-    uint64_t skip; // chunks of the reads in pairs compared already
+    uint64_t done;   // bytes of each file compared
+    uint64_t skip;   // chunks of the reads in pairs compared already
+    uint64_t runEnd; // in the reads in pairs, where the open run ends
     PairVerdict verdict;
 };
 
@@ -146,14 +147,26 @@ bool goesOn(Comparing& comparing) {
     return true;
 }
 
-bool takeChunk(void* context, const ChunkPair& chunk) {
+// Counts the stretches of the next chunk, or of its next part: a stretch that begins where the
+// open run ends grows it, and a chunk whose last byte agrees closes it.
+bool takeChunk(void* context, const ChunkPart& part) {
     Comparing& comparing = *static_cast<Comparing*>(context);
-    if (comparing.skip) return --comparing.skip, true;
-    if (chunk.equal)
-        comparing.tally.openRun = 0; // its first byte closes the run before it
-    else
-        tallyChunk(comparing.tally, chunk.a, chunk.b, chunk.count);
-    comparing.done += chunk.count;
+    if (comparing.skip) {
+        comparing.skip -= part.ends;
+        return true;
+    }
+    Tally& tally = comparing.tally;
+    for (uint32_t place = 0; place < part.stretchCount; ++place) {
+        const Stretch& stretch = part.stretches[place];
+        uint64_t start = part.offset + stretch.at;
+        tally.openRun =
+            (tally.openRun && comparing.runEnd == start ? tally.openRun : 0) + stretch.length;
+        tally.differing += stretch.length;
+        comparing.runEnd = start + stretch.length;
+    }
+    if (!part.ends) return true;
+    comparing.done += part.count;
+    if (comparing.runEnd != comparing.done) tally.openRun = 0;
     return goesOn(comparing);
 }
 
@@ -162,6 +175,7 @@ bool takeChunk(void* context, const ChunkPair& chunk) {
 // thread would.
 PairedEnd compareRestInPairs(Comparing& comparing, const OpenPair& files) {
     comparing.skip = comparing.done / BlockSize;
+    comparing.runEnd = comparing.done; // an open run reaches it
     return readLargePair(*comparing.twins, files.a, files.b, comparing.smaller, takeChunk,
                          &comparing);
 }
@@ -183,7 +197,7 @@ PairVerdict compareInFull(TwinFolder& twins, uint32_t first, uint32_t second, Pa
     uint64_t smaller = std::min(sizeA, sizeB), larger = std::max(sizeA, sizeB);
     int64_t allowed = allowedDiffering(twins, smaller, larger);
     if (allowed < 0) return {FallsShort, true};
-    Comparing comparing = {&twins, smaller, larger, uint64_t(allowed), {}, 0, 0, {}};
+    Comparing comparing = {&twins, smaller, larger, uint64_t(allowed), {}, 0, 0, 0, {}};
     uint64_t chunk = settlingBytes(twins.threshold, smaller);
     for (bool inPairs = twins.workers > 1; comparing.done < smaller;) {
         uint64_t& done = comparing.done;
@@ -212,7 +226,7 @@ PairVerdict compareInFull(TwinFolder& twins, uint32_t first, uint32_t second, Pa
 } // namespace
 
 PairedEnd readLargePair(TwinFolder& twins, FileHandle a, FileHandle b, uint64_t length,
-                        bool (*take)(void* context, const ChunkPair& chunk), void* context) {
+                        bool (*take)(void* context, const ChunkPart& part), void* context) {
     std::atomic_ref<uint32_t> large(twins.largePairs);
     uint32_t sharing = large.fetch_add(1) + 1;
     PairedReads reads{};

@@ -195,8 +195,8 @@ bool obtainBlocks(PairReader& reader) {
 }
 
 // Whether the reads of a large pair go on: up to the first chunk that differs, or a stop.
-bool takeEqual(void* context, const ChunkPair& chunk) {
-    return chunk.equal && !stopAsked(*static_cast<const TwinFolder*>(context));
+bool takeEqual(void* context, const ChunkPart& part) {
+    return part.stretchCount == 0 && !stopAsked(*static_cast<const TwinFolder*>(context));
 }
 
 // Reads the two files that reader.pathA and reader.pathB name, of `size` bytes each, to the

@@ -142,12 +142,12 @@ bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second);
 
 // Past this many bytes still to compare, a pair's blocks are read by several threads at once.
 constexpr uint64_t InPairsFrom = uint64_t(16) * BlockSize;
-// Reads the first `length` bytes of `a` and `b` a block to a chunk and hands each chunk to `take`
-// in order (see readInPairs), on the search's share of threads for one large pair: as many as
-// its workers, divided among the large pairs read at once. ReadFailed also when the memory for
-// the chunks cannot be had.
+// Reads the first `length` bytes of `a` and `b` a block to a chunk and hands each chunk's
+// stretches of differing bytes to `take` in order (see readInPairs), on the search's share of
+// threads for one large pair: as many as its workers, divided among the large pairs read at once.
+// ReadFailed also when the memory for the chunks cannot be had.
 PairedEnd readLargePair(TwinFolder& twins, FileHandle a, FileHandle b, uint64_t length,
-                        bool (*take)(void* context, const ChunkPair& chunk), void* context);
+                        bool (*take)(void* context, const ChunkPart& part), void* context);
 
 // What one worker judges pairs with: the two paths and its own comparison blocks.
 struct PairReader {
