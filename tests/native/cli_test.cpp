@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -25,17 +27,54 @@ struct Outcome {
     std::string out, err;
 };
 
+#ifdef _WIN32
+// A file the started program inherits as its standard output or error.
+HANDLE inheritedFile(const std::string& path) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Starts the program itself rather than through cmd, so that a start that fails says the
+// system's reason (cmd under Wine only exits with 9009 now and then); the status, or -1 with the
+// reason in standard error's file.
+int runCommand(std::string command, const std::string& outPath, const std::string& errPath) {
+    STARTUPINFOA start = {};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    start.hStdOutput = inheritedFile(outPath);
+    start.hStdError = inheritedFile(errPath);
+    PROCESS_INFORMATION started = {};
+    bool ran = start.hStdOutput != INVALID_HANDLE_VALUE &&
+               start.hStdError != INVALID_HANDLE_VALUE &&
+               CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                              &start, &started);
+    DWORD status = DWORD(-1), reason = GetLastError();
+    if (ran) {
+        WaitForSingleObject(started.hProcess, INFINITE);
+        GetExitCodeProcess(started.hProcess, &status);
+        CloseHandle(started.hThread);
+        CloseHandle(started.hProcess);
+    }
+    for (HANDLE file : {start.hStdOutput, start.hStdError})
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (!ran)
+        std::ofstream(errPath) << "the companion did not start: system error " << reason << '\n';
+    return int(status);
+}
+#else
+int runCommand(std::string command, const std::string& outPath, const std::string& errPath) {
+    command += " > \"" + outPath + "\" 2> \"" + errPath + "\"";
+    return WEXITSTATUS(std::system(command.c_str()));
+}
+#endif
+
 // Runs the companion with `arguments` (each quoted here) and collects what it wrote.
 Outcome runCompanion(const ScratchFolder& folder, const std::vector<std::string>& arguments) {
     std::string command = "\"" + std::string(PAIRMARK_CLI) + "\"";
     for (const std::string& argument : arguments) command += " \"" + argument + "\"";
-    command += " > \"" + folder / "out.txt" + "\" 2> \"" + folder / "err.txt" + "\"";
-#ifdef _WIN32
-    command = "\"" + command + "\""; // cmd strips the outer quotes and keeps the inner ones
-    int status = std::system(command.c_str());
-#else
-    int status = WEXITSTATUS(std::system(command.c_str()));
-#endif
+    int status = runCommand(command, folder / "out.txt", folder / "err.txt");
     Outcome outcome = {status, readFile(folder / "out.txt"), readFile(folder / "err.txt")};
     for (std::string* text : {&outcome.out, &outcome.err}) // Windows consoles end lines in CRLF
         std::erase(*text, '\r');
