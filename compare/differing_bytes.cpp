@@ -40,10 +40,19 @@ uint32_t equalBytes(const uint8_t* a, const uint8_t* b, uint32_t length) {
 
 } // namespace
 
+// Fewer bytes than the bound still allows cannot pass it, so each stretch is only as long as it
+// takes to pass the bound were every byte to differ (but never so short that the look costs more
+// than the count): a pair that differs throughout stops after about `bound` bytes, not a whole
+// stretch.
+constexpr uint32_t ShortestStretch = 256;
+
 uint32_t countDiffering(const uint8_t* a, const uint8_t* b, uint32_t length, uint64_t bound) {
     uint32_t differing = 0;
     for (uint32_t at = 0; at < length && differing <= bound;) {
-        uint32_t step = std::min(Stretch, length - at);
+        uint64_t left = bound - differing; // bytes that may still differ within the bound
+        uint32_t step =
+            left >= Stretch ? Stretch : std::max(ShortestStretch, uint32_t(left + 16) & ~15u);
+        step = std::min(step, length - at);
         differing += step - equalBytes(a + at, b + at, step);
         at += step;
     }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 
+#include "compare/differing_bytes.h"
 #include "compare/engine.h"
 #include "base/text.h"
 #include "fixtures.h"
@@ -650,6 +651,32 @@ TEST_F(EngineTest, QuickDirReadsNothingOfUnequalSizes) {
     EXPECT_EQ(readCalls, 0);
     EXPECT_EQ(testControl.state.load(), Running);
     EXPECT_EQ(runComparison(DirectoryMode, pathA, pathB, BlockSize), 75u);
+}
+
+// The count is exact while it stays within the bound; past it, what comes back is above the
+// bound and no more than the exact count, whatever the lengths, the bound and where bytes differ.
+TEST(DifferingBytes, CountsExactlyUpToTheBoundAndStopsPastIt) {
+    std::mt19937 random(7);
+    for (uint32_t length : {0u, 1u, 15u, 16u, 255u, 4080u, 4081u, 10000u, 70001u})
+        for (uint32_t everyNth : {1u, 2u, 7u, 100u, 5000u}) {
+            std::vector<uint8_t> a(length), b(length);
+            uint32_t exact = 0;
+            for (uint32_t at = 0; at < length; ++at) {
+                a[at] = b[at] = uint8_t(random());
+                if (random() % everyNth == 0) b[at] ^= 1 + random() % 255, ++exact;
+            }
+            for (uint64_t bound :
+                 {uint64_t(0), uint64_t(1), uint64_t(exact / 2), uint64_t(exact ? exact - 1 : 0),
+                  uint64_t(exact), uint64_t(exact) + 1, uint64_t(UINT32_MAX), UINT64_MAX}) {
+                SCOPED_TRACE(testing::Message() << length << " bytes, 1 in " << everyNth
+                                                << " differing, bound " << bound);
+                uint32_t counted = countDiffering(a.data(), b.data(), length, bound);
+                if (exact <= bound)
+                    EXPECT_EQ(counted, exact);
+                else
+                    EXPECT_TRUE(counted > bound && counted <= exact) << counted << " of " << exact;
+            }
+        }
 }
 
 } // namespace
