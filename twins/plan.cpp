@@ -425,8 +425,10 @@ bool stillPartners(const TwinFolder& twins, uint32_t place, uint32_t later) {
 }
 
 // The later files whose size changed between two reads: partners of every file.
-uint32_t addChanged(const TwinFolder& twins, uint32_t place, uint32_t* partners, uint32_t found) {
-    for (uint32_t later = place + 1; twins.anyChanged && later < twins.count; ++later) {
+uint32_t addChanged(const TwinFolder& twins, uint32_t place, uint32_t* partners, uint32_t found,
+                    uint32_t most) {
+    for (uint32_t later = place + 1; twins.anyChanged && later < twins.count && found < most;
+         ++later) {
         const TwinFile& other = twins.files[later];
         if (other.changed && !other.unusable && !oneFile(twins.files[place], other))
             partners[found++] = later;
@@ -436,29 +438,31 @@ uint32_t addChanged(const TwinFolder& twins, uint32_t place, uint32_t* partners,
 
 } // namespace
 
-uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* partners) {
+uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* partners,
+                         uint32_t most) {
     uint32_t found = 0;
     const TwinFile& file = twins.files[place];
     if (twins.threshold == 0 || file.changed) { // sizes rule nothing out
-        for (uint32_t later = place + 1; later < twins.count; ++later)
+        for (uint32_t later = place + 1; later < twins.count && found < most; ++later)
             if (!oneFile(file, twins.files[later]) &&
                 (twins.threshold == 0 || !twins.files[later].unusable))
                 partners[found++] = later;
         return found;
     }
     if (file.unusable) return 0;
-    if (!mayPair(twins, file)) return addChanged(twins, place, partners, 0);
+    if (!mayPair(twins, file)) return addChanged(twins, place, partners, 0, most);
     SizeRange range = partnerSizes(twins, file.size);
     uint32_t sorted =
         uint32_t(std::partition_point(
                      twins.bySize, twins.bySize + twins.sortedCount,
                      [&](uint32_t other) { return twins.files[other].size < range.least; }) -
                  twins.bySize);
-    for (; sorted < twins.sortedCount && sizeAt(twins, sorted) <= range.most; ++sorted) {
+    for (; sorted < twins.sortedCount && sizeAt(twins, sorted) <= range.most && found < most;
+         ++sorted) {
         uint32_t other = twins.bySize[sorted];
         if (other > place && stillPartners(twins, place, other)) partners[found++] = other;
     }
-    found = addChanged(twins, place, partners, found);
+    found = addChanged(twins, place, partners, found, most);
     std::sort(partners, partners + found);
     return found;
 }

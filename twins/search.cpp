@@ -172,7 +172,7 @@ void findPartnered(void* context, uint32_t worker) {
     Walk& walk = *static_cast<Walk*>(context);
     if (!walk.partners[worker]) return;
     for (uint32_t place; (place = walk.nextSeen++) < walk.twins->count;)
-        walk.partnered[place] = collectPartners(*walk.twins, place, walk.partners[worker]) > 0;
+        walk.partnered[place] = collectPartners(*walk.twins, place, walk.partners[worker], 1) > 0;
 }
 
 void judgeClaimed(Walk& walk, uint32_t worker, uint32_t first, uint32_t count,

@@ -163,8 +163,11 @@ struct PairReader {
 bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, WorkerPool& pool,
                   PairReader& reader);
 // Places of the files after `place` whose pairs with it are not ruled out by sizes, by identity
-// or by the index, in listing order, into `partners`; returns how many.
-uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* partners);
+// or by the index, in listing order, into `partners`; returns how many. With `most`, only up to
+// that many are looked for (one tells whether the file has a pair left at all), and which of them
+// are found is not in listing order.
+uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* partners,
+                         uint32_t most = UINT32_MAX);
 
 // The percentage of one pair and whether it is the whole pair's: false when a stop by the user
 // cut its comparison short, and the percentage is over the part compared.
