@@ -151,6 +151,25 @@ case_row() {
     printf '%-26s %9s %9s %8s %8s\n' "$label" "$t" "$peak" "$(found_by "$kind")" "$(ratio "$t" "$floor")"
 }
 
+# Makes a generated case's folder afresh: `make_case KIND FOLDER FILES SEED` prints the pairs
+# constructed.
+make_case() {
+    rm -rf "$2"
+    mkdir -p "$2"
+    echo "Making $1" >&2
+    "$work/twins_cases" "$1" "$2" "$3" "$4"
+}
+
+# Reads the folder into the page cache, says what it holds, sets $floor to the time of reading it
+# once with cat, and starts the case's table: `begin_case TITLE FOLDER CONSTRUCTED`.
+begin_case() {
+    cat_folder "$2"
+    echo "$1: $(find "$2" -type f | wc -l) files, $(du -sm "$2" 2>/dev/null | cut -f1) MiB, $3 pairs constructed"
+    floor=$(median cat_folder "$2")
+    printf '%-26s %9s %9s %8s %8s\n' tool seconds "peak MiB" found "x cat"
+    printf '%-26s %9s %9s %8s %8s\n' "cat (reading it once)" "$floor" - - 1.00
+}
+
 echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')," \
     "$(free -g | awk '/^Mem/ { print $2 }') GiB, $(uname -sr); $(jdupes -v | head -1)," \
     "$(fdupes -v), $(rdfind -v | head -1)"
@@ -257,15 +276,7 @@ for kind in ${KINDS:-random camera text near}; do
     near) files=300 title="(d) 300 files, all near copies of one another" ;;
     esac
     folder=$work/$kind
-    rm -rf "$folder"
-    mkdir -p "$folder"
-    echo "Making $kind" >&2
-    constructed=$("$work/twins_cases" $kind "$folder" $files 20261221)
-    cat_folder "$folder"
-    echo "$title: $(ls "$folder" | wc -l) files, $(du -sm "$folder" | cut -f1) MiB, $constructed pairs constructed"
-    floor=$(median cat_folder "$folder")
-    printf '%-26s %9s %9s %8s %8s\n' tool seconds "peak MiB" found "x cat"
-    printf '%-26s %9s %9s %8s %8s\n' "cat (reading it once)" "$floor" - - 1.00
+    begin_case "$title" "$folder" "$(make_case $kind "$folder" $files 20261221)"
     case_row "pairmark-cli twins" "$runs" pairmark "$floor" "$cli" twins "$folder"
     if [ $kind = random ] && windows_ready; then
         case_row "pairmark-cli.exe, Wine 64" "$runs" pairmark "$floor" "$wine_cli" "$win64_cli" twins "$(winpath "$folder")"
@@ -317,16 +328,9 @@ for kind in spread bigpair tree; do
         folder=/usr/share constructed=- flag=--recursive jflag=-r
     else
         folder=$work/$kind flag= jflag=
-        rm -rf "$folder"
-        mkdir -p "$folder"
-        echo "Making $kind" >&2
-        constructed=$("$work/twins_cases" $kind "$folder" $files 20261222)
+        constructed=$(make_case $kind "$folder" $files 20261222)
     fi
-    cat_folder "$folder"
-    echo "$title: $(find "$folder" -type f | wc -l) files, $(du -sm "$folder" 2>/dev/null | cut -f1) MiB, $constructed pairs constructed"
-    floor=$(median cat_folder "$folder")
-    printf '%-26s %9s %9s %8s %8s\n' tool seconds "peak MiB" found "x cat"
-    printf '%-26s %9s %9s %8s %8s\n' "cat (reading it once)" "$floor" - - 1.00
+    begin_case "$title" "$folder" "$constructed"
     case_row "pairmark-cli twins" "$runs" pairmark "$floor" "$cli" twins $flag "$folder"
     case_row "pairmark-cli twins, 1 core" "$runs" pairmark "$floor" taskset -c 0 "$cli" twins $flag "$folder"
     [ $kind = tree ] || [ "$slow_runs" -eq 0 ] ||

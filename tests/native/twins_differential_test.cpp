@@ -234,6 +234,11 @@ void closeTracked(FileHandle file) {
     bytesRead.erase(file);
     realLayer.closeFile(file);
 }
+int64_t readCounted(FileHandle file, uint8_t* into, uint32_t count) {
+    int64_t arrived = realLayer.readBytes(file, into, count);
+    if (arrived > 0) bytesRead[file] += uint64_t(arrived);
+    return arrived;
+}
 bool openNearItsStart(const std::string& path) {
     for (const auto& [file, name] : openNames)
         if (name == path && bytesRead[file] <= BlockSize) return true;
@@ -251,9 +256,7 @@ int64_t readStoppingPair(FileHandle file, uint8_t* into, uint32_t count) {
         openNearItsStart(stopPairB))
         requestStop();
     readBefore.insert(openNames[file]);
-    int64_t arrived = realLayer.readBytes(file, into, count);
-    if (arrived > 0) bytesRead[file] += uint64_t(arrived);
-    return arrived;
+    return readCounted(file, into, count);
 }
 
 // A stop while a pair is read: both searches finish the block in hand and take the percentage
@@ -520,9 +523,7 @@ bool seekTracked(FileHandle file, uint64_t offset) {
 }
 int64_t readFailingLate(FileHandle file, uint8_t* into, uint32_t count) {
     if (openNames[file].starts_with(lateName) && bytesRead[file] + count > LateFailure) return -1;
-    int64_t arrived = realLayer.readBytes(file, into, count);
-    if (arrived > 0) bytesRead[file] += uint64_t(arrived);
-    return arrived;
+    return readCounted(file, into, count);
 }
 
 // A read failure has its row when it keeps a pair of its file from being settled, on every path
