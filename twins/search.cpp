@@ -18,8 +18,14 @@
 
 namespace {
 
-constexpr uint32_t ReadingShare = 50;  // of the progress strip, for the read of the folder
-constexpr uint32_t AheadPerWorker = 4; // outer files judged ahead of the rows, per worker
+constexpr uint32_t ReadingShare = 50; // of the progress strip, for the read of the folder
+// Outer files judged ahead of the rows: at least this many per worker, and as many as fit
+// AheadBytes (and a sixteenth of the search's memory bound), since each holds room for a twin
+// with every other file. A folder of up to about 1,400 files is then judged without ever waiting
+// for its rows to be written: with only a few files ahead per worker, the workers wait whenever
+// the thread writing the rows is busy judging.
+constexpr uint32_t AheadPerWorker = 4;
+constexpr uint64_t AheadBytes = uint64_t(16) << 20;
 // The most outer files a worker takes at once: most files have no partner left and are judged in
 // less time than a turn of the lock takes when every core wants it.
 constexpr uint32_t ClaimedAtOnce = 4;
@@ -71,6 +77,12 @@ struct Walk {
     char rowA[TextSize]; // the paths of the twin row being written
     char rowB[TextSize];
 };
+
+uint32_t judgedAhead(uint32_t files, uint32_t workers, uint64_t memoryBound) {
+    uint64_t least = uint64_t(workers) * AheadPerWorker;
+    uint64_t fit = std::min(AheadBytes, memoryBound / 16) / (uint64_t(std::max(files, 1u)) * 8);
+    return uint32_t(std::clamp<uint64_t>(fit, least, std::max<uint64_t>(files, least)));
+}
 
 void judgeOuter(Walk& walk, uint32_t worker, uint32_t place) {
     TwinFolder& twins = *walk.twins;
@@ -272,14 +284,14 @@ void releaseWorkerBlocks(Walk& walk) {
 
 // The walks over every counted file; false when not even worker 0's bookkeeping can be had.
 bool pairAllFiles(const Run& run, TwinFolder& twins, const char* prefix, WorkerPool& pool,
-                  const PairReader& lead, uint32_t* twinCount) {
+                  const PairReader& lead, uint64_t memoryBound, uint32_t* twinCount) {
     uint32_t workers = pool.started;
     Walk walk{};
     walk.run = &run;
     walk.twins = &twins;
     walk.prefix = prefix;
     walk.workers = workers;
-    walk.ahead = workers * AheadPerWorker;
+    walk.ahead = judgedAhead(twins.count, workers, memoryBound);
     walk.claimed = walk.written = walk.twinCount = 0;
     walk.ended = false;
     walk.judged = reinterpret_cast<Judged*>(obtainBytes(uint64_t(walk.ahead) * sizeof(Judged)));
@@ -343,7 +355,8 @@ ListingOutcome searchListed(const Run& run, TwinFolder& twins, const SearchLimit
                       pool, lead))
         return NoMemory;
     noteReading(twins, limits, indexBytes);
-    if (!stopAsked(twins) && !pairAllFiles(run, twins, prefix, pool, lead, twinCount))
+    if (!stopAsked(twins) &&
+        !pairAllFiles(run, twins, prefix, pool, lead, limits.memoryBound, twinCount))
         return NoMemory;
     stats.tableFilled = twins.shared.overflowed;
     run.control->uncompared = writeUncomparedRows(run, twins, prefix, *twinCount);
