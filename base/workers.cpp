@@ -1,25 +1,105 @@
-// Threads for shared work: worker 0 is the caller's own thread, so that it alone talks to the
-// program around the engine.
+// Pools of workers. Worker 0 is always the caller's own thread, so that it alone talks to the
+// program around the engine. Each thread is called on its own, so a job wakes exactly the threads
+// it asks for.
+#include "base/workers.h"
+
 #include <algorithm>
 #include <system_error>
-#include <thread>
 
-#include "base/workers.h"
+namespace {
+
+void serve(WorkerPool* pool, uint32_t worker) {
+    WorkerSeat& seat = pool->seats[worker];
+    std::unique_lock<std::mutex> held(pool->lock);
+    for (uint64_t taken = 0;;) {
+        seat.called.wait(held, [&] { return pool->closing || seat.round != taken; });
+        if (pool->closing) return;
+        taken = seat.round;
+        Work work = pool->work;
+        void* context = pool->context;
+        held.unlock();
+        work(context, worker);
+        held.lock();
+        if (--pool->busy == 0) pool->finished.notify_one();
+    }
+}
+
+// Starts threads until the pool has `workers` (at most MostWorkers), each waiting for its first
+// job. Every thread starts before any job runs: a thread started while others read makes the
+// system map its stack while they fault in their buffers, and each waits for the other.
+void addWorkers(WorkerPool& pool, uint32_t workers) {
+    try {
+        for (; pool.started < std::clamp(workers, 1u, MostWorkers); ++pool.started)
+            pool.seats[pool.started].thread = std::thread(serve, &pool, pool.started);
+    } catch (const std::system_error&) {
+    }
+}
+
+// The pool the file comparison reads on. Its threads are never joined: they wait for the next
+// job until the program ends, so that no comparison pays for starting threads, nor for their
+// ends, where the system gives each thread's stack back while the others still read and makes
+// every core running them drop its address translations.
+struct LastingPool {
+    std::mutex serving; // held for the length of a job
+    WorkerPool pool;
+};
+
+LastingPool& lastingPool() {
+    static LastingPool* lasting = [] {
+        LastingPool* made = new LastingPool; // never deleted: its threads wait in it to the end
+        startWorkers(made->pool, 1);
+        return made;
+    }();
+    return *lasting;
+}
+
+} // namespace
 
 uint32_t coresOfMachine() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, MostWorkers);
 }
 
-void onWorkers(uint32_t workers, void (*work)(void* context, uint32_t worker), void* context) {
-    std::thread threads[MostWorkers];
-    uint32_t started = 1;
-    // A thread the system refuses (no memory, a process limit) only means fewer workers: every
-    // share of the work is taken from a common counter, so the others do it.
-    try {
-        for (; started < std::min(workers, MostWorkers); ++started)
-            threads[started] = std::thread(work, context, started);
-    } catch (const std::system_error&) {
+void startWorkers(WorkerPool& pool, uint32_t workers) {
+    pool.started = 1;
+    pool.round = 0;
+    pool.busy = 0;
+    pool.closing = false;
+    for (WorkerSeat& seat : pool.seats) seat.round = 0;
+    addWorkers(pool, workers);
+}
+
+void onWorkers(WorkerPool& pool, Work work, void* context, uint32_t shares) {
+    uint32_t helpers = std::min(pool.started, std::max(shares, 1u)) - 1;
+    {
+        std::lock_guard<std::mutex> held(pool.lock);
+        pool.work = work;
+        pool.context = context;
+        pool.busy = helpers;
+        ++pool.round;
+        for (uint32_t worker = 1; worker <= helpers; ++worker)
+            pool.seats[worker].round = pool.round;
     }
+    for (uint32_t worker = 1; worker <= helpers; ++worker) pool.seats[worker].called.notify_one();
     work(context, 0);
-    for (uint32_t worker = 1; worker < started; ++worker) threads[worker].join();
+    std::unique_lock<std::mutex> held(pool.lock);
+    pool.finished.wait(held, [&] { return pool.busy == 0; });
+}
+
+void stopWorkers(WorkerPool& pool) {
+    {
+        std::lock_guard<std::mutex> held(pool.lock);
+        pool.closing = true;
+    }
+    // Every thread is woken before any is waited for, so that their ends overlap.
+    for (uint32_t worker = 1; worker < pool.started; ++worker)
+        pool.seats[worker].called.notify_one();
+    for (uint32_t worker = 1; worker < pool.started; ++worker) pool.seats[worker].thread.join();
+    pool.started = 1;
+}
+
+void onWorkers(uint32_t workers, Work work, void* context) {
+    LastingPool& lasting = lastingPool();
+    std::lock_guard<std::mutex> serving(lasting.serving);
+    addWorkers(lasting.pool, workers);
+    onWorkers(lasting.pool, work, context, workers);
 }
