@@ -35,22 +35,46 @@ void addWorkers(WorkerPool& pool, uint32_t workers) {
     }
 }
 
-// The pool the file comparison reads on. Its threads are never joined: they wait for the next
-// job until the program ends, so that no comparison pays for starting threads, nor for their
-// ends, where the system gives each thread's stack back while the others still read and makes
-// every core running them drop its address translations.
+// The pools the file comparison reads on. Their threads are never joined: they wait for the
+// next job until the program ends, so that no comparison pays for starting threads, nor for
+// their ends, where the system gives each thread's stack back while the others still read and
+// makes every core running them drop its address translations. A pool serves one job at a time;
+// comparisons that run at once (the folder search's large pairs) each take a pool of their own,
+// so there are never more pools than comparisons that ran at once.
 struct LastingPool {
-    std::mutex serving; // held for the length of a job
     WorkerPool pool;
+    LastingPool* nextIdle; // the next pool waiting for a job, while this one waits
 };
 
-LastingPool& lastingPool() {
-    static LastingPool* lasting = [] {
-        LastingPool* made = new LastingPool; // never deleted: its threads wait in it to the end
-        startWorkers(made->pool, 1);
-        return made;
-    }();
-    return *lasting;
+struct LastingPools {
+    std::mutex lock;
+    LastingPool* idle; // pools waiting for a job, the one used last first
+};
+
+LastingPools& lastingPools() {
+    static LastingPools* pools = new LastingPools{}; // never deleted: its threads wait to the end
+    return *pools;
+}
+
+LastingPool& takeLastingPool() {
+    LastingPools& pools = lastingPools();
+    {
+        std::lock_guard<std::mutex> held(pools.lock);
+        if (LastingPool* taken = pools.idle) {
+            pools.idle = taken->nextIdle;
+            return *taken;
+        }
+    }
+    LastingPool* made = new LastingPool;
+    startWorkers(made->pool, 1);
+    return *made;
+}
+
+void giveBackLastingPool(LastingPool& lasting) {
+    LastingPools& pools = lastingPools();
+    std::lock_guard<std::mutex> held(pools.lock);
+    lasting.nextIdle = pools.idle;
+    pools.idle = &lasting;
 }
 
 } // namespace
@@ -98,8 +122,9 @@ void stopWorkers(WorkerPool& pool) {
 }
 
 void onWorkers(uint32_t workers, Work work, void* context) {
-    LastingPool& lasting = lastingPool();
-    std::lock_guard<std::mutex> serving(lasting.serving);
+    if (workers <= 1) return work(context, 0);
+    LastingPool& lasting = takeLastingPool();
     addWorkers(lasting.pool, workers);
     onWorkers(lasting.pool, work, context, workers);
+    giveBackLastingPool(lasting);
 }

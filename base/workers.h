@@ -1,6 +1,6 @@
 // Threads for work that every core can share: pools of threads that wait to be called for a job,
 // do their share of it and report back. The folder search starts a pool of its own for each
-// search; the file comparison takes its readers from one pool that lasts as long as the program.
+// search; the file comparison takes its readers from pools that last as long as the program.
 #pragma once
 
 #include <condition_variable>
@@ -44,6 +44,6 @@ void startWorkers(WorkerPool& pool, uint32_t workers);
 void onWorkers(WorkerPool& pool, Work work, void* context, uint32_t shares = MostWorkers);
 void stopWorkers(WorkerPool& pool);
 
-// onWorkers with `workers` workers of the program's lasting pool, grown to that many threads
-// the first time a job asks for them; one job at a time, so a second caller waits for the first.
+// onWorkers with `workers` workers of a pool that lasts as long as the program, grown to that
+// many threads the first time a job asks for them. Jobs that run at once take pools of their own.
 void onWorkers(uint32_t workers, Work work, void* context);

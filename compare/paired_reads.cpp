@@ -17,7 +17,10 @@
 namespace {
 
 // Readers compare the chunks in pieces of this size that stay in their core's cache, so an
-// equal chunk, the common case, costs one pass over the memory.
+// equal chunk, the common case, costs one pass over the memory. The pieces are on the readers'
+// stacks: the threads outlast the comparison, and so do the pages they read into, so a
+// comparison neither obtains them nor gives them back (each block given back makes every core
+// that ran the program drop its address translations).
 constexpr uint32_t Piece = 128 * 1024;
 // How many chunks the readers may be in front of the taker: enough that a reader the system
 // holds back for a while does not hold up the others.
@@ -123,8 +126,8 @@ uint32_t listStretches(StretchList& list, const uint8_t* a, const uint8_t* b, ui
 struct Reader {
     uint32_t worker;
     FileHandle fileA, fileB;
-    uint8_t* pieceA;
-    uint8_t* pieceB;
+    uint8_t pieceA[Piece];
+    uint8_t pieceB[Piece];
     uint32_t filled; // which of its lists it fills, or filled last
     StretchList list;
 };
@@ -185,14 +188,12 @@ bool claimChunk(Ring& ring, uint64_t* chunk) {
 // share.
 void readerWork(Ring& ring, uint32_t worker) {
     const PairedReads& reads = *ring.reads;
-    Reader reader = {worker,
-                     fileLayer.reopenForReading(reads.fileA),
-                     0,
-                     reads.pieces[2 * worker],
-                     reads.pieces[2 * worker + 1],
-                     ListsEach - 1, // the first list held is its first
-                     {}};
+    Reader reader; // its pieces are read into before they are looked at
+    reader.worker = worker;
+    reader.fileA = fileLayer.reopenForReading(reads.fileA);
     reader.fileB = reader.fileA ? fileLayer.reopenForReading(reads.fileB) : 0;
+    reader.filled = ListsEach - 1; // the first list held is its first
+    reader.list = {};
     for (uint64_t chunk; reader.fileB && claimChunk(ring, &chunk);) {
         Judgement judged = judgeChunk(ring, reader, chunk);
         Result& result = ring.results[chunk % Ahead];
@@ -315,25 +316,24 @@ void pairedWork(void* context, uint32_t worker) {
 
 constexpr uint32_t ListBytes = ListsEach * StretchesHeld * sizeof(Stretch);
 
-Stretch* obtainList() {
-    return reinterpret_cast<Stretch*>(fileLayer.obtainBlock(ListBytes));
+Stretch* obtainLists(uint32_t count) {
+    return reinterpret_cast<Stretch*>(fileLayer.obtainBlock(count * ListBytes));
+}
+
+// The readers' lists, in one block so that giving them back costs one unmapping: lists for
+// `readers` readers, or for half as many while memory is short. A reader without memory only
+// means fewer reads at once.
+void obtainReadersLists(PairedReads& reads, uint32_t readers) {
+    Stretch* block = nullptr;
+    for (; readers && !(block = obtainLists(readers)); readers /= 2) {
+    }
+    for (uint32_t reader = 0; reader < readers; ++reader)
+        reads.lists[1 + reader] = block + reader * (ListBytes / sizeof(Stretch));
+    reads.workers += readers;
 }
 
 void releaseList(Stretch* list) {
     if (list) fileLayer.releaseBlock(reinterpret_cast<uint8_t*>(list));
-}
-
-// A reader's pieces and list, all or none.
-bool obtainReader(PairedReads& reads, uint32_t worker) {
-    uint8_t*& pieceA = reads.pieces[2 * worker];
-    uint8_t*& pieceB = reads.pieces[2 * worker + 1];
-    pieceA = fileLayer.obtainBlock(pieceSize(reads));
-    pieceB = pieceA ? fileLayer.obtainBlock(pieceSize(reads)) : nullptr;
-    reads.lists[worker] = pieceB ? obtainList() : nullptr;
-    if (reads.lists[worker]) return true;
-    if (pieceB) fileLayer.releaseBlock(pieceB);
-    if (pieceA) fileLayer.releaseBlock(pieceA);
-    return false;
 }
 
 } // namespace
@@ -342,22 +342,18 @@ bool obtainChunks(PairedReads& reads) {
     uint64_t workers = std::min<uint64_t>({reads.workers, MostWorkers, chunkCount(reads)});
     reads.chunkA = fileLayer.obtainBlock(reads.chunkSize);
     reads.chunkB = reads.chunkA ? fileLayer.obtainBlock(reads.chunkSize) : nullptr;
-    reads.lists[0] = reads.chunkB ? obtainList() : nullptr;
+    reads.lists[0] = reads.chunkB ? obtainLists(1) : nullptr;
     reads.workers = reads.lists[0] ? 1 : 0;
-    // A worker whose memory cannot be had only means fewer reads at once.
-    while (reads.workers && reads.workers < workers && obtainReader(reads, reads.workers))
-        ++reads.workers;
-    if (reads.workers) return true;
+    if (reads.workers) {
+        obtainReadersLists(reads, uint32_t(workers - 1));
+        return true;
+    }
     releaseChunks(reads);
     return false;
 }
 
 void releaseChunks(PairedReads& reads) {
-    for (uint32_t worker = 1; worker < reads.workers; ++worker) {
-        fileLayer.releaseBlock(reads.pieces[2 * worker]);
-        fileLayer.releaseBlock(reads.pieces[2 * worker + 1]);
-        releaseList(reads.lists[worker]);
-    }
+    if (reads.workers > 1) releaseList(reads.lists[1]);
     if (reads.chunkA) fileLayer.releaseBlock(reads.chunkA);
     if (reads.chunkB) fileLayer.releaseBlock(reads.chunkB);
     releaseList(reads.lists[0]);

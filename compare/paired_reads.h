@@ -44,19 +44,17 @@ struct PairedReads {
     uint64_t length;    // bytes of each file read, from the start
     uint32_t chunkSize; // bytes of each file per chunk, at least 1
     uint32_t workers;   // threads reading, the calling thread among them; at least 1
-    // Set by obtainChunks: the taker's chunk of each file, each other worker's pair of pieces in
-    // which it reads its chunks (worker w has pieces[2w] for File A and pieces[2w + 1] for File
-    // B), and every worker's ListsEach lists of StretchesHeld stretches, one after another (the
-    // taker uses only the first of lists[0]).
+    // Set by obtainChunks: the taker's chunk of each file and every worker's ListsEach lists of
+    // StretchesHeld stretches, one after another (the taker uses only the first of lists[0]).
+    // The other workers read into pieces on their own threads' stacks.
     uint8_t* chunkA;
     uint8_t* chunkB;
-    uint8_t* pieces[2 * MostWorkers];
     Stretch* lists[MostWorkers];
 };
 
-// Obtains the taker's chunks and list and each other worker's pieces and list, for as many
-// workers as there is work for (fewer when memory is short, which lowers `workers`); false, with
-// nothing held, when the taker's cannot be had.
+// Obtains the taker's chunks and list and each other worker's list, for as many workers as there
+// is work for (fewer when memory is short, which lowers `workers`); false, with nothing held,
+// when the taker's cannot be had.
 bool obtainChunks(PairedReads& reads);
 void releaseChunks(PairedReads& reads);
 
