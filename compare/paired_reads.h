@@ -23,9 +23,10 @@ struct Stretch {
 // Stretches one list holds: a reader whose chunk has more leaves the rest to the taker, so that
 // files that differ at every other byte cost no more memory than any others. Each reader has
 // ListsEach lists, so that it goes on reading while the taker has yet to take the chunks it
-// listed last.
+// listed last: with four, the readers of files that differ throughout waited for the taker at
+// nearly every chunk, and the waits took nearly a third of the time.
 constexpr uint32_t StretchesHeld = 1024;
-constexpr uint32_t ListsEach = 4;
+constexpr uint32_t ListsEach = 16;
 
 // What the taker is handed of one chunk, in file order, in one part or in several when its
 // stretches do not fit one list.
