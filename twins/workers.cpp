@@ -1,6 +1,6 @@
-// The folder search's pool of workers: threads that wait to be called for a job, do their share
-// of it and report back, for as long as the search lasts. Each thread is called on its own, so
-// a job wakes exactly the threads it asks for.
+// The folder search's pool of workers: threads that wait to be called for a job and do their
+// share of it, for as long as the process lasts. Each thread is called on its own, so a job wakes
+// exactly the threads it asks for.
 #include "twins/workers.h"
 
 #include <algorithm>
@@ -12,8 +12,7 @@ void serve(WorkerPool* pool, uint32_t worker) {
     WorkerSeat& seat = pool->seats[worker];
     std::unique_lock<std::mutex> held(pool->lock);
     for (uint64_t taken = 0;;) {
-        seat.called.wait(held, [&] { return pool->closing || seat.round != taken; });
-        if (pool->closing) return;
+        seat.called.wait(held, [&] { return seat.round != taken; });
         taken = seat.round;
         Work work = pool->work;
         void* context = pool->context;
@@ -26,17 +25,17 @@ void serve(WorkerPool* pool, uint32_t worker) {
 
 } // namespace
 
-void startWorkers(WorkerPool& pool, uint32_t workers) {
-    pool.started = 1;
-    pool.round = 0;
-    pool.busy = 0;
-    pool.closing = false;
-    for (WorkerSeat& seat : pool.seats) seat.round = 0;
+WorkerPool& searchWorkers(uint32_t workers) {
+    // Never destroyed: its threads wait in it until the process ends.
+    static WorkerPool* const pool = new WorkerPool;
+    uint32_t wanted = std::clamp(workers, 1u, MostWorkers);
     try {
-        for (; pool.started < std::clamp(workers, 1u, MostWorkers); ++pool.started)
-            pool.seats[pool.started].thread = std::thread(serve, &pool, pool.started);
+        for (; pool->running < wanted; ++pool->running)
+            pool->seats[pool->running].thread = std::thread(serve, pool, pool->running);
     } catch (const std::system_error&) {
     }
+    pool->started = std::min(wanted, pool->running);
+    return *pool;
 }
 
 void onWorkers(WorkerPool& pool, Work work, void* context, uint32_t shares) {
@@ -54,16 +53,4 @@ void onWorkers(WorkerPool& pool, Work work, void* context, uint32_t shares) {
     work(context, 0);
     std::unique_lock<std::mutex> held(pool.lock);
     pool.finished.wait(held, [&] { return pool.busy == 0; });
-}
-
-void stopWorkers(WorkerPool& pool) {
-    {
-        std::lock_guard<std::mutex> held(pool.lock);
-        pool.closing = true;
-    }
-    // Every thread is woken before any is waited for, so that their ends overlap.
-    for (uint32_t worker = 1; worker < pool.started; ++worker)
-        pool.seats[worker].called.notify_one();
-    for (uint32_t worker = 1; worker < pool.started; ++worker) pool.seats[worker].thread.join();
-    pool.started = 1;
 }
