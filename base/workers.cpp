@@ -12,8 +12,7 @@ void serve(WorkerPool* pool, uint32_t worker) {
     WorkerSeat& seat = pool->seats[worker];
     std::unique_lock<std::mutex> held(pool->lock);
     for (uint64_t taken = 0;;) {
-        seat.called.wait(held, [&] { return pool->closing || seat.round != taken; });
-        if (pool->closing) return;
+        seat.called.wait(held, [&] { return seat.round != taken; });
         taken = seat.round;
         Work work = pool->work;
         void* context = pool->context;
@@ -21,17 +20,6 @@ void serve(WorkerPool* pool, uint32_t worker) {
         work(context, worker);
         held.lock();
         if (--pool->busy == 0) pool->finished.notify_one();
-    }
-}
-
-// Starts threads until the pool has `workers` (at most MostWorkers), each waiting for its first
-// job. Every thread starts before any job runs: a thread started while others read makes the
-// system map its stack while they fault in their buffers, and each waits for the other.
-void addWorkers(WorkerPool& pool, uint32_t workers) {
-    try {
-        for (; pool.started < std::clamp(workers, 1u, MostWorkers); ++pool.started)
-            pool.seats[pool.started].thread = std::thread(serve, &pool, pool.started);
-    } catch (const std::system_error&) {
     }
 }
 
@@ -43,31 +31,26 @@ void addWorkers(WorkerPool& pool, uint32_t workers) {
 // so there are never more pools than comparisons that ran at once.
 struct LastingPool {
     WorkerPool pool;
-    LastingPool* nextIdle; // the next pool waiting for a job, while this one waits
+    LastingPool* nextIdle = nullptr; // the next pool waiting for a job, while this one waits
 };
 
 struct LastingPools {
     std::mutex lock;
-    LastingPool* idle; // pools waiting for a job, the one used last first
+    LastingPool* idle = nullptr; // pools waiting for a job, the one used last first
 };
 
 LastingPools& lastingPools() {
-    static LastingPools* pools = new LastingPools{}; // never deleted: its threads wait to the end
+    static LastingPools* const pools = new LastingPools; // never destroyed, as its pools
     return *pools;
 }
 
 LastingPool& takeLastingPool() {
     LastingPools& pools = lastingPools();
-    {
-        std::lock_guard<std::mutex> held(pools.lock);
-        if (LastingPool* taken = pools.idle) {
-            pools.idle = taken->nextIdle;
-            return *taken;
-        }
-    }
-    LastingPool* made = new LastingPool;
-    startWorkers(made->pool, 1);
-    return *made;
+    std::lock_guard<std::mutex> held(pools.lock);
+    LastingPool* taken = pools.idle;
+    if (!taken) return *new LastingPool; // never destroyed: its threads wait in it to the end
+    pools.idle = taken->nextIdle;
+    return *taken;
 }
 
 void giveBackLastingPool(LastingPool& lasting) {
@@ -83,13 +66,16 @@ uint32_t coresOfMachine() {
     return std::clamp(std::thread::hardware_concurrency(), 1u, MostWorkers);
 }
 
-void startWorkers(WorkerPool& pool, uint32_t workers) {
-    pool.started = 1;
-    pool.round = 0;
-    pool.busy = 0;
-    pool.closing = false;
-    for (WorkerSeat& seat : pool.seats) seat.round = 0;
-    addWorkers(pool, workers);
+// Every thread starts before any job runs: a thread started while others read makes the system
+// map its stack while they fault in their buffers, and each waits for the other.
+void enlistWorkers(WorkerPool& pool, uint32_t workers) {
+    uint32_t wanted = std::clamp(workers, 1u, MostWorkers);
+    try {
+        for (; pool.running < wanted; ++pool.running)
+            pool.seats[pool.running].thread = std::thread(serve, &pool, pool.running);
+    } catch (const std::system_error&) {
+    }
+    pool.started = std::min(wanted, pool.running);
 }
 
 void onWorkers(WorkerPool& pool, Work work, void* context, uint32_t shares) {
@@ -109,22 +95,10 @@ void onWorkers(WorkerPool& pool, Work work, void* context, uint32_t shares) {
     pool.finished.wait(held, [&] { return pool.busy == 0; });
 }
 
-void stopWorkers(WorkerPool& pool) {
-    {
-        std::lock_guard<std::mutex> held(pool.lock);
-        pool.closing = true;
-    }
-    // Every thread is woken before any is waited for, so that their ends overlap.
-    for (uint32_t worker = 1; worker < pool.started; ++worker)
-        pool.seats[worker].called.notify_one();
-    for (uint32_t worker = 1; worker < pool.started; ++worker) pool.seats[worker].thread.join();
-    pool.started = 1;
-}
-
 void onWorkers(uint32_t workers, Work work, void* context) {
     if (workers <= 1) return work(context, 0);
     LastingPool& lasting = takeLastingPool();
-    addWorkers(lasting.pool, workers);
+    enlistWorkers(lasting.pool, workers);
     onWorkers(lasting.pool, work, context, workers);
     giveBackLastingPool(lasting);
 }

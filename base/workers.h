@@ -1,6 +1,8 @@
 // Threads for work that every core can share: pools of threads that wait to be called for a job,
-// do their share of it and report back. The folder search starts a pool of its own for each
-// search; the file comparison takes its readers from pools that last as long as the program.
+// do their share of it and report back. The pools last as long as the process: starting and
+// ending a thread costs as much as the search of a small folder, and threads started while
+// others read, or ended while others still read, slow every one of them. The folder search has
+// a pool of its own (twins/workers.h); the file comparison takes its readers from pools here.
 #pragma once
 
 #include <condition_variable>
@@ -20,30 +22,30 @@ using Work = void (*)(void* context, uint32_t worker);
 struct WorkerSeat {
     std::thread thread;
     std::condition_variable called;
-    uint64_t round;
+    uint64_t round = 0;
 };
 
 struct WorkerPool {
-    uint32_t started; // threads running, the caller's own included (refused ones are left out)
+    uint32_t started = 1; // workers of the jobs in hand, the caller's own thread included
+    uint32_t running = 1; // seats with a thread, the caller's own counted
     WorkerSeat seats[MostWorkers];
     std::mutex lock;
     std::condition_variable finished; // a worker is done with the job in hand
-    uint64_t round;                   // jobs posted so far
-    uint32_t busy;                    // threads still on the job in hand
-    bool closing;                     // the pool's owner is done: the threads end
-    Work work;
-    void* context;
+    uint64_t round = 0;               // jobs posted so far
+    uint32_t busy = 0;                // threads still on the job in hand
+    Work work = nullptr;
+    void* context = nullptr;
 };
 
-// Starts `workers` - 1 threads (at most MostWorkers in all); those the system refuses only mean
-// fewer workers, since every job takes its shares from a common counter.
-void startWorkers(WorkerPool& pool, uint32_t workers);
+// Has `workers` of the pool (at most MostWorkers, the caller's thread included) take part in the
+// jobs that follow, starting threads as needed, each of them before any job runs; threads the
+// system refuses only mean fewer workers, since every job takes its shares from a common counter.
+void enlistWorkers(WorkerPool& pool, uint32_t workers);
 // Runs `work(context, worker)` on up to `shares` workers at once (a job of fewer shares than
 // workers wakes no more threads than it can use), worker 0 on the calling thread, and returns
 // when all have.
 void onWorkers(WorkerPool& pool, Work work, void* context, uint32_t shares = MostWorkers);
-void stopWorkers(WorkerPool& pool);
 
-// onWorkers with `workers` workers of a pool that lasts as long as the program, grown to that
-// many threads the first time a job asks for them. Jobs that run at once take pools of their own.
+// onWorkers with `workers` workers of one of the process's lasting pools, grown to that many
+// threads the first time a job asks for them. Jobs that run at once take pools of their own.
 void onWorkers(uint32_t workers, Work work, void* context);

@@ -24,8 +24,9 @@
 #  8. (g) one-size small files, 20,000 to 200,000 of 600 bytes to 4 KiB: a growth table; and the
 #     Windows companion (pairmark-cli.exe, 64-bit and 32-bit, under Wine) beside the native one
 #     on (a) and (g), with the 32-bit one's peak memory and how its search went (indexed, or a
-#     fall-back to pairwise checks), and on (g) beside the Wine floor (bench/read_floor_win.cpp:
-#     the folder listed, and each file opened, read whole and closed, with the fewest Win32 calls).
+#     fall-back to pairwise checks), and on (a) and (g) beside the Wine floor (bench/read_floor_win.cpp:
+#     the folder listed, and each file opened, read whole and closed, with the fewest Win32 calls,
+#     the faster of one thread and every core).
 # PARTS (default "1 2 3 4 5 6 7 8") picks the parts to run, KINDS the cases of part 5 (default
 # "random camera text near"), SMALL_FILES the folder sizes of part 8 (default "20000 50000 100000
 # 200000"); SLOW_RUNS=0 leaves out the peers that take minutes.
@@ -135,6 +136,14 @@ found_by() {
     esac
 }
 cat_folder() { find "$1" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true; }
+# The Wine floor of a folder, `wine_floor FLOOR_EXE FOLDER`: the faster of reading it on one
+# thread and on every core (one run each), since under Wine many threads can wait on its server.
+wine_floor() {
+    local one all
+    one=$(runs=1 median "$wine_cli" "$1" "$(winpath "$2")" 1)
+    all=$(runs=1 median "$wine_cli" "$1" "$(winpath "$2")")
+    awk -v a="$one" -v b="$all" 'BEGIN { printf "%.3f", a < b ? a : b }'
+}
 # How the search of one run of the command went: its PAIRMARK_STATS line, without the program's
 # name (indexed, or why not, so that a fall-back to pairwise checks shows).
 told() {
@@ -281,6 +290,8 @@ for kind in ${KINDS:-random camera text near}; do
     if [ $kind = random ] && windows_ready; then
         case_row "pairmark-cli.exe, Wine 64" "$runs" pairmark "$floor" "$wine_cli" "$win64_cli" twins "$(winpath "$folder")"
         case_row "pairmark-cli.exe, Wine 32" "$runs" pairmark "$floor" "$wine_cli" "$win32_cli" twins "$(winpath "$folder")"
+        printf '%-26s %9s %9s %8s %8s\n' "Wine floor 64" "$(wine_floor "$win64_floor" "$folder")" - - -
+        printf '%-26s %9s %9s %8s %8s\n' "Wine floor 32" "$(wine_floor "$win32_floor" "$folder")" - - -
     fi
     if [ "$slow_runs" -gt 0 ]; then
         case_row "pairmark-cli twins (1.1)" "$slow_runs" pairmark "$floor" "$old_cli" twins "$folder"
@@ -367,9 +378,9 @@ for files in ${SMALL_FILES:-20000 50000 100000 200000}; do
     searches+=("$files files, native: $(told "$cli" twins "$folder")")
     f64=- w64=- f32=- w32=- w32peak=- native_ratio=- floor_ratio=-
     if [ -n "$win64_cli" ] && [ $files -le 100000 ]; then
-        f64=$(runs=1 median "$wine_cli" "$win64_floor" "$(winpath "$folder")")
+        f64=$(wine_floor "$win64_floor" "$folder")
         w64=$(runs=1 median "$wine_cli" "$win64_cli" twins "$(winpath "$folder")")
-        f32=$(runs=1 median "$wine_cli" "$win32_floor" "$(winpath "$folder")")
+        f32=$(wine_floor "$win32_floor" "$folder")
         read -r w32 w32peak < <(measure "$wine_cli" "$win32_cli" twins "$(winpath "$folder")")
         searches+=("$files files, Wine 32: $(told "$wine_cli" "$win32_cli" twins "$(winpath "$folder")")")
         native_ratio=$(ratio "$w64" "$t") floor_ratio=$(ratio "$w64" "$f64")

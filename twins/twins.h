@@ -11,7 +11,7 @@
 #include "compare/engine.h"
 #include "compare/paired_reads.h"
 #include "files/files.h"
-#include "base/workers.h"
+#include "twins/workers.h"
 
 // A percentage given to a pair shown to fall short of the threshold: rows need no more than
 // that it falls short, and 0 is below every threshold that can reject anything.
