@@ -23,47 +23,18 @@ void serve(WorkerPool* pool, uint32_t worker) {
     }
 }
 
-// The pools the file comparison reads on. Their threads are never joined: they wait for the
-// next job until the program ends, so that no comparison pays for starting threads, nor for
-// their ends, where the system gives each thread's stack back while the others still read and
-// makes every core running them drop its address translations. A pool serves one job at a time;
-// comparisons that run at once (the folder search's large pairs) each take a pool of their own,
-// so there are never more pools than comparisons that ran at once.
-struct LastingPool {
-    WorkerPool pool;
-    LastingPool* nextIdle = nullptr; // the next pool waiting for a job, while this one waits
-};
-
-struct LastingPools {
+// The pools no one holds, the one given back last first. Their threads are never joined: they
+// wait for the next job until the program ends, so that no user pays for starting threads, nor
+// for their ends, where the system gives each thread's stack back while the others still read
+// and makes every core running them drop its address translations.
+struct IdlePools {
     std::mutex lock;
-    LastingPool* idle = nullptr; // pools waiting for a job, the one used last first
+    WorkerPool* first = nullptr;
 };
 
-LastingPools& lastingPools() {
-    static LastingPools* const pools = new LastingPools; // never destroyed, as its pools
+IdlePools& idlePools() {
+    static IdlePools* const pools = new IdlePools; // never destroyed, as its pools
     return *pools;
-}
-
-LastingPool& takeLastingPool() {
-    LastingPools& pools = lastingPools();
-    std::lock_guard<std::mutex> held(pools.lock);
-    LastingPool* taken = pools.idle;
-    if (!taken) return *new LastingPool; // never destroyed: its threads wait in it to the end
-    pools.idle = taken->nextIdle;
-    return *taken;
-}
-
-void giveBackLastingPool(LastingPool& lasting) {
-    LastingPools& pools = lastingPools();
-    std::lock_guard<std::mutex> held(pools.lock);
-    lasting.nextIdle = pools.idle;
-    pools.idle = &lasting;
-}
-
-} // namespace
-
-uint32_t coresOfMachine() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, MostWorkers);
 }
 
 // Every thread starts before any job runs: a thread started while others read makes the system
@@ -76,6 +47,12 @@ void enlistWorkers(WorkerPool& pool, uint32_t workers) {
     } catch (const std::system_error&) {
     }
     pool.started = std::min(wanted, pool.running);
+}
+
+} // namespace
+
+uint32_t coresOfMachine() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, MostWorkers);
 }
 
 void onWorkers(WorkerPool& pool, Work work, void* context, uint32_t shares) {
@@ -95,10 +72,29 @@ void onWorkers(WorkerPool& pool, Work work, void* context, uint32_t shares) {
     pool.finished.wait(held, [&] { return pool.busy == 0; });
 }
 
+WorkerPool& takeWorkers(uint32_t workers) {
+    IdlePools& pools = idlePools();
+    WorkerPool* taken;
+    {
+        std::lock_guard<std::mutex> held(pools.lock);
+        taken = pools.first;
+        if (taken) pools.first = taken->nextIdle;
+    }
+    if (!taken) taken = new WorkerPool; // never destroyed: its threads wait in it to the end
+    enlistWorkers(*taken, workers);
+    return *taken;
+}
+
+void giveBackWorkers(WorkerPool& pool) {
+    IdlePools& pools = idlePools();
+    std::lock_guard<std::mutex> held(pools.lock);
+    pool.nextIdle = pools.first;
+    pools.first = &pool;
+}
+
 void onWorkers(uint32_t workers, Work work, void* context) {
     if (workers <= 1) return work(context, 0);
-    LastingPool& lasting = takeLastingPool();
-    enlistWorkers(lasting.pool, workers);
-    onWorkers(lasting.pool, work, context, workers);
-    giveBackLastingPool(lasting);
+    WorkerPool& pool = takeWorkers(workers);
+    onWorkers(pool, work, context, workers);
+    giveBackWorkers(pool);
 }

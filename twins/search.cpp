@@ -409,9 +409,10 @@ uint32_t searchFolderWith(const Run& run, const SearchLimits& limits) {
     twins.control = run.control;
     uint32_t twinCount = 0;
     // One set of workers serves every stage of the search.
-    WorkerPool& pool = searchWorkers(limits.workers ? limits.workers : coresOfMachine());
+    WorkerPool& pool = takeWorkers(limits.workers ? limits.workers : coresOfMachine());
     ListingOutcome listed =
         obtainReader(lead) ? searchListed(run, twins, limits, pool, lead, &twinCount) : NoMemory;
+    giveBackWorkers(pool);
     releaseTwinFolder(twins);
     releaseReader(lead);
     char copiesFound[TextSize];

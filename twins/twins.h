@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "base/workers.h"
 #include "compare/engine.h"
 #include "compare/paired_reads.h"
 #include "files/files.h"
-#include "twins/workers.h"
 
 // A percentage given to a pair shown to fall short of the threshold: rows need no more than
 // that it falls short, and 0 is below every threshold that can reject anything.

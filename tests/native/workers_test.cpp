@@ -1,4 +1,4 @@
-// The lasting pools the file comparison reads on: a job of n workers has n threads at once, also
+// The lasting pools of workers: a job of n workers has n threads at once, also
 // once an earlier, smaller job made the pool, and jobs asked for at once from several threads
 // each call every one of their workers once, never another job's.
 #include <gtest/gtest.h>
