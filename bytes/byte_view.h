@@ -20,23 +20,37 @@ enum PairProblem : uint32_t {
     UnopenedB,    // File B cannot be opened or sized
 };
 
+// The two files as the view holds them. Others may write, cut short or delete them while they are
+// open, so every read is checked against what they looked like when the view opened them.
 struct BytePair {
     FileHandle fileA;
     FileHandle fileB;
-    uint64_t sizeA;
+    uint64_t sizeA; // when the view opened it: the bytes it reads and shows
     uint64_t sizeB;
     bool changedA; // size or write time differ from those the comparison saw
     bool changedB;
+    FileStamp openedA; // as the view opened it
+    FileStamp openedB;
+    FileStamp seenA; // as the last read or check found it
+    FileStamp seenB;
+    bool alteredA; // changed since the view opened it: a short read, another size or write time
+    bool alteredB;
 };
 
-// Opens both files for reading, with read sharing, and tells whether either changed since the
-// comparison that took `comparedA` and `comparedB`. Holds nothing when it fails.
+// Opens both files for viewing (others may go on writing and deleting them), and tells whether
+// either changed since the comparison that took `comparedA` and `comparedB`. Holds nothing when
+// it fails.
 PairProblem openPair(BytePair& pair, const char* pathA, const char* pathB,
                      const FileStamp& comparedA, const FileStamp& comparedB);
 void closePair(BytePair& pair);
+// Looks at both files again; true when this found a change since the view opened them that no
+// read or check had found before.
+bool checkPair(BytePair& pair);
+// What the view says of changes to the files, since the comparison or while shown, or "" when
+// there are none; room for TextSize bytes.
+void changeText(const BytePair& pair, char* text);
 // Bytes of the longer file: the view's extent.
 uint64_t pairLength(const BytePair& pair);
-// The offset of the line that holds `offset`.
 uint64_t lineStart(uint64_t offset);
 
 struct Screen {
@@ -44,14 +58,18 @@ struct Screen {
     uint32_t lines; // lines held
     uint32_t gotA;  // bytes of File A held from `top`
     uint32_t gotB;
+    uint32_t wantA; // bytes File A had from `top` when opened: those past gotA it has lost since
+    uint32_t wantB;
     bool failed; // a read failed: the bytes held are not the file's
     uint8_t a[MostLines * LineBytes];
     uint8_t b[MostLines * LineBytes];
 };
 
 // Reads `lines` lines from `top` of both files; false when a read failed.
-bool readScreen(const BytePair& pair, uint64_t top, uint32_t lines, Screen& screen);
-// Bit i set when byte i of the line is marked: the two files differ there, or one has no byte.
+bool readScreen(BytePair& pair, uint64_t top, uint32_t lines, Screen& screen);
+// Bit i set when byte i of the line is marked: the two files differ there, or one of them has no
+// byte there because it is the shorter. A byte a file has lost since the view opened it is no
+// difference the view can tell, and is not marked.
 uint32_t lineMarks(const Screen& screen, uint32_t line);
 
 // Where a line's parts stand, in character cells from its start, for files of this length.
@@ -68,7 +86,9 @@ constexpr uint32_t SideHexCells = LineBytes * 3 - 1;
 constexpr uint32_t SideTextAt = SideHexCells + 2;
 // The line as the view shows it: offset in hexadecimal and decimal, then for each file its bytes
 // in hexadecimal and as text (the Western code page; control bytes as dots), a byte a file does
-// not have as blanks. One character cell per byte of text.
+// not have as blanks, and one it has lost since the view opened it as LostByte in hexadecimal and
+// a blank in text. One character cell per byte of text.
+constexpr char LostByte[] = "--";
 void lineText(const Screen& screen, uint32_t line, const LineLayout& layout, char* text);
 // One byte as the text part shows it, without an end; where the next character goes.
 char* putShownByte(uint8_t value, char* destination);
@@ -92,12 +112,12 @@ struct RunSearch {
 bool beginSearch(RunSearch& search, const BytePair& pair, uint64_t from, bool forward,
                  uint32_t blockSize);
 // Reads and scans at most about `budget` bytes of each file; true once the search is over.
-bool stepSearch(RunSearch& search, const BytePair& pair, uint64_t budget);
+bool stepSearch(RunSearch& search, BytePair& pair, uint64_t budget);
 void endSearch(RunSearch& search);
 
 // The `count` bytes of one file from `first` as hexadecimal text, 16 a line, into `text` (room
 // for count * 3 + 1 bytes); false when a read failed.
-bool bytesAsHex(const BytePair& pair, bool fileB, uint64_t first, uint64_t count, char* text);
+bool bytesAsHex(BytePair& pair, bool fileB, uint64_t first, uint64_t count, char* text);
 // Room bytesAsHex needs for `count` bytes.
 size_t hexTextRoom(uint64_t count);
 // An offset as the user types it: decimal, or hexadecimal after 0x; false when it is not one.

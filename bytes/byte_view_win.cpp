@@ -16,10 +16,15 @@
 namespace {
 
 constexpr UINT_PTR SearchTimer = 1;
+constexpr UINT_PTR WatchTimer = 2; // looks at the files again, for changes made while shown
+constexpr UINT WatchMilliseconds = 500;
 constexpr uint64_t SearchBudget = 32 << 20; // bytes of each file a timer tick may scan
 constexpr uint32_t ContextLines = 3;        // lines shown above the run the view opens on
-constexpr uint32_t HeaderLines = 3;         // File A, File B, the notice or the go-to field
-constexpr uint64_t MostCopied = 16 << 20;   // the most bytes Ctrl+C puts on the clipboard
+constexpr uint32_t HeaderLines =
+    4;                             // File A, File B, changes to them, the notice or the go-to field
+constexpr uint32_t ChangeLine = 2; // what changed stays said here, whatever the notice says
+constexpr uint32_t NoticeLine = 3;
+constexpr uint64_t MostCopied = 16 << 20; // the most bytes Ctrl+C puts on the clipboard
 constexpr int GoToFieldId = 1;
 constexpr COLORREF OffsetInk = RGB(96, 96, 96);
 constexpr COLORREF NoticeInk = RGB(160, 0, 0);
@@ -229,9 +234,11 @@ void paintLine(HDC dc, const ByteView& view, uint32_t line) {
     for (bool fileB : {false, true}) {
         uint32_t side = fileB ? view.layout.sideB : view.layout.sideA;
         uint32_t held = fileB ? view.screen.gotB : view.screen.gotA;
+        uint32_t wanted = std::max(held, fileB ? view.screen.wantB : view.screen.wantA);
         uint32_t bytes = held > first ? std::min(held - first, LineBytes) : 0;
-        if (bytes == 0) continue;
-        TextOutA(dc, cellX(view, side), y, text + side, int(bytes * 3 - 1));
+        uint32_t cells = wanted > first ? std::min(wanted - first, LineBytes) : 0; // and lost ones
+        if (cells == 0) continue;
+        TextOutA(dc, cellX(view, side), y, text + side, int(cells * 3 - 1));
         const uint8_t* values = (fileB ? view.screen.b : view.screen.a) + first;
         for (uint32_t place = 0; place < bytes; ++place) {
             char shown[4];
@@ -245,12 +252,20 @@ void paintLine(HDC dc, const ByteView& view, uint32_t line) {
             paintByte(dc, view, line, place, fileB, marks & (1u << place));
 }
 
+// The file's path and size; once it has another size than when opened, both sizes.
 void describeFile(const ByteView& view, bool fileB, char* text) {
     char size[32];
-    formatGrouped(fileB ? view.pair.sizeB : view.pair.sizeA, size);
+    uint64_t opened = fileB ? view.pair.sizeB : view.pair.sizeA;
+    const FileStamp& seen = fileB ? view.pair.seenB : view.pair.seenA;
+    formatGrouped(opened, size);
     copyText(fileB ? "File B: " : "File A: ", text);
     appendText(text, fileB ? view.pathB : view.pathA);
-    appendText(appendText(appendText(text, "  ("), size), " bytes)");
+    appendText(appendText(appendText(text, "  ("), size), " bytes");
+    if (seen.known && seen.size != opened) {
+        formatGrouped(seen.size, size);
+        appendText(appendText(appendText(text, " when opened, "), size), " now");
+    }
+    appendText(text, ")");
 }
 
 void paintHeader(HDC dc, const ByteView& view) {
@@ -262,13 +277,17 @@ void paintHeader(HDC dc, const ByteView& view) {
         describeFile(view, fileB, text);
         TextOutA(dc, cellX(view, 0), fileB ? view.lineHeight : 0, text, int(textLength(text)));
     }
+    SetTextColor(dc, NoticeInk);
+    changeText(view.pair, text);
+    TextOutA(dc, cellX(view, 0), int(ChangeLine) * view.lineHeight, text, int(textLength(text)));
+    int noticeY = int(NoticeLine) * view.lineHeight;
     if (IsWindowVisible(view.goToField)) {
         const char label[] = "Go to offset (decimal, or hexadecimal after 0x), Enter:";
-        TextOutA(dc, cellX(view, 0), 2 * view.lineHeight, label, int(sizeof label - 1));
+        SetTextColor(dc, RGB(0, 0, 0));
+        TextOutA(dc, cellX(view, 0), noticeY, label, int(sizeof label - 1));
         return;
     }
-    SetTextColor(dc, NoticeInk);
-    TextOutA(dc, cellX(view, 0), 2 * view.lineHeight, view.notice, int(textLength(view.notice)));
+    TextOutA(dc, cellX(view, 0), noticeY, view.notice, int(textLength(view.notice)));
 }
 
 void paintContent(const ByteView& view, HDC dc) {
@@ -312,7 +331,10 @@ void stopSearch(ByteView& view) {
 void finishSearch(ByteView& view) {
     RunSearch done = view.search;
     stopSearch(view);
-    if (done.failed) return setNotice(view, "Error reading file: the search stopped.");
+    if (done.failed)
+        return setNotice(view, view.pair.alteredA || view.pair.alteredB
+                                   ? "A file changed while shown: the search stopped."
+                                   : "Error reading file: the search stopped.");
     if (!done.found)
         return setNotice(view, done.forward ? "No run of differing bytes after this one."
                                             : "No run of differing bytes before this one.");
@@ -364,8 +386,8 @@ void copySelection(ByteView& view) {
 
 void layoutGoToField(ByteView& view) {
     const int labelCells = 58;
-    MoveWindow(view.goToField, cellX(view, labelCells), 2 * view.lineHeight, view.cellWidth * 24,
-               view.lineHeight, TRUE);
+    MoveWindow(view.goToField, cellX(view, labelCells), int(NoticeLine) * view.lineHeight,
+               view.cellWidth * 24, view.lineHeight, TRUE);
 }
 
 void showGoToField(ByteView& view) {
@@ -545,6 +567,7 @@ LRESULT onLeftButtonUp(ByteView& view, UINT, WPARAM, LPARAM) {
 
 LRESULT onTimer(ByteView& view, UINT, WPARAM timer, LPARAM) {
     if (timer == SearchTimer) searchStep(view);
+    if (timer == WatchTimer && checkPair(view.pair)) showLines(view); // the bytes as they are now
     return 0;
 }
 
@@ -581,11 +604,13 @@ LRESULT onLook(ByteView& view, UINT, WPARAM, LPARAM record) {
     look->lineHeight = view.lineHeight;
     look->firstLineY = lineY(view, 0);
     copyText(view.notice, look->notice);
+    changeText(view.pair, look->change);
     return TRUE;
 }
 
 LRESULT onNcDestroy(ByteView& view, UINT, WPARAM, LPARAM) {
     stopSearch(view);
+    KillTimer(view.window, WatchTimer);
     closePair(view.pair);
     DeleteObject(view.font);
     DeleteObject(view.boldFont);
@@ -651,16 +676,6 @@ void tellUnopened(HWND owner, const char* which, const char* path) {
     MessageBoxA(owner, text, "Pairmark.exe", MB_OK | MB_ICONERROR);
 }
 
-void noteChanges(ByteView& view) {
-    if (!view.pair.changedA && !view.pair.changedB) return;
-    const char* which = view.pair.changedA && view.pair.changedB ? "Files A and B have"
-                        : view.pair.changedA                     ? "File A has"
-                                                                 : "File B has";
-    copyText(which, view.notice);
-    appendText(view.notice, " changed since the comparison (size or write time): the rows may "
-                            "no longer match the bytes shown.");
-}
-
 // Beside the owner, on its right when the screen has room there.
 void placeBeside(HWND owner, const ByteView& view, RECT* place) {
     RECT ownerPlace;
@@ -702,7 +717,6 @@ HWND openByteView(HWND owner, const ByteViewRequest& request) {
     view->layout = layoutFor(pairLength(view->pair));
     view->lineCount = (pairLength(view->pair) + LineBytes - 1) / LineBytes;
     view->dpi = request.dpi;
-    noteChanges(*view);
     HINSTANCE instance = GetModuleHandleA(nullptr);
     registerClass(instance);
     HWND window =
@@ -725,6 +739,7 @@ HWND openByteView(HWND owner, const ByteViewRequest& request) {
     SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left,
                  place.bottom - place.top, SWP_NOZORDER);
     showOffset(*view, request.offset);
+    SetTimer(window, WatchTimer, WatchMilliseconds, nullptr);
     ShowWindow(window, SW_SHOW);
     SetFocus(window);
     return window;

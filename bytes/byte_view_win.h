@@ -45,6 +45,7 @@ struct ByteViewLook {
     int lineHeight;        // pixels of a line, for the view's density
     int firstLineY;        // client row where the first line begins
     char notice[TextSize]; // what the view tells the user above the lines, or ""
+    char change[TextSize]; // what it says of changes to the files, or "", as changeText gives
 };
 // The background of a marked byte: amber, light behind black bold text, so that the mark reads
 // by its lightness too, whatever colours one tells apart.

@@ -1,7 +1,8 @@
 // The byte view on the real main window: opened from a run row, the tail row and the row menu, it
 // shows both files around the run with the differing bytes marked; F7 and Shift+F7 go from run
 // to run across read blocks, Ctrl+G goes past 4 GiB in a sparse pair, Esc stops a long search,
-// Ctrl+C copies the selected bytes, and a file changed since the comparison is pointed out.
+// Ctrl+C copies the selected bytes, and a file changed since the comparison, or cut short,
+// written or deleted by another program while shown, is pointed out and stays pointed out.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -235,16 +236,16 @@ TEST_F(ByteViewWindow, CtrlCCopiesTheSelectedBytesOfTheCaretsFile) {
     EXPECT_EQ(look.selectionCount, 4u);
 }
 
-TEST_F(ByteViewWindow, AFileChangedAfterTheComparisonIsPointedOut) {
+TEST_F(ByteViewWindow, AFileChangedAfterTheComparisonIsPointedOutAndStaysSo) {
     std::string a = patterned(200), b = a;
     b[150] = '#';
     compare(a, b);
     writeFile(at("b"), b + "grown since");
     HWND view = doubleClickRow(1);
     ASSERT_TRUE(view);
-    EXPECT_STREQ(lookAt(view).notice,
-                 "File B has changed since the comparison (size or write time): the rows may no "
-                 "longer match the bytes shown.");
+    const char changed[] = "File B has changed since the comparison (size or write time): the "
+                           "rows may no longer match the bytes shown.";
+    EXPECT_STREQ(lookAt(view).change, changed);
     // The view reads what the file holds now.
     bool grown = false;
     for (int line = 0; line < int(lookAt(view).lines); ++line) {
@@ -253,6 +254,60 @@ TEST_F(ByteViewWindow, AFileChangedAfterTheComparisonIsPointedOut) {
             grown |= std::string(shown.text).find("grown si") != std::string::npos;
     }
     EXPECT_TRUE(grown);
+    nextRun(view, true);
+    EXPECT_STREQ(lookAt(view).notice, "No run of differing bytes before this one.");
+    EXPECT_STREQ(lookAt(view).change, changed) << "no later message takes its place";
+}
+
+// A file open in a view is another program's to save, cut short or delete; the view then says so
+// until it closes, and shows the bytes a file lost as lost, not as the other file's own.
+TEST_F(ByteViewWindow, OthersMayCutShortWriteOrDeleteAFileWhileShownAndTheViewSaysSo) {
+    std::string a = patterned(200), b = a;
+    b[150] = '#';
+    compare(a, b);
+    HWND view = doubleClickRow(1);
+    ASSERT_TRUE(view);
+    EXPECT_STREQ(lookAt(view).change, "");
+    // As an editor saves: write access, sharing only reading with the view.
+    auto openToWrite = [&](const char* name) {
+        HANDLE file = CreateFileA(at(name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_NE(file, INVALID_HANDLE_VALUE) << name << ": error " << GetLastError();
+        return file;
+    };
+    auto cutTo = [&](const char* name, LONG size) {
+        HANDLE file = openToWrite(name);
+        EXPECT_NE(SetFilePointer(file, size, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+        EXPECT_TRUE(SetEndOfFile(file)) << GetLastError();
+        CloseHandle(file);
+    };
+    cutTo("b", 100);
+    EXPECT_TRUE(pumpUntil([&] { return lookAt(view).change[0] != '\0'; }));
+    const char cut[] = "File B has changed while shown: the rows may no longer match the bytes "
+                       "shown, and -- marks bytes a file no longer has.";
+    EXPECT_STREQ(lookAt(view).change, cut);
+    ByteViewLine lost = lineOf(view, 6); // 96 to 111
+    EXPECT_EQ(lost.marks, 0u) << lost.text;
+    EXPECT_NE(std::string(lost.text).find(" -- -- -- -- -- -- -- -- -- -- -- --"),
+              std::string::npos)
+        << lost.text;
+    nextRun(view);
+    EXPECT_STREQ(lookAt(view).notice, "A file changed while shown: the search stopped.");
+    pressInView(view, VK_F7);
+    pressInView(view, VK_ESCAPE);
+    EXPECT_STREQ(lookAt(view).change, cut) << "no later message takes its place";
+
+    HANDLE fileA = openToWrite("a"); // the size kept, the bytes and the write time new
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(fileA, "XYZ", 3, &written, nullptr));
+    CloseHandle(fileA);
+    EXPECT_TRUE(pumpUntil([&] { return lookAt(view).change[4] == 's'; }));
+    EXPECT_STREQ(lookAt(view).change,
+                 "Files A and B have changed while shown: the rows may no longer match the bytes "
+                 "shown, and -- marks bytes a file no longer has.");
+    EXPECT_TRUE(DeleteFileA(at("a").c_str())) << GetLastError();
+    EXPECT_TRUE(DeleteFileA(at("b").c_str())) << GetLastError();
+    EXPECT_EQ(lineOf(view, 0).marks, 7u) << "A's new bytes, read once the change was found";
 }
 
 // Two sparse files of 5 GiB, zero but for one byte of File B just past 4 GiB.
