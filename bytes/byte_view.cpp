@@ -2,7 +2,6 @@
 #include "bytes/byte_view.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "base/text.h"
 #include "compare/block_scan.h"
@@ -55,18 +54,17 @@ uint32_t digitsOf(uint64_t value, uint32_t base) {
     return digits;
 }
 
-char* putPadded(char* at, const char* digits, uint32_t width, char pad) {
-    for (uint32_t length = textLength(digits); length < width; ++length) *at++ = pad;
-    for (; *digits; ++digits) *at++ = *digits;
+Cell* putPadded(Cell* at, const char* digits, uint32_t width, char pad) {
+    for (uint32_t length = textLength(digits); length < width; ++length) *at++ = Cell(pad);
+    for (; *digits; ++digits) *at++ = Cell(*digits);
     return at;
 }
 
-char* putSpaces(char* at, uint32_t count) {
-    std::memset(at, ' ', count);
-    return at + count;
+Cell* putSpaces(Cell* at, uint32_t count) {
+    return std::fill_n(at, count, Cell(' '));
 }
 
-char* putHexOffset(char* at, uint64_t offset, uint32_t width) {
+Cell* putHexOffset(Cell* at, uint64_t offset, uint32_t width) {
     char digits[17];
     uint32_t length = digitsOf(offset, 16);
     for (uint32_t place = 0; place < length; ++place)
@@ -76,22 +74,22 @@ char* putHexOffset(char* at, uint64_t offset, uint32_t width) {
 }
 
 // One side of a line: `held` bytes, then up to `wanted` bytes the file has lost.
-char* putSide(char* at, const uint8_t* bytes, uint32_t held, uint32_t wanted) {
+Cell* putSide(Cell* at, const uint8_t* bytes, uint32_t held, uint32_t wanted) {
     for (uint32_t place = 0; place < LineBytes; ++place) {
         if (place) *at++ = ' ';
         if (place < held) {
-            *at++ = "0123456789ABCDEF"[bytes[place] >> 4];
-            *at++ = "0123456789ABCDEF"[bytes[place] & 0xF];
+            *at++ = Cell("0123456789ABCDEF"[bytes[place] >> 4]);
+            *at++ = Cell("0123456789ABCDEF"[bytes[place] & 0xF]);
         } else if (place < wanted) {
-            *at++ = LostByte[0];
-            *at++ = LostByte[1];
+            *at++ = Cell(LostByte[0]);
+            *at++ = Cell(LostByte[1]);
         } else {
             at = putSpaces(at, 2);
         }
     }
     at = putSpaces(at, 2);
     for (uint32_t place = 0; place < LineBytes; ++place)
-        at = place < held ? putShownByte(bytes[place], at) : putSpaces(at, 1);
+        *at++ = place < held ? shownCharacter(bytes[place]) : Cell(' ');
     return at;
 }
 
@@ -260,20 +258,18 @@ LineLayout layoutFor(uint64_t length) {
     return layout;
 }
 
-char* putShownByte(uint8_t value, char* destination) {
+Cell shownCharacter(uint8_t value) {
     // Controls, and the places the code page leaves undefined (shown as C1 controls), as dots.
     bool control = value < 32 || value == 127 || value == 0x81 || value == 0x8D || value == 0x8F ||
                    value == 0x90 || value == 0x9D;
-    if (!control) return putFileByte(value, destination);
-    *destination++ = '.';
-    return destination;
+    return control ? Cell('.') : Cell(westernCharacter(value));
 }
 
-void lineText(const Screen& screen, uint32_t line, const LineLayout& layout, char* text) {
+void lineCells(const Screen& screen, uint32_t line, const LineLayout& layout, Cell* cells) {
     uint64_t offset = screen.top + uint64_t(line) * LineBytes;
     char decimal[21];
     formatDecimal(offset, decimal);
-    char* at = putHexOffset(text, offset, layout.hexDigits);
+    Cell* at = putHexOffset(cells, offset, layout.hexDigits);
     at = putSpaces(at, 2);
     at = putPadded(at, decimal, layout.decimalDigits, ' ');
     at = putSpaces(at, 3);
@@ -281,8 +277,14 @@ void lineText(const Screen& screen, uint32_t line, const LineLayout& layout, cha
     auto held = [&](uint32_t got) { return got > first ? std::min(got - first, LineBytes) : 0u; };
     at = putSide(at, screen.a + first, held(screen.gotA), held(screen.wantA));
     at = putSpaces(at, 3);
-    at = putSide(at, screen.b + first, held(screen.gotB), held(screen.wantB));
-    *at = '\0';
+    putSide(at, screen.b + first, held(screen.gotB), held(screen.wantB));
+}
+
+void lineText(const Screen& screen, uint32_t line, const LineLayout& layout, char* text) {
+    Cell cells[LineCells];
+    lineCells(screen, line, layout, cells);
+    for (uint32_t cell = 0; cell < layout.cells; ++cell) text = putCharacter(cells[cell], text);
+    *text = '\0';
 }
 
 bool beginSearch(RunSearch& search, const BytePair& pair, uint64_t from, bool forward,

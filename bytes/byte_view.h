@@ -10,7 +10,8 @@
 
 constexpr uint32_t LineBytes = 16;
 constexpr uint32_t MostLines = 512;       // the most lines one screenful holds
-constexpr uint32_t LineTextSize = 512;    // room for one line's text, in UTF-8
+constexpr uint32_t LineTextSize = 512;    // room for one line's text, in UTF-8 (LineCells and
+                                          // up to two more bytes for each of 32 text cells)
 constexpr uint32_t SearchBlock = 1 << 20; // bytes of each file one pass of a search reads
 
 // Why the pair could not be opened, for the user.
@@ -84,14 +85,20 @@ LineLayout layoutFor(uint64_t length);
 // Cells of one side: the bytes in hexadecimal, two spaces, the bytes as text.
 constexpr uint32_t SideHexCells = LineBytes * 3 - 1;
 constexpr uint32_t SideTextAt = SideHexCells + 2;
-// The line as the view shows it: offset in hexadecimal and decimal, then for each file its bytes
-// in hexadecimal and as text (the Western code page; control bytes as dots), a byte a file does
-// not have as blanks, and one it has lost since the view opened it as LostByte in hexadecimal and
-// a blank in text. One character cell per byte of text.
+constexpr uint32_t LineCells = 256; // room for the cells of a line of any length's offsets
+// One character cell: a character of the Basic Multilingual Plane, as UTF-16 has it.
+using Cell = char16_t;
+// The line as the view shows it, a cell per character: offset in hexadecimal and decimal, then
+// for each file its bytes in hexadecimal and as text (shownCharacter), a byte a file does not
+// have as blanks, and one it has lost since the view opened it as LostByte in hexadecimal and a
+// blank in text. Fills layout.cells cells.
 constexpr char LostByte[] = "--";
+void lineCells(const Screen& screen, uint32_t line, const LineLayout& layout, Cell* cells);
+// The same line in UTF-8, ended.
 void lineText(const Screen& screen, uint32_t line, const LineLayout& layout, char* text);
-// One byte as the text part shows it, without an end; where the next character goes.
-char* putShownByte(uint8_t value, char* destination);
+// One byte as the text part shows it: the Western code page's character (Windows-1252), a dot for
+// controls and for the five places the code page leaves empty.
+Cell shownCharacter(uint8_t value);
 
 // A search for the nearest run of differing bytes after or before an offset, in steps. The bytes
 // past the shorter file count as one run from the shorter size, as their row in the list does.

@@ -63,6 +63,16 @@ TEST_F(ByteViewTest, ALineShowsBothFilesWithTheirDifferencesMarked) {
     EXPECT_EQ(screen->gotB, 20u);
 }
 
+TEST(ShownCharacter, TheWesternCodePagesCharacterOrADot) {
+    const struct {
+        uint8_t value;
+        Cell shown;
+    } cases[] = {{0x00, '.'},    {0x1F, '.'},    {0x20, ' '},    {0x41, 'A'},   {0x7F, '.'},
+                 {0x80, 0x20AC}, {0x81, '.'},    {0x82, 0x201A}, {0x8D, '.'},   {0x9D, '.'},
+                 {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF}};
+    for (const auto& c : cases) EXPECT_EQ(shownCharacter(c.value), c.shown) << int(c.value);
+}
+
 TEST_F(ByteViewTest, OffsetsTakeTheDigitsTheLongerFileNeeds) {
     EXPECT_EQ(layoutFor(100).hexDigits, 8u);
     EXPECT_EQ(layoutFor(100).decimalDigits, 2u);
