@@ -101,7 +101,8 @@ int headingX(const ByteView& view) {
 
 // Whole cells the client area shows across.
 uint32_t cellsShown(const ByteView& view) {
-    return uint32_t(std::max((view.clientWidth - view.cellWidth / 2) / view.cellWidth, 1));
+    int cell = std::max(view.cellWidth, 1); // the fonts are made after the first WM_SIZE
+    return uint32_t(std::max((view.clientWidth - cell / 2) / cell, 1));
 }
 
 uint32_t lastLeftCell(const ByteView& view) {
@@ -118,11 +119,11 @@ void bringCellsIntoView(ByteView& view, uint32_t first, uint32_t last) {
     if (last >= view.leftCell + shown) view.leftCell = last + 1 - shown;
 }
 
-// Scrolls sideways to the caret's side, as much of it as fits, and the caret's own cells.
+// Scrolls sideways to the caret's cells, its hexadecimal digits and its text, as little as it
+// takes: the offsets stay in view as long as those fit beside them.
 void followCaret(ByteView& view) {
     uint32_t side = view.onFileB ? view.layout.sideB : view.layout.sideA;
     uint32_t place = uint32_t(view.caret % LineBytes);
-    bringCellsIntoView(view, side, side + SideTextAt + LineBytes - 1);
     bringCellsIntoView(view, side + place * 3, side + SideTextAt + place);
 }
 

@@ -448,6 +448,27 @@ TEST_F(ByteViewWindow, TheHeadingSaysWhichDifferenceOfHowManyTheCaretIsAt) {
     EXPECT_STREQ(lookAt(view).place, "Before difference 1 of 4");
 }
 
+// A view opened before its pair was compared learns the count once the comparison has ended.
+TEST_F(ByteViewWindow, TheCountComesOnceTheComparisonOfThePairHasEnded) {
+    std::string a = patterned(100), b = a + "tail";
+    b[10] = '#';
+    writeFile(at("a"), a);
+    writeFile(at("b"), b);
+    std::string pathA = at("a"), pathB = at("b");
+    ByteViewRequest request = {pathA.c_str(),
+                               pathB.c_str(),
+                               stampOfPath(pathA.c_str()),
+                               stampOfPath(pathB.c_str()),
+                               10,
+                               96};
+    HWND view = openByteView(mainWindow(), request);
+    ASSERT_TRUE(view);
+    EXPECT_STREQ(lookAt(view).place, "") << "no comparison of the pair yet";
+    ASSERT_EQ(runThroughWindow(FileMode, pathA, pathB).size(), 4u);
+    EXPECT_TRUE(pumpUntil([&] { return lookAt(view).place[0] != '\0'; }));
+    EXPECT_STREQ(lookAt(view).place, "Difference 1 of 2");
+}
+
 // Two sparse files of 5 GiB, zero but for one byte of File B just past 4 GiB.
 class ByteViewSparse : public ByteViewWindow {
   protected:
