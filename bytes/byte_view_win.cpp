@@ -331,13 +331,13 @@ void learnRuns(ByteView& view) {
     if (view.runsKnown || !rowsAreThePairs(view)) return;
     uint32_t rows = shownRows(resultRows);
     view.runStarts = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t) * rows));
+    view.runsKnown = true; // told once: without the memory, the count stays untold
     if (!view.runStarts) return setNotice(view, "Not enough memory to count the differences.");
     char position[TextSize];
     for (uint32_t row = 0; row < rows; ++row) {
         rowCell(resultRows, row, 0, position, ExactCell);
         if (parseOffset(position, &view.runStarts[view.runCount])) ++view.runCount;
     }
-    view.runsKnown = true;
     InvalidateRect(view.window, nullptr, FALSE);
 }
 
