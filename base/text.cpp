@@ -107,12 +107,15 @@ constexpr uint16_t westernHighControls[32] = {
 
 } // namespace
 
-char* putFileByte(uint8_t value, char* destination) {
-    if (value < 0x80) {
-        *destination++ = char(value);
+uint32_t westernCharacter(uint8_t value) {
+    return value >= 0x80 && value < 0xA0 ? westernHighControls[value - 0x80] : value;
+}
+
+char* putCharacter(uint32_t code, char* destination) {
+    if (code < 0x80) {
+        *destination++ = char(code);
         return destination;
     }
-    uint32_t code = value < 0xA0 ? westernHighControls[value - 0x80] : value;
     if (code < 0x800) {
         *destination++ = char(0xC0 | (code >> 6));
     } else {
@@ -121,6 +124,10 @@ char* putFileByte(uint8_t value, char* destination) {
     }
     *destination++ = char(0x80 | (code & 0x3F));
     return destination;
+}
+
+char* putFileByte(uint8_t value, char* destination) {
+    return putCharacter(westernCharacter(value), destination);
 }
 
 void describeByte(uint8_t value, char* destination) {

@@ -37,6 +37,11 @@ bool joinTexts(char* destination, const char* first, const char* second);
 // One file byte as text, without an end: bytes below 128 as they are, the others as the Western
 // code page shows them, in UTF-8 (two or three bytes). Returns where the next character goes.
 char* putFileByte(uint8_t value, char* destination);
+// The character the Western code page (Windows-1252) gives a byte, as a Unicode code point: the
+// five places it leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) keep their own number.
+uint32_t westernCharacter(uint8_t value);
+// A character of the Basic Multilingual Plane in UTF-8, without an end; where the next goes.
+char* putCharacter(uint32_t code, char* destination);
 // One differing byte as the Details column shows it: a control byte (below 32) as two hexadecimal
 // digits and "h" (0Ah); any other byte between double quotes. Bytes from 128 up are shown as the
 // Western code page (Windows-1252) shows them, written as UTF-8, so that no two bytes look alike.

@@ -2,7 +2,6 @@
 #include "bytes/byte_view.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "base/text.h"
 #include "compare/block_scan.h"
@@ -24,6 +23,26 @@ bool readAt(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count, uin
     return true;
 }
 
+// Whether one file still looks as it did when the view opened it, `short` when a read of it came
+// back with fewer bytes than it had then; a change found stays found. True when this found it.
+bool noteStamp(BytePair& pair, bool fileB, bool cutShort) {
+    FileStamp now = stampOf(fileB ? pair.fileB : pair.fileA);
+    (fileB ? pair.seenB : pair.seenA) = now;
+    bool& altered = fileB ? pair.alteredB : pair.alteredA;
+    bool found = !altered && (cutShort || !(now == (fileB ? pair.openedB : pair.openedA)));
+    altered |= found;
+    return found;
+}
+
+// Reads as readAt does from one file of the pair, and checks the file after the read, when a
+// change that came before or during it shows.
+bool readSide(BytePair& pair, bool fileB, uint64_t offset, uint8_t* into, uint32_t count,
+              uint32_t* got) {
+    bool read = readAt(fileB ? pair.fileB : pair.fileA, offset, into, count, got);
+    noteStamp(pair, fileB, read && *got < count);
+    return read;
+}
+
 // Bytes of a file of `size` from `offset`, at most `most`.
 uint32_t bytesFrom(uint64_t size, uint64_t offset, uint32_t most) {
     return offset >= size ? 0 : uint32_t(std::min<uint64_t>(size - offset, most));
@@ -35,18 +54,17 @@ uint32_t digitsOf(uint64_t value, uint32_t base) {
     return digits;
 }
 
-char* putPadded(char* at, const char* digits, uint32_t width, char pad) {
-    for (uint32_t length = textLength(digits); length < width; ++length) *at++ = pad;
-    for (; *digits; ++digits) *at++ = *digits;
+Cell* putPadded(Cell* at, const char* digits, uint32_t width, char pad) {
+    for (uint32_t length = textLength(digits); length < width; ++length) *at++ = Cell(pad);
+    for (; *digits; ++digits) *at++ = Cell(*digits);
     return at;
 }
 
-char* putSpaces(char* at, uint32_t count) {
-    std::memset(at, ' ', count);
-    return at + count;
+Cell* putSpaces(Cell* at, uint32_t count) {
+    return std::fill_n(at, count, Cell(' '));
 }
 
-char* putHexOffset(char* at, uint64_t offset, uint32_t width) {
+Cell* putHexOffset(Cell* at, uint64_t offset, uint32_t width) {
     char digits[17];
     uint32_t length = digitsOf(offset, 16);
     for (uint32_t place = 0; place < length; ++place)
@@ -55,19 +73,23 @@ char* putHexOffset(char* at, uint64_t offset, uint32_t width) {
     return putPadded(at, digits, width, '0');
 }
 
-char* putSide(char* at, const uint8_t* bytes, uint32_t held) {
+// One side of a line: `held` bytes, then up to `wanted` bytes the file has lost.
+Cell* putSide(Cell* at, const uint8_t* bytes, uint32_t held, uint32_t wanted) {
     for (uint32_t place = 0; place < LineBytes; ++place) {
         if (place) *at++ = ' ';
         if (place < held) {
-            *at++ = "0123456789ABCDEF"[bytes[place] >> 4];
-            *at++ = "0123456789ABCDEF"[bytes[place] & 0xF];
+            *at++ = Cell("0123456789ABCDEF"[bytes[place] >> 4]);
+            *at++ = Cell("0123456789ABCDEF"[bytes[place] & 0xF]);
+        } else if (place < wanted) {
+            *at++ = Cell(LostByte[0]);
+            *at++ = Cell(LostByte[1]);
         } else {
             at = putSpaces(at, 2);
         }
     }
     at = putSpaces(at, 2);
     for (uint32_t place = 0; place < LineBytes; ++place)
-        at = place < held ? putShownByte(bytes[place], at) : putSpaces(at, 1);
+        *at++ = place < held ? shownCharacter(bytes[place]) : Cell(' ');
     return at;
 }
 
@@ -90,10 +112,10 @@ bool runStartIn(const uint8_t* a, const uint8_t* b, uint32_t count, bool firstCo
     return any;
 }
 
-bool readBlocks(RunSearch& search, const BytePair& pair, uint64_t offset, uint32_t count) {
+bool readBlocks(RunSearch& search, BytePair& pair, uint64_t offset, uint32_t count) {
     uint32_t gotA = 0, gotB = 0;
-    if (readAt(pair.fileA, offset, search.blockA, count, &gotA) &&
-        readAt(pair.fileB, offset, search.blockB, count, &gotB) && gotA == count && gotB == count)
+    if (readSide(pair, false, offset, search.blockA, count, &gotA) &&
+        readSide(pair, true, offset, search.blockB, count, &gotB) && gotA == count && gotB == count)
         return true;
     search.failed = search.over = true; // a file shorter than it said is a failed read too
     return false;
@@ -105,7 +127,7 @@ void foundAt(RunSearch& search, uint64_t offset) {
 }
 
 // One forward block: from `next` (a byte already looked at, or `from`) to the shorter end.
-void forwardStep(RunSearch& search, const BytePair& pair) {
+void forwardStep(RunSearch& search, BytePair& pair) {
     uint64_t shorter = std::min(pair.sizeA, pair.sizeB);
     uint32_t count = bytesFrom(shorter, search.next, search.blockSize + 1);
     if (count < 2) { // no byte after `next` to start a run
@@ -121,7 +143,7 @@ void forwardStep(RunSearch& search, const BytePair& pair) {
 }
 
 // One backward block: the bytes before `next`, with the byte before them for context.
-void backwardStep(RunSearch& search, const BytePair& pair) {
+void backwardStep(RunSearch& search, BytePair& pair) {
     if (search.next == 0) {
         search.over = true;
         return;
@@ -148,8 +170,8 @@ uint32_t hexValue(char digit) {
 PairProblem openPair(BytePair& pair, const char* pathA, const char* pathB,
                      const FileStamp& comparedA, const FileStamp& comparedB) {
     pair = {};
-    pair.fileA = fileLayer.openForReading(pathA);
-    pair.fileB = fileLayer.openForReading(pathB);
+    pair.fileA = fileLayer.openForViewing(pathA);
+    pair.fileB = fileLayer.openForViewing(pathB);
     FileStamp nowA = stampOf(pair.fileA), nowB = stampOf(pair.fileB);
     PairProblem problem = !nowA.known ? UnopenedA : !nowB.known ? UnopenedB : PairOpen;
     if (problem != PairOpen) {
@@ -160,6 +182,8 @@ PairProblem openPair(BytePair& pair, const char* pathA, const char* pathB,
     pair.sizeB = nowB.size;
     pair.changedA = !(nowA == comparedA);
     pair.changedB = !(nowB == comparedB);
+    pair.openedA = pair.seenA = nowA;
+    pair.openedB = pair.seenB = nowB;
     return PairOpen;
 }
 
@@ -167,6 +191,28 @@ void closePair(BytePair& pair) {
     if (pair.fileA) fileLayer.closeFile(pair.fileA);
     if (pair.fileB) fileLayer.closeFile(pair.fileB);
     pair.fileA = pair.fileB = 0;
+}
+
+bool checkPair(BytePair& pair) {
+    bool foundA = noteStamp(pair, false, false);
+    return noteStamp(pair, true, false) || foundA;
+}
+
+void changeText(const BytePair& pair, char* text) {
+    bool altered = pair.alteredA || pair.alteredB;
+    bool a = altered ? pair.alteredA : pair.changedA, b = altered ? pair.alteredB : pair.changedB;
+    copyText(a && b ? "Files A and B have" : a ? "File A has" : b ? "File B has" : "", text);
+    if (!a && !b) return;
+    if (!altered) {
+        appendText(text, " changed since the comparison (size or write time): the rows may no "
+                         "longer match the bytes shown.");
+        return;
+    }
+    appendText(text, " changed while shown: the rows may no longer match the bytes shown");
+    bool lost = (pair.alteredA && pair.seenA.size < pair.sizeA) ||
+                (pair.alteredB && pair.seenB.size < pair.sizeB) || !pair.seenA.known ||
+                !pair.seenB.known;
+    appendText(text, lost ? ", and -- marks bytes a file no longer has." : ".");
 }
 
 uint64_t pairLength(const BytePair& pair) {
@@ -177,14 +223,16 @@ uint64_t lineStart(uint64_t offset) {
     return offset - offset % LineBytes;
 }
 
-bool readScreen(const BytePair& pair, uint64_t top, uint32_t lines, Screen& screen) {
+bool readScreen(BytePair& pair, uint64_t top, uint32_t lines, Screen& screen) {
     lines = std::min(lines, MostLines);
     screen.top = top;
     screen.lines = lines;
     uint32_t room = lines * LineBytes;
-    screen.failed =
-        !readAt(pair.fileA, top, screen.a, bytesFrom(pair.sizeA, top, room), &screen.gotA) ||
-        !readAt(pair.fileB, top, screen.b, bytesFrom(pair.sizeB, top, room), &screen.gotB);
+    screen.wantA = bytesFrom(pair.sizeA, top, room);
+    screen.wantB = bytesFrom(pair.sizeB, top, room);
+    bool readA = readSide(pair, false, top, screen.a, screen.wantA, &screen.gotA);
+    bool readB = readSide(pair, true, top, screen.b, screen.wantB, &screen.gotB);
+    screen.failed = !readA || !readB;
     return !screen.failed;
 }
 
@@ -193,6 +241,7 @@ uint32_t lineMarks(const Screen& screen, uint32_t line) {
     for (uint32_t place = 0; place < LineBytes; ++place) {
         uint32_t at = line * LineBytes + place;
         bool inA = at < screen.gotA, inB = at < screen.gotB;
+        if ((!inA && at < screen.wantA) || (!inB && at < screen.wantB)) continue; // lost
         if (inA != inB || (inA && screen.a[at] != screen.b[at])) marks |= 1u << place;
     }
     return marks;
@@ -209,29 +258,33 @@ LineLayout layoutFor(uint64_t length) {
     return layout;
 }
 
-char* putShownByte(uint8_t value, char* destination) {
+Cell shownCharacter(uint8_t value) {
     // Controls, and the places the code page leaves undefined (shown as C1 controls), as dots.
     bool control = value < 32 || value == 127 || value == 0x81 || value == 0x8D || value == 0x8F ||
                    value == 0x90 || value == 0x9D;
-    if (!control) return putFileByte(value, destination);
-    *destination++ = '.';
-    return destination;
+    return control ? Cell('.') : Cell(westernCharacter(value));
 }
 
-void lineText(const Screen& screen, uint32_t line, const LineLayout& layout, char* text) {
+void lineCells(const Screen& screen, uint32_t line, const LineLayout& layout, Cell* cells) {
     uint64_t offset = screen.top + uint64_t(line) * LineBytes;
     char decimal[21];
     formatDecimal(offset, decimal);
-    char* at = putHexOffset(text, offset, layout.hexDigits);
+    Cell* at = putHexOffset(cells, offset, layout.hexDigits);
     at = putSpaces(at, 2);
     at = putPadded(at, decimal, layout.decimalDigits, ' ');
     at = putSpaces(at, 3);
     uint32_t first = line * LineBytes;
     auto held = [&](uint32_t got) { return got > first ? std::min(got - first, LineBytes) : 0u; };
-    at = putSide(at, screen.a + first, held(screen.gotA));
+    at = putSide(at, screen.a + first, held(screen.gotA), held(screen.wantA));
     at = putSpaces(at, 3);
-    at = putSide(at, screen.b + first, held(screen.gotB));
-    *at = '\0';
+    putSide(at, screen.b + first, held(screen.gotB), held(screen.wantB));
+}
+
+void lineText(const Screen& screen, uint32_t line, const LineLayout& layout, char* text) {
+    Cell cells[LineCells];
+    lineCells(screen, line, layout, cells);
+    for (uint32_t cell = 0; cell < layout.cells; ++cell) text = putCharacter(cells[cell], text);
+    *text = '\0';
 }
 
 bool beginSearch(RunSearch& search, const BytePair& pair, uint64_t from, bool forward,
@@ -254,7 +307,7 @@ bool beginSearch(RunSearch& search, const BytePair& pair, uint64_t from, bool fo
     return true;
 }
 
-bool stepSearch(RunSearch& search, const BytePair& pair, uint64_t budget) {
+bool stepSearch(RunSearch& search, BytePair& pair, uint64_t budget) {
     for (uint64_t read = 0; !search.over && read < budget; read += search.blockSize)
         search.forward ? forwardStep(search, pair) : backwardStep(search, pair);
     return search.over;
@@ -270,14 +323,12 @@ size_t hexTextRoom(uint64_t count) {
     return size_t(count) * 3 + count / LineBytes + 2;
 }
 
-bool bytesAsHex(const BytePair& pair, bool fileB, uint64_t first, uint64_t count, char* text) {
+bool bytesAsHex(BytePair& pair, bool fileB, uint64_t first, uint64_t count, char* text) {
     uint8_t bytes[4096];
     char* at = text;
     for (uint64_t done = 0; done < count;) {
         uint32_t want = uint32_t(std::min<uint64_t>(count - done, sizeof bytes)), got = 0;
-        if (!readAt(fileB ? pair.fileB : pair.fileA, first + done, bytes, want, &got) ||
-            got != want)
-            return false;
+        if (!readSide(pair, fileB, first + done, bytes, want, &got) || got != want) return false;
         for (uint32_t place = 0; place < got; ++place, ++done) {
             if (done % LineBytes != 0)
                 *at++ = ' ';

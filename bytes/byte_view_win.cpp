@@ -12,14 +12,21 @@
 
 #include "base/text.h"
 #include "results/list_commands_win.h"
+#include "results/rows_win.h"
 
 namespace {
 
 constexpr UINT_PTR SearchTimer = 1;
+constexpr UINT_PTR WatchTimer = 2; // looks at the files again, for changes made while shown
+constexpr UINT WatchMilliseconds = 500;
 constexpr uint64_t SearchBudget = 32 << 20; // bytes of each file a timer tick may scan
 constexpr uint32_t ContextLines = 3;        // lines shown above the run the view opens on
-constexpr uint32_t HeaderLines = 3;         // File A, File B, the notice or the go-to field
-constexpr uint64_t MostCopied = 16 << 20;   // the most bytes Ctrl+C puts on the clipboard
+// File A, File B, where the caret is among the differences and what changed, the notice or the
+// go-to field.
+constexpr uint32_t HeaderLines = 4;
+constexpr uint32_t PlaceLine = 2; // says what stays true, whatever the notice says
+constexpr uint32_t NoticeLine = 3;
+constexpr uint64_t MostCopied = 16 << 20; // the most bytes Ctrl+C puts on the clipboard
 constexpr int GoToFieldId = 1;
 constexpr COLORREF OffsetInk = RGB(96, 96, 96);
 constexpr COLORREF NoticeInk = RGB(160, 0, 0);
@@ -43,7 +50,14 @@ struct ByteView {
     HFONT boldFont;
     int cellWidth;
     int lineHeight;
+    int clientWidth;
     int clientHeight;
+    uint32_t leftCell;   // the first cell of the lines shown at the left edge
+    FileStamp comparedA; // as the comparison saw them, so that its rows can be told to be theirs
+    FileStamp comparedB;
+    uint64_t* runStarts; // where the comparison's runs start, in order, once it has ended
+    uint32_t runCount;
+    bool runsKnown;
     bool searching;
     RunSearch search;
     char notice[TextSize];
@@ -75,6 +89,44 @@ uint64_t lastTop(const ByteView& view) {
     return view.lineCount > shown ? (view.lineCount - shown) * LineBytes : 0;
 }
 
+// Where a cell of the lines begins, the view scrolled sideways by leftCell.
+int cellX(const ByteView& view, uint32_t cell) {
+    return view.cellWidth / 2 + (int(cell) - int(view.leftCell)) * view.cellWidth;
+}
+
+// Where the heading's texts begin: they do not scroll sideways.
+int headingX(const ByteView& view) {
+    return view.cellWidth / 2;
+}
+
+// Whole cells the client area shows across.
+uint32_t cellsShown(const ByteView& view) {
+    int cell = std::max(view.cellWidth, 1); // the fonts are made after the first WM_SIZE
+    return uint32_t(std::max((view.clientWidth - cell / 2) / cell, 1));
+}
+
+uint32_t lastLeftCell(const ByteView& view) {
+    uint32_t whole = view.layout.cells + 1, shown = cellsShown(view);
+    return whole > shown ? whole - shown : 0;
+}
+
+// Scrolls sideways, as little as it takes, to show cells `first` to `last` (as many from `first`
+// as fit).
+void bringCellsIntoView(ByteView& view, uint32_t first, uint32_t last) {
+    uint32_t shown = cellsShown(view);
+    last = std::min(last, first + shown - 1);
+    if (first < view.leftCell) view.leftCell = first;
+    if (last >= view.leftCell + shown) view.leftCell = last + 1 - shown;
+}
+
+// Scrolls sideways to the caret's cells, its hexadecimal digits and its text, as little as it
+// takes: the offsets stay in view as long as those fit beside them.
+void followCaret(ByteView& view) {
+    uint32_t side = view.onFileB ? view.layout.sideB : view.layout.sideA;
+    uint32_t place = uint32_t(view.caret % LineBytes);
+    bringCellsIntoView(view, side + place * 3, side + SideTextAt + place);
+}
+
 void setNotice(ByteView& view, const char* text) {
     copyText(text, view.notice);
     InvalidateRect(view.window, nullptr, FALSE);
@@ -94,11 +146,16 @@ void updateScrollBar(ByteView& view) {
     info.nPage = UINT(std::max<uint64_t>(linesShown(view) / step, 1));
     info.nPos = int(view.top / LineBytes / step);
     SetScrollInfo(view.window, SB_VERT, &info, TRUE);
+    info.nMax = int(view.layout.cells); // a cell to spare, for the half cell at each edge
+    info.nPage = cellsShown(view);
+    info.nPos = int(view.leftCell);
+    SetScrollInfo(view.window, SB_HORZ, &info, TRUE);
 }
 
 // Reads what the view now shows and draws it again.
 void showLines(ByteView& view) {
     view.top = std::min(lineStart(view.top), lastTop(view));
+    view.leftCell = std::min(view.leftCell, lastLeftCell(view));
     if (!readScreen(view.pair, view.top, linesShown(view), view.screen))
         setNotice(view, "Error reading file: the bytes shown may not be the file's.");
     updateScrollBar(view);
@@ -113,6 +170,7 @@ void moveCaret(ByteView& view, uint64_t to, bool extending) {
     uint64_t shown = uint64_t(linesShown(view)) * LineBytes;
     if (view.caret < view.top) view.top = lineStart(view.caret);
     if (view.caret >= view.top + shown) view.top = lineStart(view.caret) - (shown - LineBytes);
+    followCaret(view);
     showLines(view);
 }
 
@@ -121,6 +179,7 @@ void showOffset(ByteView& view, uint64_t offset) {
     view.caret = view.anchor = std::min(offset, lastByte(view));
     uint64_t line = lineStart(view.caret);
     view.top = line > ContextLines * LineBytes ? line - ContextLines * LineBytes : 0;
+    followCaret(view);
     showLines(view);
 }
 
@@ -153,18 +212,22 @@ void makeFonts(ByteView& view) {
         SendMessageA(view.goToField, WM_SETFONT, reinterpret_cast<WPARAM>(view.font), TRUE);
 }
 
-int cellX(const ByteView& view, uint32_t cell) {
-    return view.cellWidth / 2 + int(cell) * view.cellWidth;
-}
-
 int lineY(const ByteView& view, uint32_t line) {
     return int(HeaderLines + line) * view.lineHeight;
 }
 
-// One character cell, its background filled.
-void putCell(HDC dc, const ByteView& view, uint32_t cell, int y, const char* text, int length) {
-    RECT place = {cellX(view, cell), y, cellX(view, cell + 1), y + view.lineHeight};
-    ExtTextOutA(dc, place.left, y, ETO_OPAQUE | ETO_CLIPPED, &place, text, UINT(length), nullptr);
+// `count` cells from `cell` on, one character to a cell whatever width the font gives it, so
+// that no column moves from line to line; with ETO_OPAQUE their background filled.
+void drawCells(HDC dc, const ByteView& view, uint32_t cell, int y, const Cell* cells,
+               uint32_t count, UINT options) {
+    wchar_t text[LineCells];
+    INT advances[LineCells];
+    for (uint32_t place = 0; place < count; ++place) {
+        text[place] = wchar_t(cells[place]);
+        advances[place] = view.cellWidth;
+    }
+    RECT place = {cellX(view, cell), y, cellX(view, cell + count), y + view.lineHeight};
+    ExtTextOutW(dc, place.left, y, options | ETO_CLIPPED, &place, text, count, advances);
 }
 
 bool selected(const ByteView& view, bool fileB, uint64_t offset) {
@@ -181,18 +244,15 @@ void paintByte(HDC dc, const ByteView& view, uint32_t line, uint32_t place, bool
     bool isSelected = selected(view, fileB, offset);
     if (!marked && !isSelected) return;
     uint8_t value = (fileB ? view.screen.b : view.screen.a)[at];
-    char hex[2] = {"0123456789ABCDEF"[value >> 4], "0123456789ABCDEF"[value & 0xF]};
-    char shown[4];
-    int shownLength = int(putShownByte(value, shown) - shown);
+    Cell hex[2] = {Cell("0123456789ABCDEF"[value >> 4]), Cell("0123456789ABCDEF"[value & 0xF])};
+    Cell shown = shownCharacter(value);
     SelectObject(dc, marked ? view.boldFont : view.font);
     SetBkColor(dc, isSelected ? GetSysColor(COLOR_HIGHLIGHT) : MarkedByteBack);
     SetTextColor(dc, isSelected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : RGB(0, 0, 0));
     uint32_t side = fileB ? view.layout.sideB : view.layout.sideA;
     int y = lineY(view, line);
-    RECT hexPlace = {cellX(view, side + place * 3), y, cellX(view, side + place * 3 + 2),
-                     y + view.lineHeight};
-    ExtTextOutA(dc, hexPlace.left, y, ETO_OPAQUE | ETO_CLIPPED, &hexPlace, hex, 2, nullptr);
-    putCell(dc, view, side + SideTextAt + place, y, shown, shownLength);
+    drawCells(dc, view, side + place * 3, y, hex, 2, ETO_OPAQUE);
+    drawCells(dc, view, side + SideTextAt + place, y, &shown, 1, ETO_OPAQUE);
 }
 
 // The caret: a frame around its byte's hexadecimal cells and its text cell.
@@ -213,44 +273,87 @@ void paintCaret(HDC dc, const ByteView& view) {
     DeleteObject(ink);
 }
 
-// A line: the offsets, then each side's hexadecimal bytes at once and its text a cell at a
-// time (a character of the code page may take more than one byte of UTF-8), then the bytes that
-// need more than the plain look.
+// A line: the offsets in grey, both sides at once, then the bytes that need more than the plain
+// look.
 void paintLine(HDC dc, const ByteView& view, uint32_t line) {
-    char text[LineTextSize];
-    lineText(view.screen, line, view.layout, text);
+    Cell cells[LineCells];
+    lineCells(view.screen, line, view.layout, cells);
     int y = lineY(view, line);
     SelectObject(dc, view.font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, OffsetInk);
-    TextOutA(dc, cellX(view, 0), y, text, int(view.layout.sideA));
+    drawCells(dc, view, 0, y, cells, view.layout.sideA, 0);
     SetTextColor(dc, RGB(0, 0, 0));
-    uint32_t marks = lineMarks(view.screen, line), first = line * LineBytes;
-    for (bool fileB : {false, true}) {
-        uint32_t side = fileB ? view.layout.sideB : view.layout.sideA;
-        uint32_t held = fileB ? view.screen.gotB : view.screen.gotA;
-        uint32_t bytes = held > first ? std::min(held - first, LineBytes) : 0;
-        if (bytes == 0) continue;
-        TextOutA(dc, cellX(view, side), y, text + side, int(bytes * 3 - 1));
-        const uint8_t* values = (fileB ? view.screen.b : view.screen.a) + first;
-        for (uint32_t place = 0; place < bytes; ++place) {
-            char shown[4];
-            int length = int(putShownByte(values[place], shown) - shown);
-            TextOutA(dc, cellX(view, side + SideTextAt + place), y, shown, length);
-        }
-    }
+    drawCells(dc, view, view.layout.sideA, y, cells + view.layout.sideA,
+              view.layout.cells - view.layout.sideA, 0);
     SetBkMode(dc, OPAQUE);
+    uint32_t marks = lineMarks(view.screen, line);
     for (bool fileB : {false, true})
         for (uint32_t place = 0; place < LineBytes; ++place)
             paintByte(dc, view, line, place, fileB, marks & (1u << place));
 }
 
+// The file's path and size; once it has another size than when opened, both sizes.
 void describeFile(const ByteView& view, bool fileB, char* text) {
     char size[32];
-    formatGrouped(fileB ? view.pair.sizeB : view.pair.sizeA, size);
+    uint64_t opened = fileB ? view.pair.sizeB : view.pair.sizeA;
+    const FileStamp& seen = fileB ? view.pair.seenB : view.pair.seenA;
+    formatGrouped(opened, size);
     copyText(fileB ? "File B: " : "File A: ", text);
     appendText(text, fileB ? view.pathB : view.pathA);
-    appendText(appendText(appendText(text, "  ("), size), " bytes)");
+    appendText(appendText(appendText(text, "  ("), size), " bytes");
+    if (seen.known && seen.size != opened) {
+        formatGrouped(seen.size, size);
+        appendText(appendText(appendText(text, " when opened, "), size), " now");
+    }
+    appendText(text, ")");
+}
+
+// Whether the list's rows are those of a finished comparison of the view's pair as the request
+// saw it: the same paths and stamps, not stopped, not failed, every row kept.
+bool rowsAreThePairs(const ByteView& view) {
+    uint32_t rows = shownRows(resultRows);
+    if (!listedRun || listedRun->state != Idle || rowsMode != FileMode ||
+        runInputs.mode != FileMode || resultRows.full || rows < 2 ||
+        std::strcmp(runInputs.pathA, view.pathA) != 0 ||
+        std::strcmp(runInputs.pathB, view.pathB) != 0 || !(runInputs.stampA == view.comparedA) ||
+        !(runInputs.stampB == view.comparedB))
+        return false;
+    char closing[TextSize], outcome[TextSize];
+    rowCell(resultRows, rows - 1, 0, closing, ExactCell);
+    rowCell(resultRows, rows - 1, 2, outcome, ExactCell);
+    return std::strcmp(closing, "End") == 0 && std::strncmp(outcome, "Files have ", 11) == 0;
+}
+
+// The comparison's runs once it has ended: each row whose Position is an offset, the bytes only
+// the longer file has among them, as the search counts them.
+void learnRuns(ByteView& view) {
+    if (view.runsKnown || !rowsAreThePairs(view)) return;
+    uint32_t rows = shownRows(resultRows);
+    view.runStarts = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t) * rows));
+    view.runsKnown = true; // told once: without the memory, the count stays untold
+    if (!view.runStarts) return setNotice(view, "Not enough memory to count the differences.");
+    char position[TextSize];
+    for (uint32_t row = 0; row < rows; ++row) {
+        rowCell(resultRows, row, 0, position, ExactCell);
+        if (parseOffset(position, &view.runStarts[view.runCount])) ++view.runCount;
+    }
+    InvalidateRect(view.window, nullptr, FALSE);
+}
+
+// Which of the comparison's runs the caret is in or past, "Difference 2 of 5", once the count is
+// known; else "".
+void placeText(const ByteView& view, char* text) {
+    text[0] = '\0';
+    if (!view.runsKnown || view.runCount == 0) return;
+    const uint64_t* past = std::upper_bound(view.runStarts, view.runStarts + view.runCount,
+                                            view.caret); // the first run after the caret
+    uint32_t number = uint32_t(past - view.runStarts);
+    char digits[12], count[12];
+    formatDecimal(std::max(number, 1u), digits);
+    formatDecimal(view.runCount, count);
+    copyText(number == 0 ? "Before difference " : "Difference ", text);
+    appendText(appendText(appendText(text, digits), " of "), count);
 }
 
 void paintHeader(HDC dc, const ByteView& view) {
@@ -260,15 +363,32 @@ void paintHeader(HDC dc, const ByteView& view) {
     char text[TextSize + 64];
     for (bool fileB : {false, true}) {
         describeFile(view, fileB, text);
-        TextOutA(dc, cellX(view, 0), fileB ? view.lineHeight : 0, text, int(textLength(text)));
+        TextOutA(dc, headingX(view), fileB ? view.lineHeight : 0, text, int(textLength(text)));
     }
-    if (IsWindowVisible(view.goToField)) {
-        const char label[] = "Go to offset (decimal, or hexadecimal after 0x), Enter:";
-        TextOutA(dc, cellX(view, 0), 2 * view.lineHeight, label, int(sizeof label - 1));
-        return;
+    int placeY = int(PlaceLine) * view.lineHeight;
+    placeText(view, text);
+    SIZE extent = {};
+    if (text[0]) {
+        appendText(text, ". ");
+        TextOutA(dc, headingX(view), placeY, text, int(textLength(text)));
+        GetTextExtentPoint32A(dc, text, int(textLength(text)), &extent);
     }
     SetTextColor(dc, NoticeInk);
-    TextOutA(dc, cellX(view, 0), 2 * view.lineHeight, view.notice, int(textLength(view.notice)));
+    changeText(view.pair, text);
+    TextOutA(dc, headingX(view) + extent.cx, placeY, text, int(textLength(text)));
+    int noticeY = int(NoticeLine) * view.lineHeight;
+    if (IsWindowVisible(view.goToField)) {
+        const char label[] = "Go to offset (decimal, or hexadecimal after 0x), Enter:";
+        SetTextColor(dc, RGB(0, 0, 0));
+        TextOutA(dc, headingX(view), noticeY, label, int(sizeof label - 1));
+        return;
+    }
+    TextOutA(dc, headingX(view), noticeY, view.notice, int(textLength(view.notice)));
+}
+
+// Whether the screen holds line `line` and the longer file has bytes there.
+bool lineShown(const ByteView& view, uint64_t line) {
+    return line < view.screen.lines && view.screen.top + line * LineBytes < pairLength(view.pair);
 }
 
 void paintContent(const ByteView& view, HDC dc) {
@@ -278,17 +398,16 @@ void paintContent(const ByteView& view, HDC dc) {
     HGDIOBJ kept = SelectObject(dc, view.font);
     paintHeader(dc, view);
     for (uint32_t line = 0; line < view.screen.lines; ++line)
-        if (view.screen.top + uint64_t(line) * LineBytes < pairLength(view.pair))
-            paintLine(dc, view, line);
+        if (lineShown(view, line)) paintLine(dc, view, line);
     paintCaret(dc, view);
     SelectObject(dc, kept);
 }
 
 // The byte under client point (x, y), and its side; false off the bytes.
 bool byteAt(const ByteView& view, int x, int y, uint64_t* offset, bool* fileB) {
-    if (y < lineY(view, 0) || x < cellX(view, 0)) return false;
+    if (y < lineY(view, 0) || x < headingX(view)) return false;
     uint32_t line = uint32_t((y - lineY(view, 0)) / view.lineHeight);
-    uint32_t cell = uint32_t((x - cellX(view, 0)) / view.cellWidth);
+    uint32_t cell = uint32_t((x - headingX(view)) / view.cellWidth) + view.leftCell;
     for (bool side : {false, true}) {
         uint32_t start = side ? view.layout.sideB : view.layout.sideA;
         if (cell < start || cell >= start + SideTextAt + LineBytes) continue;
@@ -312,7 +431,10 @@ void stopSearch(ByteView& view) {
 void finishSearch(ByteView& view) {
     RunSearch done = view.search;
     stopSearch(view);
-    if (done.failed) return setNotice(view, "Error reading file: the search stopped.");
+    if (done.failed)
+        return setNotice(view, view.pair.alteredA || view.pair.alteredB
+                                   ? "A file changed while shown: the search stopped."
+                                   : "Error reading file: the search stopped.");
     if (!done.found)
         return setNotice(view, done.forward ? "No run of differing bytes after this one."
                                             : "No run of differing bytes before this one.");
@@ -364,8 +486,8 @@ void copySelection(ByteView& view) {
 
 void layoutGoToField(ByteView& view) {
     const int labelCells = 58;
-    MoveWindow(view.goToField, cellX(view, labelCells), 2 * view.lineHeight, view.cellWidth * 24,
-               view.lineHeight, TRUE);
+    MoveWindow(view.goToField, headingX(view) + labelCells * view.cellWidth,
+               int(NoticeLine) * view.lineHeight, view.cellWidth * 24, view.lineHeight, TRUE);
 }
 
 void showGoToField(ByteView& view) {
@@ -451,9 +573,12 @@ bool commandKey(ByteView& view, WPARAM key, bool shift, bool control) {
     else if (key == VK_ESCAPE && view.searching) {
         stopSearch(view);
         setNotice(view, "Search stopped.");
-    } else if (key == VK_TAB) {
+    } else if (key == VK_ESCAPE)
+        DestroyWindow(view.window); // the view is gone with it
+    else if (key == VK_TAB) {
         view.onFileB = !view.onFileB;
-        InvalidateRect(view.window, nullptr, FALSE);
+        followCaret(view);
+        showLines(view);
     } else if (control && key == 'G')
         showGoToField(view);
     else if (control && key == 'C')
@@ -470,6 +595,7 @@ LRESULT onKeyDown(ByteView& view, UINT, WPARAM key, LPARAM) {
 }
 
 LRESULT onSize(ByteView& view, UINT, WPARAM, LPARAM size) {
+    view.clientWidth = LOWORD(size);
     view.clientHeight = HIWORD(size);
     showLines(view);
     return 0;
@@ -488,6 +614,15 @@ LRESULT onPrintClient(ByteView& view, UINT, WPARAM dc, LPARAM) {
     return 0;
 }
 
+// Where the user drags a scroll bar's thumb to.
+uint64_t trackedPosition(HWND window, int bar) {
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_TRACKPOS;
+    GetScrollInfo(window, bar, &info);
+    return uint64_t(std::max(info.nTrackPos, 0));
+}
+
 LRESULT onVerticalScroll(ByteView& view, UINT, WPARAM request, LPARAM) {
     int64_t shown = linesShown(view);
     switch (LOWORD(request)) {
@@ -498,17 +633,31 @@ LRESULT onVerticalScroll(ByteView& view, UINT, WPARAM request, LPARAM) {
     case SB_TOP: scrollLines(view, -int64_t(view.lineCount)); break;
     case SB_BOTTOM: scrollLines(view, int64_t(view.lineCount)); break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        SCROLLINFO info = {};
-        info.cbSize = sizeof info;
-        info.fMask = SIF_TRACKPOS;
-        GetScrollInfo(view.window, SB_VERT, &info);
-        view.top = uint64_t(info.nTrackPos) * linesPerScrollStep(view) * LineBytes;
+    case SB_THUMBPOSITION:
+        view.top = trackedPosition(view.window, SB_VERT) * linesPerScrollStep(view) * LineBytes;
         showLines(view);
         break;
-    }
     default: break;
     }
+    return 0;
+}
+
+LRESULT onHorizontalScroll(ByteView& view, UINT, WPARAM request, LPARAM) {
+    uint32_t shown = cellsShown(view), left = view.leftCell;
+    switch (LOWORD(request)) {
+    case SB_LINELEFT: left = left ? left - 1 : 0; break;
+    case SB_LINERIGHT: left += 1; break;
+    case SB_PAGELEFT: left = left > shown ? left - shown : 0; break;
+    case SB_PAGERIGHT: left += shown; break;
+    case SB_LEFT: left = 0; break;
+    case SB_RIGHT: left = lastLeftCell(view); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: left = uint32_t(trackedPosition(view.window, SB_HORZ)); break;
+    default: break;
+    }
+    view.leftCell = std::min(left, lastLeftCell(view));
+    updateScrollBar(view);
+    InvalidateRect(view.window, nullptr, FALSE);
     return 0;
 }
 
@@ -545,6 +694,9 @@ LRESULT onLeftButtonUp(ByteView& view, UINT, WPARAM, LPARAM) {
 
 LRESULT onTimer(ByteView& view, UINT, WPARAM timer, LPARAM) {
     if (timer == SearchTimer) searchStep(view);
+    if (timer != WatchTimer) return 0;
+    learnRuns(view);
+    if (checkPair(view.pair)) showLines(view); // the bytes as they are now
     return 0;
 }
 
@@ -561,11 +713,19 @@ LRESULT onDpiChanged(ByteView& view, UINT, WPARAM dpi, LPARAM suggested) {
 
 LRESULT onLine(ByteView& view, UINT, WPARAM line, LPARAM record) {
     auto* shown = reinterpret_cast<ByteViewLine*>(record);
-    if (line >= view.screen.lines ||
-        view.screen.top + uint64_t(line) * LineBytes >= pairLength(view.pair))
-        return FALSE;
+    if (!lineShown(view, line)) return FALSE;
     lineText(view.screen, uint32_t(line), view.layout, shown->text);
     shown->marks = lineMarks(view.screen, uint32_t(line));
+    return TRUE;
+}
+
+LRESULT onCells(ByteView& view, UINT, WPARAM line, LPARAM record) {
+    auto* shown = reinterpret_cast<ByteViewCells*>(record);
+    if (!lineShown(view, line)) return FALSE;
+    lineCells(view.screen, uint32_t(line), view.layout, shown->cells);
+    shown->count = view.layout.cells;
+    for (uint32_t cell = 0; cell <= view.layout.cells; ++cell) shown->x[cell] = cellX(view, cell);
+    shown->y = lineY(view, uint32_t(line));
     return TRUE;
 }
 
@@ -581,12 +741,17 @@ LRESULT onLook(ByteView& view, UINT, WPARAM, LPARAM record) {
     look->lineHeight = view.lineHeight;
     look->firstLineY = lineY(view, 0);
     copyText(view.notice, look->notice);
+    changeText(view.pair, look->change);
+    placeText(view, look->place);
+    look->cellWidth = view.cellWidth;
     return TRUE;
 }
 
 LRESULT onNcDestroy(ByteView& view, UINT, WPARAM, LPARAM) {
     stopSearch(view);
+    KillTimer(view.window, WatchTimer);
     closePair(view.pair);
+    std::free(view.runStarts);
     DeleteObject(view.font);
     DeleteObject(view.boldFont);
     SetWindowLongPtrA(view.window, GWLP_USERDATA, 0);
@@ -605,6 +770,7 @@ constexpr MessageRoute routes[] = {
     {WM_PAINT, onPaint},
     {WM_PRINTCLIENT, onPrintClient},
     {WM_VSCROLL, onVerticalScroll},
+    {WM_HSCROLL, onHorizontalScroll},
     {WM_MOUSEWHEEL, onMouseWheel},
     {WM_LBUTTONDOWN, onLeftButtonDown},
     {WM_MOUSEMOVE, onMouseMove},
@@ -613,6 +779,7 @@ constexpr MessageRoute routes[] = {
     {WM_DPICHANGED, onDpiChanged},
     {ByteViewLineMessage, onLine},
     {ByteViewLookMessage, onLook},
+    {ByteViewCellsMessage, onCells},
     {WM_NCDESTROY, onNcDestroy},
 };
 
@@ -651,17 +818,15 @@ void tellUnopened(HWND owner, const char* which, const char* path) {
     MessageBoxA(owner, text, "Pairmark.exe", MB_OK | MB_ICONERROR);
 }
 
-void noteChanges(ByteView& view) {
-    if (!view.pair.changedA && !view.pair.changedB) return;
-    const char* which = view.pair.changedA && view.pair.changedB ? "Files A and B have"
-                        : view.pair.changedA                     ? "File A has"
-                                                                 : "File B has";
-    copyText(which, view.notice);
-    appendText(view.notice, " changed since the comparison (size or write time): the rows may "
-                            "no longer match the bytes shown.");
+// The least width a view takes beside its owner rather than over it: room for a few bytes of a
+// side, which scrolls sideways to the others.
+int leastWidth(const ByteView& view) {
+    return scaledFor(view, 320);
 }
 
-// Beside the owner, on its right when the screen has room there.
+// Beside the owner, never over it while the screen has room beside it for leastWidth: on its
+// right when the whole view fits there, else on its left, else on the wider side, narrowed to
+// it (the lines then scroll sideways). Only an owner with no such room either side is covered.
 void placeBeside(HWND owner, const ByteView& view, RECT* place) {
     RECT ownerPlace;
     GetWindowRect(owner, &ownerPlace);
@@ -669,16 +834,20 @@ void placeBeside(HWND owner, const ByteView& view, RECT* place) {
     monitor.cbSize = sizeof monitor;
     GetMonitorInfoA(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT& room = monitor.rcWork;
-    int width = cellX(view, view.layout.cells) + view.cellWidth + GetSystemMetrics(SM_CXVSCROLL) +
-                scaledFor(view, 16);
-    width = std::min(width, int(room.right - room.left));
+    RECT frame = {0, 0, cellX(view, view.layout.cells) + view.cellWidth, 0};
+    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    int width = frame.right - frame.left + GetSystemMetrics(SM_CXVSCROLL);
+    int right = int(room.right - ownerPlace.right), left = int(ownerPlace.left - room.left);
+    bool onRight = width <= right || (width > left && right >= left);
+    int beside = onRight ? right : left;
+    width = beside >= leastWidth(view) ? std::min(width, beside)
+                                       : std::min(width, int(room.right - room.left));
+    int x = onRight ? int(ownerPlace.right) : int(ownerPlace.left) - width;
+    x = std::clamp(x, int(room.left), int(room.right) - width);
     int height = std::min(int(ownerPlace.bottom - ownerPlace.top) + scaledFor(view, 100),
                           int(room.bottom - room.top));
-    int left = ownerPlace.right + width <= room.right ? ownerPlace.right : room.right - width;
-    int top = std::clamp(int(ownerPlace.top), int(room.top), int(room.bottom) - height);
-    *place = {std::max(left, int(room.left)), top, 0, 0};
-    place->right = place->left + width;
-    place->bottom = place->top + height;
+    int y = std::clamp(int(ownerPlace.top), int(room.top), int(room.bottom) - height);
+    *place = {x, y, x + width, y + height};
 }
 
 } // namespace
@@ -699,15 +868,16 @@ HWND openByteView(HWND owner, const ByteViewRequest& request) {
     }
     copyText(request.pathA, view->pathA);
     copyText(request.pathB, view->pathB);
+    view->comparedA = request.comparedA;
+    view->comparedB = request.comparedB;
     view->layout = layoutFor(pairLength(view->pair));
     view->lineCount = (pairLength(view->pair) + LineBytes - 1) / LineBytes;
     view->dpi = request.dpi;
-    noteChanges(*view);
     HINSTANCE instance = GetModuleHandleA(nullptr);
     registerClass(instance);
-    HWND window =
-        CreateWindowExA(0, ByteViewClass, "Pairmark - bytes", WS_OVERLAPPEDWINDOW | WS_VSCROLL,
-                        CW_USEDEFAULT, CW_USEDEFAULT, 100, 100, owner, nullptr, instance, view);
+    HWND window = CreateWindowExA(0, ByteViewClass, "Pairmark - bytes",
+                                  WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, 100, 100, owner, nullptr, instance, view);
     if (!window) {
         closePair(view->pair);
         delete view;
@@ -725,6 +895,8 @@ HWND openByteView(HWND owner, const ByteViewRequest& request) {
     SetWindowPos(window, nullptr, place.left, place.top, place.right - place.left,
                  place.bottom - place.top, SWP_NOZORDER);
     showOffset(*view, request.offset);
+    learnRuns(*view);
+    SetTimer(window, WatchTimer, WatchMilliseconds, nullptr);
     ShowWindow(window, SW_SHOW);
     SetFocus(window);
     return window;

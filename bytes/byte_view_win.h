@@ -45,6 +45,18 @@ struct ByteViewLook {
     int lineHeight;        // pixels of a line, for the view's density
     int firstLineY;        // client row where the first line begins
     char notice[TextSize]; // what the view tells the user above the lines, or ""
+    char change[TextSize]; // what it says of changes to the files, or "", as changeText gives
+    char place[64];        // "Difference 2 of 5" once the comparison's runs are known, or ""
+    int cellWidth;         // pixels of a character cell
+};
+// A line's cells as the view draws them (wParam: a line shown; TRUE when it is shown): each
+// character in one cell from client x[cell] on, to x[cell + 1]; the line's top at y.
+constexpr UINT ByteViewCellsMessage = WM_APP + 42;
+struct ByteViewCells {
+    uint32_t count; // cells of the line
+    Cell cells[LineCells];
+    int x[LineCells + 1];
+    int y;
 };
 // The background of a marked byte: amber, light behind black bold text, so that the mark reads
 // by its lightness too, whatever colours one tells apart.

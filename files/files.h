@@ -100,6 +100,10 @@ struct FileLayer {
     // When the open file was last written, in the system's own units (only ever compared with
     // another time from here); false when the system cannot tell.
     bool (*writeTime)(FileHandle file, uint64_t* time);
+    // Opens an existing file for looking at while others may go on using it: they may read,
+    // write, cut short or delete it while it is open, so every read must be checked against what
+    // the file looked like when opened. Only ever read; 0 when it cannot be opened.
+    FileHandle (*openForViewing)(const char* path);
 };
 
 extern FileLayer fileLayer;

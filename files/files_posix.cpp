@@ -41,6 +41,11 @@ FileHandle openForReading(const char* path) {
     return handleOf(descriptor);
 }
 
+// POSIX has no share modes: others may write or remove a file whoever holds it open.
+FileHandle openForViewing(const char* path) {
+    return openForReading(path);
+}
+
 bool fileSize(FileHandle file, uint64_t* size) {
     struct stat status;
     if (fstat(descriptorOf(file), &status) != 0) return false;
@@ -224,4 +229,4 @@ uint32_t openFilesAllowed(uint32_t wanted) {
 FileLayer fileLayer = {openForReading,   fileSize,     readBytes,     closeFile, readAt,
                        reopenForReading, firstEntry,   firstSubEntry, nextEntry, closeListing,
                        obtainBlock,      releaseBlock, identify,      seekTo,    physicalMemory,
-                       openFilesAllowed, writeTime};
+                       openFilesAllowed, writeTime,    openForViewing};

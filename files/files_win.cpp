@@ -27,6 +27,15 @@ FileHandle openForReading(const char* path) {
     return file == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<FileHandle>(file);
 }
 
+// Full sharing, so that a file left open in a view never stops another program from saving or
+// deleting it; read at random, so no read-ahead.
+FileHandle openForViewing(const char* path) {
+    HANDLE file =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return file == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<FileHandle>(file);
+}
+
 bool fileSize(FileHandle file, uint64_t* size) {
     DWORD high = 0;
     DWORD low = GetFileSize(handleOf(file), &high);
@@ -307,4 +316,4 @@ uint32_t openFilesAllowed(uint32_t) {
 FileLayer fileLayer = {openForReading,   fileSize,     readBytes,     closeFile, readAt,
                        reopenForReading, firstEntry,   firstSubEntry, nextEntry, closeListing,
                        obtainBlock,      releaseBlock, identify,      seekTo,    physicalMemory,
-                       openFilesAllowed, writeTime};
+                       openFilesAllowed, writeTime,    openForViewing};

@@ -1,8 +1,11 @@
 // The byte view's core: the lines it shows, the marks on differing bytes, the next and previous
-// run found from any offset whatever the block size, and a file changed since the comparison.
+// run found from any offset whatever the block size, a file changed since the comparison, and
+// one cut short or written while the view holds it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <random>
 
@@ -58,6 +61,16 @@ TEST_F(ByteViewTest, ALineShowsBothFilesWithTheirDifferencesMarked) {
     EXPECT_EQ(lineMarks(*screen, 2), 0u);
     EXPECT_EQ(screen->gotA, 28u);
     EXPECT_EQ(screen->gotB, 20u);
+}
+
+TEST(ShownCharacter, TheWesternCodePagesCharacterOrADot) {
+    const struct {
+        uint8_t value;
+        Cell shown;
+    } cases[] = {{0x00, '.'},    {0x1F, '.'},    {0x20, ' '},    {0x41, 'A'},   {0x7F, '.'},
+                 {0x80, 0x20AC}, {0x81, '.'},    {0x82, 0x201A}, {0x8D, '.'},   {0x9D, '.'},
+                 {0x9F, 0x0178}, {0xA0, 0x00A0}, {0xE9, 0x00E9}, {0xFF, 0x00FF}};
+    for (const auto& c : cases) EXPECT_EQ(shownCharacter(c.value), c.shown) << int(c.value);
 }
 
 TEST_F(ByteViewTest, OffsetsTakeTheDigitsTheLongerFileNeeds) {
@@ -122,6 +135,82 @@ TEST_F(ByteViewTest, AFileChangedSinceTheComparisonIsNoticed) {
     EXPECT_EQ(openPair(pair, (folder / "missing").c_str(), pathB.c_str(), comparedA, comparedB),
               UnopenedA);
     EXPECT_EQ(pair.fileB, 0);
+}
+
+// "41 42" for "AB".
+std::string bytesAsHexOf(const std::string& bytes) {
+    std::string hex;
+    for (unsigned char byte : bytes) {
+        if (!hex.empty()) hex += ' ';
+        hex += "0123456789ABCDEF"[byte >> 4];
+        hex += "0123456789ABCDEF"[byte & 0xF];
+    }
+    return hex;
+}
+
+// A is 32 bytes, B 28 and then cut to 24 while shown: bytes 20 to 23 are still B's own, but
+// those B has lost, and all of A's once A is cut to 8, are no difference the view can tell.
+TEST_F(ByteViewTest, AFileCutShortWhileShownIsSaidSoAndItsLostBytesAreNoOnesOwn) {
+    std::string bytes = patternBytes(32);
+    open(bytes, bytes.substr(0, 28));
+    auto screen = std::make_unique<Screen>();
+    ASSERT_TRUE(readScreen(pair, 0, 2, *screen));
+    char text[TextSize];
+    changeText(pair, text);
+    EXPECT_STREQ(text, "");
+    EXPECT_EQ(lineMarks(*screen, 1), 0xF000u); // 28 to 31, only in File A
+
+    std::filesystem::resize_file(pathB, 24);
+    ASSERT_TRUE(readScreen(pair, 0, 2, *screen)) << "a short read is a change, not a failure";
+    EXPECT_EQ(screen->gotB, 24u);
+    EXPECT_EQ(lineMarks(*screen, 1), 0xF000u) << "24 to 27 are lost from B, not A's own";
+    char line[LineTextSize];
+    LineLayout layout = layoutFor(pairLength(pair));
+    lineText(*screen, 1, layout, line);
+    EXPECT_EQ(std::string(line).substr(layout.sideB), bytesAsHexOf(bytes.substr(16, 8)) +
+                                                          " -- -- -- --              " +
+                                                          bytes.substr(16, 8) + "        ");
+    changeText(pair, text);
+    EXPECT_STREQ(text, "File B has changed while shown: the rows may no longer match the bytes "
+                       "shown, and -- marks bytes a file no longer has.");
+    EXPECT_EQ(pair.seenB.size, 24u);
+    EXPECT_EQ(pair.sizeB, 28u) << "the view keeps its extent";
+
+    std::filesystem::resize_file(pathA, 8);
+    RunSearch run;
+    ASSERT_TRUE(beginSearch(run, pair, 0, true, SearchBlock));
+    while (!stepSearch(run, pair, SearchBlock)) continue;
+    endSearch(run);
+    EXPECT_TRUE(run.failed) << "a search over bytes a file has lost finds nothing in them";
+    EXPECT_FALSE(checkPair(pair)) << "the search's read already found A cut short";
+    ASSERT_TRUE(readScreen(pair, 0, 2, *screen));
+    EXPECT_EQ(lineMarks(*screen, 0), 0u);
+    EXPECT_EQ(lineMarks(*screen, 1), 0u);
+    std::string copied(hexTextRoom(16), '\0');
+    EXPECT_FALSE(bytesAsHex(pair, false, 0, 16, copied.data()));
+    changeText(pair, text);
+    EXPECT_STREQ(text, "Files A and B have changed while shown: the rows may no longer match the "
+                       "bytes shown, and -- marks bytes a file no longer has.");
+}
+
+// Written in place, the size kept: only the write time tells, and a check finds it once.
+TEST_F(ByteViewTest, AFileWrittenWhileShownIsFoundByACheckAndStaysChanged) {
+    open("same bytes", "same bytes");
+    ASSERT_FALSE(checkPair(pair));
+    auto written = std::filesystem::last_write_time(pathA);
+    writeFile(pathA, "SAME BYTES");
+    std::filesystem::last_write_time(pathA, written + std::chrono::seconds(2));
+    EXPECT_TRUE(checkPair(pair));
+    EXPECT_FALSE(checkPair(pair)) << "found once";
+    EXPECT_TRUE(pair.alteredA);
+    EXPECT_FALSE(pair.alteredB);
+    char text[TextSize];
+    changeText(pair, text);
+    EXPECT_STREQ(text, "File A has changed while shown: the rows may no longer match the bytes "
+                       "shown.");
+    auto screen = std::make_unique<Screen>();
+    ASSERT_TRUE(readScreen(pair, 0, 1, *screen));
+    EXPECT_EQ(lineMarks(*screen, 0), 0x3EFu) << "the view shows the bytes as they are now";
 }
 
 TEST_F(ByteViewTest, SelectedBytesCopyAsHexadecimalLines) {

@@ -203,6 +203,8 @@ bool poseByteView(const std::string& shots) {
     pumpMessages(300);
     HWND view = showRowBytes(win.mainWindow, 1) ? FindWindowA(ByteViewClass, nullptr) : nullptr;
     if (!view) return false;
+    // Wide enough for both files: beside the main window it has room for File A's side only.
+    SetWindowPos(view, nullptr, 0, 0, 1245, 500, SWP_NOZORDER);
     pumpMessages(300);
     bool saved = saveWindow(shots + "byte-view.bmp", view);
     DestroyWindow(view);
