@@ -49,7 +49,10 @@ std::vector<RecordedRow> everyPair(const ScratchFolder& folder,
 class SearchTest : public testing::Test {
   protected:
     ScratchFolder folder{"search"};
-    void TearDown() override { fileLayer = realLayer; }
+    void TearDown() override {
+        fileLayer = realLayer;
+        recorder.mostRows = -1;
+    }
 };
 
 TEST_F(SearchTest, ListsEveryPairOfIdenticalFilesOnce) {
@@ -220,6 +223,24 @@ TEST_F(SearchTest, NotEnoughMemoryEndsTheSearchWithItsClosingRow) {
     EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{{0, "End", "Not enough memory", ""}}));
     EXPECT_EQ(recorder.memoryReports, 1);
     EXPECT_EQ(testControl.state.load(), Idle);
+}
+
+// Rows the host cannot keep end the search for lack of memory, which is no Abort: it lists
+// nothing (part of the twins is no answer, and its sets would end where memory did), and its
+// closing row, alone, says so and counts the twins the host had taken. It once closed with
+// "Aborted", its count taking in the twin refused, over the rows found.
+TEST_F(SearchTest, RowsTheHostCannotKeepLeaveTheSearchListingNothing) {
+    for (const char* name : {"a", "b", "c", "d", "e"}) writeFile(folder / name, "the same bytes");
+    recorder.mostRows = 4; // of the ten twins
+    EXPECT_EQ(runSearch(DirectoryMode, folder.path), 0u);
+    recorder.mostRows = -1;
+    EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{
+                                 {0, "End", "Not enough memory: 4 twins found, none listed", ""}}));
+    EXPECT_TRUE(recorder.twins.empty());
+    EXPECT_EQ(recorder.memoryReports, 1);
+    EXPECT_EQ(recorder.clears, 2); // as the search began, and as it gave its rows up
+    EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
+    EXPECT_EQ(testControl.memoryRefused.load(), 0u) << "forgotten before Idle, as a stop is";
 }
 
 // The identity of the file at `path`, given `listed` as its listing's word; none when the
