@@ -176,11 +176,11 @@ PairedEnd compareRestInPairs(Comparing& comparing, const OpenPair& files) {
                          &comparing);
 }
 
-// Both files read from the start in the reads of nextRead: a file that does not open, whose size
-// cannot be told or whose read fails or comes back short is marked as not compared; so is one
-// whose size is no longer the one its first open gave. A large pair is read on several threads
-// from its first block edge on; a read that fails there is tried again on one, to tell which
-// file fails.
+// Both open files read from the start in the reads of nextRead: a file whose size cannot be told
+// or whose read fails or comes back short is marked as not compared; so is one whose size is no
+// longer the one its first open gave (a size the comparison refuses never got this far). In
+// Quick Dir, two sizes that differ give 0. A large pair is read on several threads from its
+// first block edge on; a read that fails there is tried again on one, to tell which file fails.
 PairVerdict compareOpenPair(TwinFolder& twins, uint32_t first, uint32_t second, PairReader& reader,
                             const OpenPair& files) {
     uint64_t sizeA = 0, sizeB = 0;
