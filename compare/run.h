@@ -54,9 +54,9 @@ struct SearchLimits {
 struct RunControl {
     std::atomic<uint32_t> state;         // a RunState
     std::atomic<uint32_t> stopRequested; // 1 once the user asked for a stop
-    // 1 once the host could keep no more rows (or the run's memory could not be had): the run ends
-    // as a stop ends it, but its closing row says "Not enough memory", never "Aborted". Kept apart
-    // from stopRequested so that what ended a run is never guessed.
+    // 1 once the host could keep no more rows: the run ends as a stop ends it, but its closing row
+    // says "Not enough memory", never "Aborted". Kept apart from stopRequested so that what ended
+    // a run is never guessed.
     std::atomic<uint32_t> memoryRefused;
     std::atomic<uint32_t> progressPercent; // 0 to 100; a display shows at most 99
     char currentName[TextSize];            // the file a folder search is on, without its folder
