@@ -52,8 +52,12 @@ struct SearchLimits {
 
 // Each field is read and written whole by both sides.
 struct RunControl {
-    std::atomic<uint32_t> state;           // a RunState
-    std::atomic<uint32_t> stopRequested;   // 1 once a stop was asked for
+    std::atomic<uint32_t> state;         // a RunState
+    std::atomic<uint32_t> stopRequested; // 1 once the user asked for a stop
+    // 1 once the host could keep no more rows: the run ends as a stop ends it, but its closing row
+    // says "Not enough memory", never "Aborted". Kept apart from stopRequested so that what ended
+    // a run is never guessed.
+    std::atomic<uint32_t> memoryRefused;
     std::atomic<uint32_t> progressPercent; // 0 to 100; a display shows at most 99
     char currentName[TextSize];            // the file a folder search is on, without its folder
     // The counts behind the progress figures (base/progress.h): the bytes compared of each file,
@@ -65,8 +69,8 @@ struct RunControl {
     uint32_t uncompared; // files the folder search could not compare; set before its closing row
 };
 
-// Readies `control` for a run about to start: Running, no stop asked for, no progress yet, no
-// counts.
+// Readies `control` for a run about to start: Running, no stop asked for, no memory refused, no
+// progress yet, no counts.
 void prepareRun(RunControl& control);
 // Asks the run to stop. Between two pairs of a folder search the state is the last pair's end
 // state, and the search looks at the request before its next pair; the state itself moves only
@@ -123,10 +127,12 @@ struct Run {
     const RunHost* host;
 };
 
-// The three steps every row and every run's end goes through.
-void writeRow(const Run& run, uint32_t index, const char* first, const char* second,
+// The three steps every row and every run's end goes through; false when the host could not keep
+// the row, which sets memoryRefused.
+bool writeRow(const Run& run, uint32_t index, const char* first, const char* second,
               const char* third);
-void writeRunRow(const Run& run, uint32_t index, const RunRow& row);
-void writeTwinRow(const Run& run, uint32_t index, const TwinRow& row);
-// The last steps of every run, in this order: the stop request forgotten, Idle, the host told.
+bool writeRunRow(const Run& run, uint32_t index, const RunRow& row);
+bool writeTwinRow(const Run& run, uint32_t index, const TwinRow& row);
+// The last steps of every run, in this order: the stop request and the refusal forgotten, Idle,
+// the host told.
 void endRun(const Run& run);

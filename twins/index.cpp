@@ -271,7 +271,7 @@ bool sharedSegments(const PairCounts& counts, uint32_t first, uint32_t second, u
 bool indexMayPair(const TwinFolder& twins, const TwinFile& file) {
     // Below this size the bound can say nothing for some partner (at every threshold indexed).
     constexpr uint64_t Unbounded = 512;
-    if (!twins.segment || file.changed || file.paired || file.size < Unbounded) return true;
+    if (!twins.segment || file.paired || file.size < Unbounded) return true;
     // Sharing no segment with a few files, it has only its frequent ones, and a partner of its own
     // size needs the fewest equal segments of any: floor(S / g) - (S - ceil(t × S / 100)).
     uint64_t segments = file.size / twins.segment;
@@ -282,7 +282,7 @@ bool indexMayPair(const TwinFolder& twins, const TwinFile& file) {
 bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second) {
     const TwinFile& a = twins.files[first];
     const TwinFile& b = twins.files[second];
-    if (!twins.segment || a.changed || b.changed) return true;
+    if (!twins.segment) return true;
     uint64_t smaller = std::min(a.size, b.size), larger = std::max(a.size, b.size);
     if (smaller / twins.segment > UINT32_MAX) return true; // more segments than a count holds
     uint64_t least = thresholdPart(twins.threshold, larger);

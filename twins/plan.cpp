@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <utility>
 
 #include "compare/differing_bytes.h"
 #include "compare/engine.h"
@@ -21,10 +22,9 @@ uint32_t* obtainPlaces(uint32_t count) {
     return reinterpret_cast<uint32_t*>(fileLayer.obtainBlock(std::max(count, 1u) * 4));
 }
 
-// Files in the size order: those every pair of which is settled without it (unusable) or that
-// are judged by reading whatever their size (changed) stay out.
+// Files in the size order: those every pair of which is settled without it (unusable) stay out.
 bool inSizeOrder(const TwinFile& file) {
-    return !file.unusable && !file.changed;
+    return !file.unusable;
 }
 
 // The sizes a file of `size` can reach the threshold with. A pair's percentage is at most
@@ -101,16 +101,22 @@ uint64_t shareStarts(TwinFolder& twins, uint32_t memoryBound) {
 }
 
 // Reads one file's first bytes. A file that no longer opens keeps none, so that its pairs meet
-// the failure in their own comparison; one whose size changed since the read of the folder is
-// judged by reading, outside the size order.
+// the failure in their own comparison. This is the last read of most files before their pairs
+// are judged, and what it holds may settle them without another, so the size and write time are
+// looked at once more after it: a file written since its first open (or meanwhile) has its row
+// and no pair.
 void takeStart(TwinFile& file, const char* path, FileHandle kept) {
     FileHandle handle = kept ? kept : fileLayer.openForReading(path);
     if (kept && !fileLayer.seekTo(kept, 0)) file.startLength = 0;
-    uint64_t size = 0;
-    if (handle && fileLayer.fileSize(handle, &size) && size != file.size) file.changed = true;
-    if (!handle || file.changed || file.startLength == 0 ||
+    if (!handle || file.startLength == 0 ||
         fileLayer.readBytes(handle, file.start, file.startLength) != int64_t(file.startLength))
         file.startLength = 0;
+    Uncompared held = handle ? stampHolds(file, handle) : Compared;
+    if (held == ChangedWhileCompared) {
+        file.uncompared = held;
+        file.unusable = true;
+        file.startLength = 0;
+    }
     if (handle) fileLayer.closeFile(handle);
 }
 
@@ -199,10 +205,24 @@ bool takeEqual(void* context, const ChunkPart& part) {
     return part.stretchCount == 0 && !stopAsked(*static_cast<const TwinFolder*>(context));
 }
 
-// Reads the two files that reader.pathA and reader.pathB name, of `size` bytes each, to the
-// first difference; whether they hold the same bytes. A file that fails to open or read, or a
-// stop by the user, leaves the question open, which counts as not the same.
-bool readsAlike(TwinFolder& twins, PairReader& reader, uint64_t size) {
+// Whether the files at places `a` and `b` still show their first size and write time through
+// their handles; each that does not is marked, and its pairs are never judged.
+bool bothHold(TwinFolder& twins, uint32_t a, FileHandle fileA, uint32_t b, FileHandle fileB) {
+    bool held = true;
+    for (auto [place, handle] : {std::pair{a, fileA}, {b, fileB}}) {
+        if (stampHolds(twins.files[place], handle) != ChangedWhileCompared) continue;
+        markUncompared(twins, place, ChangedWhileCompared);
+        twins.files[place].unusable = true; // its stretch is this worker's alone
+        held = false;
+    }
+    return held;
+}
+
+// Reads the two files at places `a` and `b` (reader.pathA and reader.pathB name them), of
+// `size` bytes each, to the first difference; whether they hold the same bytes. A file that fails
+// to open or read, or a stop, leaves the question open, which counts as not the same; so does a
+// file written while it was read.
+bool readsAlike(TwinFolder& twins, uint32_t a, uint32_t b, PairReader& reader, uint64_t size) {
     FileHandle fileA = fileLayer.openForReading(reader.pathA);
     FileHandle fileB = fileLayer.openForReading(reader.pathB);
     bool alike = fileA && fileB, inPairs = alike && size >= InPairsFrom && twins.workers > 1;
@@ -216,6 +236,7 @@ bool readsAlike(TwinFolder& twins, PairReader& reader, uint64_t size) {
         done += count;
         chunk = std::min<uint64_t>(chunk * 2, BlockSize);
     }
+    alike = alike && bothHold(twins, a, fileA, b, fileB);
     if (fileA) fileLayer.closeFile(fileA);
     if (fileB) fileLayer.closeFile(fileB);
     return alike && !stopAsked(twins);
@@ -232,7 +253,7 @@ bool sameBytes(TwinFolder& twins, uint32_t a, uint32_t b, const char* prefix, Pa
     if (!reader.bufferB && !obtainBlocks(reader)) return false; // judged as any other pair
     return joinTexts(reader.pathA, prefix, nameOf(twins, a)) &&
            joinTexts(reader.pathB, prefix, nameOf(twins, b)) &&
-           readsAlike(twins, reader, fileA.size);
+           readsAlike(twins, a, b, reader, fileA.size);
 }
 
 // Gathers the stretch of equal sizes from `first` into groups of byte-identical files: a file
@@ -243,9 +264,9 @@ void groupStretch(TwinFolder& twins, uint32_t first, const char* prefix, PairRea
     while (end < twins.sortedCount && sizeAt(twins, end) == size) ++end;
     for (uint32_t later = first + 1; later < end && !stopAsked(twins); ++later) {
         uint32_t place = twins.bySize[later];
-        for (uint32_t earlier = first; earlier < later; ++earlier) {
+        for (uint32_t earlier = first; earlier < later && !twins.files[place].unusable; ++earlier) {
             uint32_t other = twins.bySize[earlier];
-            if (twins.files[other].group != other ||
+            if (twins.files[other].group != other || twins.files[other].unusable ||
                 !sameBytes(twins, other, place, prefix, reader))
                 continue;
             twins.files[place].group = other;
@@ -406,8 +427,6 @@ bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, W
         releaseBytes(preparing.readers[worker].bufferB);
     }
     keepGroupRows(twins, memoryBound - startBytes);
-    for (uint32_t place = 0; place < twins.count; ++place)
-        twins.anyChanged = twins.anyChanged || twins.files[place].changed;
     return true;
 }
 
@@ -424,33 +443,18 @@ bool stillPartners(const TwinFolder& twins, uint32_t place, uint32_t later) {
     return !oneFile(a, b) && (a.misread || b.misread || indexAllows(twins, place, later));
 }
 
-// The later files whose size changed between two reads: partners of every file.
-uint32_t addChanged(const TwinFolder& twins, uint32_t place, uint32_t* partners, uint32_t found,
-                    uint32_t most) {
-    for (uint32_t later = place + 1; twins.anyChanged && later < twins.count && found < most;
-         ++later) {
-        const TwinFile& other = twins.files[later];
-        if (other.changed && !other.unusable && !oneFile(twins.files[place], other))
-            partners[found++] = later;
-    }
-    return found;
-}
-
 } // namespace
 
 uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* partners,
                          uint32_t most) {
     uint32_t found = 0;
     const TwinFile& file = twins.files[place];
-    if (twins.threshold == 0 || file.changed) { // sizes rule nothing out
+    if (twins.threshold == 0) { // sizes rule nothing out
         for (uint32_t later = place + 1; later < twins.count && found < most; ++later)
-            if (!oneFile(file, twins.files[later]) &&
-                (twins.threshold == 0 || !twins.files[later].unusable))
-                partners[found++] = later;
+            if (!oneFile(file, twins.files[later])) partners[found++] = later;
         return found;
     }
-    if (file.unusable) return 0;
-    if (!mayPair(twins, file)) return addChanged(twins, place, partners, 0, most);
+    if (file.unusable || !mayPair(twins, file)) return 0;
     SizeRange range = partnerSizes(twins, file.size);
     uint32_t sorted =
         uint32_t(std::partition_point(
@@ -462,7 +466,6 @@ uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* part
         uint32_t other = twins.bySize[sorted];
         if (other > place && stillPartners(twins, place, other)) partners[found++] = other;
     }
-    found = addChanged(twins, place, partners, found, most);
     std::sort(partners, partners + found);
     return found;
 }

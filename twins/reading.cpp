@@ -103,11 +103,12 @@ void closeKept(Reading& reading, uint32_t place) {
 
 // Whether the windows still read the file.
 bool stillRead(const TwinFile& file) {
-    return !file.unusable && !file.changed && !file.alone && !file.misread;
+    return !file.unusable && !file.alone && !file.misread;
 }
 
-// The first open of a file gives its size and identity; the file stays open for its reads while
-// the limit allows.
+// The first open of a file gives its size, write time and identity, before any of its bytes are
+// read: every later look at the file is held against them. The file stays open for its reads
+// while the limit allows.
 void sizeFile(Reading& reading, uint32_t place, bool lead) {
     TwinFile& file = reading.twins->files[place];
     if (file.uncompared != Compared) return; // the listing could not tell what it is
@@ -122,6 +123,7 @@ void sizeFile(Reading& reading, uint32_t place, bool lead) {
         refuse(file, NotRead);
     } else {
         file.size = size;
+        file.timed = fileLayer.writeTime(handle, &file.written);
         file.identified = fileLayer.identify(handle, file.identity, &file.identity);
         if (size == 0)
             file.unusable = true; // emptied since the listing: no comparison, no fault
@@ -151,7 +153,8 @@ FileHandle handleFor(Reading& reading, uint32_t place) {
 }
 
 // Reads the window's bytes of the file that is live at `item`, hashing its whole segments when
-// it is a row. A size that changed since the first open puts the file out of the index.
+// it is a row. A size that changed since the first open shows a file written while it is read:
+// it has its row, and no pair.
 void readLive(Reading& reading, uint8_t* block, uint32_t item, bool lead) {
     TwinFolder& twins = *reading.twins;
     Window& window = reading.window;
@@ -163,8 +166,8 @@ void readLive(Reading& reading, uint8_t* block, uint32_t item, bool lead) {
     uint64_t size = 0, at = window.from, end = std::min(file.size, window.to);
     if (!fileLayer.fileSize(handle, &size))
         refuse(file, NotRead);
-    else
-        file.changed = size != file.size; // judged by reading, outside the index
+    else if (size != file.size)
+        refuse(file, ChangedWhileCompared);
     for (; stillRead(file) && at < end && !stopAsked(twins);) {
         uint32_t count = uint32_t(std::min<uint64_t>(WindowRead, end - at));
         if (fileLayer.readBytes(handle, block, count) != int64_t(count)) {
@@ -401,6 +404,28 @@ void endReading(Reading& reading) {
 }
 
 } // namespace
+
+Uncompared stampHolds(const TwinFile& file, FileHandle handle) {
+    uint64_t size = 0, written = 0;
+    if (!fileLayer.fileSize(handle, &size) ||
+        (file.timed && !fileLayer.writeTime(handle, &written)))
+        return NotRead;
+    return size == file.size && (!file.timed || written == file.written) ? Compared
+                                                                         : ChangedWhileCompared;
+}
+
+void markUncompared(TwinFolder& twins, uint32_t place, Uncompared why) {
+    std::atomic_ref<Uncompared> mark(twins.files[place].uncompared);
+    Uncompared was = mark.load(std::memory_order_relaxed);
+    while (was != ChangedWhileCompared && !mark.compare_exchange_weak(was, why))
+        ;
+}
+
+bool seenChanging(const TwinFolder& twins, uint32_t place) {
+    Uncompared& mark = const_cast<Uncompared&>(twins.files[place].uncompared); // only read
+    return std::atomic_ref<Uncompared>(mark).load(std::memory_order_relaxed) ==
+           ChangedWhileCompared;
+}
 
 bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limits, WorkerPool& pool,
                 uint64_t indexBound, uint32_t progressShare, uint8_t* leadBlock,

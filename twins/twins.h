@@ -41,12 +41,22 @@ inline uint32_t nextRead(uint64_t done, uint64_t* chunk, uint64_t smaller) {
 uint64_t readsWithin(uint32_t threshold, uint64_t held, uint64_t smaller);
 
 // Why a counted file takes part in no comparison; each but Compared gets a row of its own.
-// NotExamined: the listing could not tell what the entry is.
-enum Uncompared : uint8_t { Compared, PathTooLong, NotOpened, NotRead, SizeRefused, NotExamined };
+// NotExamined: the listing could not tell what the entry is. ChangedWhileCompared: its size or
+// write time moved while the search read it, so no verdict of it stands for one state of its bytes.
+enum Uncompared : uint8_t {
+    Compared,
+    PathTooLong,
+    NotOpened,
+    NotRead,
+    SizeRefused,
+    NotExamined,
+    ChangedWhileCompared
+};
 
 // One counted file of the folder, in listing order; its fields ordered so that the record packs.
 struct TwinFile {
     uint64_t size;         // as listed, until the read of the folder takes it from the open file
+    uint64_t written;      // its write time at that first open, when `timed`
     uint64_t frequent;     // its segments that more files share than the index pairs up
     FileIdentity identity; // which file the name opens, when `identified`; as listed until then
     uint8_t* start;        // its first bytes, held in memory
@@ -56,8 +66,8 @@ struct TwinFile {
     uint32_t groupRow;     // its group's row of known percentages, or NoGroupRow
     Uncompared uncompared; // why it cannot be compared, or Compared
     bool identified;
+    bool timed;    // the system told its write time at the first open
     bool unusable; // every pair of it gives 0: not comparable, or empty when opened
-    bool changed;  // its size changed between two opens: judged by reading, unfiltered
     bool alone;    // no other file has a size it could be a twin with: never read
     bool paired;   // the index found a segment it shares with a few other files
     // A read of the folder failed in it: it is out of the index, and its pairs are judged as on
@@ -90,7 +100,6 @@ struct TwinFolder {
     uint32_t segment;     // bytes per indexed segment; 0 when the folder is not indexed
     PairCounts shared;    // the indexed segments pairs have equal at the same offset
     FileHandle* handles;  // per place, the file the read kept open for its first bytes, or 0
-    bool anyChanged;      // some file's size changed between two of its reads
     bool anyMisread;      // some file's read failed while the folder was read
     bool judgedFirst;     // sizes left few pairs: not indexed, the pairs judged first
     uint32_t workers;     // the search's workers
@@ -100,9 +109,20 @@ struct TwinFolder {
     RunControl* control;  // the run's: stops, progress and the current name
 };
 
+// Whether the search is to stop: the user asked, or its rows found no more memory.
 inline bool stopAsked(const TwinFolder& twins) {
-    return twins.control->stopRequested != 0;
+    return twins.control->stopRequested != 0 || twins.control->memoryRefused != 0;
 }
+
+// Whether the open `handle` still shows the size and write time `file` had at its first open,
+// taken after the reads a verdict rests on: Compared when it does, ChangedWhileCompared when
+// either moved, NotRead when the system no longer tells them.
+Uncompared stampHolds(const TwinFile& file, FileHandle handle);
+// Marks the file at `place` as not compared for `why`, from any worker; a change, once seen, is
+// what its row tells, whatever fails in it later.
+void markUncompared(TwinFolder& twins, uint32_t place, Uncompared why);
+// Whether the file at `place` was seen to change while the search read it, from any worker.
+bool seenChanging(const TwinFolder& twins, uint32_t place);
 
 // threshold × size ÷ 100 rounded up, and size × 100 ÷ threshold rounded down (threshold above
 // 0): the sizes a pair must keep in common, and the largest partner a size allows. Exact for
@@ -169,12 +189,14 @@ bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, W
 uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* partners,
                          uint32_t most = UINT32_MAX);
 
-// The percentage of one pair and whether it is the whole pair's: false when a stop by the user
-// cut its comparison short, and the percentage is over the part compared.
+// The percentage of one pair and whether it is the whole pair's: false when a stop cut its
+// comparison short, and the pair has no verdict at all (a part compared says nothing of the rest).
 struct PairVerdict {
     uint32_t percent;
     bool whole;
-    bool failed = false; // a file could not be opened or read: it is marked, the pair gives 0
+    // A file could not be opened or read, or changed while it was read: it is marked, the pair
+    // gives 0.
+    bool failed = false;
 };
 // Judges the pair of places `first` and `second` (reader.pathA and reader.pathB name them) by
 // the cheapest stage that settles it; exact for every pair that reaches the threshold.

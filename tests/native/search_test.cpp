@@ -2,7 +2,9 @@
 // it closes, stops and copes with folders it cannot list.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 
@@ -20,6 +22,7 @@
 #include "twins/twins.h"
 #include "fixtures.h"
 #include "recorder.h"
+#include "watched_files.h"
 
 namespace {
 
@@ -46,7 +49,10 @@ std::vector<RecordedRow> everyPair(const ScratchFolder& folder,
 class SearchTest : public testing::Test {
   protected:
     ScratchFolder folder{"search"};
-    void TearDown() override { fileLayer = realLayer; }
+    void TearDown() override {
+        fileLayer = realLayer;
+        recorder.mostRows = -1;
+    }
 };
 
 TEST_F(SearchTest, ListsEveryPairOfIdenticalFilesOnce) {
@@ -217,6 +223,24 @@ TEST_F(SearchTest, NotEnoughMemoryEndsTheSearchWithItsClosingRow) {
     EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{{0, "End", "Not enough memory", ""}}));
     EXPECT_EQ(recorder.memoryReports, 1);
     EXPECT_EQ(testControl.state.load(), Idle);
+}
+
+// Rows the host cannot keep end the search for lack of memory, which is no Abort: it lists
+// nothing (part of the twins is no answer, and its sets would end where memory did), and its
+// closing row, alone, says so and counts the twins the host had taken. It once closed with
+// "Aborted", its count taking in the twin refused, over the rows found.
+TEST_F(SearchTest, RowsTheHostCannotKeepLeaveTheSearchListingNothing) {
+    for (const char* name : {"a", "b", "c", "d", "e"}) writeFile(folder / name, "the same bytes");
+    recorder.mostRows = 4; // of the ten twins
+    EXPECT_EQ(runSearch(DirectoryMode, folder.path), 0u);
+    recorder.mostRows = -1;
+    EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{
+                                 {0, "End", "Not enough memory: 4 twins found, none listed", ""}}));
+    EXPECT_TRUE(recorder.twins.empty());
+    EXPECT_EQ(recorder.memoryReports, 1);
+    EXPECT_EQ(recorder.clears, 2); // as the search began, and as it gave its rows up
+    EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
+    EXPECT_EQ(testControl.memoryRefused.load(), 0u) << "forgotten before Idle, as a stop is";
 }
 
 // The identity of the file at `path`, given `listed` as its listing's word; none when the
@@ -473,6 +497,97 @@ TEST_F(SearchTest, FilesOfUnknownIdentityAreStillCompared) {
                     : closingRow(1, false, "2 files in 1 set of copies; 14 bytes in extra copies"));
         runSearch(DirectoryMode, folder.path);
         EXPECT_EQ(recorder.rows, rows);
+    }
+}
+
+// Searches on the watching file layer, whose hooks act on a file as the search reads it.
+class WatchedSearch : public SearchTest {
+  protected:
+    void SetUp() override { watchFiles(realLayer); }
+    void TearDown() override {
+        afterRead = nullptr;
+        SearchTest::TearDown();
+    }
+    // The search with `workers` workers (several read a large pair on several threads).
+    uint32_t search(uint32_t workers) {
+        SearchLimits limits = machineSearchLimits();
+        limits.workers = workers;
+        return runSearchWith(DirectoryMode, folder.path, limits);
+    }
+};
+
+// Two files that differ only in their last byte, compared pair by pair (two files leave one pair,
+// judged first): a stop well inside their comparison, on one thread or on several, leaves the
+// pair with no verdict. It was listed with its percentage over the part compared, 100, and so
+// as a set of copies, though the whole pair is 99.
+TEST_F(WatchedSearch, AStopInsideALargePairListsNothingOfIt) {
+    std::string bytes = patternBytes(20000000), other = bytes;
+    other.back() = '#';
+    writeFile(folder / "a", bytes);
+    writeFile(folder / "c", other);
+    std::vector<std::string> names = listedFiles(folder.path);
+    for (uint32_t workers : {1u, 4u}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        EXPECT_EQ(search(workers), 1u);
+        EXPECT_EQ(lastSearchStats().path,
+                  JudgedFirst); // no read of the folder past the first bytes
+        EXPECT_EQ(recorder.rows,
+                  (std::vector<RecordedRow>{twinRow(0, folder / names[0], folder / names[1], 99),
+                                            closingRow(1)}));
+        // Past what the first bytes of either file hold: only the pair's comparison reads there.
+        afterRead = [](const std::string&, uint64_t reached) {
+            if (reached > 4000000) requestStop();
+        };
+        EXPECT_EQ(search(workers), 0u);
+        EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0, true)});
+        EXPECT_TRUE(recorder.twins.empty());
+        afterRead = nullptr;
+    }
+}
+
+// A file written while the search reads it: appended to once its pair's comparison is under
+// way (past the first bytes the search holds of it), on one thread or on several; appended to
+// at every read, so that the read of the folder or of its first bytes sees it change; or
+// written over in place, its size kept and only its write time telling. It gets a row of its
+// own and no twin, and the search counts it as not compared. It was listed as an identical copy
+// at its old size.
+TEST_F(WatchedSearch, AFileWrittenWhileItIsReadIsNoCopy) {
+#ifdef _WIN32
+    GTEST_SKIP() << "read sharing only: no other program can write a file while it is read";
+#endif
+    struct Case {
+        const char* name;
+        size_t size;
+        uint32_t workers;
+        bool everyRead; // else once, past 2 MB
+        bool inPlace;   // the same size, a later write time
+    };
+    for (const Case& example : {Case{"appended in the pair", 3000000, 1, false, false},
+                                Case{"appended in a large pair", 20000000, 4, false, false},
+                                Case{"appended at every read", 1000, 4, true, false},
+                                Case{"written over in the pair", 3000000, 1, false, true}}) {
+        SCOPED_TRACE(example.name);
+        std::string bytes = patternBytes(example.size);
+        writeFile(folder / "x", bytes);
+        writeFile(folder / "y", bytes);
+        std::string path = folder / "y";
+        bool written = false;
+        afterRead = [&](const std::string& read, uint64_t reached) {
+            if (read != path || written || (!example.everyRead && reached <= 2000000)) return;
+            written = !example.everyRead;
+            if (!example.inPlace) {
+                std::ofstream(path, std::ios::app) << "12345";
+                return;
+            }
+            std::fstream(path, std::ios::in | std::ios::out | std::ios::binary) << '#';
+            auto time = std::filesystem::last_write_time(path);
+            std::filesystem::last_write_time(path, time + std::chrono::seconds(1));
+        };
+        EXPECT_EQ(search(example.workers), 0u);
+        afterRead = nullptr;
+        EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{{0, path, "Changed while compared", ""},
+                                                           {1, "End", "0 twins found", ""}}));
+        EXPECT_EQ(testControl.uncompared, 1u);
     }
 }
 

@@ -166,10 +166,10 @@ bool oneFile(const char* pathA, const char* pathB) {
 
 // 0 when a file does not open, tells no size, is empty, or a read fails or comes back short, and
 // in Quick Dir when the sizes differ; the run's state tells which, as a File-mode run's would. A
-// stop ends it after the block in hand, with the percentage over the part compared without the run
-// still open there.
-uint32_t plainPairPercent(const Run& run, const char* pathA, const char* pathB,
-                          uint32_t blockSize) {
+// stop ends it after the block in hand with no percentage at all (0, and `*cut` set): a pair read
+// in part is never listed.
+uint32_t plainPairPercent(const Run& run, const char* pathA, const char* pathB, uint32_t blockSize,
+                          bool* cut) {
     std::atomic<uint32_t>& state = run.control->state;
     state = Running;
     FileHandle a = fileLayer.openForReading(pathA), b = fileLayer.openForReading(pathB);
@@ -182,7 +182,7 @@ uint32_t plainPairPercent(const Run& run, const char* pathA, const char* pathB,
         state = Fault;
     bool compared = state == Running && (run.request->mode != QuickDirMode || sizeA == sizeB);
     uint64_t smaller = std::min(sizeA, sizeB), larger = std::max(sizeA, sizeB);
-    uint64_t differing = larger - smaller, open = 0, done = 0;
+    uint64_t differing = larger - smaller, done = 0;
     while (compared && done < smaller && !(done && run.control->stopRequested)) {
         uint32_t count = uint32_t(std::min<uint64_t>(blockSize, smaller - done));
         if (fileLayer.readBytes(a, blockA.data(), count) != int64_t(count) ||
@@ -191,18 +191,15 @@ uint32_t plainPairPercent(const Run& run, const char* pathA, const char* pathB,
             compared = false;
             break;
         }
-        for (uint32_t at = 0; at < count; ++at) {
-            bool differs = blockA[at] != blockB[at];
-            differing += differs;
-            open = differs ? open + 1 : 0;
-        }
+        for (uint32_t at = 0; at < count; ++at) differing += blockA[at] != blockB[at];
         done += count;
     }
     if (a) fileLayer.closeFile(a);
     if (b) fileLayer.closeFile(b);
-    if (!compared) return 0;
+    if (cut) *cut = compared && done < smaller;
+    if (!compared || done < smaller) return 0;
     state = Stopping;
-    return percentInCommon(larger, done == smaller ? differing : differing - open);
+    return percentInCommon(larger, differing);
 }
 
 namespace {
@@ -225,7 +222,9 @@ uint32_t pairWithLaterFiles(const Run& run, const char* prefix, const FolderEntr
         // A path that does not fit is left empty, which opens nothing: the pair gives 0.
         joinTexts(pathB, prefix, inner.name);
         if (oneFile(pathA, pathB)) continue;
-        uint32_t percent = plainPairPercent(run, pathA, pathB, BlockSize);
+        bool cut = false;
+        uint32_t percent = plainPairPercent(run, pathA, pathB, BlockSize, &cut);
+        if (cut) break; // the stop came in this pair: the last, and not listed
         if (percent < run.request->threshold) continue;
         TwinRow row = {pathA, pathB, percent, 0, sizeOf(pathA, outer), sizeOf(pathB, inner)};
         if (identicalPair(percent, row.sizeA, row.sizeB))

@@ -49,6 +49,11 @@ struct Recorder {
     std::vector<std::string> progressAtRows;
     // Called after each row is recorded, so that a test can act at a chosen row (a stop).
     std::function<void()> afterRow;
+    // The most rows kept at once, as a host out of memory keeps them: each row past it is
+    // refused; -1, every row is kept. The runs the fixtures start keep it until a test sets it
+    // back.
+    int mostRows = -1;
+    std::vector<RecordedRow> refused; // the rows refused, in order: a store shows the latest
 };
 
 extern Recorder recorder;
