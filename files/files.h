@@ -100,6 +100,11 @@ struct FileLayer {
     // When the open file was last written, in the system's own units (only ever compared with
     // another time from here); false when the system cannot tell.
     bool (*writeTime)(FileHandle file, uint64_t* time);
+    // Whether the open file is the file that a listing described as `listed` (the identity the
+    // listing gave its name; {} when it gave none, which every file passes): false only where the
+    // system shows the name opened another file (under Wine, two names whose bytes are not UTF-8
+    // can both open one of them).
+    bool (*opensListed)(FileHandle file, FileIdentity listed);
 };
 
 extern FileLayer fileLayer;

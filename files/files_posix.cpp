@@ -194,6 +194,12 @@ bool writeTime(FileHandle file, uint64_t* time) {
     return true;
 }
 
+bool opensListed(FileHandle file, FileIdentity listed) {
+    struct stat status;
+    if (listed == FileIdentity{} || fstat(descriptorOf(file), &status) != 0) return true;
+    return FileIdentity{uint64_t(status.st_dev), uint64_t(status.st_ino), 0} == listed;
+}
+
 // Grows the process's table of descriptors to hold `descriptors` at once. The system doubles it
 // as descriptors are opened, and in a process with threads each doubling waits until every core
 // has passed a quiescent point (13-27 ms here), and every open of every thread waits with it:
@@ -224,4 +230,4 @@ uint32_t openFilesAllowed(uint32_t wanted) {
 FileLayer fileLayer = {openForReading,   fileSize,     readBytes,     closeFile, readAt,
                        reopenForReading, firstEntry,   firstSubEntry, nextEntry, closeListing,
                        obtainBlock,      releaseBlock, identify,      seekTo,    physicalMemory,
-                       openFilesAllowed, writeTime};
+                       openFilesAllowed, writeTime,    opensListed};

@@ -283,6 +283,13 @@ bool identify(FileHandle file, FileIdentity listed, FileIdentity* identity) {
     return vouchedIdentity(report, identity);
 }
 
+// The listing's number is the file system's own (FileIdBothDirectoryInfo's FileId), which the
+// open file tells as such whatever volume serial either has.
+bool opensListed(FileHandle file, FileIdentity listed) {
+    uint64_t number = 0;
+    return listed.file == 0 || !fileNumber(handleOf(file), &number) || number == listed.file;
+}
+
 uint64_t physicalMemory() {
     MEMORYSTATUSEX status = {};
     status.dwLength = sizeof status;
@@ -307,4 +314,4 @@ uint32_t openFilesAllowed(uint32_t) {
 FileLayer fileLayer = {openForReading,   fileSize,     readBytes,     closeFile, readAt,
                        reopenForReading, firstEntry,   firstSubEntry, nextEntry, closeListing,
                        obtainBlock,      releaseBlock, identify,      seekTo,    physicalMemory,
-                       openFilesAllowed, writeTime};
+                       openFilesAllowed, writeTime,    opensListed};

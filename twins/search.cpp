@@ -115,12 +115,17 @@ void judgeOuter(Walk& walk, uint32_t worker, uint32_t place) {
 
 // The twin row of the pair at places `place` and `other` (walk.rowA and walk.rowB name them),
 // with their sizes and, for identical files, their set.
+CopyFile copyFileOf(const TwinFile& file) {
+    return {file.identity, file.identified, file.isLink, file.written};
+}
+
 void writeTwinOf(Walk& walk, uint32_t place, uint32_t other, uint32_t percent) {
     const TwinFolder& twins = *walk.twins;
-    TwinRow row = {
-        walk.rowA, walk.rowB, percent, 0, twins.files[place].size, twins.files[other].size};
+    const TwinFile &fileA = twins.files[place], &fileB = twins.files[other];
+    TwinRow row = {walk.rowA, walk.rowB, percent, 0, fileA.size, fileB.size, {}, {}};
     if (identicalPair(percent, row.sizeA, row.sizeB))
-        row.copySet = joinCopies(copies, place, other, row.sizeA);
+        row.copySet = joinCopies(copies, place, other, row.sizeA, copyFileOf(fileA),
+                                 copyFileOf(fileB), &row.nameA, &row.nameB);
     writeTwinRow(*walk.run, walk.twinCount++, row);
 }
 
@@ -320,6 +325,7 @@ const char* reasonFor(Uncompared why) {
     case NotRead: return "Error reading file";
     case SizeRefused: return "Size cannot be compared";
     case NotExamined: return "Error examining file";
+    case OpenedOther: return "Name opens another file";
     default: return "";
     }
 }

@@ -42,13 +42,23 @@ uint64_t readsWithin(uint32_t threshold, uint64_t held, uint64_t smaller);
 
 // Why a counted file takes part in no comparison; each but Compared gets a row of its own.
 // NotExamined: the listing could not tell what the entry is.
-enum Uncompared : uint8_t { Compared, PathTooLong, NotOpened, NotRead, SizeRefused, NotExamined };
+// OpenedOther: the name opened another file than the one listed under it.
+enum Uncompared : uint8_t {
+    Compared,
+    PathTooLong,
+    NotOpened,
+    NotRead,
+    SizeRefused,
+    NotExamined,
+    OpenedOther,
+};
 
 // One counted file of the folder, in listing order; its fields ordered so that the record packs.
 struct TwinFile {
     uint64_t size;         // as listed, until the read of the folder takes it from the open file
     uint64_t frequent;     // its segments that more files share than the index pairs up
     FileIdentity identity; // which file the name opens, when `identified`; as listed until then
+    uint64_t written;      // its last write time when first opened; 0 when unknown
     uint8_t* start;        // its first bytes, held in memory
     uint32_t startLength;  // how many; 0 when none are held
     uint32_t nameAt;       // where its name starts in TwinFolder::names
@@ -56,6 +66,7 @@ struct TwinFile {
     uint32_t groupRow;     // its group's row of known percentages, or NoGroupRow
     Uncompared uncompared; // why it cannot be compared, or Compared
     bool identified;
+    bool isLink;   // listed as a symbolic link: a name of another file, never a copy of its own
     bool unusable; // every pair of it gives 0: not comparable, or empty when opened
     bool changed;  // its size changed between two opens: judged by reading, unfiltered
     bool alone;    // no other file has a size it could be a twin with: never read

@@ -20,6 +20,7 @@ void clearRows(const RunRequest&) {
     logCall("clearRows");
     recorder.rows.clear();
     recorder.twins.clear();
+    recorder.copyNames.clear();
     ++recorder.clears;
 }
 
@@ -43,6 +44,7 @@ bool writeTwinRow(uint32_t index, const TwinRow& row) {
     char percent[12];
     formatDecimal(row.percent, percent);
     recorder.twins.push_back({index, row.copySet, row.sizeA, row.sizeB});
+    recorder.copyNames.push_back({row.nameA, row.nameB});
     return writeRow(index, row.fileA, row.fileB, percent);
 }
 
