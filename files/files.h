@@ -105,6 +105,10 @@ struct FileLayer {
     // system shows the name opened another file (under Wine, two names whose bytes are not UTF-8
     // can both open one of them).
     bool (*opensListed)(FileHandle file, FileIdentity listed);
+    // Whether the file at `path` is a symbolic link to another: the name is a link (POSIX), or
+    // the file it opens has another name of its own (Windows, where Wine lists a link made on
+    // the Unix side as the file it names). False when it cannot be told.
+    bool (*namesLink)(const char* path);
 };
 
 extern FileLayer fileLayer;

@@ -115,17 +115,22 @@ void judgeOuter(Walk& walk, uint32_t worker, uint32_t place) {
 
 // The twin row of the pair at places `place` and `other` (walk.rowA and walk.rowB name them),
 // with their sizes and, for identical files, their set.
-CopyFile copyFileOf(const TwinFile& file) {
+// What the sets are told of the file at `path`. Whether it is a symbolic link is asked of the
+// path once it is in a set, since a listing on Windows need not tell: under Wine a link made on
+// the Unix side lists as the file it names, and where the volume's serial is 0 the two have no
+// identity to tell them one.
+CopyFile copyFileOf(TwinFile& file, const char* path) {
+    if (!file.linkAsked) file.isLink = file.isLink || fileLayer.namesLink(path);
+    file.linkAsked = true;
     return {file.identity, file.identified, file.isLink, file.written};
 }
 
 void writeTwinOf(Walk& walk, uint32_t place, uint32_t other, uint32_t percent) {
-    const TwinFolder& twins = *walk.twins;
-    const TwinFile &fileA = twins.files[place], &fileB = twins.files[other];
+    TwinFile &fileA = walk.twins->files[place], &fileB = walk.twins->files[other];
     TwinRow row = {walk.rowA, walk.rowB, percent, 0, fileA.size, fileB.size, {}, {}};
     if (identicalPair(percent, row.sizeA, row.sizeB))
-        row.copySet = joinCopies(copies, place, other, row.sizeA, copyFileOf(fileA),
-                                 copyFileOf(fileB), &row.nameA, &row.nameB);
+        row.copySet = joinCopies(copies, place, other, row.sizeA, copyFileOf(fileA, walk.rowA),
+                                 copyFileOf(fileB, walk.rowB), &row.nameA, &row.nameB);
     writeTwinRow(*walk.run, walk.twinCount++, row);
 }
 

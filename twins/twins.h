@@ -66,11 +66,12 @@ struct TwinFile {
     uint32_t groupRow;     // its group's row of known percentages, or NoGroupRow
     Uncompared uncompared; // why it cannot be compared, or Compared
     bool identified;
-    bool isLink;   // listed as a symbolic link: a name of another file, never a copy of its own
-    bool unusable; // every pair of it gives 0: not comparable, or empty when opened
-    bool changed;  // its size changed between two opens: judged by reading, unfiltered
-    bool alone;    // no other file has a size it could be a twin with: never read
-    bool paired;   // the index found a segment it shares with a few other files
+    bool isLink;    // a symbolic link: a name of another file, never a copy of its own
+    bool linkAsked; // whether it is a link was asked of its path, once it came to be in a set
+    bool unusable;  // every pair of it gives 0: not comparable, or empty when opened
+    bool changed;   // its size changed between two opens: judged by reading, unfiltered
+    bool alone;     // no other file has a size it could be a twin with: never read
+    bool paired;    // the index found a segment it shares with a few other files
     // A read of the folder failed in it: it is out of the index, and its pairs are judged as on
     // the few-pairs path, so that the failure has a row only where a pair needs the bytes.
     bool misread;

@@ -122,7 +122,7 @@ bool countFiles(const RunRequest& request, const char* prefix, uint32_t* fileCou
         char path[TextSize];
         joinTexts(path, prefix, entry.name);
         Checked file = {path, path[0] ? path : entry.name, 0, nullptr, {}};
-        file.copy.isLink = entry.isLink;
+        file.copy.isLink = entry.isLink || fileLayer.namesLink(path);
         file.trouble = openTrouble(path, &file.size, &file.copy, entry.identity);
         files.push_back(file);
     } while (fileLayer.nextEntry(listing, &entry) == ListingStep::Entry);
