@@ -864,3 +864,21 @@ TEST_F(ListCommands, ExtraCopiesChangedSinceTheSearchAreLeftOutAndNamed) {
         }
     }
 }
+
+// Two names made on the Linux side whose bytes are not UTF-8 both read as one name to Windows, so
+// under Wine both open the same file: the name that opened another file than the one listed has a
+// row of its own, and is never paired as the file listed.
+TEST_F(ListCommands, ANameThatOpensAnotherFileThanListedHasARowOfItsOwn) {
+    LinuxFolder made("/tmp", "not-utf-8");
+    ASSERT_TRUE(made.made);
+    writeBytes(made.windows + "\\plain", "the same bytes");
+    ASSERT_TRUE(runOnLinux("cd " + made.linux +
+                           " && printf 'the same bytes' > \\\"$(printf 'a\\377')\\\"" +
+                           " && printf 'other, longer bytes' > \\\"$(printf 'a\\376')\\\""));
+    std::vector<ListRow> rows = runThroughWindow(DirectoryMode, made.windows);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][1], made.windows + "\\plain");
+    EXPECT_EQ(rows[0][2], "100");
+    EXPECT_EQ(rows[1][1], "Name opens another file");
+    EXPECT_EQ(rows[2][1], "1 twins found");
+}
