@@ -126,32 +126,34 @@ void takeAsCompared(void* context, const ExtraCopy& copy) {
     if (asCompared(context, copy)) putPathLine(*checked.paths, copy.path);
 }
 
-// Says which copies were left out, when any were.
-void tellChanged(HWND mainWindow, CopiesChecked& checked) {
+void putString(TextSink& sink, const char* text) {
+    putText(sink, text, std::strlen(text));
+}
+
+// Says how many copies were left out, and which (the first ChangedNamed), when any were.
+void tellChanged(HWND mainWindow, const CopiesChecked& checked) {
     if (checked.changed == 0) return;
-    char count[24], text[TextSize];
+    TextSink shown;
+    if (!openSink(shown, TabbedText, nullptr)) {
+        MessageBoxA(mainWindow, NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
+        return;
+    }
+    char count[24];
     formatDecimal(checked.changed, count);
-    copyText(count, text);
-    appendText(text, checked.changed == 1 ? " extra copy was" : " extra copies were");
-    appendText(text, " left out: changed since the search.\r\n\r\n");
-    TextSink& message = checked.message;
+    putString(shown, count);
+    putString(shown, checked.changed == 1 ? " extra copy was" : " extra copies were");
+    putString(shown, " left out: changed since the search.\r\n\r\n");
+    putText(shown, checked.message.bytes, checked.message.used);
     if (checked.changed > ChangedNamed) {
         formatDecimal(checked.changed - ChangedNamed, count);
-        putText(message, "and ", 4);
-        putText(message, count, std::strlen(count));
-        putText(message, " more", 5);
+        putString(shown, "and ");
+        putString(shown, count);
+        putString(shown, " more");
     }
-    putText(message, "", 1);
-    TextSink shown;
-    if (!message.failed && openSink(shown, TabbedText, nullptr)) {
-        putText(shown, text, std::strlen(text));
-        putText(shown, message.bytes, message.used);
-        MessageBoxA(mainWindow, shown.failed ? text : shown.bytes, "Pairmark.exe",
-                    MB_OK | MB_ICONWARNING);
-        closeSink(shown);
-    } else {
-        MessageBoxA(mainWindow, text, "Pairmark.exe", MB_OK | MB_ICONWARNING);
-    }
+    putText(shown, "", 1);
+    MessageBoxA(mainWindow, shown.failed ? NotEnoughMemory : shown.bytes, "Pairmark.exe",
+                MB_OK | MB_ICONWARNING);
+    closeSink(shown);
 }
 
 // The extra copies the selected rows name, a path a line, each once: what a user would remove to
