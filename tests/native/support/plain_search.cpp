@@ -236,7 +236,8 @@ uint32_t pairWithLaterFiles(const Run& run, const char* prefix, const FolderEntr
         if (oneFile(pathA, pathB)) continue;
         uint32_t percent = plainPairPercent(run, pathA, pathB, BlockSize);
         if (percent < run.request->threshold) continue;
-        TwinRow row = {pathA, pathB, percent, 0, sizeOf(pathA, outer), sizeOf(pathB, inner), {}, {}};
+        TwinRow row = {pathA, pathB, percent, 0, sizeOf(pathA, outer), sizeOf(pathB, inner),
+                       {},    {}};
         if (identicalPair(percent, row.sizeA, row.sizeB))
             row.copySet =
                 joinCopies(copies, outerPlace, innerPlace, row.sizeA, copyFiles.at(outerPlace),
