@@ -89,6 +89,19 @@ struct RunRow {
     uint8_t firstB[RunDetailLimit]; // and in File B
 };
 
+// What a row of a set tells of one of its names, so that the extra copies can be told: which
+// file the name opens (two names of one file are one copy), whether the name is a symbolic link
+// (deleting it frees nothing, and keeping it keeps no data), and the file's last write time when
+// the search opened it, in the file layer's units (0: unknown), with the row's size the stamp a
+// later look compares.
+struct CopyName {
+    // Numbered within the search from 1, one number for every name of one file; 0 when not even
+    // the memory to tell it could be had, which is never taken for a copy.
+    uint32_t file;
+    bool isLink;
+    uint64_t written;
+};
+
 // A twin row as the folder search finds it, handed over with the sizes the search took from the
 // opened files, so that each host shows them in its own form (the window in a few digits and a
 // unit, the console companion and the saved text in bytes).
@@ -99,6 +112,8 @@ struct TwinRow {
     uint32_t copySet; // the set of identical files both belong to, from 1; 0 for near twins
     uint64_t sizeA;   // bytes of File A
     uint64_t sizeB;   // and of File B
+    CopyName nameA;   // in a row of a set, what File A and File B are; {} otherwise
+    CopyName nameB;
 };
 
 // Where a run's rows and news go. The run calls them on its own thread, in this order:

@@ -292,6 +292,48 @@ bool identify(FileHandle file, FileIdentity listed, FileIdentity* identity) {
     return vouchedIdentity(report, identity);
 }
 
+// The listing's number is the file system's own (FileIdBothDirectoryInfo's FileId), which the
+// open file tells as such whatever volume serial either has.
+bool opensListed(FileHandle file, FileIdentity listed) {
+    uint64_t number = 0;
+    return listed.file == 0 || !fileNumber(handleOf(file), &number) || number == listed.file;
+}
+
+// The last part of a path, from the character after its last separator.
+const WCHAR* lastPart(const WCHAR* path, DWORD length, DWORD* partLength) {
+    DWORD start = length;
+    while (start > 0 && path[start - 1] != L'\\' && path[start - 1] != L'/') --start;
+    *partLength = length - start;
+    return path + start;
+}
+
+// A symbolic link is opened as the file it names, whose own name the system tells: Windows
+// names the file reached, and so does Wine, which lists a link made on the Unix side as a plain
+// file. A hard link is a name of the file's own, so its name is the one opened.
+bool namesLink(const char* path) {
+    WCHAR opened[TextSize];
+    int openedLength = MultiByteToWideChar(CP_ACP, 0, path, -1, opened, TextSize);
+    HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (openedLength <= 1 || file == INVALID_HANDLE_VALUE) {
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        return false;
+    }
+    struct {
+        FILE_NAME_INFO info;
+        WCHAR more[TextSize];
+    } own;
+    bool told = GetFileInformationByHandleEx(file, FileNameInfo, &own, sizeof own);
+    CloseHandle(file);
+    if (!told) return false;
+    DWORD ownLength, openedPart;
+    const WCHAR* ownName =
+        lastPart(own.info.FileName, own.info.FileNameLength / sizeof(WCHAR), &ownLength);
+    const WCHAR* openedName = lastPart(opened, DWORD(openedLength - 1), &openedPart);
+    return CompareStringOrdinal(ownName, int(ownLength), openedName, int(openedPart), TRUE) !=
+           CSTR_EQUAL;
+}
+
 uint64_t physicalMemory() {
     MEMORYSTATUSEX status = {};
     status.dwLength = sizeof status;
@@ -313,7 +355,7 @@ uint32_t openFilesAllowed(uint32_t) {
 
 } // namespace
 
-FileLayer fileLayer = {openForReading,   fileSize,     readBytes,     closeFile, readAt,
-                       reopenForReading, firstEntry,   firstSubEntry, nextEntry, closeListing,
-                       obtainBlock,      releaseBlock, identify,      seekTo,    physicalMemory,
-                       openFilesAllowed, writeTime,    openForViewing};
+FileLayer fileLayer = {openForReading,   fileSize,     readBytes,      closeFile,   readAt,
+                       reopenForReading, firstEntry,   firstSubEntry,  nextEntry,   closeListing,
+                       obtainBlock,      releaseBlock, identify,       seekTo,      physicalMemory,
+                       openFilesAllowed, writeTime,    openForViewing, opensListed, namesLink};

@@ -106,6 +106,17 @@ bool stillRead(const TwinFile& file) {
     return !file.unusable && !file.alone && !file.misread;
 }
 
+// Takes the open file's identity, and whether it is the file the listing named: a name may open
+// another file than the one listed under it (one put in its place since, or under Wine a second
+// name whose bytes are not UTF-8), which must not be paired as the file listed. A link's listed
+// identity may be the link's own, so only what it opens is known.
+bool confirmListed(TwinFile& file, FileHandle handle) {
+    FileIdentity listed = file.identity;
+    file.identified = fileLayer.identify(handle, listed, &file.identity);
+    if (file.isLink || (file.identified && file.identity == listed)) return true;
+    return fileLayer.opensListed(handle, listed);
+}
+
 // The first open of a file gives its size, write time and identity, before any of its bytes are
 // read: every later look at the file is held against them. The file stays open for its reads
 // while the limit allows.
@@ -121,10 +132,11 @@ void sizeFile(Reading& reading, uint32_t place, bool lead) {
     uint64_t size = 0;
     if (!fileLayer.fileSize(handle, &size)) {
         refuse(file, NotRead);
+    } else if (!confirmListed(file, handle)) {
+        refuse(file, OpenedOther);
     } else {
         file.size = size;
         file.timed = fileLayer.writeTime(handle, &file.written);
-        file.identified = fileLayer.identify(handle, file.identity, &file.identity);
         if (size == 0)
             file.unusable = true; // emptied since the listing: no comparison, no fault
         else if (!comparableSize(size))

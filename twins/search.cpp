@@ -113,14 +113,24 @@ void judgeOuter(Walk& walk, uint32_t worker, uint32_t place) {
     }
 }
 
+// What the sets are told of the file at `path`. Whether it is a symbolic link is asked of the
+// path once it is in a set, since a listing on Windows need not tell: under Wine a link made on
+// the Unix side lists as the file it names, and where the volume's serial is 0 the two have no
+// identity to tell them one.
+CopyFile copyFileOf(TwinFile& file, const char* path) {
+    if (!file.linkAsked) file.isLink = file.isLink || fileLayer.namesLink(path);
+    file.linkAsked = true;
+    return {file.identity, file.identified, file.isLink, file.timed ? file.written : 0};
+}
+
 // The twin row of the pair at places `place` and `other` (walk.rowA and walk.rowB name them),
 // with their sizes and, for identical files, their set; counted only once the host keeps it.
 void writeTwinOf(Walk& walk, uint32_t place, uint32_t other, uint32_t percent) {
-    const TwinFolder& twins = *walk.twins;
-    TwinRow row = {
-        walk.rowA, walk.rowB, percent, 0, twins.files[place].size, twins.files[other].size};
+    TwinFile &fileA = walk.twins->files[place], &fileB = walk.twins->files[other];
+    TwinRow row = {walk.rowA, walk.rowB, percent, 0, fileA.size, fileB.size, {}, {}};
     if (identicalPair(percent, row.sizeA, row.sizeB))
-        row.copySet = joinCopies(copies, place, other, row.sizeA);
+        row.copySet = joinCopies(copies, place, other, row.sizeA, copyFileOf(fileA, walk.rowA),
+                                 copyFileOf(fileB, walk.rowB), &row.nameA, &row.nameB);
     if (writeTwinRow(*walk.run, walk.twinCount, row)) ++walk.twinCount;
 }
 
@@ -323,6 +333,7 @@ const char* reasonFor(Uncompared why) {
     case SizeRefused: return "Size cannot be compared";
     case NotExamined: return "Error examining file";
     case ChangedWhileCompared: return "Changed while compared";
+    case OpenedOther: return "Name opens another file";
     default: return "";
     }
 }

@@ -43,6 +43,7 @@ uint64_t readsWithin(uint32_t threshold, uint64_t held, uint64_t smaller);
 // Why a counted file takes part in no comparison; each but Compared gets a row of its own.
 // NotExamined: the listing could not tell what the entry is. ChangedWhileCompared: its size or
 // write time moved while the search read it, so no verdict of it stands for one state of its bytes.
+// OpenedOther: the name opened another file than the one listed under it.
 enum Uncompared : uint8_t {
     Compared,
     PathTooLong,
@@ -50,7 +51,8 @@ enum Uncompared : uint8_t {
     NotRead,
     SizeRefused,
     NotExamined,
-    ChangedWhileCompared
+    ChangedWhileCompared,
+    OpenedOther,
 };
 
 // One counted file of the folder, in listing order; its fields ordered so that the record packs.
@@ -66,10 +68,12 @@ struct TwinFile {
     uint32_t groupRow;     // its group's row of known percentages, or NoGroupRow
     Uncompared uncompared; // why it cannot be compared, or Compared
     bool identified;
-    bool timed;    // the system told its write time at the first open
-    bool unusable; // every pair of it gives 0: not comparable, or empty when opened
-    bool alone;    // no other file has a size it could be a twin with: never read
-    bool paired;   // the index found a segment it shares with a few other files
+    bool timed;     // the system told its write time at the first open
+    bool isLink;    // a symbolic link: a name of another file, never a copy of its own
+    bool linkAsked; // whether it is a link was asked of its path, once it came to be in a set
+    bool unusable;  // every pair of it gives 0: not comparable, or empty when opened
+    bool alone;     // no other file has a size it could be a twin with: never read
+    bool paired;    // the index found a segment it shares with a few other files
     // A read of the folder failed in it: it is out of the index, and its pairs are judged as on
     // the few-pairs path, so that the failure has a row only where a pair needs the bytes.
     bool misread;

@@ -33,15 +33,17 @@ std::vector<uint8_t> blockA(BlockSize), blockB(BlockSize);
 
 // Why the file at `path` cannot be compared as far as opening it tells, or null; its size and
 // identity.
-const char* openTrouble(const char* path, uint64_t* size, bool* identified,
-                        FileIdentity* identity) {
+const char* openTrouble(const char* path, uint64_t* size, CopyFile* copy, FileIdentity listed) {
     if (!path[0]) return "Path too long";
     FileHandle file = fileLayer.openForReading(path);
     if (!file) return "Error opening file";
     const char* trouble = nullptr;
-    *identified = fileLayer.identify(file, {}, identity);
+    copy->identified = fileLayer.identify(file, {}, &copy->identity);
+    if (!fileLayer.writeTime(file, &copy->written)) copy->written = 0;
     if (!fileLayer.fileSize(file, size))
         trouble = "Error reading file";
+    else if (!copy->isLink && !fileLayer.opensListed(file, listed))
+        trouble = "Name opens another file";
     else if (*size != 0 && !comparableSize(*size))
         trouble = "Size cannot be compared";
     fileLayer.closeFile(file);
@@ -60,9 +62,11 @@ struct Checked {
     std::string path, shown;
     uint64_t size;
     const char* trouble;
-    bool identified;
-    FileIdentity identity;
+    CopyFile copy; // its identity, whether it is a link, its write time
 };
+
+// Per counted place (from 1), what the sets are told of the file.
+std::vector<CopyFile> copyFiles;
 
 // The trouble a read of `count` bytes of `file` meets, or null.
 const char* readInto(FileHandle file, std::vector<uint8_t>& block, uint64_t count) {
@@ -117,8 +121,9 @@ bool countFiles(const RunRequest& request, const char* prefix, uint32_t* fileCou
         ++*fileCount;
         char path[TextSize];
         joinTexts(path, prefix, entry.name);
-        Checked file = {path, path[0] ? path : entry.name, 0, nullptr, false, {}};
-        file.trouble = openTrouble(path, &file.size, &file.identified, &file.identity);
+        Checked file = {path, path[0] ? path : entry.name, 0, nullptr, {}};
+        file.copy.isLink = entry.isLink || fileLayer.namesLink(path);
+        file.trouble = openTrouble(path, &file.size, &file.copy, entry.identity);
         files.push_back(file);
     } while (fileLayer.nextEntry(listing, &entry) == ListingStep::Entry);
     fileLayer.closeListing(listing);
@@ -128,13 +133,17 @@ bool countFiles(const RunRequest& request, const char* prefix, uint32_t* fileCou
     for (size_t one = 0; one < opened; ++one)
         for (size_t other = one + 1; other < opened; ++other) {
             Checked &a = files[one], &b = files[other];
-            bool oneFile = a.identified && b.identified && a.identity == b.identity;
+            bool oneFile =
+                a.copy.identified && b.copy.identified && a.copy.identity == b.copy.identity;
             if (usable[one] && usable[other] && !oneFile && a.path != b.path &&
                 sizesAllow(request, a.size, b.size))
                 settlePair(request, a, b);
         }
-    for (const Checked& file : files)
+    copyFiles.assign(1, CopyFile{});
+    for (const Checked& file : files) {
         if (file.trouble) uncompared.push_back({file.shown, file.trouble});
+        copyFiles.push_back(file.copy);
+    }
     return true;
 }
 
@@ -226,9 +235,12 @@ uint32_t pairWithLaterFiles(const Run& run, const char* prefix, const FolderEntr
         uint32_t percent = plainPairPercent(run, pathA, pathB, BlockSize, &cut);
         if (cut) break; // the stop came in this pair: the last, and not listed
         if (percent < run.request->threshold) continue;
-        TwinRow row = {pathA, pathB, percent, 0, sizeOf(pathA, outer), sizeOf(pathB, inner)};
+        TwinRow row = {pathA, pathB, percent, 0, sizeOf(pathA, outer), sizeOf(pathB, inner),
+                       {},    {}};
         if (identicalPair(percent, row.sizeA, row.sizeB))
-            row.copySet = joinCopies(copies, outerPlace, innerPlace, row.sizeA);
+            row.copySet =
+                joinCopies(copies, outerPlace, innerPlace, row.sizeA, copyFiles.at(outerPlace),
+                           copyFiles.at(innerPlace), &row.nameA, &row.nameB);
         writeTwinRow(run, twinCount++, row);
     } while (fileLayer.nextEntry(listing, &inner) == ListingStep::Entry);
     fileLayer.closeListing(listing);

@@ -20,6 +20,7 @@ void clearRows(const RunRequest&) {
     logCall("clearRows");
     recorder.rows.clear();
     recorder.twins.clear();
+    recorder.copyNames.clear();
     ++recorder.clears;
 }
 
@@ -47,6 +48,7 @@ bool writeTwinRow(uint32_t index, const TwinRow& row) {
     formatDecimal(row.percent, percent);
     if (!writeRow(index, row.fileA, row.fileB, percent)) return false;
     recorder.twins.push_back({index, row.copySet, row.sizeA, row.sizeB});
+    recorder.copyNames.push_back({row.nameA, row.nameB});
     return true;
 }
 

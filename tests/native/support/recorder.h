@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compare/run.h"
@@ -40,6 +41,7 @@ struct HostCall {
 struct Recorder {
     std::vector<RecordedRow> rows; // every row as its cells, twin rows with their percentage
     std::vector<RecordedTwin> twins;
+    std::vector<std::pair<CopyName, CopyName>> copyNames; // per twin row, File A's and File B's
     std::vector<HostCall> calls;
     int clears = 0;
     int refreshes = 0;
