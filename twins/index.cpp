@@ -269,11 +269,12 @@ bool sharedSegments(const PairCounts& counts, uint32_t first, uint32_t second, u
 }
 
 bool indexMayPair(const TwinFolder& twins, const TwinFile& file) {
-    // Below this size the bound can say nothing for some partner (at every threshold indexed).
-    constexpr uint64_t Unbounded = 512;
-    if (!twins.segment || file.changed || file.paired || file.size < Unbounded) return true;
+    if (!twins.segment || file.changed || file.paired) return true;
     // Sharing no segment with a few files, it has only its frequent ones, and a partner of its own
-    // size needs the fewest equal segments of any: floor(S / g) - (S - ceil(t × S / 100)).
+    // size needs the fewest equal segments of any: floor(S / g) - (S - ceil(t × S / 100)). A
+    // partner of size T needs floor(min / g) - min + ceil(t × max / 100), where S - floor(S / g)
+    // never falls as S grows: a smaller T needs at least as many, a larger T as many and more, and
+    // where the bound says nothing for some partner it says nothing for one of the file's size.
     uint64_t segments = file.size / twins.segment;
     uint64_t allowed = file.size - thresholdPart(twins.threshold, file.size);
     return segments <= allowed || file.frequent >= segments - allowed;

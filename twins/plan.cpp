@@ -114,6 +114,12 @@ void takeStart(TwinFile& file, const char* path, FileHandle kept) {
     if (handle) fileLayer.closeFile(handle);
 }
 
+// A file of a stretch to group: the hash of its first bytes held, and its place.
+struct HeldStart {
+    uint64_t hash;
+    uint32_t place;
+};
+
 // The early checks' work shared among the workers: files or stretches of equal sizes taken in
 // turn from `next`.
 struct Preparing {
@@ -121,6 +127,7 @@ struct Preparing {
     const char* prefix;
     std::atomic<uint32_t> next;
     uint32_t stretches;              // of the block of first bytes
+    HeldStart* held;                 // per place of the size order in a stretch to group
     PairReader readers[MostWorkers]; // worker 0's is the search's; the others' taken when needed
 };
 
@@ -235,18 +242,79 @@ bool sameBytes(TwinFolder& twins, uint32_t a, uint32_t b, const char* prefix, Pa
            readsAlike(twins, reader, fileA.size);
 }
 
-// Gathers the stretch of equal sizes from `first` into groups of byte-identical files: a file
-// joins the first earlier file of its size that it is found identical to.
-void groupStretch(TwinFolder& twins, uint32_t first, const char* prefix, PairReader& reader) {
-    uint64_t size = sizeAt(twins, first);
+constexpr uint32_t GroupBatch = 64; // places of the size order a worker takes at once
+
+// Whether the place of the size order lies in a stretch of three files of one size or more:
+// only those are grouped. A group of two answers for no pair but its own, which its comparison
+// settles as well, and reading two files of one size that differ to their first difference, then
+// the pair whole, reads them twice.
+bool inGroupedStretch(const TwinFolder& twins, uint32_t sorted) {
+    auto equalFrom = [&](uint32_t from) { // three equal sizes from `from` on
+        return from + 2 < twins.sortedCount && sizeAt(twins, from) == sizeAt(twins, from + 1) &&
+               sizeAt(twins, from + 1) == sizeAt(twins, from + 2);
+    };
+    return equalFrom(sorted) || (sorted >= 1 && equalFrom(sorted - 1)) ||
+           (sorted >= 2 && equalFrom(sorted - 2));
+}
+
+bool startsStretch(const TwinFolder& twins, uint32_t sorted) {
+    return sorted == 0 || sizeAt(twins, sorted - 1) != sizeAt(twins, sorted);
+}
+
+// Hands the places of the size order out a batch at a time; `each` takes one place.
+template <typename Each> void inBatches(Preparing& preparing, Each each) {
+    const TwinFolder& twins = *preparing.twins;
+    for (uint32_t from;
+         !stopAsked(twins) && (from = preparing.next.fetch_add(GroupBatch)) < twins.sortedCount;)
+        for (uint32_t sorted = from;
+             sorted < std::min(from + GroupBatch, twins.sortedCount) && !stopAsked(twins); ++sorted)
+            each(sorted);
+}
+
+void hashWork(void* context, uint32_t) {
+    Preparing& preparing = *static_cast<Preparing*>(context);
+    const TwinFolder& twins = *preparing.twins;
+    inBatches(preparing, [&](uint32_t sorted) {
+        uint32_t place = twins.bySize[sorted];
+        const TwinFile& file = twins.files[place];
+        if (inGroupedStretch(twins, sorted))
+            preparing.held[sorted] = {startHash(file.start, file.startLength), place};
+    });
+}
+
+// Each stretch of one size to group is put in order of the hashes of its first bytes, and
+// within one hash in listing order.
+void sortWork(void* context, uint32_t) {
+    Preparing& preparing = *static_cast<Preparing*>(context);
+    const TwinFolder& twins = *preparing.twins;
+    inBatches(preparing, [&](uint32_t first) {
+        if (!startsStretch(twins, first) || !inGroupedStretch(twins, first)) return;
+        uint32_t end = first + 1;
+        while (end < twins.sortedCount && sizeAt(twins, end) == sizeAt(twins, first)) ++end;
+        std::sort(preparing.held + first, preparing.held + end,
+                  [](const HeldStart& a, const HeldStart& b) {
+                      return a.hash != b.hash ? a.hash < b.hash : a.place < b.place;
+                  });
+    });
+}
+
+// Gathers the files of one size and one hash of first bytes, held from `first` on, into groups
+// of byte-identical files: a file joins the first earlier file of the bucket that it is found
+// identical to, so a group is named by its first listed file. Files of other hashes hold other
+// first bytes, and are never compared with these.
+void groupBucket(Preparing& preparing, uint32_t first, PairReader& reader) {
+    TwinFolder& twins = *preparing.twins;
+    const HeldStart* held = preparing.held;
     uint32_t end = first + 1;
-    while (end < twins.sortedCount && sizeAt(twins, end) == size) ++end;
+    while (end < twins.sortedCount && sizeAt(twins, end) == sizeAt(twins, first) &&
+           held[end].hash == held[first].hash)
+        ++end;
     for (uint32_t later = first + 1; later < end && !stopAsked(twins); ++later) {
-        uint32_t place = twins.bySize[later];
+        uint32_t place = held[later].place;
         for (uint32_t earlier = first; earlier < later; ++earlier) {
-            uint32_t other = twins.bySize[earlier];
+            uint32_t other = held[earlier].place;
             if (twins.files[other].group != other ||
-                !sameBytes(twins, other, place, prefix, reader))
+                !sameBytes(twins, other, place, preparing.prefix, reader))
                 continue;
             twins.files[place].group = other;
             break;
@@ -254,22 +322,30 @@ void groupStretch(TwinFolder& twins, uint32_t first, const char* prefix, PairRea
     }
 }
 
-constexpr uint32_t GroupBatch = 64; // places of the size order a worker takes at once
-
-// Each worker groups the stretches that begin among the places it takes, those of three files or
-// more: a group of two answers for no pair but its own, which its comparison settles as well, and
-// reading two files of one size that differ to their first difference, then the pair whole,
-// reads them twice.
 void groupWork(void* context, uint32_t worker) {
     Preparing& preparing = *static_cast<Preparing*>(context);
-    TwinFolder& twins = *preparing.twins;
-    for (uint32_t from;
-         !stopAsked(twins) && (from = preparing.next.fetch_add(GroupBatch)) < twins.sortedCount;)
-        for (uint32_t first = from;
-             first < std::min(from + GroupBatch, twins.sortedCount) && !stopAsked(twins); ++first)
-            if ((first == 0 || sizeAt(twins, first - 1) != sizeAt(twins, first)) &&
-                first + 2 < twins.sortedCount && sizeAt(twins, first + 2) == sizeAt(twins, first))
-                groupStretch(twins, first, preparing.prefix, preparing.readers[worker]);
+    const TwinFolder& twins = *preparing.twins;
+    inBatches(preparing, [&](uint32_t sorted) {
+        if (inGroupedStretch(twins, sorted) &&
+            (startsStretch(twins, sorted) ||
+             preparing.held[sorted - 1].hash != preparing.held[sorted].hash))
+            groupBucket(preparing, sorted, preparing.readers[worker]);
+    });
+}
+
+// Groups the files of each size shared by three files or more, in time linear in the files: by
+// the hashes of their first bytes, then byte for byte within each hash, on every worker. Without
+// the memory for the hashes, files keep their own groups and every pair is judged on its own.
+void groupIdentical(TwinFolder& twins, Preparing& preparing, WorkerPool& pool) {
+    preparing.held =
+        reinterpret_cast<HeldStart*>(obtainBytes(uint64_t(twins.sortedCount) * sizeof(HeldStart)));
+    if (!preparing.held) return;
+    uint32_t batches = twins.sortedCount / GroupBatch + 1;
+    for (Work stage : {hashWork, sortWork, groupWork}) {
+        preparing.next = 0;
+        onWorkers(pool, stage, &preparing, batches);
+    }
+    releaseBytes(preparing.held);
 }
 
 // A row of known percentages for each group of two or more, as many as the memory left under
@@ -292,6 +368,23 @@ void keepGroupRows(TwinFolder& twins, uint64_t memoryLeft) {
 }
 
 } // namespace
+
+namespace {
+
+uint64_t hashStart(const uint8_t* bytes, uint32_t length) {
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
+    for (uint32_t at = 0; at < length; at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + at, std::min(8u, length - at)); // the last word may be partial
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+    }
+    return hash;
+}
+
+} // namespace
+
+uint64_t (*startHash)(const uint8_t* bytes, uint32_t length) = hashStart;
 
 uint64_t thresholdPart(uint32_t threshold, uint64_t size) {
     return size / 100 * threshold + (size % 100 * threshold + 99) / 100;
@@ -399,8 +492,7 @@ bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, W
     uint32_t startBound = uint32_t(std::min<uint64_t>(memoryBound, BlockLimit));
     uint64_t startBytes = takeStarts(twins, preparing, pool, startBound);
     closeKeptFiles(twins); // the pairs' comparisons open their own
-    preparing.next = 0;
-    onWorkers(pool, groupWork, &preparing, twins.sortedCount / GroupBatch + 1);
+    groupIdentical(twins, preparing, pool);
     for (uint32_t worker = 1; worker < MostWorkers; ++worker) {
         releaseBytes(preparing.readers[worker].bufferA);
         releaseBytes(preparing.readers[worker].bufferB);
