@@ -163,7 +163,10 @@ bool obtainGroupScratch(GroupScratch& scratch, uint32_t count) {
     scratch.tableSize = uint32_t(tableEntries(count));
     scratch.stamp = 0;
     scratch.seen = reinterpret_cast<uint64_t*>(obtainWritten(bitmapWords(count) * 16));
-    scratch.table = reinterpret_cast<Entry*>(obtainWritten(scratch.tableSize * sizeof(Entry)));
+    // Only as much of the table as a slot's candidates need is ever touched, and only the pages
+    // touched take memory: unwritten, a table for 1,000,000 files costs 96 MiB per worker.
+    scratch.table =
+        reinterpret_cast<Entry*>(obtainBytes(uint64_t(scratch.tableSize) * sizeof(Entry)));
     scratch.chain = reinterpret_cast<uint32_t*>(obtainWritten(uint64_t(count) * 4));
     scratch.candidates = reinterpret_cast<uint32_t*>(obtainWritten(uint64_t(count) * 4));
     scratch.groups = reinterpret_cast<uint32_t*>(obtainWritten((uint64_t(count) / 2 + 1) * 4));
@@ -219,8 +222,9 @@ uint64_t obtainPairCounts(TwinFolder& twins, uint64_t bound, uint64_t forcedTabl
          counts.capacity < wanted && counts.capacity * 2 * 12 <= bound / 4; --counts.shift)
         counts.capacity *= 2;
     if (counts.capacity * 12 > bound / 4) return counts = {}, 0;
-    counts.keys = reinterpret_cast<uint64_t*>(obtainWritten(counts.capacity * 8));
-    counts.counts = reinterpret_cast<uint32_t*>(obtainWritten(counts.capacity * 4));
+    // Unwritten: the pairs met are few beside the entries, and only the pages they touch count.
+    counts.keys = reinterpret_cast<uint64_t*>(obtainBytes(counts.capacity * 8));
+    counts.counts = reinterpret_cast<uint32_t*>(obtainBytes(counts.capacity * 4));
     if (counts.keys && counts.counts) return counts.capacity * 12;
     releasePairCounts(counts);
     return 0;
