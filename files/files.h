@@ -100,6 +100,10 @@ struct FileLayer {
     // When the open file was last written, in the system's own units (only ever compared with
     // another time from here); false when the system cannot tell.
     bool (*writeTime)(FileHandle file, uint64_t* time);
+    // Whether the last open of this thread that failed (openForReading, reopenForReading) was
+    // refused for want of handles, by the process's limit or the system's (under Wine, by its
+    // server, whose descriptors every program of the session shares): closing files makes room.
+    bool (*outOfHandles)();
 };
 
 extern FileLayer fileLayer;

@@ -73,8 +73,8 @@ bool judgeByStarts(const TwinFolder& twins, const TwinFile& a, const TwinFile& b
 }
 
 struct OpenPair {
-    explicit OpenPair(const PairReader& reader)
-        : a(fileLayer.openForReading(reader.pathA)), b(fileLayer.openForReading(reader.pathB)) {
+    OpenPair(TwinFolder& twins, const PairReader& reader)
+        : a(openForSearch(twins, reader.pathA)), b(openForSearch(twins, reader.pathB)) {
     } // both opened before either is judged
     FileHandle a, b;
     ~OpenPair() {
@@ -186,7 +186,7 @@ PairedEnd compareRestInPairs(Comparing& comparing, const OpenPair& files) {
 // several threads from its first block edge on; a read that fails there is tried again on one,
 // to tell which file fails.
 PairVerdict compareInFull(TwinFolder& twins, uint32_t first, uint32_t second, PairReader& reader) {
-    OpenPair files(reader);
+    OpenPair files(twins, reader);
     if (!files.a || !files.b) return failed(twins, first, !files.a, second, !files.b, NotOpened);
     uint64_t sizeA = 0, sizeB = 0;
     bool sizedA = fileLayer.fileSize(files.a, &sizeA), sizedB = fileLayer.fileSize(files.b, &sizeB);

@@ -103,8 +103,8 @@ uint64_t shareStarts(TwinFolder& twins, uint32_t memoryBound) {
 // Reads one file's first bytes. A file that no longer opens keeps none, so that its pairs meet
 // the failure in their own comparison; one whose size changed since the read of the folder is
 // judged by reading, outside the size order.
-void takeStart(TwinFile& file, const char* path, FileHandle kept) {
-    FileHandle handle = kept ? kept : fileLayer.openForReading(path);
+void takeStart(TwinFolder& twins, TwinFile& file, const char* path, FileHandle kept) {
+    FileHandle handle = kept ? kept : openForSearch(twins, path);
     if (kept && !fileLayer.seekTo(kept, 0)) file.startLength = 0;
     uint64_t size = 0;
     if (handle && fileLayer.fileSize(handle, &size) && size != file.size) file.changed = true;
@@ -158,9 +158,7 @@ void startWork(void* context, uint32_t) {
             if (file.startLength == 0) continue;
             char path[TextSize];
             joinTexts(path, preparing.prefix, nameOf(twins, place)); // it fitted before
-            FileHandle* kept = twins.handles ? &twins.handles[place] : nullptr;
-            takeStart(file, path, kept ? *kept : 0);
-            if (kept) *kept = 0; // closed by takeStart
+            takeStart(twins, file, path, takeKept(twins, place));    // which closes it
         }
     }
 }
@@ -210,8 +208,8 @@ bool takeEqual(void* context, const ChunkPart& part) {
 // first difference; whether they hold the same bytes. A file that fails to open or read, or a
 // stop by the user, leaves the question open, which counts as not the same.
 bool readsAlike(TwinFolder& twins, PairReader& reader, uint64_t size) {
-    FileHandle fileA = fileLayer.openForReading(reader.pathA);
-    FileHandle fileB = fileLayer.openForReading(reader.pathB);
+    FileHandle fileA = openForSearch(twins, reader.pathA);
+    FileHandle fileB = openForSearch(twins, reader.pathB);
     bool alike = fileA && fileB, inPairs = alike && size >= InPairsFrom && twins.workers > 1;
     if (inPairs) alike = readLargePair(twins, fileA, fileB, size, takeEqual, &twins) == AllTaken;
     for (uint64_t done = 0, chunk = FirstChunk;
@@ -412,17 +410,14 @@ constexpr uint32_t SampledBytes = 4096;
 // handle of its own; false when they cannot be read.
 bool sampleStart(TwinFolder& twins, const char* prefix, uint32_t place, uint8_t* into,
                  uint32_t count) {
-    FileHandle kept = twins.handles ? twins.handles[place] : 0, file = kept;
+    FileHandle kept = takeKept(twins, place), file = kept;
     char path[TextSize];
-    if (!file && joinTexts(path, prefix, nameOf(twins, place)))
-        file = fileLayer.openForReading(path);
+    if (!file && joinTexts(path, prefix, nameOf(twins, place))) file = openForSearch(twins, path);
     bool read = file && fileLayer.readBytes(file, into, count) == int64_t(count);
-    if (kept && !fileLayer.seekTo(kept, 0)) {
-        fileLayer.closeFile(kept);
-        twins.handles[place] = 0;
-    } else if (file && !kept) {
+    if (kept && fileLayer.seekTo(kept, 0))
+        keepOrClose(twins, place, kept);
+    else if (file)
         fileLayer.closeFile(file);
-    }
     return read;
 }
 

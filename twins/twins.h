@@ -90,6 +90,8 @@ struct TwinFolder {
     uint32_t segment;     // bytes per indexed segment; 0 when the folder is not indexed
     PairCounts shared;    // the indexed segments pairs have equal at the same offset
     FileHandle* handles;  // per place, the file the read kept open for its first bytes, or 0
+    uint32_t mostKept;    // files that may be kept open at once: what the system still grants
+    uint32_t keptCount;   // files in `handles`
     bool anyChanged;      // some file's size changed between two of its reads
     bool anyMisread;      // some file's read failed while the folder was read
     bool judgedFirst;     // sizes left few pairs: not indexed, the pairs judged first
@@ -117,6 +119,14 @@ ListingOutcome listFolder(const char* folder, bool subfolders, TwinFolder& twins
 // Every block the picture obtained goes back, and every file it kept open is closed.
 void releaseTwinFolder(TwinFolder& twins);
 void closeKeptFiles(TwinFolder& twins);
+// Opens a file of the search. An open refused for want of handles closes every file the search
+// keeps, which keeps fewer from then on, and is tried again: only a refusal that stays fails.
+FileHandle openForSearch(TwinFolder& twins, const char* path);
+// The handle kept for the file at `place`, taken out of `handles` so that no other thread closes
+// it while it is read; 0 when none is kept.
+FileHandle takeKept(TwinFolder& twins, uint32_t place);
+// Keeps the handle for the file's later reads while the search may keep more; else closes it.
+void keepOrClose(TwinFolder& twins, uint32_t place, FileHandle handle);
 const char* nameOf(const TwinFolder& twins, uint32_t place);
 
 // One read of every counted file, on every worker of `pool`: sizes and identities from the
