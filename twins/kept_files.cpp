@@ -8,8 +8,8 @@
 
 namespace {
 
-// Tries after the files kept are closed: the handles other workers hold for a read or two may
-// still take the room, and come back within moments.
+// Tries after a refusal: once the files kept are closed, the handles other workers hold for a
+// read or two may still take the room, and come back within moments.
 constexpr uint32_t TriesForRoom = 64;
 
 // Closes every file kept and keeps at most half as many from now on, so that a search that
@@ -45,9 +45,9 @@ void keepOrClose(TwinFolder& twins, uint32_t place, FileHandle handle) {
 FileHandle openForSearch(TwinFolder& twins, const char* path) {
     FileHandle handle = fileLayer.openForReading(path);
     for (uint32_t tried = 0; !handle && tried < TriesForRoom && fileLayer.outOfHandles(); ++tried) {
-        if (tried == 0 && std::atomic_ref<uint32_t>(twins.keptCount).load() > 0)
-            closeEveryKept(twins);
-        else if (tried > 0)
+        if (std::atomic_ref<uint32_t>(twins.keptCount).load() > 0)
+            closeEveryKept(twins); // also what other workers kept since this one last closed
+        else
             std::this_thread::yield();
         handle = fileLayer.openForReading(path);
     }

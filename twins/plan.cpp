@@ -114,6 +114,19 @@ void takeStart(TwinFolder& twins, TwinFile& file, const char* path, FileHandle k
     if (handle) fileLayer.closeFile(handle);
 }
 
+// The hash of first bytes held: their length, then their words, each mixed in by a multiply. An
+// equal hash is only a hint, which the comparison of the bytes confirms.
+uint64_t hashStart(const uint8_t* bytes, uint32_t length) {
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
+    for (uint32_t at = 0; at < length; at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + at, std::min(8u, length - at)); // the last word may be partial
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+    }
+    return hash;
+}
+
 // A file of a stretch to group: the hash of its first bytes held, and its place.
 struct HeldStart {
     uint64_t hash;
@@ -363,21 +376,6 @@ void keepGroupRows(TwinFolder& twins, uint64_t memoryLeft) {
         uint32_t row = twins.files[twins.files[place].group].groupRow;
         twins.files[place].groupRow = twins.groupRows && row < rows ? row : NoGroupRow;
     }
-}
-
-} // namespace
-
-namespace {
-
-uint64_t hashStart(const uint8_t* bytes, uint32_t length) {
-    uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
-    for (uint32_t at = 0; at < length; at += 8) {
-        uint64_t word = 0;
-        std::memcpy(&word, bytes + at, std::min(8u, length - at)); // the last word may be partial
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
-        hash ^= hash >> 32;
-    }
-    return hash;
 }
 
 } // namespace
