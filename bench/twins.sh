@@ -28,7 +28,8 @@
 #     the folder listed, and each file opened, read whole and closed, with the fewest Win32 calls,
 #     the faster of one thread and every core).
 #  9. (i) files of one size, which the size test leaves every pair of: 100,000 and 1,000,000
-#     files of 17 bytes, distinct and with every 1,000th in a set of three copies, beside jdupes:
+#     files of 17 bytes, distinct, with every 1,000th and with every 10th in a set of three
+#     copies (the files with copies meet their partners in the index), beside jdupes:
 #     seconds, processor seconds (user + system), peak memory, and how the search went.
 # PARTS (default "1 2 3 4 5 6 7 8 9") picks the parts to run, KINDS the cases of part 5 (default
 # "random camera text near"), SMALL_FILES the folder sizes of part 8 (default "20000 50000 100000
@@ -412,7 +413,7 @@ timed() {
 }
 searches=()
 for files in ${ONE_SIZE_FILES:-100000 1000000}; do
-    for kind in onesize onecopy; do
+    for kind in onesize onecopy tencopy; do
         folder=$work/$kind$files
         constructed=$(make_case $kind "$folder" $files 20270104)
         cat_folder "$folder"

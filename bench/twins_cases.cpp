@@ -17,6 +17,7 @@
 //   small   N files of 600 to 4,096 random bytes and 10 exact copies: 10 twins.
 //   onesize N distinct files of 17 random bytes, one size: no twins.
 //   onecopy N files of 17 random bytes, every 1,000th with two exact copies: 3 twins each.
+//   tencopy N files of 17 random bytes, every 10th with two exact copies: 3 twins each.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -183,12 +184,12 @@ uint64_t smallCase(int files) {
 }
 
 // Files of one size defeat the size test: every pair is a candidate for the grouping and the index.
-uint64_t oneSizeCase(int files, bool copies) {
+uint64_t oneSizeCase(int files, int copiesEvery) {
     uint64_t twins = 0;
     for (int original = 0; original < files; ++original) {
         Bytes bytes = randomBytes(17);
         save("one", original, bytes);
-        if (!copies || original % 1000 != 0) continue;
+        if (copiesEvery == 0 || original % copiesEvery != 0) continue;
         save("copy-a", original, bytes);
         save("copy-b", original, bytes);
         twins += 3;
@@ -217,8 +218,9 @@ int main(int argc, char** argv) {
                      : kind == "spread"  ? spreadCase(files)
                      : kind == "bigpair" ? bigPairCase(files)
                      : kind == "small"   ? smallCase(files)
-                     : kind == "onesize" ? oneSizeCase(files, false)
-                     : kind == "onecopy" ? oneSizeCase(files, true)
+                     : kind == "onesize" ? oneSizeCase(files, 0)
+                     : kind == "onecopy" ? oneSizeCase(files, 1000)
+                     : kind == "tencopy" ? oneSizeCase(files, 10)
                                          : UINT64_MAX;
     if (twins == UINT64_MAX) return 2;
     std::printf("%llu\n", static_cast<unsigned long long>(twins));

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "base/limits.h"
@@ -230,10 +231,57 @@ uint64_t obtainPairCounts(TwinFolder& twins, uint64_t bound, uint64_t forcedTabl
     return 0;
 }
 
+namespace {
+
+// The places of the pair whose place (pairPlace) is `pair`.
+void placesOf(uint64_t pair, uint32_t* first, uint32_t* second) {
+    uint64_t larger = uint64_t((1 + std::sqrt(1 + 8.0 * double(pair))) / 2);
+    while (larger * (larger - 1) / 2 > pair) --larger; // the square root in doubles may be off
+    while ((larger + 1) * larger / 2 <= pair) ++larger;
+    *second = uint32_t(larger);
+    *first = uint32_t(pair - larger * (larger - 1) / 2);
+}
+
+} // namespace
+
+void listPairsMet(TwinFolder& twins) {
+    PairCounts& counts = twins.shared;
+    if (!counts.keys || counts.overflowed) return;
+    counts.metAt = reinterpret_cast<uint32_t*>(obtainBytes((uint64_t(twins.count) + 1) * 4));
+    if (!counts.metAt) return;
+    uint32_t first, second;
+    for (uint64_t at = 0; at < counts.capacity; ++at) // each file's count, after its start
+        if (counts.keys[at]) {
+            placesOf(counts.keys[at] - 1, &first, &second);
+            ++counts.metAt[first + 1], ++counts.metAt[second + 1];
+        }
+    for (uint32_t place = 0; place < twins.count; ++place)
+        counts.metAt[place + 1] += counts.metAt[place];
+    counts.met = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(counts.metAt[twins.count]) * 4));
+    if (!counts.met) {
+        releaseBytes(counts.metAt);
+        counts.metAt = nullptr;
+        return;
+    }
+    for (uint64_t at = 0; at < counts.capacity; ++at) // each file's places, moving its start on
+        if (counts.keys[at]) {
+            placesOf(counts.keys[at] - 1, &first, &second);
+            counts.met[counts.metAt[first]++] = second;
+            counts.met[counts.metAt[second]++] = first;
+        }
+    for (uint32_t place = twins.count; place > 0; --place) // the starts back where they were
+        counts.metAt[place] = counts.metAt[place - 1];
+    counts.metAt[0] = 0;
+    for (uint32_t place = 0; place < twins.count; ++place)
+        std::sort(counts.met + counts.metAt[place], counts.met + counts.metAt[place + 1]);
+}
+
 void releasePairCounts(PairCounts& counts) {
     releaseBytes(counts.dense);
     releaseBytes(counts.keys);
     releaseBytes(counts.counts);
+    releaseBytes(counts.metAt);
+    releaseBytes(counts.met);
     counts = {};
 }
 
@@ -282,6 +330,17 @@ bool indexMayPair(const TwinFolder& twins, const TwinFile& file) {
     uint64_t segments = file.size / twins.segment;
     uint64_t allowed = file.size - thresholdPart(twins.threshold, file.size);
     return segments <= allowed || file.frequent >= segments - allowed;
+}
+
+bool indexNamesPartners(const TwinFolder& twins, const TwinFile& file) {
+    if (!twins.segment || !twins.shared.metAt || twins.anyMisread || file.changed ||
+        file.frequent != 0 || file.size / twins.segment > UINT32_MAX)
+        return false;
+    // A pair the table never met shares no segment but frequent ones, of which the file has none:
+    // it falls short wherever the bound says something, and it says something for every partner
+    // when it does for one of the file's own size (see indexMayPair).
+    uint64_t allowed = file.size - thresholdPart(twins.threshold, file.size);
+    return file.size / twins.segment > allowed;
 }
 
 bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second) {

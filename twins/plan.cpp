@@ -537,6 +537,23 @@ uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* part
     if (file.unusable) return 0;
     if (!mayPair(twins, file)) return addChanged(twins, place, partners, 0, most);
     SizeRange range = partnerSizes(twins, file.size);
+    if (indexNamesPartners(twins, file)) { // a few files met, not every file of its sizes
+        const PairCounts& counts = twins.shared;
+        for (uint32_t at = counts.metAt[place]; at < counts.metAt[place + 1] && found < most;
+             ++at) {
+            uint32_t other = counts.met[at];
+            uint64_t size = twins.files[other].size;
+            // In the size order, as the scan below finds them: one within its sizes has a
+            // neighbour, this file, so only the index may have left it out.
+            if (other > place && inSizeOrder(twins.files[other]) &&
+                mayPair(twins, twins.files[other]) && size >= range.least && size <= range.most &&
+                stillPartners(twins, place, other))
+                partners[found++] = other;
+        }
+        found = addChanged(twins, place, partners, found, most);
+        std::sort(partners, partners + found);
+        return found;
+    }
     uint32_t sorted =
         uint32_t(std::partition_point(
                      twins.bySize, twins.bySize + twins.sortedCount,

@@ -430,6 +430,7 @@ bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limit
     }
     for (uint64_t from = 0; readWindow(reading, from);) from = reading.window.to;
     endReading(reading);
+    if (twins.segment && !stopAsked(twins)) listPairsMet(twins);
     *indexBytes = twins.segment ? reading.countsBytes : 0;
     return true;
 }

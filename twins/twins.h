@@ -74,6 +74,10 @@ struct PairCounts {
     uint64_t capacity; // entries of the table
     uint64_t used;     // entries taken; past three quarters the table counts no more
     bool overflowed;   // it filled: a pair's count can no longer be told
+    // Once the folder is read, the places each file met in the table, in order of place: from
+    // met[metAt[place]] to met[metAt[place + 1]]. Null without the table or the memory.
+    uint32_t* metAt;
+    uint32_t* met;
 };
 
 struct TwinFolder {
@@ -147,6 +151,9 @@ bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limit
 bool fewPairs(TwinFolder& twins, const char* prefix, const uint32_t* bySize, uint32_t sorted);
 // Whether the index may leave the file any partner at all; false rules out all its pairs.
 bool indexMayPair(const TwinFolder& twins, const TwinFile& file);
+// Whether the index leaves the file no partner but the files it met in the table of pair counts
+// (PairCounts::met), so that its partners are looked for there rather than among its sizes.
+bool indexNamesPartners(const TwinFolder& twins, const TwinFile& file);
 // Whether the index leaves the pair of places `first` < `second` a chance to reach the threshold.
 bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second);
 

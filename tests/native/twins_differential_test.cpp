@@ -234,7 +234,9 @@ TEST_F(TwinsDifferential, ManyFilesOfOneSizeWhateverTheirHashes) {
     Bytes small = make.bytes(17);
     for (int file = 0; file < 30; ++file)
         add("s" + std::to_string(file), file % 5 == 0 ? small : make.bytes(17));
-    std::vector<SearchLimits> limits = {machineSearchLimits(), {1 << 20, 0, 3, 0}, {0, 0, 1, 0}};
+    // One count per pair, and a table of the pairs met, whose files look for partners in it.
+    std::vector<SearchLimits> limits = {
+        machineSearchLimits(), {1 << 20, 0, 3, 0}, {1 << 20, 0, 3, 1024}, {0, 0, 1, 0}};
     for (auto hash : {realStartHash, oneHash, lowBitHash}) {
         startHash = hash;
         expectSameAsPlain({95, 99}, limits);
