@@ -25,6 +25,7 @@
 
 #include "cli/console.h"
 #include "compare/engine.h"
+#include "base/percent.h"
 #include "base/progress.h"
 #include "files/files.h"
 #include "twins/search.h"
@@ -322,17 +323,6 @@ struct CommandLine {
     const char* operands[2];
 };
 
-// 1 to 100 in plain decimal digits; anything else (a sign, a space, 0, 101, "9x") is refused.
-bool takeThreshold(const char* text, uint32_t* threshold) {
-    uint32_t value = 0;
-    for (const char* at = text; *at; ++at) {
-        if (*at < '0' || *at > '9' || at - text >= 3) return false;
-        value = value * 10 + uint32_t(*at - '0');
-    }
-    *threshold = value;
-    return *text != '\0' && value >= 1 && value <= 100;
-}
-
 // The command word, then its options in any order, then its operands ("--" ends the options,
 // for a name that begins with "-"); false when the line is not one the usage shows.
 bool readCommandLine(int argc, char** argv, CommandLine* line) {
@@ -356,7 +346,7 @@ bool readCommandLine(int argc, char** argv, CommandLine* line) {
         } else if (folderOption && std::strcmp(option, "--sets") == 0) {
             line->sets = true;
         } else if (folderOption && std::strcmp(option, "--threshold") == 0 && at + 1 < argc) {
-            if (!takeThreshold(argv[++at], &line->threshold)) return false;
+            if (!readThreshold(argv[++at], &line->threshold)) return false;
             line->thresholdGiven = true;
         } else {
             return false;

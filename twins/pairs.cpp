@@ -9,7 +9,7 @@
 #include "compare/differing_bytes.h"
 #include "compare/engine.h"
 #include "base/percent.h"
-#include "twins/twins.h"
+#include "twins/threshold.h"
 
 namespace {
 
@@ -17,13 +17,6 @@ namespace {
 // difference counts as differing too, so it is (smaller − differing) × 100 ÷ larger.
 uint32_t percentFrom(uint64_t smaller, uint64_t larger, uint64_t differing) {
     return wholePercent(smaller - differing, larger);
-}
-
-// The most bytes the pair may differ in and still reach the threshold: the percentage reaches
-// it exactly when (smaller − differing) × 100 ≥ threshold × larger. Negative when the sizes
-// alone rule the pair out.
-int64_t allowedDiffering(const TwinFolder& twins, uint64_t smaller, uint64_t larger) {
-    return int64_t(smaller) - int64_t(thresholdPart(twins.threshold, larger));
 }
 
 // A group's row answers for every member of the group, so byte-identical files are read once
@@ -60,11 +53,12 @@ void remember(TwinFolder& twins, const TwinFile& a, const TwinFile& b, uint32_t 
 bool judgeByStarts(const TwinFolder& twins, const TwinFile& a, const TwinFile& b,
                    PairVerdict* verdict) {
     uint64_t smaller = std::min(a.size, b.size), larger = std::max(a.size, b.size);
-    int64_t allowed = allowedDiffering(twins, smaller, larger);
-    if (allowed < 0) return *verdict = {FallsShort, true}, true;
+    uint64_t allowed = 0;
+    if (!allowance(twins.threshold, smaller, larger, &allowed))
+        return *verdict = {FallsShort, true}, true;
     uint64_t held = readsWithin(twins.threshold, std::min(a.startLength, b.startLength), smaller);
     if (held == 0) return false;
-    uint32_t bound = uint32_t(std::min<int64_t>(allowed, UINT32_MAX)); // held bytes fit 32 bits
+    uint32_t bound = uint32_t(std::min<uint64_t>(allowed, UINT32_MAX)); // held bytes fit 32 bits
     uint32_t differing = countDiffering(a.start, b.start, uint32_t(held), bound);
     if (differing > allowed) return *verdict = {FallsShort, true}, true;
     if (held != smaller) return false;
@@ -190,9 +184,9 @@ PairVerdict compareOpenPair(TwinFolder& twins, uint32_t first, uint32_t second, 
     if (movedA || movedB) return failed(twins, first, movedA, second, movedB, ChangedWhileCompared);
     if (twins.equalSizesOnly && sizeA != sizeB) return {0, true};
     uint64_t smaller = std::min(sizeA, sizeB), larger = std::max(sizeA, sizeB);
-    int64_t allowed = allowedDiffering(twins, smaller, larger);
-    if (allowed < 0) return {FallsShort, true};
-    Comparing comparing = {&twins, smaller, larger, uint64_t(allowed), {}, 0, 0, 0, {}};
+    uint64_t allowed = 0;
+    if (!allowance(twins.threshold, smaller, larger, &allowed)) return {FallsShort, true};
+    Comparing comparing = {&twins, smaller, larger, allowed, {}, 0, 0, 0, {}};
     uint64_t chunk = settlingBytes(twins.threshold, smaller);
     for (bool inPairs = twins.workers > 1; comparing.done < smaller;) {
         uint64_t& done = comparing.done;

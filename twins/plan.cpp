@@ -9,11 +9,10 @@
 #include "compare/differing_bytes.h"
 #include "compare/engine.h"
 #include "base/text.h"
-#include "twins/twins.h"
+#include "twins/threshold.h"
 
 namespace {
 
-constexpr uint32_t StartSlack = 4096; // first bytes kept beyond what a bound can use
 // The most first bytes kept of one file: a file past about 34 GiB keeps a shorter prefix than
 // its bound could use, which only leaves more of its pairs to be read.
 constexpr uint64_t MostStart = UINT32_MAX;
@@ -25,17 +24,6 @@ uint32_t* obtainPlaces(uint32_t count) {
 // Files in the size order: those every pair of which is settled without it (unusable) stay out.
 bool inSizeOrder(const TwinFile& file) {
     return !file.unusable;
-}
-
-// The sizes a file of `size` can reach the threshold with. A pair's percentage is at most
-// smaller × 100 ÷ larger (no byte differing at all), so the smaller must be at least
-// threshold % of the larger; Quick Dir compares equal sizes only.
-struct SizeRange {
-    uint64_t least, most;
-};
-SizeRange partnerSizes(const TwinFolder& twins, uint64_t size) {
-    if (twins.equalSizesOnly) return {size, size};
-    return {thresholdPart(twins.threshold, size), largestPartner(twins.threshold, size)};
 }
 
 uint64_t sizeAt(const TwinFolder& twins, uint32_t sorted) {
@@ -60,14 +48,10 @@ bool mayPair(const TwinFolder& twins, const TwinFile& file) {
     return twins.anyMisread || indexMayPair(twins, file);
 }
 
-// Whether the file at `sorted` may have a partner: the index allows one, and by size the
-// nearest sizes are its neighbours.
+// Whether the file at `sorted` may have a partner: the index and its sizes allow one.
 bool hasPartner(const TwinFolder& twins, uint32_t sorted) {
-    if (twins.threshold == 0) return true;
-    if (!mayPair(twins, twins.files[twins.bySize[sorted]])) return false;
-    SizeRange range = partnerSizes(twins, sizeAt(twins, sorted));
-    return (sorted > 0 && sizeAt(twins, sorted - 1) >= range.least) ||
-           (sorted + 1 < twins.sortedCount && sizeAt(twins, sorted + 1) <= range.most);
+    return mayPair(twins, twins.files[twins.bySize[sorted]]) &&
+           sizesAllowPartner(twins, twins.bySize, twins.sortedCount, sorted);
 }
 
 // Its settling bytes: they hold the first read of every pair of the file's comparison (the
@@ -403,21 +387,6 @@ void keepGroupRows(TwinFolder& twins, uint64_t memoryLeft) {
 
 uint64_t (*startHash)(const uint8_t* bytes, uint32_t length) = hashStart;
 
-uint64_t thresholdPart(uint32_t threshold, uint64_t size) {
-    return size / 100 * threshold + (size % 100 * threshold + 99) / 100;
-}
-
-uint64_t settlingBytes(uint32_t threshold, uint64_t size) {
-    uint64_t allowed = size - thresholdPart(threshold, size);
-    return std::min(size, allowed + allowed / 8 + StartSlack);
-}
-
-uint64_t largestPartner(uint32_t threshold, uint64_t size) {
-    uint64_t most = size / threshold;
-    uint64_t rest = size % threshold * 100 / threshold; // below 100
-    return most > (UINT64_MAX - rest) / 100 ? UINT64_MAX : most * 100 + rest;
-}
-
 namespace {
 
 constexpr uint64_t ComparedPerRead = 4; // bytes compared in memory for the cost of one read
@@ -464,7 +433,7 @@ bool fewPairs(TwinFolder& twins, const char* prefix, const uint32_t* bySize, uin
     budget *= ComparedPerRead;
     auto partnersEnd = [&](uint32_t at) { // past the last file above `at` its size allows
         uint64_t size = twins.files[bySize[at]].size;
-        uint64_t most = twins.threshold == 0 ? UINT64_MAX : partnerSizes(twins, size).most;
+        uint64_t most = partnerSizes(twins, size).most;
         return uint32_t(
             std::partition_point(bySize + at + 1, bySize + sorted,
                                  [&](uint32_t place) { return twins.files[place].size <= most; }) -
@@ -534,11 +503,6 @@ uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* part
                          uint32_t most) {
     uint32_t found = 0;
     const TwinFile& file = twins.files[place];
-    if (twins.threshold == 0) { // sizes rule nothing out
-        for (uint32_t later = place + 1; later < twins.count && found < most; ++later)
-            if (!oneFile(file, twins.files[later])) partners[found++] = later;
-        return found;
-    }
     if (file.unusable || !mayPair(twins, file)) return 0;
     SizeRange range = partnerSizes(twins, file.size);
     if (indexNamesPartners(twins, file)) { // a few files met, not every file of its sizes

@@ -39,7 +39,7 @@ void noteReading(const TwinFolder& twins, const SearchLimits& limits, uint64_t i
     stats.memoryBound = limits.memoryBound;
     stats.countsBytes = indexBytes;
     stats.denseCounts = twins.shared.dense != nullptr;
-    // A file is alone when no other file's size allows it a partner; at threshold 0 none is.
+    // A file is alone when no other file's size allows it a partner.
     bool anyPair = std::any_of(twins.files, twins.files + twins.count,
                                [](const TwinFile& file) { return !file.unusable && !file.alone; });
     if (twins.count < 2)
@@ -436,7 +436,9 @@ uint32_t searchFolderWith(const Run& run, const SearchLimits& limits) {
     run.host->clearRows(*run.request);
     PairReader lead = {};
     TwinFolder twins = {};
-    twins.threshold = run.request->threshold;
+    // The front ends take LeastThreshold to MostThreshold only (readThreshold): a request from
+    // elsewhere is held to that range here, so that no stage needs a case of its own outside it.
+    twins.threshold = std::clamp(run.request->threshold, LeastThreshold, MostThreshold);
     twins.equalSizesOnly = run.request->mode == QuickDirMode;
     twins.control = run.control;
     uint32_t twinCount = 0;

@@ -14,17 +14,12 @@
 #include "files/files.h"
 
 // A percentage given to a pair shown to fall short of the threshold: rows need no more than
-// that it falls short, and 0 is below every threshold that can reject anything.
+// that it falls short, and 0 is below every threshold.
 constexpr uint32_t FallsShort = 0;
 constexpr uint32_t NoGroupRow = 0xFFFFFFFF;
 // The first read of the comparison that tells identical files, doubled up to a block at each
 // further read.
 constexpr uint32_t FirstChunk = 65536;
-
-// The first bytes that settle nearly any pair of a file of `size` that falls short: the most
-// bytes such a pair may differ in (threshold % less of its size, at equal sizes) and an eighth
-// more, since unrelated files agree in some bytes by chance; the whole file at most.
-uint64_t settlingBytes(uint32_t threshold, uint64_t size);
 
 // The reads of a pair's comparison: both files from the start, first the settling bytes of the
 // smaller file, then twice as many at each read up to a block, never across a block edge; the
@@ -114,7 +109,7 @@ struct TwinFolder {
     bool judgedFirst;     // sizes left few pairs: not indexed, the pairs judged first
     uint32_t workers;     // the search's workers
     uint32_t largePairs;  // pairs being read on several threads at once
-    uint32_t threshold;   // the search's similarity threshold
+    uint32_t threshold;   // the search's similarity threshold, LeastThreshold to MostThreshold
     bool equalSizesOnly;  // QuickDirMode
     RunControl* control;  // the run's: stops, progress and the current name
 };
@@ -133,12 +128,6 @@ Uncompared stampHolds(const TwinFile& file, FileHandle handle);
 void markUncompared(TwinFolder& twins, uint32_t place, Uncompared why);
 // Whether the file at `place` was seen to change while the search read it, from any worker.
 bool seenChanging(const TwinFolder& twins, uint32_t place);
-
-// threshold × size ÷ 100 rounded up, and size × 100 ÷ threshold rounded down (threshold above
-// 0): the sizes a pair must keep in common, and the largest partner a size allows. Exact for
-// every 64-bit size, since neither product is formed.
-uint64_t thresholdPart(uint32_t threshold, uint64_t size);
-uint64_t largestPartner(uint32_t threshold, uint64_t size);
 
 // The listing stage: the folder's counted files (with `subfolders`, the tree's, named relative to
 // the folder), their names and listed sizes, in listing order.

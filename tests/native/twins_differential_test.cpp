@@ -187,7 +187,7 @@ TEST_F(TwinsDifferential, FilesHeldWhole) {
     add("at94", changed(base, 6, 10, 100));
     add("longer", base + "!");
     add("copy", base);
-    expectSameAsPlain({95, 0, 100, 99, 90, 60},
+    expectSameAsPlain({95, 1, 100, 99, 90, 60},
                       {machineSearchLimits(), {1 << 20, 32, 2, 0}, {150, 0, 1, 0}, {0, 0, 1, 0}});
 }
 
@@ -487,8 +487,8 @@ TEST_F(TwinsDifferential, OneFileUnderTwoNamesIsNoTwinOfItself) {
     std::filesystem::create_hard_link(folder / "file", folder / "hard-link", error);
     if (error) GTEST_SKIP() << "no hard links here: " << error.message();
     std::filesystem::create_symlink(folder / "file", folder / "symbolic-link", error);
-    expectSameAsPlain({95, 0});
-    ASSERT_GE(recorder.rows.size(), 3u); // at threshold 0 every other pair is listed
+    expectSameAsPlain({95, 1});
+    ASSERT_GE(recorder.rows.size(), 3u); // at threshold 1 every other pair is listed
     for (size_t row = 0; row + 1 < recorder.rows.size(); ++row)
         EXPECT_TRUE(recorder.rows[row].first == folder / "copy" ||
                     recorder.rows[row].second == folder / "copy")
@@ -517,7 +517,7 @@ TEST_F(TwinsDifferential, FilesThatCannotBeComparedHaveRowsOfTheirOwn) {
     lockedName = folder / "locked";
     brokenName = folder / "broken";
     expectSameAsPlain(
-        {0, 95}, {{1 << 20, 0, 1, 0}, {1 << 20, 64, 1, 0}, {0, 0, 1, 0}}); // tracked: one worker
+        {1, 95}, {{1 << 20, 0, 1, 0}, {1 << 20, 64, 1, 0}, {0, 0, 1, 0}}); // tracked: one worker
     std::vector<RecordedRow> rows = recorder.rows; // at 95: the pair of a and b, then the two
     ASSERT_EQ(rows.size(), 4u);
     std::vector<std::string> reasons = {rows[1].second, rows[2].second};
