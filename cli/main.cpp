@@ -25,6 +25,7 @@
 
 #include "cli/console.h"
 #include "compare/engine.h"
+#include "compare/run_row.h"
 #include "base/percent.h"
 #include "base/progress.h"
 #include "files/files.h"
@@ -381,8 +382,10 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return Trouble;
     }
+    RunRequest& request = consoleRun.request;
+    request.mode = line.compare ? FileMode : line.quick ? QuickDirMode : DirectoryMode;
     consoleRun.thirdCell = line.compare ? DetailsCell : NameCell;
-    consoleRun.columns = line.compare ? 3 : 5;
+    consoleRun.columns = uint32_t(modeColumns(request.mode).count);
     consoleRun.sets = line.sets;
     consoleRun.csv = line.csv;
 #ifdef _WIN32
@@ -390,14 +393,12 @@ int main(int argc, char** argv) {
     if (line.csv) _setmode(_fileno(stdout), _O_BINARY);
 #endif
     consoleRun.showingProgress = isatty(2);
-    if (line.csv)
-        writeOutput(line.compare ? "Position,Length,Details\r\n"
-                    : line.sets  ? "Set,File,Size,Path\r\n"
-                                 : "File A,File B,%,Set,Size\r\n");
-    RunRequest& request = consoleRun.request;
+    if (line.csv && line.sets)
+        writeOutput("Set,File,Size,Path\r\n"); // a record per name of a set, not the rows
+    else if (line.csv)
+        writeCsvHeader(request.mode);
     takePath(line.operands[0], request.pathA);
     if (line.compare) takePath(line.operands[1], request.pathB);
-    request.mode = line.compare ? FileMode : line.quick ? QuickDirMode : DirectoryMode;
     request.threshold = line.threshold;
     request.subfolders = line.recursive;
     prepareRun(consoleRun.control);
