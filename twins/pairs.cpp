@@ -66,21 +66,6 @@ bool judgeByStarts(const TwinFolder& twins, const TwinFile& a, const TwinFile& b
     return true;
 }
 
-struct OpenPair {
-    OpenPair(TwinFolder& twins, const PairReader& reader)
-        : a(openForSearch(twins, reader.pathA)), b(openForSearch(twins, reader.pathB)) {
-    } // both opened before either is judged
-    FileHandle a, b;
-    ~OpenPair() {
-        if (a) fileLayer.closeFile(a);
-        if (b) fileLayer.closeFile(b);
-    }
-};
-
-bool readChunk(FileHandle file, uint8_t* into, uint32_t count) {
-    return fileLayer.readBytes(file, into, count) == int64_t(count);
-}
-
 // A file that opened and read when the folder was read may fail later (removed, locked by
 // another program, out of descriptors), or be written to meanwhile. It gets its row, and the pair
 // no percentage: a silent 0 would read like a pair that is simply no twin. Workers may mark one
@@ -202,9 +187,8 @@ PairVerdict compareOpenPair(TwinFolder& twins, uint32_t first, uint32_t second, 
             continue;
         }
         uint32_t count = nextRead(done, &chunk, smaller);
-        bool readA = readChunk(files.a, reader.bufferA, count);
-        bool readB = readChunk(files.b, reader.bufferB, count);
-        if (!readA || !readB) return failed(twins, first, !readA, second, !readB, NotRead);
+        BothRead read = readBoth(files, reader, count);
+        if (!read.a || !read.b) return failed(twins, first, !read.a, second, !read.b, NotRead);
         tallyChunk(comparing.tally, reader.bufferA, reader.bufferB, count);
         done += count;
         if (!goesOn(comparing)) return comparing.verdict;
@@ -228,22 +212,6 @@ PairVerdict compareInFull(TwinFolder& twins, uint32_t first, uint32_t second, Pa
 }
 
 } // namespace
-
-PairedEnd readLargePair(TwinFolder& twins, FileHandle a, FileHandle b, uint64_t length,
-                        bool (*take)(void* context, const ChunkPart& part), void* context) {
-    std::atomic_ref<uint32_t> large(twins.largePairs);
-    uint32_t sharing = large.fetch_add(1) + 1;
-    PairedReads reads{};
-    reads.fileA = a;
-    reads.fileB = b;
-    reads.length = length;
-    reads.chunkSize = BlockSize;
-    reads.workers = std::max(1u, twins.workers / sharing);
-    PairedEnd end = obtainChunks(reads) ? readInPairs(reads, take, context) : ReadFailed;
-    releaseChunks(reads);
-    large.fetch_sub(1);
-    return end;
-}
 
 uint64_t readsWithin(uint32_t threshold, uint64_t held, uint64_t smaller) {
     if (held >= smaller) return smaller;

@@ -191,17 +191,6 @@ uint64_t takeStarts(TwinFolder& twins, Preparing& preparing, WorkerPool& pool,
     return twins.starts ? total : 0;
 }
 
-// A worker's comparison blocks for telling identical files; false, with neither kept, when
-// either is refused.
-bool obtainBlocks(PairReader& reader) {
-    reader.bufferA = fileLayer.obtainBlock(BufferSize);
-    reader.bufferB = reader.bufferA ? fileLayer.obtainBlock(BufferSize) : nullptr;
-    if (reader.bufferB) return true;
-    releaseBytes(reader.bufferA);
-    reader.bufferA = nullptr;
-    return false;
-}
-
 // Whether the reads of a large pair go on: up to the first chunk that differs, or a stop.
 bool takeEqual(void* context, const ChunkPart& part) {
     return part.stretchCount == 0 && !stopAsked(*static_cast<const TwinFolder*>(context));
@@ -225,23 +214,22 @@ bool bothHold(TwinFolder& twins, uint32_t a, FileHandle fileA, uint32_t b, FileH
 // to open or read, or a stop, leaves the question open, which counts as not the same; so does a
 // file written while it was read.
 bool readsAlike(TwinFolder& twins, uint32_t a, uint32_t b, PairReader& reader, uint64_t size) {
-    FileHandle fileA = openForSearch(twins, reader.pathA);
-    FileHandle fileB = openForSearch(twins, reader.pathB);
-    bool alike = fileA && fileB, inPairs = alike && size >= InPairsFrom && twins.workers > 1;
-    if (inPairs) alike = readLargePair(twins, fileA, fileB, size, takeEqual, &twins) == AllTaken;
+    OpenPair files(twins, reader);
+    bool alike = files.a && files.b, inPairs = alike && size >= InPairsFrom && twins.workers > 1;
+    if (inPairs)
+        alike = readLargePair(twins, files.a, files.b, size, takeEqual, &twins) == AllTaken;
+    // Its own reads, not the comparison's (nextRead): the first difference, not the threshold,
+    // ends them, so they need not stop at the block edges where the comparison's allowance is
+    // weighed.
     for (uint64_t done = 0, chunk = FirstChunk;
          !inPairs && alike && done < size && !stopAsked(twins);) {
         uint32_t count = uint32_t(std::min(chunk, size - done));
-        alike = fileLayer.readBytes(fileA, reader.bufferA, count) == int64_t(count) &&
-                fileLayer.readBytes(fileB, reader.bufferB, count) == int64_t(count) &&
-                std::memcmp(reader.bufferA, reader.bufferB, count) == 0;
+        BothRead read = readBoth(files, reader, count);
+        alike = read.a && read.b && std::memcmp(reader.bufferA, reader.bufferB, count) == 0;
         done += count;
         chunk = std::min<uint64_t>(chunk * 2, BlockSize);
     }
-    alike = alike && bothHold(twins, a, fileA, b, fileB);
-    if (fileA) fileLayer.closeFile(fileA);
-    if (fileB) fileLayer.closeFile(fileB);
-    return alike && !stopAsked(twins);
+    return alike && bothHold(twins, a, files.a, b, files.b) && !stopAsked(twins);
 }
 
 // Whether two files of equal size hold the same bytes: first bytes that differ say no at once,
@@ -252,7 +240,7 @@ bool sameBytes(TwinFolder& twins, uint32_t a, uint32_t b, const char* prefix, Pa
     uint32_t held = std::min(fileA.startLength, fileB.startLength);
     if (held && std::memcmp(fileA.start, fileB.start, held) != 0) return false;
     if (held == fileA.size) return true;
-    if (!reader.bufferB && !obtainBlocks(reader)) return false; // judged as any other pair
+    if (!reader.bufferB && !obtainReader(reader)) return false; // judged as any other pair
     return joinTexts(reader.pathA, prefix, nameOf(twins, a)) &&
            joinTexts(reader.pathB, prefix, nameOf(twins, b)) &&
            readsAlike(twins, a, b, reader, fileA.size);
@@ -476,10 +464,8 @@ bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, W
     uint64_t startBytes = takeStarts(twins, preparing, pool, startBound);
     closeKeptFiles(twins); // the pairs' comparisons open their own
     groupIdentical(twins, preparing, pool);
-    for (uint32_t worker = 1; worker < MostWorkers; ++worker) {
-        releaseBytes(preparing.readers[worker].bufferA);
-        releaseBytes(preparing.readers[worker].bufferB);
-    }
+    for (uint32_t worker = 1; worker < MostWorkers; ++worker)
+        releaseReader(preparing.readers[worker]);
     keepGroupRows(twins, memoryBound - startBytes);
     return true;
 }

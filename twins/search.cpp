@@ -266,21 +266,6 @@ void judgeWork(void* context, uint32_t worker) {
     }
 }
 
-void releaseReader(PairReader& reader) {
-    releaseBytes(reader.bufferA);
-    releaseBytes(reader.bufferB);
-    reader.bufferA = reader.bufferB = nullptr;
-}
-
-// A reader's comparison blocks; false, with neither kept, when either is refused.
-bool obtainReader(PairReader& reader) {
-    reader.bufferA = fileLayer.obtainBlock(BufferSize);
-    reader.bufferB = reader.bufferA ? fileLayer.obtainBlock(BufferSize) : nullptr;
-    if (reader.bufferB) return true;
-    releaseReader(reader);
-    return false;
-}
-
 // Each worker's partner list and comparison blocks (worker 0 has the search's own, `lead`'s); a
 // worker without them sits the walk out.
 void obtainWorkerBlocks(Walk& walk, const PairReader& lead) {

@@ -186,6 +186,26 @@ struct PairReader {
     uint8_t* bufferA;
     uint8_t* bufferB;
 };
+// A reader's comparison blocks (BufferSize bytes each); false, with neither kept, when either is
+// refused.
+bool obtainReader(PairReader& reader);
+void releaseReader(PairReader& reader);
+
+// The files reader.pathA and reader.pathB of one pair's reads, both opened before either is
+// judged and closed with the pair; a handle is 0 where its open failed.
+struct OpenPair {
+    OpenPair(TwinFolder& twins, const PairReader& reader);
+    OpenPair(const OpenPair&) = delete;
+    ~OpenPair();
+    FileHandle a, b;
+};
+// Which of the two reads of readBoth came back whole.
+struct BothRead {
+    bool a, b;
+};
+// The next `count` bytes of both files into the reader's blocks, read side by side from where
+// each file stands: every read of a pair on one thread is one of these.
+BothRead readBoth(const OpenPair& files, PairReader& reader, uint32_t count);
 
 // The early checks' preparation, before the walks, on the workers of `pool`: sizes in order,
 // first bytes held within `memoryBound` bytes, byte-identical files grouped (worker 0 reads
