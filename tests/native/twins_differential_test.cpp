@@ -477,6 +477,24 @@ TEST_F(TwinsDifferential, SizesComeFromTheOpenedFiles) {
     EXPECT_NE(rows[0].first + rows[0].second, folder / "x" + folder / "z");
 }
 
+// The front ends take thresholds of 1 to 100 only; a request past either end is searched at that
+// end, held there once at the search's entry, so that no stage meets a threshold it has no
+// answer for (at 0 every pair would be a twin, unread).
+TEST_F(TwinsDifferential, AThresholdPastTheRangeIsSearchedAtItsEnd) {
+    Bytes base = Generator(21).bytes(3000);
+    add("base", base);
+    add("copy", base);
+    add("near", changed(base, 30, 0, 3000)); // 99% alike
+    add("other", Generator(22).bytes(3000)); // 0% in common, near enough
+    auto search = [] { return searchFolder(testRun()); };
+    for (auto [past, end] : {std::pair{0u, 1u}, {101u, 100u}, {UINT32_MAX, 100u}}) {
+        SCOPED_TRACE(past);
+        SearchOutcome atEnd = runWith(search, DirectoryMode, folder.path, end);
+        EXPECT_EQ(atEnd.result, end == 1 ? 3u : 1u);
+        EXPECT_EQ(runWith(search, DirectoryMode, folder.path, past), atEnd);
+    }
+}
+
 // A hard link or a symbolic link and the file it names are one file: never twins of each other,
 // while each name is still a twin of a real copy.
 TEST_F(TwinsDifferential, OneFileUnderTwoNamesIsNoTwinOfItself) {
