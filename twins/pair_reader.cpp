@@ -30,10 +30,17 @@ OpenPair::~OpenPair() {
 }
 
 // Both are read even when the first fails, so that each file that fails has its row.
-BothRead readBoth(const OpenPair& files, PairReader& reader, uint32_t count) {
+EachFile readBoth(const OpenPair& files, PairReader& reader, uint32_t count) {
     bool readA = fileLayer.readBytes(files.a, reader.bufferA, count) == int64_t(count);
     bool readB = fileLayer.readBytes(files.b, reader.bufferB, count) == int64_t(count);
     return {readA, readB};
+}
+
+// A stamp the system no longer tells is no change: the reads that follow meet the failure.
+EachFile changedWhileRead(const TwinFolder& twins, uint32_t first, uint32_t second,
+                          const OpenPair& files) {
+    return {stampHolds(twins.files[first], files.a) == ChangedWhileCompared,
+            stampHolds(twins.files[second], files.b) == ChangedWhileCompared};
 }
 
 PairedEnd readLargePair(TwinFolder& twins, FileHandle a, FileHandle b, uint64_t length,

@@ -187,7 +187,7 @@ PairVerdict compareOpenPair(TwinFolder& twins, uint32_t first, uint32_t second, 
             continue;
         }
         uint32_t count = nextRead(done, &chunk, smaller);
-        BothRead read = readBoth(files, reader, count);
+        EachFile read = readBoth(files, reader, count);
         if (!read.a || !read.b) return failed(twins, first, !read.a, second, !read.b, NotRead);
         tallyChunk(comparing.tally, reader.bufferA, reader.bufferB, count);
         done += count;
@@ -204,10 +204,9 @@ PairVerdict compareInFull(TwinFolder& twins, uint32_t first, uint32_t second, Pa
     if (!files.a || !files.b) return failed(twins, first, !files.a, second, !files.b, NotOpened);
     PairVerdict verdict = compareOpenPair(twins, first, second, reader, files);
     if (verdict.failed) return verdict;
-    bool changedA = stampHolds(twins.files[first], files.a) == ChangedWhileCompared;
-    bool changedB = stampHolds(twins.files[second], files.b) == ChangedWhileCompared;
-    if (changedA || changedB)
-        return failed(twins, first, changedA, second, changedB, ChangedWhileCompared);
+    EachFile changed = changedWhileRead(twins, first, second, files);
+    if (changed.a || changed.b)
+        return failed(twins, first, changed.a, second, changed.b, ChangedWhileCompared);
     return verdict;
 }
 

@@ -198,15 +198,14 @@ bool takeEqual(void* context, const ChunkPart& part) {
 
 // Whether the files at places `a` and `b` still show their first size and write time through
 // their handles; each that does not is marked, and its pairs are never judged.
-bool bothHold(TwinFolder& twins, uint32_t a, FileHandle fileA, uint32_t b, FileHandle fileB) {
-    bool held = true;
-    for (auto [place, handle] : {std::pair{a, fileA}, {b, fileB}}) {
-        if (stampHolds(twins.files[place], handle) != ChangedWhileCompared) continue;
+bool bothHold(TwinFolder& twins, uint32_t a, uint32_t b, const OpenPair& files) {
+    EachFile changed = changedWhileRead(twins, a, b, files);
+    for (auto [place, moved] : {std::pair{a, changed.a}, {b, changed.b}}) {
+        if (!moved) continue;
         markUncompared(twins, place, ChangedWhileCompared);
         twins.files[place].unusable = true; // its bucket is this worker's alone
-        held = false;
     }
-    return held;
+    return !changed.a && !changed.b;
 }
 
 // Reads the two files at places `a` and `b` (reader.pathA and reader.pathB name them), of
@@ -224,12 +223,12 @@ bool readsAlike(TwinFolder& twins, uint32_t a, uint32_t b, PairReader& reader, u
     for (uint64_t done = 0, chunk = FirstChunk;
          !inPairs && alike && done < size && !stopAsked(twins);) {
         uint32_t count = uint32_t(std::min(chunk, size - done));
-        BothRead read = readBoth(files, reader, count);
+        EachFile read = readBoth(files, reader, count);
         alike = read.a && read.b && std::memcmp(reader.bufferA, reader.bufferB, count) == 0;
         done += count;
         chunk = std::min<uint64_t>(chunk * 2, BlockSize);
     }
-    return alike && bothHold(twins, a, files.a, b, files.b) && !stopAsked(twins);
+    return alike && bothHold(twins, a, b, files) && !stopAsked(twins);
 }
 
 // Whether two files of equal size hold the same bytes: first bytes that differ say no at once,

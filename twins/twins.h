@@ -199,13 +199,17 @@ struct OpenPair {
     ~OpenPair();
     FileHandle a, b;
 };
-// Which of the two reads of readBoth came back whole.
-struct BothRead {
+// A yes or no for each file of an open pair.
+struct EachFile {
     bool a, b;
 };
 // The next `count` bytes of both files into the reader's blocks, read side by side from where
-// each file stands: every read of a pair on one thread is one of these.
-BothRead readBoth(const OpenPair& files, PairReader& reader, uint32_t count);
+// each file stands: every read of a pair on one thread is one of these. Which came back whole.
+EachFile readBoth(const OpenPair& files, PairReader& reader, uint32_t count);
+// Which files of the pair at places `first` (files.a) and `second` (files.b) were seen to change
+// (stampHolds), looked at once the reads a verdict rests on are done.
+EachFile changedWhileRead(const TwinFolder& twins, uint32_t first, uint32_t second,
+                          const OpenPair& files);
 
 // The early checks' preparation, before the walks, on the workers of `pool`: sizes in order,
 // first bytes held within `memoryBound` bytes, byte-identical files grouped (worker 0 reads
