@@ -41,8 +41,17 @@ inline uint32_t nextRead(uint64_t done, uint64_t* chunk, uint64_t smaller) {
 uint64_t readsWithin(uint32_t threshold, uint64_t held, uint64_t smaller);
 
 // Why a counted file takes part in no comparison; each but Compared gets a row of its own.
-// NotExamined: the listing could not tell what the entry is.
-enum Uncompared : uint8_t { Compared, PathTooLong, NotOpened, NotRead, SizeRefused, NotExamined };
+// NotExamined: the listing could not tell what the entry is. SubfolderNotListed: the entry is a
+// sub-folder that could not be listed whole (its files that were listed take part).
+enum Uncompared : uint8_t {
+    Compared,
+    PathTooLong,
+    NotOpened,
+    NotRead,
+    SizeRefused,
+    NotExamined,
+    SubfolderNotListed
+};
 
 // One counted file of the folder, in listing order; its fields ordered so that the record packs.
 struct TwinFile {
@@ -159,7 +168,8 @@ struct PairReader {
 
 // The early checks' preparation, before the walks, on the workers of `pool`: sizes in order,
 // first bytes held within `memoryBound` bytes, byte-identical files grouped (worker 0 reads
-// through `reader`). False only when the size order cannot be had.
+// through `reader`). False only when the size order or the bookkeeping of the workers cannot
+// be had.
 bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, WorkerPool& pool,
                   PairReader& reader);
 // Places of the files after `place` whose pairs with it are not ruled out by sizes, by identity
