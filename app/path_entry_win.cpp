@@ -114,9 +114,9 @@ int chooseFolder(HWND owner, char* path) {
     // The path comes through the wide call: in the UTF-8 code page the ANSI one cuts a long
     // non-Latin name at MAX_PATH bytes, which can name a sibling folder. An item without a
     // file-system path, or one that does not fit the text, counts as no choice, so the buffer is
-    // written only with a real folder.
-    wchar_t folder[MAX_PATH] = {};
-    BOOL converted = SHGetPathFromIDListW(item, folder);
+    // written only with a real folder. The Ex call takes a path past MAX_PATH.
+    wchar_t folder[TextSize] = {};
+    BOOL converted = SHGetPathFromIDListEx(item, folder, TextSize, GPFIDL_DEFAULT);
     CoTaskMemFree(item);
     return converted && textFromWide(folder, path) ? 1 : 0;
 }
