@@ -29,10 +29,11 @@ int64_t failingReadAt(FileHandle, uint64_t, uint8_t*, uint32_t) {
     return -1;
 }
 
-// A path of exactly `length` characters to `name` in `folder`, made long with "." steps.
+// A path of exactly `length` characters to `name` in `folder`, made long with "." steps and
+// at least one backslash before the name (a "." step joined to it would name ".name").
 std::string paddedPath(const std::string& folder, const std::string& name, size_t length) {
     std::string path = folder;
-    while (path.size() + 2 + name.size() + 1 <= length) path += "\\.";
+    while (path.size() + 2 + name.size() + 2 <= length) path += "\\.";
     return path + std::string(length - path.size() - name.size() - 1, '\\') + name;
 }
 
