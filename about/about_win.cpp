@@ -1,7 +1,6 @@
 // Help, the About dialog with its three pages and its links, and the one door to the shell.
 #include "about/about_win.h"
 
-#include <commctrl.h>
 #include <shellapi.h>
 
 #include "about/mail_link.h"
@@ -9,6 +8,7 @@
 #include "app/frame_win.h"
 #include "app/window_state_win.h"
 #include "base/text.h"
+#include "ui/tips_win.h"
 
 const char SupportMailAddress[] = "support@tarrow.example";
 const char SiteAddress[] = "https://www.tarrow.example/pairmark";
@@ -36,16 +36,6 @@ void fillPageText(int place, char* text) {
     case DiagnosticsPage: describeSystem(text); break;
     default: copyText(PostalDetails, text);
     }
-}
-
-// The program's one tool-tip control outlives the dialog, and a tool left for a button that is
-// gone could show its text over whatever window gets the button's handle next.
-void forgetTip(HWND control) {
-    TTTOOLINFOA tip = {};
-    tip.cbSize = TTTOOLINFOA_V2_SIZE;
-    tip.hwnd = control;
-    tip.uId = reinterpret_cast<UINT_PTR>(control);
-    SendMessageA(win.tooltipWindow, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tip));
 }
 
 // The page button has a command on the folders' page only; elsewhere it is hidden, with no tip.

@@ -5,7 +5,7 @@
 
 #include "app/frame_win.h"
 #include "app/state.h"
-#include "app/wide_text_win.h"
+#include "ui/wide_text_win.h"
 #include "app/window_state_win.h"
 #include "base/text.h"
 #include "panel/panel_win.h"

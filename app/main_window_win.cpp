@@ -9,6 +9,8 @@
 #include "app/drilldown_win.h"
 #include "results/list_commands_win.h"
 #include "results/rows_win.h"
+#include "ui/dpi_win.h"
+#include "ui/tips_win.h"
 
 namespace {
 
@@ -62,6 +64,10 @@ void addOnTopItem(HWND window) {
 
 } // namespace
 
+int scaled(int pixels) {
+    return scaledFor(win.dpi, pixels);
+}
+
 void createChildren(HWND window) {
     win.dpi = windowDpi(window);
     loadPanelArt();
@@ -84,9 +90,7 @@ void createChildren(HWND window) {
 
     addOnTopItem(window);
     app.compareMode = FileMode;
-    win.tooltipWindow = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                        nullptr, nullptr, win.instance, nullptr);
+    createTipWindow(win.instance);
     addTip(window, PathBId,
            "File B: the file to compare with File A (Ctrl+O chooses one, Enter "
            "starts)");
@@ -131,24 +135,8 @@ void changeDpi(HWND window, uint32_t dpi, const RECT& suggested) {
 
 void limitWindowSize(HWND window, MINMAXINFO* limits) {
     SIZE least;
-    outerSizeFor(window, scaled(LeastClientWidth), scaled(LeastClientHeight), &least);
+    outerSizeFor(window, win.dpi, scaled(LeastClientWidth), scaled(LeastClientHeight), &least);
     limits->ptMinTrackSize = {least.cx, least.cy};
-}
-
-void addTip(HWND parent, int controlId, const char* text) {
-    TTTOOLINFOA tip = {};
-    tip.cbSize = TTTOOLINFOA_V2_SIZE;
-    tip.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tip.hwnd = GetDlgItem(parent, controlId);
-    tip.uId = reinterpret_cast<UINT_PTR>(tip.hwnd);
-    tip.hinst = win.instance;
-    // A second TTM_ADDTOOL for the same control would add a second tool whose text keeps showing,
-    // so a control that has a tip gets its new text in place.
-    bool known =
-        SendMessageA(win.tooltipWindow, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tip));
-    tip.lpszText = const_cast<char*>(text);
-    SendMessageA(win.tooltipWindow, known ? TTM_UPDATETIPTEXTA : TTM_ADDTOOLA, 0,
-                 reinterpret_cast<LPARAM>(&tip));
 }
 
 // The check mark is the only sign of the state: a topmost window looks like any other.

@@ -9,6 +9,8 @@
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
 #include "panel/panel_win.h"
+#include "ui/dpi_win.h"
+#include "ui/tips_win.h"
 
 namespace {
 
@@ -87,7 +89,7 @@ void fitColumns() {
     if (!GetClientRect(resultList, &inside)) return;
     int room = inside.right;
     if (!(GetWindowLongPtrA(resultList, GWL_STYLE) & WS_VSCROLL))
-        room -= systemMetric(SM_CXVSCROLL);
+        room -= systemMetricFor(win.dpi, SM_CXVSCROLL);
     // The fixed columns too, for a window whose density has changed.
     if (app.compareMode == FileMode) {
         const int numbers = std::max(numberColumnWidth, scaled(fileColumns[0].width));

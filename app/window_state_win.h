@@ -23,7 +23,6 @@ struct WindowState {
     HWND mainWindow;
     HWND pathFieldA;
     HWND pathFieldB;
-    HWND tooltipWindow; // the program's one tool-tip control
     HWND subfoldersBox; // the folder modes' "Include sub-folders"
     HWND thresholdLabel;
     HWND thresholdField;

@@ -8,7 +8,7 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 
-#include <commctrl.h>
+#include "ui/tips_win.h"
 
 namespace {
 
@@ -179,31 +179,12 @@ const char* tipOf(PanelElement element, bool idle, bool fileMode) {
     }
 }
 
-// The tool of an element is a rectangle of the main window, its id the element.
-void setElementTip(HWND window, PanelElement element, const char* text) {
-    TTTOOLINFOA tip = {};
-    tip.cbSize = TTTOOLINFOA_V2_SIZE;
-    tip.uFlags = TTF_SUBCLASS;
-    tip.hwnd = window;
-    tip.uId = element;
-    tip.hinst = win.instance;
-    bool known =
-        SendMessageA(win.tooltipWindow, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tip));
-    tip.rect = elementArea(element);
-    tip.lpszText = const_cast<char*>(text);
-    if (!known) {
-        SendMessageA(win.tooltipWindow, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tip));
-        return;
-    }
-    SendMessageA(win.tooltipWindow, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tip));
-    SendMessageA(win.tooltipWindow, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tip));
-}
-
 } // namespace
 
 void refreshPanelTips(HWND window) {
     const bool idle = app.control.state == Idle, fileMode = app.compareMode == FileMode;
+    // Each tool is a rectangle of the main window, its id the element.
     for (PanelElement element :
          {AboutButton, HelpButton, ChooseButtonA, ChooseButtonB, ModeSwitch, StartButton})
-        setElementTip(window, element, tipOf(element, idle, fileMode));
+        setAreaTip(window, element, elementArea(element), tipOf(element, idle, fileMode));
 }

@@ -15,6 +15,7 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "base/text.h"
+#include "ui/tips_win.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void copyTextInto(const std::string& text, char* field) {
 }
 
 int toolCount() {
-    return int(SendMessageA(win.tooltipWindow, TTM_GETTOOLCOUNT, 0, 0));
+    return int(SendMessageA(tipWindow, TTM_GETTOOLCOUNT, 0, 0));
 }
 
 bool shown(HWND dialog, int id) {

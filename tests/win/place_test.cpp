@@ -19,6 +19,7 @@
 #include "results/list_commands_win.h"
 #include "results/rows_win.h"
 #include "panel/panel_win.h"
+#include "ui/tips_win.h"
 
 namespace {
 
@@ -108,11 +109,11 @@ std::string tipAt(POINT at) {
     hit.hwnd = mainWindow();
     hit.pt = at;
     hit.ti.cbSize = TTTOOLINFOA_V2_SIZE;
-    if (!SendMessageA(win.tooltipWindow, TTM_HITTESTA, 0, reinterpret_cast<LPARAM>(&hit)))
+    if (!SendMessageA(tipWindow, TTM_HITTESTA, 0, reinterpret_cast<LPARAM>(&hit)))
         return "(no tool)";
     char text[256] = {};
     hit.ti.lpszText = text;
-    SendMessageA(win.tooltipWindow, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&hit.ti));
+    SendMessageA(tipWindow, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&hit.ti));
     return text;
 }
 
