@@ -2,6 +2,8 @@
 // drawn from the state record on every paint over the window's patterned background.
 #include "panel/panel_win.h"
 
+#include <iterator>
+
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
@@ -21,15 +23,14 @@ constexpr int ShortestLabelledStrip = 26;
 struct ButtonLook {
     HBITMAP cold;
     HBITMAP hot;
-    int width, height;
     int captionWidth; // the caption is centred in this width, 2 pixels in from the left
 };
 
 ButtonLook lookOf(ButtonKind kind) {
     switch (kind) {
-    case SmallButton: return {win.smallButtonCold, win.smallButtonHot, 54, 18, 50};
-    case BigButton: return {win.bigButtonCold, win.bigButtonHot, 100, 24, 96};
-    default: return {win.switchCold, win.switchHot, 24, 24, 0};
+    case SmallButton: return {win.smallButtonCold, win.smallButtonHot, 50};
+    case BigButton: return {win.bigButtonCold, win.bigButtonHot, 96};
+    default: return {win.switchCold, win.switchHot, 0};
     }
 }
 
@@ -37,13 +38,13 @@ ButtonLook lookOf(ButtonKind kind) {
 // comes in sets for 96 and 144 dpi, and the set nearest the window's density is loaded. The
 // stored switch points at "File"; the other two positions are the same image sent through a
 // parallelogram: mirrored left to right for "Directory", turned half round for "Quick Dir".
-void transferImage(HDC paintContext, HDC memoryContext, HBITMAP image, ButtonKind kind, int top,
-                   int left, const ButtonLook& look) {
+void transferImage(HDC paintContext, HDC memoryContext, HBITMAP image, ButtonKind kind,
+                   const RECT& place) {
     BITMAP shape = {};
     GetObjectA(image, sizeof shape, &shape);
     const int width = shape.bmWidth, height = shape.bmHeight;
-    left += (scaled(look.width) - width) / 2;
-    top += (scaled(look.height) - height) / 2;
+    const int left = place.left + (place.right - place.left - width) / 2;
+    const int top = place.top + (place.bottom - place.top - height) / 2;
     const int right = left + width, bottom = top + height;
     if (kind == SwitchDirectory) {
         POINT corners[3] = {{right, top}, {left, top}, {right, bottom}};
@@ -154,19 +155,38 @@ void drawModeLabels(HDC dc) {
     DeleteObject(bold);
 }
 
+// The switch is on the Idle face only, the second Choose in File mode only.
+bool drawn(PanelElement element, bool idle) {
+    if (element == ModeSwitch) return idle;
+    return element != ChooseButtonB || app.compareMode == FileMode;
+}
+
+ButtonKind kindOf(PanelElement element) {
+    if (element == ModeSwitch) return ButtonKind(SwitchFile + app.compareMode);
+    return element == StartButton ? BigButton : SmallButton;
+}
+
+const char* captionOf(PanelElement element, bool idle) {
+    switch (element) {
+    case AboutButton: return "About";
+    case HelpButton: return "Help";
+    case ChooseButtonA:
+    case ChooseButtonB: return "Choose";
+    case StartButton: return idle ? "Start" : "Abort";
+    default: return nullptr;
+    }
+}
+
+// Backwards through the layout, so that where places overlap in a narrow window the element the
+// hit test tries first is drawn on top: the switch over Start/Abort.
 void drawElements(HDC dc, HDC scratch, bool idle) {
-    const int column = int(win.clientWidth) - scaled(58);
-    drawPanelButton(dc, scratch, BigButton, scaled(15), int(win.clientWidth) - scaled(170),
-                    win.hotStart, idle ? "Start" : "Abort");
-    // Drawn after Start/Abort: in a narrow window the button reaches into the switch's place.
-    if (idle)
-        drawPanelButton(dc, scratch, ButtonKind(SwitchFile + app.compareMode), scaled(15),
-                        scaled(25), win.hotModeSwitch, nullptr);
-    drawPanelButton(dc, scratch, SmallButton, scaled(5), column, win.hotAbout, "About");
-    drawPanelButton(dc, scratch, SmallButton, scaled(27), column, win.hotHelp, "Help");
-    drawPanelButton(dc, scratch, SmallButton, scaled(74), column, win.hotChooseA, "Choose");
-    if (app.compareMode == FileMode)
-        drawPanelButton(dc, scratch, SmallButton, scaled(96), column, win.hotChooseB, "Choose");
+    for (auto place = std::rbegin(PanelLayout); place != std::rend(PanelLayout); ++place) {
+        const PanelElement element = place->element;
+        if (!drawn(element, idle)) continue;
+        const RECT area = rectOf(areaOf(element, win.clientWidth, win.dpi));
+        drawPanelButton(dc, scratch, kindOf(element), area, *hotFlagOf(element),
+                        captionOf(element, idle));
+    }
 }
 
 } // namespace
@@ -207,7 +227,7 @@ bool paintPanelContent(HDC dc) {
     return !idle;
 }
 
-void drawPanelButton(HDC paintContext, HDC memoryContext, ButtonKind kind, int top, int left,
+void drawPanelButton(HDC paintContext, HDC memoryContext, ButtonKind kind, const RECT& place,
                      uint32_t hot, const char* caption) {
     const ButtonLook look = lookOf(kind);
     HBITMAP image = hot ? look.hot : look.cold;
@@ -215,11 +235,11 @@ void drawPanelButton(HDC paintContext, HDC memoryContext, ButtonKind kind, int t
     // context's stock 1 x 1 bitmap in place and transfer that.
     if (image) {
         HGDIOBJ kept = SelectObject(memoryContext, image);
-        transferImage(paintContext, memoryContext, image, kind, top, left, look);
+        transferImage(paintContext, memoryContext, image, kind, place);
         SelectObject(memoryContext, kept);
     }
     if (caption)
-        drawLine(paintContext, caption, left + scaled(2), top,
-                 left + scaled(2) + scaled(look.captionWidth), top + scaled(look.height),
+        drawLine(paintContext, caption, place.left + scaled(2), place.top,
+                 place.left + scaled(2) + scaled(look.captionWidth), place.bottom,
                  DT_CENTER | DT_VCENTER);
 }

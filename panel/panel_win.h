@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "compare/run.h"
+#include "panel/layout_win.h"
 
 // The kinds of panel element drawPanelButton can put on the screen.
 enum ButtonKind : uint32_t {
@@ -16,19 +17,6 @@ enum ButtonKind : uint32_t {
     SwitchQuickDir = 4,  // turned through 180 degrees
 };
 
-// What a pointer position or a key names on the panel.
-enum PanelElement : uint32_t {
-    NoElement = 0,
-    AboutButton,
-    HelpButton,
-    ChooseButtonA,
-    ChooseButtonB,
-    ModeSwitch,
-    StartButton, // the big button showing "Start"
-    AbortButton, // the big button showing "Abort"
-    RestingHelp, // Help's place during a run: it neither lights nor acts, but is not empty space
-};
-
 // WM_PAINT.
 void paintPanel(HWND window);
 // Draws the panel into `dc`; behind both WM_PAINT and WM_PRINTCLIENT. True when it drew the run
@@ -36,7 +24,8 @@ void paintPanel(HWND window);
 bool paintPanelContent(HDC dc);
 // The progress figures the run face shows under the strip (ProgressFiguresSize bytes).
 void progressFigures(char* text);
-void drawPanelButton(HDC paintContext, HDC memoryContext, ButtonKind kind, int top, int left,
+// Draws a button or the switch of `kind` centred in `place`, lit when `hot`.
+void drawPanelButton(HDC paintContext, HDC memoryContext, ButtonKind kind, const RECT& place,
                      uint32_t hot, const char* caption);
 
 // WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSELEAVE, WM_TIMER.
@@ -47,6 +36,8 @@ void pointerLeft(HWND window);
 void progressTick(HWND window, WPARAM timerId);
 // Puts out every lit element: the pointer has left the panel, or a dialog has taken it.
 void darkenAll(HWND window);
+// The hover flag of an element that lights; null for the others.
+uint32_t* hotFlagOf(PanelElement element);
 // The element at client pixel (x, y) for the Idle face (`idleFace`) or the run face.
 PanelElement elementAt(uint32_t x, uint32_t y, bool idleFace);
 

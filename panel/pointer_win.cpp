@@ -12,23 +12,25 @@
 
 namespace {
 
-// Places are given at 96 dpi and scaled to the window's density; the short name keeps the bounds
-// readable.
-uint32_t s(int pixels) {
-    return uint32_t(scaled(pixels));
+PanelArea placeOf(PanelElement element) {
+    return areaOf(element, win.clientWidth, win.dpi);
 }
 
 // The rectangles repainted when a hover flag changes; each element's image is opaque and covers
-// its place, so none of them needs its background erased.
+// its place, so none of them needs its background erased. The column's buttons share one x.
 RECT columnArea() {
-    return {LONG(win.clientWidth - s(58)), 0, LONG(win.clientWidth - s(4)), LONG(win.clientHeight)};
+    const PanelArea about = placeOf(AboutButton);
+    return {LONG(about.left), 0, LONG(about.right), LONG(win.clientHeight)};
 }
+// The switch mirrored or turned is drawn a pixel further right and down than the stored one
+// (its parallelogram's far corners are drawn too), so its repaint reaches a pixel beyond its
+// place.
 RECT switchArea() {
-    return {LONG(s(25)), LONG(s(15)), LONG(s(50)), LONG(s(40))};
+    RECT area = rectOf(placeOf(ModeSwitch));
+    return {area.left, area.top, area.right + 1, area.bottom + 1};
 }
 RECT startArea() {
-    return {LONG(win.clientWidth - s(170)), LONG(s(15)), LONG(win.clientWidth - s(70)),
-            LONG(s(40))};
+    return rectOf(placeOf(StartButton));
 }
 
 void light(HWND window, uint32_t* flag, const RECT& area) {
@@ -37,33 +39,24 @@ void light(HWND window, uint32_t* flag, const RECT& area) {
     InvalidateRect(window, &area, FALSE);
 }
 
-// Every bound is strict. Bounds that involve the client width are unsigned, so one that would
-// fall below zero admits no x at all: no column below a width of 58, no Start below 170.
-bool between(uint32_t value, uint32_t low, uint32_t high) {
-    return low < value && value < high;
-}
-
-// The button column, tested from the top. Help counts as an element in every run state, though
-// it lights and acts only on the Idle face.
-PanelElement columnElementAt(uint32_t y, bool idleFace) {
-    if (between(y, s(4), s(23)) && idleFace) return AboutButton;
-    if (between(y, s(26), s(45))) return idleFace ? HelpButton : RestingHelp;
-    if (between(y, s(73), s(90)) && idleFace) return ChooseButtonA;
-    if (between(y, s(95), s(112)) && app.compareMode == FileMode && idleFace) return ChooseButtonB;
-    return NoElement;
+// What the element at a place is on the face: Help counts as an element in every run state,
+// though it lights and acts only on the Idle face; About, Choose and the switch are there only
+// on the Idle face, the second Choose only in File mode.
+PanelElement elementOnFace(PanelElement element, bool idleFace) {
+    switch (element) {
+    case HelpButton: return idleFace ? HelpButton : RestingHelp;
+    case StartButton: return idleFace ? StartButton : AbortButton;
+    case ChooseButtonB: return idleFace && app.compareMode == FileMode ? element : NoElement;
+    default: return idleFace ? element : NoElement;
+    }
 }
 
 void lightElement(HWND window, PanelElement element) {
-    switch (element) {
-    case AboutButton: return light(window, &win.hotAbout, columnArea());
-    case HelpButton: return light(window, &win.hotHelp, columnArea());
-    case ChooseButtonA: return light(window, &win.hotChooseA, columnArea());
-    case ChooseButtonB: return light(window, &win.hotChooseB, columnArea());
-    case ModeSwitch: return light(window, &win.hotModeSwitch, switchArea());
-    case StartButton:
-    case AbortButton: return light(window, &win.hotStart, startArea());
-    default: return;
-    }
+    uint32_t* flag = hotFlagOf(element);
+    if (!flag) return;
+    if (element == ModeSwitch) return light(window, flag, switchArea());
+    if (element == StartButton || element == AbortButton) return light(window, flag, startArea());
+    light(window, flag, columnArea());
 }
 
 // One lit group goes dark per move over empty space: the column, then the switch, then Start.
@@ -103,15 +96,13 @@ PanelElement elementUnder(LPARAM position, bool idleFace) {
 
 } // namespace
 
-// The order of the tests settles the overlaps: in a narrow window the switch takes what it
-// shares with Start.
+// The layout's order settles the overlaps: in a narrow window the switch takes what it shares
+// with Start. An element missing from the face leaves its pixels to those after it.
 PanelElement elementAt(uint32_t x, uint32_t y, bool idleFace) {
-    const uint32_t cw = win.clientWidth;
-    if (between(x, cw - s(58), cw - s(4))) return columnElementAt(y, idleFace);
-    if (between(x, s(25), s(50)) && idleFace)
-        return between(y, s(15), s(40)) ? ModeSwitch : NoElement;
-    if (between(y, s(15), s(40)) && between(x, cw - s(170), cw - s(70)))
-        return idleFace ? StartButton : AbortButton;
+    for (const ElementPlace& place : PanelLayout) {
+        const PanelElement element = elementOnFace(place.element, idleFace);
+        if (element != NoElement && holds(placeOf(place.element), x, y)) return element;
+    }
     return NoElement;
 }
 
@@ -141,6 +132,19 @@ void panelRelease(HWND window, LPARAM position) {
         carryOut(window, pressed);
 }
 
+uint32_t* hotFlagOf(PanelElement element) {
+    switch (element) {
+    case AboutButton: return &win.hotAbout;
+    case HelpButton: return &win.hotHelp;
+    case ChooseButtonA: return &win.hotChooseA;
+    case ChooseButtonB: return &win.hotChooseB;
+    case ModeSwitch: return &win.hotModeSwitch;
+    case StartButton:
+    case AbortButton: return &win.hotStart;
+    default: return nullptr;
+    }
+}
+
 void pointerLeft(HWND window) {
     darkenAll(window);
 }
@@ -150,19 +154,6 @@ void darkenAll(HWND window) {
 }
 
 namespace {
-
-// The place each element lights in, in client pixels, as elementAt finds it.
-RECT elementArea(PanelElement element) {
-    const LONG cw = LONG(win.clientWidth), column = cw - LONG(s(58)), columnEnd = cw - LONG(s(4));
-    switch (element) {
-    case AboutButton: return {column, LONG(s(4)), columnEnd, LONG(s(23))};
-    case HelpButton: return {column, LONG(s(26)), columnEnd, LONG(s(45))};
-    case ChooseButtonA: return {column, LONG(s(73)), columnEnd, LONG(s(90))};
-    case ChooseButtonB: return {column, LONG(s(95)), columnEnd, LONG(s(112))};
-    case ModeSwitch: return switchArea();
-    default: return startArea();
-    }
-}
 
 // What the pointer over an element shows: its command and its key; nothing while the element
 // does not act.
@@ -186,5 +177,5 @@ void refreshPanelTips(HWND window) {
     // Each tool is a rectangle of the main window, its id the element.
     for (PanelElement element :
          {AboutButton, HelpButton, ChooseButtonA, ChooseButtonB, ModeSwitch, StartButton})
-        setAreaTip(window, element, elementArea(element), tipOf(element, idle, fileMode));
+        setAreaTip(window, element, rectOf(placeOf(element)), tipOf(element, idle, fileMode));
 }
