@@ -3,12 +3,12 @@
 
 #include <shellapi.h>
 
+#include "app/commands_win.h"
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "ui/wide_text_win.h"
 #include "app/window_state_win.h"
 #include "base/text.h"
-#include "panel/panel_win.h"
 
 namespace {
 

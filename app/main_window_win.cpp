@@ -1,6 +1,7 @@
 // The main window's children, their layout on every resize, tool tips and "On Top Toggle".
 #include "app/frame_win.h"
 
+#include "app/commands_win.h"
 #include "app/folder_options_win.h"
 #include "app/search_figures_win.h"
 #include "app/state.h"
@@ -37,24 +38,6 @@ void giveFieldsTheirFont() {
     if (kept) DeleteObject(kept);
 }
 
-// The panel's skins from the set drawn for the density nearest below the window's: 144 dpi and
-// more take the set drawn at 1.5 times, the rest the 96-dpi set.
-void loadPanelArt() {
-    const bool large = win.dpi >= 144;
-    const struct {
-        HBITMAP* into;
-        const char *name, *largeName;
-    } art[] = {
-        {&win.smallButtonCold, "BtCBMP", "BtCBMP144"}, {&win.smallButtonHot, "BtHBMP", "BtHBMP144"},
-        {&win.bigButtonCold, "BBCBMP", "BBCBMP144"},   {&win.bigButtonHot, "BBHBMP", "BBHBMP144"},
-        {&win.switchCold, "SwCBMP", "SwCBMP144"},      {&win.switchHot, "SwHBMP", "SwHBMP144"},
-    };
-    for (const auto& image : art) {
-        if (*image.into) DeleteObject(*image.into);
-        *image.into = LoadBitmapA(win.instance, large ? image.largeName : image.name);
-    }
-}
-
 void addOnTopItem(HWND window) {
     GetSystemMenu(window, TRUE); // back to the platform's default menu
     HMENU menu = GetSystemMenu(window, FALSE);
@@ -70,7 +53,7 @@ int scaled(int pixels) {
 
 void createChildren(HWND window) {
     win.dpi = windowDpi(window);
-    loadPanelArt();
+    loadPanelArt(win.instance, win.dpi);
     win.pathFieldA = createPathField(window, PathAId, 53);
     win.pathFieldB = createPathField(window, PathBId, 75);
     giveFieldsTheirFont();
@@ -116,14 +99,14 @@ void layoutChildren(LPARAM size) {
     placeFolderOptions(scaled(82), scaled(95), scaled(20));
     placeSearchFigures();
     fitColumns();
-    refreshPanelTips(GetParent(resultList));
+    refreshPanelTips(GetParent(resultList), panelScene());
 }
 
 // The window moved to a screen of another density: everything is laid out, drawn and lettered
 // anew for it, in the place the platform suggests.
 void changeDpi(HWND window, uint32_t dpi, const RECT& suggested) {
     win.dpi = dpi;
-    loadPanelArt();
+    loadPanelArt(win.instance, win.dpi);
     giveFieldsTheirFont();
     SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);

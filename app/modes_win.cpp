@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/commands_win.h"
 #include "app/folder_options_win.h"
 #include "app/state.h"
 #include "base/text.h"
@@ -60,7 +61,7 @@ void changeMode(HWND window, uint32_t mode) {
     }
     app.compareMode = mode;
     setupResultColumns(window);
-    repaintPanel(window);
+    repaintPanel(window, panelScene());
 }
 
 void setupResultColumns(HWND window) {
@@ -79,7 +80,7 @@ void setupResultColumns(HWND window) {
     }
     fitColumns();
     refreshControls(window);
-    refreshPanelTips(window);
+    refreshPanelTips(window, panelScene());
 }
 
 // The room is the list's inside less a vertical scroll bar while it has none: the bar that comes
@@ -147,6 +148,6 @@ void showRunState(HWND window) {
     EnableWindow(fieldB, fieldBShown);
     showFolderOptions(app.compareMode != FileMode, idle);
     if (idle && GetFocus() == window) SetFocus(fieldA);
-    refreshPanelTips(window);
+    refreshPanelTips(window, panelScene());
     showRunFace(window);
 }

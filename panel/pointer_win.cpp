@@ -4,33 +4,29 @@
 // ever a highlight, never the target of a click.
 #include "panel/panel_win.h"
 
-#include "app/frame_win.h"
-#include "app/state.h"
-#include "app/window_state_win.h"
-
 #include "ui/tips_win.h"
 
 namespace {
 
-PanelArea placeOf(PanelElement element) {
-    return areaOf(element, win.clientWidth, win.dpi);
+PanelArea placeOf(const PanelScene& scene, PanelElement element) {
+    return areaOf(element, scene.width, scene.dpi);
 }
 
 // The rectangles repainted when a hover flag changes; each element's image is opaque and covers
 // its place, so none of them needs its background erased. The column's buttons share one x.
-RECT columnArea() {
-    const PanelArea about = placeOf(AboutButton);
-    return {LONG(about.left), 0, LONG(about.right), LONG(win.clientHeight)};
+RECT columnArea(const PanelScene& scene) {
+    const PanelArea about = placeOf(scene, AboutButton);
+    return {LONG(about.left), 0, LONG(about.right), LONG(scene.height)};
 }
 // The switch mirrored or turned is drawn a pixel further right and down than the stored one
 // (its parallelogram's far corners are drawn too), so its repaint reaches a pixel beyond its
 // place.
-RECT switchArea() {
-    RECT area = rectOf(placeOf(ModeSwitch));
+RECT switchArea(const PanelScene& scene) {
+    RECT area = rectOf(placeOf(scene, ModeSwitch));
     return {area.left, area.top, area.right + 1, area.bottom + 1};
 }
-RECT startArea() {
-    return rectOf(placeOf(StartButton));
+RECT startArea(const PanelScene& scene) {
+    return rectOf(placeOf(scene, StartButton));
 }
 
 void light(HWND window, uint32_t* flag, const RECT& area) {
@@ -42,36 +38,37 @@ void light(HWND window, uint32_t* flag, const RECT& area) {
 // What the element at a place is on the face: Help counts as an element in every run state,
 // though it lights and acts only on the Idle face; About, Choose and the switch are there only
 // on the Idle face, the second Choose only in File mode.
-PanelElement elementOnFace(PanelElement element, bool idleFace) {
+PanelElement elementOnFace(PanelElement element, uint32_t mode, bool idleFace) {
     switch (element) {
     case HelpButton: return idleFace ? HelpButton : RestingHelp;
     case StartButton: return idleFace ? StartButton : AbortButton;
-    case ChooseButtonB: return idleFace && app.compareMode == FileMode ? element : NoElement;
+    case ChooseButtonB: return idleFace && mode == FileMode ? element : NoElement;
     default: return idleFace ? element : NoElement;
     }
 }
 
-void lightElement(HWND window, PanelElement element) {
+void lightElement(HWND window, const PanelScene& scene, PanelElement element) {
     uint32_t* flag = hotFlagOf(element);
     if (!flag) return;
-    if (element == ModeSwitch) return light(window, flag, switchArea());
-    if (element == StartButton || element == AbortButton) return light(window, flag, startArea());
-    light(window, flag, columnArea());
+    if (element == ModeSwitch) return light(window, flag, switchArea(scene));
+    if (element == StartButton || element == AbortButton)
+        return light(window, flag, startArea(scene));
+    light(window, flag, columnArea(scene));
 }
 
 // One lit group goes dark per move over empty space: the column, then the switch, then Start.
-void clearOneGroup(HWND window) {
-    if (win.hotAbout || win.hotChooseA || win.hotChooseB || win.hotHelp) {
-        win.hotAbout = win.hotChooseA = win.hotChooseB = win.hotHelp = 0;
-        RECT area = columnArea();
+void clearOneGroup(HWND window, const PanelScene& scene) {
+    if (panel.hotAbout || panel.hotChooseA || panel.hotChooseB || panel.hotHelp) {
+        panel.hotAbout = panel.hotChooseA = panel.hotChooseB = panel.hotHelp = 0;
+        RECT area = columnArea(scene);
         InvalidateRect(window, &area, FALSE);
-    } else if (win.hotModeSwitch) {
-        win.hotModeSwitch = 0;
-        RECT area = switchArea();
+    } else if (panel.hotModeSwitch) {
+        panel.hotModeSwitch = 0;
+        RECT area = switchArea(scene);
         InvalidateRect(window, &area, FALSE);
-    } else if (win.hotStart) {
-        win.hotStart = 0;
-        RECT area = startArea();
+    } else if (panel.hotStart) {
+        panel.hotStart = 0;
+        RECT area = startArea(scene);
         InvalidateRect(window, &area, FALSE);
     }
 }
@@ -88,69 +85,70 @@ void watchForLeaving(HWND window) {
     TrackMouseEvent(&request);
 }
 
-PanelElement elementUnder(LPARAM position, bool idleFace) {
+PanelElement elementUnder(const PanelScene& scene, LPARAM position, bool idleFace) {
     // Under capture a release beyond the left or top edge comes with negative coordinates; as
     // unsigned 16-bit values they lie beyond every element.
-    return elementAt(LOWORD(position), HIWORD(position), idleFace);
+    return elementAt(scene, LOWORD(position), HIWORD(position), idleFace);
 }
 
 } // namespace
 
 // The layout's order settles the overlaps: in a narrow window the switch takes what it shares
 // with Start. An element missing from the face leaves its pixels to those after it.
-PanelElement elementAt(uint32_t x, uint32_t y, bool idleFace) {
+PanelElement elementAt(const PanelScene& scene, uint32_t x, uint32_t y, bool idleFace) {
     for (const ElementPlace& place : PanelLayout) {
-        const PanelElement element = elementOnFace(place.element, idleFace);
-        if (element != NoElement && holds(placeOf(place.element), x, y)) return element;
+        const PanelElement element = elementOnFace(place.element, scene.mode, idleFace);
+        if (element != NoElement && holds(placeOf(scene, place.element), x, y)) return element;
     }
     return NoElement;
 }
 
-void trackPointer(HWND window, LPARAM position) {
+void trackPointer(HWND window, const PanelScene& scene, LPARAM position) {
     watchForLeaving(window);
-    PanelElement element = elementUnder(position, app.control.state == Idle);
+    PanelElement element = elementUnder(scene, position, scene.idle);
     if (element == NoElement)
-        clearOneGroup(window);
+        clearOneGroup(window, scene);
     else
-        lightElement(window, element);
+        lightElement(window, scene, element);
 }
 
 // The element is judged by the face last painted, which is what the user aimed at: a release on
 // an "Abort" still on screen after the run has ended must not start the next one.
-void panelPress(HWND window, LPARAM position) {
-    win.pressedElement = elementUnder(position, !win.runFaceShown);
+void panelPress(HWND window, const PanelScene& scene, LPARAM position) {
+    panel.pressedElement = elementUnder(scene, position, !panel.runFaceShown);
     // Held until the release, so that a release beyond the window still comes here and clears
     // the press instead of waiting for the next one.
-    if (win.pressedElement != NoElement) SetCapture(window);
+    if (panel.pressedElement != NoElement) SetCapture(window);
 }
 
-void panelRelease(HWND window, LPARAM position) {
-    const PanelElement pressed = PanelElement(win.pressedElement);
-    win.pressedElement = NoElement; // a release that closed a dialog has no press of its own
+PanelElement panelRelease(HWND window, const PanelScene& scene, LPARAM position) {
+    const PanelElement pressed = PanelElement(panel.pressedElement);
+    panel.pressedElement = NoElement; // a release that closed a dialog has no press of its own
     if (GetCapture() == window) ReleaseCapture();
-    if (pressed != NoElement && elementUnder(position, !win.runFaceShown) == pressed)
-        carryOut(window, pressed);
+    if (pressed == NoElement || elementUnder(scene, position, !panel.runFaceShown) != pressed)
+        return NoElement;
+    return pressed;
 }
 
 uint32_t* hotFlagOf(PanelElement element) {
     switch (element) {
-    case AboutButton: return &win.hotAbout;
-    case HelpButton: return &win.hotHelp;
-    case ChooseButtonA: return &win.hotChooseA;
-    case ChooseButtonB: return &win.hotChooseB;
-    case ModeSwitch: return &win.hotModeSwitch;
+    case AboutButton: return &panel.hotAbout;
+    case HelpButton: return &panel.hotHelp;
+    case ChooseButtonA: return &panel.hotChooseA;
+    case ChooseButtonB: return &panel.hotChooseB;
+    case ModeSwitch: return &panel.hotModeSwitch;
     case StartButton:
-    case AbortButton: return &win.hotStart;
+    case AbortButton: return &panel.hotStart;
     default: return nullptr;
     }
 }
 
-void pointerLeft(HWND window) {
-    darkenAll(window);
+void pointerLeft(HWND window, const PanelScene& scene) {
+    darkenAll(window, scene);
 }
 
-void darkenAll(HWND window) {
-    for (int group = 0; group < 3; ++group) clearOneGroup(window);
+void darkenAll(HWND window, const PanelScene& scene) {
+    for (int group = 0; group < 3; ++group) clearOneGroup(window, scene);
 }
 
 namespace {
@@ -172,10 +170,11 @@ const char* tipOf(PanelElement element, bool idle, bool fileMode) {
 
 } // namespace
 
-void refreshPanelTips(HWND window) {
-    const bool idle = app.control.state == Idle, fileMode = app.compareMode == FileMode;
+void refreshPanelTips(HWND window, const PanelScene& scene) {
+    const bool fileMode = scene.mode == FileMode;
     // Each tool is a rectangle of the main window, its id the element.
     for (PanelElement element :
          {AboutButton, HelpButton, ChooseButtonA, ChooseButtonB, ModeSwitch, StartButton})
-        setAreaTip(window, element, rectOf(placeOf(element)), tipOf(element, idle, fileMode));
+        setAreaTip(window, element, rectOf(placeOf(scene, element)),
+                   tipOf(element, scene.idle, fileMode));
 }

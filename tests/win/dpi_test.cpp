@@ -9,6 +9,7 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
+#include "panel/panel_win.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(HighDpi, TheLayoutTheFontsAndTheColumnsScale) {
 // is the bitmap's, and so is every pixel of Start above and below its caption; nothing stretched.
 TEST_F(HighDpi, ThePanelsArtIsTheLargerSetDrawnPixelForPixel) {
     setClientSize(750, 450);
-    const Pixels start = bitmapPixels(win.bigButtonCold), knob = bitmapPixels(win.switchCold);
+    const Pixels start = bitmapPixels(panel.bigButtonCold), knob = bitmapPixels(panel.switchCold);
     ASSERT_EQ(start.width, 150);
     ASSERT_EQ(knob.width, 36);
     const Pixels shown = capturePanel();

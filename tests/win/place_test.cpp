@@ -18,8 +18,8 @@
 #include "base/progress.h"
 #include "results/list_commands_win.h"
 #include "results/rows_win.h"
-#include "panel/panel_win.h"
 #include "ui/tips_win.h"
+#include "app/commands_win.h"
 
 namespace {
 
@@ -263,7 +263,7 @@ TEST_F(Place, TheFiguresUnderTheStripSayWhatIsDoneTheRateAndTheTimeLeft) {
     app.control.bytesDone = uint64_t(1) << 30;
     app.control.bytesTotal = uint64_t(4) << 30;
     char figures[ProgressFiguresSize] = {};
-    progressFigures(figures);
+    progressFigures(panelScene(), figures);
     EXPECT_STREQ(figures, "1.0 of 4.0 GB, 256 MB/s, 0:12 left");
     Pixels withFigures = capturePanel();
     app.control.bytesDone = app.control.bytesTotal = 0;
@@ -277,7 +277,7 @@ TEST_F(Place, TheFiguresUnderTheStripSayWhatIsDoneTheRateAndTheTimeLeft) {
     win.runStartedAt = GetTickCount64() - 2000;
     app.control.filesDone = 50;
     app.control.filesTotal = 200;
-    progressFigures(figures);
+    progressFigures(panelScene(), figures);
     EXPECT_STREQ(figures, "50 of 200 files, 25 files/s, 0:06 left");
     showState(Idle);
 }
