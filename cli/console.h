@@ -13,12 +13,20 @@
 // count, a reason) or, in Details, a byte of a compared file.
 enum CellKind { NameCell, DetailsCell };
 
+// One file of a set as twins --sets prints it: every name the rows gave it, those that are no
+// symbolic link first, each in the order the rows named it.
+struct PrintedFile {
+    uint32_t number; // the search's number of the file
+    std::vector<std::string> names;
+    uint32_t links; // names that are symbolic links, at the end of `names`
+};
+
 // One set of identical files as twins --sets prints it: its files in the order the rows named
 // them, the set's first listed file first.
 struct PrintedSet {
     uint32_t number; // as the rows' Set column numbers it
     uint64_t size;   // of each file
-    std::vector<std::string> paths;
+    std::vector<PrintedFile> files;
 };
 
 struct ConsoleRun {

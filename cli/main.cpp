@@ -54,6 +54,7 @@ twins    Compares every pair of non-empty files in FOLDER and lists each pair wi
          files' sizes in bytes ("1000 / 1040" when they differ). The closing row's
          third cell counts them: "5 files in 2 sets of copies; 3.1 MB in extra
          copies" (what every copy but one takes; 1 MB is 1,000,000 bytes).
+         It counts files, not names: a symbolic link counts as none.
   --quick        Only files of equal size can be twins; pairs of unequal size
                  are not read at all.
   --recursive    Also the files of every sub-folder, named by their path from
@@ -64,10 +65,14 @@ twins    Compares every pair of non-empty files in FOLDER and lists each pair wi
   --threshold N  Pairs with at least N% in common are twins: N is a whole number
                  from 1 to 100, 95 when not given (as in Pairmark's window).
   --sets         Only the sets of identical files, as fdupes and jdupes print
-                 them: one path a line, a blank line between sets, the sets of
+                 them: one file a line, a blank line between sets, the sets of
                  the largest files first, each set's first listed file first.
-                 With --csv, a record per path: Set, Size (bytes), Path. A file
-                 that cannot be compared is named on standard error.
+                 A file's several names (hard links, symbolic links to it) are
+                 on its one line, separated by tabs, a name that is no link
+                 first; a symbolic link is never a copy of its own. With --csv,
+                 a record per name: Set, File (numbered within its set), Size
+                 (bytes), Path. A file that cannot be compared is named on
+                 standard error.
   --             Ends the options, for a FOLDER or FILE_A whose name starts "--".
 
 Output   One row a line, its three cells separated by tabs, with the texts that
@@ -286,7 +291,8 @@ void writeSearchStats() {
         "not indexed (few pairs, judged first)",
         "not indexed (threshold below 90: pairwise checks)",
         "not indexed (too little memory for the index: pairwise checks)",
-        "nothing to pair"};
+        "nothing to pair",
+        "nothing to pair (no file has a partner its size allows)"};
     char files[24], counts[24], bound[24];
     formatDecimal(stats.files, files);
     formatDecimal(stats.countsBytes >> 10, counts);
@@ -396,7 +402,7 @@ int main(int argc, char** argv) {
     consoleRun.showingProgress = isatty(2);
     if (line.csv)
         writeOutput(line.compare ? "Position,Length,Details\r\n"
-                    : line.sets  ? "Set,Size,Path\r\n"
+                    : line.sets  ? "Set,File,Size,Path\r\n"
                                  : "File A,File B,%,Set,Size\r\n");
     RunRequest& request = consoleRun.request;
     takePath(line.operands[0], request.pathA);

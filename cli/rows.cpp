@@ -152,18 +152,57 @@ bool isClosing(const char* first) {
     return first && (std::strcmp(first, "End") == 0 || std::strcmp(first, "Aborted") == 0);
 }
 
+// Adds a name to its file in the set, the file to the set when it is new there.
+void keepName(PrintedSet& set, const char* path, const CopyName& name) {
+    auto file = std::find_if(set.files.begin(), set.files.end(),
+                             [&](const PrintedFile& kept) { return kept.number == name.file; });
+    if (file == set.files.end()) file = set.files.insert(set.files.end(), {name.file, {}, 0});
+    auto& names = file->names;
+    if (std::find(names.begin(), names.end(), path) != names.end()) return;
+    names.insert(name.isLink ? names.end() : names.end() - file->links, path);
+    file->links += name.isLink;
+}
+
 void keepInSet(const TwinRow& row) {
     auto& sets = consoleRun.copySets;
     auto set = std::find_if(sets.begin(), sets.end(),
                             [&](const PrintedSet& kept) { return kept.number == row.copySet; });
     if (set == sets.end()) set = sets.insert(sets.end(), {row.copySet, row.sizeA, {}});
-    for (const char* path : {row.fileA, row.fileB})
-        if (std::find(set->paths.begin(), set->paths.end(), path) == set->paths.end())
-            set->paths.push_back(path);
+    keepName(*set, row.fileA, row.nameA);
+    keepName(*set, row.fileB, row.nameB);
 }
 
-// The sets, largest files first (sets of one size in the order the rows named them), one path a
-// line and a blank line between sets, as fdupes prints them; as CSV, a record per path.
+// A file named only through symbolic links is no copy here: the link keeps no data.
+bool isCopy(const PrintedFile& file) {
+    return file.number != 0 && file.links < file.names.size();
+}
+
+// Whether the set holds two copies at least: one file and links to it hold none.
+bool holdsCopies(const PrintedSet& set) {
+    return std::count_if(set.files.begin(), set.files.end(), isCopy) >= 2;
+}
+
+// One file of a set: its names on one line, separated by tabs; as CSV, a record per name, the
+// file numbered within its set.
+void printFile(const PrintedSet& set, const PrintedFile& file, uint32_t place) {
+    char number[24], size[24], within[24];
+    formatDecimal(set.number, number);
+    formatDecimal(set.size, size);
+    formatDecimal(place, within);
+    std::string line;
+    for (const std::string& name : file.names) {
+        const char* const cells[4] = {number, within, size, name.c_str()};
+        if (consoleRun.csv)
+            writeOutput(csvRecord(cells, 4));
+        else
+            line.append(line.empty() ? "" : "\t")
+                .append(escapedCell(name.c_str(), NameCell, false));
+    }
+    if (!consoleRun.csv) writeOutput(line + '\n');
+}
+
+// The sets, largest files first (sets of one size in the order the rows named them), one file a
+// line and a blank line between sets, as fdupes prints them; as CSV, a record per name.
 void printSets() {
     std::lock_guard<std::mutex> hold(consoleRun.terminal);
     wipeProgressLine();
@@ -172,16 +211,12 @@ void printSets() {
                      [](const PrintedSet& a, const PrintedSet& b) { return a.size > b.size; });
     bool first = true;
     for (const PrintedSet& set : sets) {
+        if (!holdsCopies(set)) continue;
         if (!consoleRun.csv && !first) writeOutput("\n");
         first = false;
-        char number[24], size[24];
-        formatDecimal(set.number, number);
-        formatDecimal(set.size, size);
-        for (const std::string& path : set.paths) {
-            const char* const cells[3] = {number, size, path.c_str()};
-            writeOutput(consoleRun.csv ? csvRecord(cells, 3)
-                                       : escapedCell(path.c_str(), NameCell, false) + '\n');
-        }
+        uint32_t place = 0;
+        for (const PrintedFile& file : set.files)
+            if (isCopy(file)) printFile(set, file, ++place);
     }
 }
 

@@ -94,7 +94,7 @@ uint32_t passSize(const Comparison& run, uint32_t blockSize) {
 
 // Takes the stretches of the next chunk, or of its next part, in file order. At the chunk's end
 // the open run is listed unless it reaches that end, where the next chunk may go on with it;
-// false once the user stopped the run.
+// false once the user stopped the run, or its rows found no more memory.
 bool takeChunk(void* context, const ChunkPart& part) {
     Comparison& run = *static_cast<Comparison*>(context);
     for (uint32_t place = 0; place < part.stretchCount; ++place)
@@ -104,7 +104,7 @@ bool takeChunk(void* context, const ChunkPart& part) {
     if (run.runLength != 0 && run.runStart + run.runLength != run.position) closeRun(run);
     run.bytesRemaining -= part.count;
     showProgress(run);
-    return run.job->control->state == Running;
+    return run.job->control->state == Running && !run.job->control->memoryRefused;
 }
 
 // Scans both files to the end of the smaller one, chunk by chunk, until every byte is examined
@@ -232,6 +232,8 @@ void endListing(Comparison& run) {
     if (run.unobtained) {
         job.host->reportNotEnoughMemory();
         copyText(NotEnoughMemory, outcome); // every run ends with its closing row
+    } else if (job.control->memoryRefused) {
+        copyText(NotEnoughMemory, outcome); // the rows found stay: each is a run of the files
     }
     writeRow(job, run.rowCount, job.control->stopRequested ? "Aborted" : "End", nullptr, outcome);
     job.host->finishRows();

@@ -52,8 +52,12 @@ struct SearchLimits {
 
 // Each field is read and written whole by both sides.
 struct RunControl {
-    std::atomic<uint32_t> state;           // a RunState
-    std::atomic<uint32_t> stopRequested;   // 1 once a stop was asked for
+    std::atomic<uint32_t> state;         // a RunState
+    std::atomic<uint32_t> stopRequested; // 1 once the user asked for a stop
+    // 1 once the host could keep no more rows: the run ends as a stop ends it, but its closing row
+    // says "Not enough memory", never "Aborted". Kept apart from stopRequested so that what ended
+    // a run is never guessed.
+    std::atomic<uint32_t> memoryRefused;
     std::atomic<uint32_t> progressPercent; // 0 to 100; a display shows at most 99
     char currentName[TextSize];            // the file a folder search is on, without its folder
     // The counts behind the progress figures (base/progress.h): the bytes compared of each file,
@@ -65,8 +69,8 @@ struct RunControl {
     uint32_t uncompared; // files the folder search could not compare; set before its closing row
 };
 
-// Readies `control` for a run about to start: Running, no stop asked for, no progress yet, no
-// counts.
+// Readies `control` for a run about to start: Running, no stop asked for, no memory refused, no
+// progress yet, no counts.
 void prepareRun(RunControl& control);
 // Asks the run to stop. Between two pairs of a folder search the state is the last pair's end
 // state, and the search looks at the request before its next pair; the state itself moves only
@@ -85,6 +89,19 @@ struct RunRow {
     uint8_t firstB[RunDetailLimit]; // and in File B
 };
 
+// What a row of a set tells of one of its names, so that the extra copies can be told: which
+// file the name opens (two names of one file are one copy), whether the name is a symbolic link
+// (deleting it frees nothing, and keeping it keeps no data), and the file's last write time when
+// the search opened it, in the file layer's units (0: unknown), with the row's size the stamp a
+// later look compares.
+struct CopyName {
+    // Numbered within the search from 1, one number for every name of one file; 0 when not even
+    // the memory to tell it could be had, which is never taken for a copy.
+    uint32_t file;
+    bool isLink;
+    uint64_t written;
+};
+
 // A twin row as the folder search finds it, handed over with the sizes the search took from the
 // opened files, so that each host shows them in its own form (the window in a few digits and a
 // unit, the console companion and the saved text in bytes).
@@ -95,6 +112,8 @@ struct TwinRow {
     uint32_t copySet; // the set of identical files both belong to, from 1; 0 for near twins
     uint64_t sizeA;   // bytes of File A
     uint64_t sizeB;   // and of File B
+    CopyName nameA;   // in a row of a set, what File A and File B are; {} otherwise
+    CopyName nameB;
 };
 
 // Where a run's rows and news go. The run calls them on its own thread, in this order:
@@ -123,10 +142,12 @@ struct Run {
     const RunHost* host;
 };
 
-// The three steps every row and every run's end goes through.
-void writeRow(const Run& run, uint32_t index, const char* first, const char* second,
+// The three steps every row and every run's end goes through; false when the host could not keep
+// the row, which sets memoryRefused.
+bool writeRow(const Run& run, uint32_t index, const char* first, const char* second,
               const char* third);
-void writeRunRow(const Run& run, uint32_t index, const RunRow& row);
-void writeTwinRow(const Run& run, uint32_t index, const TwinRow& row);
-// The last steps of every run, in this order: the stop request forgotten, Idle, the host told.
+bool writeRunRow(const Run& run, uint32_t index, const RunRow& row);
+bool writeTwinRow(const Run& run, uint32_t index, const TwinRow& row);
+// The last steps of every run, in this order: the stop request and the refusal forgotten, Idle,
+// the host told.
 void endRun(const Run& run);

@@ -104,6 +104,19 @@ struct FileLayer {
     // write, cut short or delete it while it is open, so every read must be checked against what
     // the file looked like when opened. Only ever read; 0 when it cannot be opened.
     FileHandle (*openForViewing)(const char* path);
+    // Whether the open file is the file that a listing described as `listed` (the identity the
+    // listing gave its name; {} when it gave none, which every file passes): false only where the
+    // system shows the name opened another file (under Wine, two names whose bytes are not UTF-8
+    // can both open one of them).
+    bool (*opensListed)(FileHandle file, FileIdentity listed);
+    // Whether the file at `path` is a symbolic link to another: the name is a link (POSIX), or
+    // the file it opens has another name of its own (Windows, where Wine lists a link made on
+    // the Unix side as the file it names). False when it cannot be told.
+    bool (*namesLink)(const char* path);
+    // Whether the last open of this thread that failed (openForReading, reopenForReading) was
+    // refused for want of handles, by the process's limit or the system's (under Wine, by its
+    // server, whose descriptors every program of the session shares): closing files makes room.
+    bool (*outOfHandles)();
 };
 
 extern FileLayer fileLayer;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "files/file_stamp.h"
 #include "results/extra_copies.h"
 #include "results/row_text_win.h"
 #include "results/rows_win.h"
@@ -97,30 +98,94 @@ void copyPaths(HWND mainWindow, int side) {
     closeSink(sink);
 }
 
-void putPathLine(void* sink, const char* path) {
-    putText(*static_cast<TextSink*>(sink), path, std::strlen(path));
-    putText(*static_cast<TextSink*>(sink), "\r\n", 2);
+void putPathLine(TextSink& sink, const char* path) {
+    putText(sink, path, std::strlen(path));
+    putText(sink, "\r\n", 2);
+}
+
+// The extra copies looked at again before they are named: those that changed since the search,
+// as the message names them.
+struct CopiesChecked {
+    TextSink* paths;  // the copies still as compared, a path a line, or null
+    uint32_t changed; // copies left out
+    TextSink message; // the first of them, a path a line
+};
+constexpr uint32_t ChangedNamed = 20; // copies the message names; the rest it counts
+
+// Whether the copy is still as the search saw it: the same size and write time. A copy whose
+// write time the search could not tell, or that cannot be opened now, is taken as changed.
+bool asCompared(void* context, const ExtraCopy& copy) {
+    auto& checked = *static_cast<CopiesChecked*>(context);
+    FileStamp now = stampOfPath(copy.path);
+    if (copy.written != 0 && now == FileStamp{true, copy.size, copy.written}) return true;
+    if (checked.changed++ < ChangedNamed) putPathLine(checked.message, copy.path);
+    return false;
+}
+
+void takeAsCompared(void* context, const ExtraCopy& copy) {
+    auto& checked = *static_cast<CopiesChecked*>(context);
+    if (asCompared(context, copy)) putPathLine(*checked.paths, copy.path);
+}
+
+void putString(TextSink& sink, const char* text) {
+    putText(sink, text, std::strlen(text));
+}
+
+// Says how many copies were left out, and which (the first ChangedNamed), when any were.
+void tellChanged(HWND mainWindow, const CopiesChecked& checked) {
+    if (checked.changed == 0) return;
+    TextSink shown;
+    if (!openSink(shown, TabbedText, nullptr)) {
+        MessageBoxA(mainWindow, NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
+        return;
+    }
+    char count[24];
+    formatDecimal(checked.changed, count);
+    putString(shown, count);
+    putString(shown, checked.changed == 1 ? " extra copy was" : " extra copies were");
+    putString(shown, " left out: changed since the search.\r\n\r\n");
+    putText(shown, checked.message.bytes, checked.message.used);
+    if (checked.changed > ChangedNamed) {
+        formatDecimal(checked.changed - ChangedNamed, count);
+        putString(shown, "and ");
+        putString(shown, count);
+        putString(shown, " more");
+    }
+    putText(shown, "", 1);
+    MessageBoxA(mainWindow, shown.failed ? NotEnoughMemory : shown.bytes, "Pairmark.exe",
+                MB_OK | MB_ICONWARNING);
+    closeSink(shown);
 }
 
 // The extra copies the selected rows name, a path a line, each once: what a user would remove to
-// keep one copy of each set.
+// keep one copy of each set. Each is looked at again first, and one that changed since the
+// search is left out, and named in a message.
 void copyExtraCopies(HWND mainWindow) {
     uint32_t rows = shownRows(resultRows);
     auto* selected = static_cast<uint8_t*>(std::calloc(rows ? rows : 1, 1));
     TextSink sink;
-    if (!selected || !openSink(sink, TabbedText, nullptr)) {
+    CopiesChecked checked = {&sink, 0, {}};
+    bool opened = openSink(sink, TabbedText, nullptr);
+    bool messageOpened = openSink(checked.message, TabbedText, nullptr);
+    if (!selected || !opened || !messageOpened) {
         std::free(selected);
+        if (opened) closeSink(sink);
+        if (messageOpened) closeSink(checked.message);
         MessageBoxA(mainWindow, NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
         return;
     }
     for (int row = nextSelected(-1); row >= 0 && uint32_t(row) < rows; row = nextSelected(row))
         selected[row] = 1;
-    bool listed = listExtraCopies(resultRows, storedRowAt, rows, selected, putPathLine, &sink);
+    bool listed =
+        listExtraCopies(resultRows, storedRowAt, rows, selected, takeAsCompared, &checked);
     std::free(selected);
     if (!listed || sink.failed || !putOnClipboard(mainWindow, sink.bytes, sink.used))
         MessageBoxA(mainWindow, "The paths could not be copied.", "Pairmark.exe",
                     MB_OK | MB_ICONERROR);
+    else
+        tellChanged(mainWindow, checked);
     closeSink(sink);
+    closeSink(checked.message);
 }
 
 void openFolderOf(int row, int side) {
@@ -261,8 +326,12 @@ bool selectExtraCopies(HWND mainWindow) {
     if (!folderMode() || !rowsWhole()) return false;
     uint32_t rows = shownRows(resultRows);
     auto* chosen = static_cast<uint8_t*>(std::malloc(rows ? rows : 1));
-    if (!chosen || !chooseExtraCopyRows(resultRows, storedRowAt, rows, chosen)) {
+    CopiesChecked checked = {nullptr, 0, {}};
+    bool messageOpened = openSink(checked.message, TabbedText, nullptr);
+    if (!chosen || !messageOpened ||
+        !chooseExtraCopyRows(resultRows, storedRowAt, rows, chosen, asCompared, &checked)) {
         std::free(chosen);
+        if (messageOpened) closeSink(checked.message);
         MessageBoxA(mainWindow, NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
         return false;
     }
@@ -274,10 +343,13 @@ bool selectExtraCopies(HWND mainWindow) {
         setRowState(int(shown), LVIS_SELECTED, LVIS_SELECTED);
     }
     std::free(chosen);
-    if (first < 0) return false;
-    setRowState(first, LVIS_FOCUSED, LVIS_FOCUSED);
-    SendMessageA(resultList, LVM_ENSUREVISIBLE, first, FALSE);
-    return true;
+    if (first >= 0) {
+        setRowState(first, LVIS_FOCUSED, LVIS_FOCUSED);
+        SendMessageA(resultList, LVM_ENSUREVISIBLE, first, FALSE);
+    }
+    tellChanged(mainWindow, checked);
+    closeSink(checked.message);
+    return first >= 0;
 }
 
 void orderByColumn(int column) {

@@ -112,6 +112,42 @@ bool keepText(RowStore& store, const char* text, uint32_t* place) {
     return true;
 }
 
+constexpr uint32_t FirstNameSlots = 256;
+constexpr uint32_t LinkBit = 0x80000000u; // StoredName::file: the name is a symbolic link
+
+StoredName& nameSlot(const RowStore& store, uint32_t text) {
+    uint32_t mask = store.namesRoom - 1;
+    for (uint32_t slot = (text * 2654435761u) & mask;; slot = (slot + 1) & mask)
+        if (store.names[slot].text == NoText || store.names[slot].text == text)
+            return store.names[slot];
+}
+
+// Doubles the table of names (or makes the first) so that it stays at most half full.
+bool growNames(RowStore& store) {
+    uint32_t room = store.namesRoom ? store.namesRoom * 2 : FirstNameSlots;
+    if (room == 0) return false; // past 2^31 slots
+    auto* names = static_cast<StoredName*>(obtain(store, size_t(room) * sizeof(StoredName)));
+    if (!names) return false;
+    std::fill(names, names + room, StoredName{NoText, 0, 0});
+    StoredName* old = store.names;
+    uint32_t oldRoom = store.namesRoom;
+    store.names = names;
+    store.namesRoom = room;
+    for (uint32_t slot = 0; slot < oldRoom; ++slot)
+        if (old[slot].text != NoText) nameSlot(store, old[slot].text) = old[slot];
+    if (old) release(store, old, size_t(oldRoom) * sizeof(StoredName));
+    return true;
+}
+
+// Keeps what a set row tells of the name at `text`, once per name; false when memory ran out.
+bool keepName(RowStore& store, uint32_t text, const CopyName& name) {
+    if ((store.namesUsed + 1) * 2 > store.namesRoom && !growNames(store)) return false;
+    StoredName& slot = nameSlot(store, text);
+    if (slot.text == NoText) ++store.namesUsed;
+    slot = {text, (name.file & ~LinkBit) | (name.isLink ? LinkBit : 0), name.written};
+    return true;
+}
+
 // Room for the next row's record; null when it cannot be had.
 uint8_t* nextRecord(RowStore& store) {
     uint32_t row = store.count.load(std::memory_order_relaxed);
@@ -201,6 +237,9 @@ void emptyStore(RowStore& store, RowShape shape, size_t bound) {
     }
     std::free(store.textIndex);
     store.textIndex = nullptr;
+    std::free(store.names);
+    store.names = nullptr;
+    store.namesRoom = store.namesUsed = 0;
     store.indexCapacity = store.indexUsed = store.textsUsed = 0;
     store.count.store(0, std::memory_order_release);
     store.shape = shape;
@@ -236,7 +275,9 @@ bool storeTwinRow(RowStore& store, const TwinRow& twin) {
     uint32_t places[3];
     uint8_t* record = nullptr;
     if (!store.full && keepText(store, twin.fileA, &places[0]) &&
-        keepText(store, twin.fileB, &places[1]) && keepText(store, percent, &places[2]))
+        keepText(store, twin.fileB, &places[1]) && keepText(store, percent, &places[2]) &&
+        (!twin.copySet ||
+         (keepName(store, places[0], twin.nameA) && keepName(store, places[1], twin.nameB))))
         record = nextRecord(store);
     if (!record) {
         holdTextRow(store, twin.fileA, twin.fileB, percent);
@@ -302,6 +343,13 @@ uint32_t storedCopySet(const RowStore& store, uint32_t row) {
     return twinAt(store, row).copySet;
 }
 
+CopyName storedCopyName(const RowStore& store, uint32_t row, int column) {
+    if (!storedCopySet(store, row) || !store.namesRoom) return {};
+    const StoredName& name = nameSlot(store, twinAt(store, row).places[column]);
+    if (name.text == NoText) return {};
+    return {name.file & ~LinkBit, (name.file & LinkBit) != 0, name.written};
+}
+
 bool storedTwin(const RowStore& store, uint32_t row) {
     if (store.shape != TextRows || row >= store.count.load(std::memory_order_acquire)) return false;
     return twinAt(store, row).sizeA != NoSize;
@@ -337,4 +385,7 @@ void swapStores(RowStore& one, RowStore& other) {
     std::swap(one.textIndex, other.textIndex);
     std::swap(one.indexCapacity, other.indexCapacity);
     std::swap(one.indexUsed, other.indexUsed);
+    std::swap(one.names, other.names);
+    std::swap(one.namesRoom, other.namesRoom);
+    std::swap(one.namesUsed, other.namesUsed);
 }

@@ -1,7 +1,8 @@
 // The result rows of a run, kept compactly in the program so that a list asks for the cells of the
 // rows it shows: a File-mode run's rows as 56-byte records (position, length, first bytes), the
 // folder search's rows as 32-byte records (three references into one store of texts, each text
-// kept once, the set of identical files and the two sizes).
+// kept once, the set of identical files and the two sizes), and once per name of a set's rows,
+// which file it is, whether it is a link and its write time (16 bytes in a table of names).
 //
 // One thread writes (the worker) while another reads (the interface thread): a row is written
 // whole before the count that shows it grows, and blocks are never moved, so a reader that goes
@@ -44,6 +45,13 @@ struct HeldRow {
     char cells[TwinColumns][TextSize]; // as shown
 };
 
+// What the store keeps of a name of a set's rows, once per name: the CopyName the rows told.
+struct StoredName {
+    uint32_t text; // the name's place among the texts; NoText where the slot is free
+    uint32_t file; // its file's number, the top bit set for a symbolic link
+    uint64_t written;
+};
+
 struct RowStore {
     std::atomic<uint32_t> count; // rows written whole, readable by the other thread
     RowShape shape;
@@ -59,6 +67,9 @@ struct RowStore {
     uint32_t* textIndex;    // open addressing: places of the texts kept, NoText where free
     uint32_t indexCapacity; // slots of textIndex, a power of two (0 before the first text)
     uint32_t indexUsed;
+    StoredName* names;  // open addressing by text place: the names of the sets' rows
+    uint32_t namesRoom; // slots of `names`, a power of two (0 before the first set row)
+    uint32_t namesUsed;
 };
 
 // Gives every block back and starts over with rows of `shape`, obtaining at most `bound` bytes.
@@ -87,6 +98,9 @@ uint64_t storedRunLength(const RowStore& store, uint32_t row);
 // The set of identical files of a stored twin row (0 for none, and for every other row), and the
 // larger of its two sizes (0 for a row without sizes).
 uint32_t storedCopySet(const RowStore& store, uint32_t row);
+// What the set row `row` told of its File A (column 0) or File B (column 1); {} for a row in no
+// set.
+CopyName storedCopyName(const RowStore& store, uint32_t row, int column);
 // Whether a stored row is a twin row (written by storeTwinRow).
 bool storedTwin(const RowStore& store, uint32_t row);
 uint64_t storedSize(const RowStore& store, uint32_t row);

@@ -57,6 +57,7 @@ bool keepListedFile(TwinFolder& twins, const FolderEntry& entry) {
     file.nameAt = twins.namesUsed;
     file.size = (uint64_t(entry.sizeHigh) << 32) | entry.sizeLow;
     file.identity = entry.identity; // the listing's word, for the first open to confirm
+    file.isLink = entry.isLink;
     file.group = twins.count - 1;
     file.groupRow = NoGroupRow;
     if (entry.unknown) file.uncompared = NotExamined, file.unusable = true;
@@ -89,6 +90,7 @@ void closeKeptFiles(TwinFolder& twins) {
         if (twins.handles[place]) fileLayer.closeFile(twins.handles[place]);
     releaseBytes(twins.handles);
     twins.handles = nullptr;
+    twins.keptCount = 0;
 }
 
 void releaseTwinFolder(TwinFolder& twins) {

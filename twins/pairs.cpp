@@ -73,8 +73,8 @@ bool judgeByStarts(const TwinFolder& twins, const TwinFile& a, const TwinFile& b
 }
 
 struct OpenPair {
-    explicit OpenPair(const PairReader& reader)
-        : a(fileLayer.openForReading(reader.pathA)), b(fileLayer.openForReading(reader.pathB)) {
+    OpenPair(TwinFolder& twins, const PairReader& reader)
+        : a(openForSearch(twins, reader.pathA)), b(openForSearch(twins, reader.pathB)) {
     } // both opened before either is judged
     FileHandle a, b;
     ~OpenPair() {
@@ -88,16 +88,14 @@ bool readChunk(FileHandle file, uint8_t* into, uint32_t count) {
 }
 
 // A file that opened and read when the folder was read may fail later (removed, locked by
-// another program, out of descriptors). It gets its row, and the pair no percentage: a silent 0
-// would read like a pair that is simply no twin. Workers may mark one file at once; the rows
-// are written after every worker is done. Both files of the pair are tried at each step, so
-// that each that fails there has its row.
+// another program, out of descriptors), or be written to meanwhile. It gets its row, and the pair
+// no percentage: a silent 0 would read like a pair that is simply no twin. Workers may mark one
+// file at once; the rows are written after every worker is done. Both files of the pair are
+// tried at each step, so that each that fails there has its row.
 PairVerdict failed(TwinFolder& twins, uint32_t first, bool firstFailed, uint32_t second,
                    bool secondFailed, Uncompared why) {
     for (auto [place, failing] : {std::pair{first, firstFailed}, {second, secondFailed}})
-        if (failing)
-            std::atomic_ref<Uncompared>(twins.files[place].uncompared)
-                .store(why, std::memory_order_relaxed);
+        if (failing) markUncompared(twins, place, why);
     return {0, true, true};
 }
 
@@ -132,18 +130,16 @@ struct Comparing {
 
 // Whether the comparison goes on after the read that ended at `done`. The pair falls short once
 // the runs closed so far exceed the allowance (or, with no stop pending, all differing bytes
-// found), since they only grow. A stop by the user ends it at the end of the block in hand with
-// the percentage over the part compared, without the open run, as the comparison has it.
+// found), since they only grow. A stop ends it at the end of the block in hand with no verdict:
+// the bytes not read could differ anywhere, so a pair identical so far is no copy.
 bool goesOn(Comparing& comparing) {
     const Tally& tally = comparing.tally;
     bool stopping = stopAsked(*comparing.twins);
     if (closedDiffering(tally) > comparing.allowed ||
         (!stopping && tally.differing > comparing.allowed))
         return comparing.verdict = {FallsShort, true}, false;
-    if (stopping && comparing.done < comparing.smaller && comparing.done % BlockSize == 0) {
-        uint32_t percent = percentFrom(comparing.smaller, comparing.larger, closedDiffering(tally));
-        return comparing.verdict = {percent, false}, false;
-    }
+    if (stopping && comparing.done < comparing.smaller && comparing.done % BlockSize == 0)
+        return comparing.verdict = {FallsShort, false}, false;
     return true;
 }
 
@@ -180,20 +176,19 @@ PairedEnd compareRestInPairs(Comparing& comparing, const OpenPair& files) {
                          &comparing);
 }
 
-// Both files read from the start in the reads of nextRead: a file that does not open, whose size
-// cannot be told or whose read fails or comes back short is marked as not compared; a size the
-// comparison refuses and, in Quick Dir, two sizes that differ give 0. A large pair is read on
-// several threads from its first block edge on; a read that fails there is tried again on one,
-// to tell which file fails.
-PairVerdict compareInFull(TwinFolder& twins, uint32_t first, uint32_t second, PairReader& reader) {
-    OpenPair files(reader);
-    if (!files.a || !files.b) return failed(twins, first, !files.a, second, !files.b, NotOpened);
+// Both open files read from the start in the reads of nextRead: a file whose size cannot be told
+// or whose read fails or comes back short is marked as not compared; so is one whose size is no
+// longer the one its first open gave (a size the comparison refuses never got this far). In
+// Quick Dir, two sizes that differ give 0. A large pair is read on several threads from its
+// first block edge on; a read that fails there is tried again on one, to tell which file fails.
+PairVerdict compareOpenPair(TwinFolder& twins, uint32_t first, uint32_t second, PairReader& reader,
+                            const OpenPair& files) {
     uint64_t sizeA = 0, sizeB = 0;
     bool sizedA = fileLayer.fileSize(files.a, &sizeA), sizedB = fileLayer.fileSize(files.b, &sizeB);
     if (!sizedA || !sizedB) return failed(twins, first, !sizedA, second, !sizedB, NotRead);
-    if (!comparableSize(sizeA) || !comparableSize(sizeB) ||
-        (twins.equalSizesOnly && sizeA != sizeB))
-        return {0, true};
+    bool movedA = sizeA != twins.files[first].size, movedB = sizeB != twins.files[second].size;
+    if (movedA || movedB) return failed(twins, first, movedA, second, movedB, ChangedWhileCompared);
+    if (twins.equalSizesOnly && sizeA != sizeB) return {0, true};
     uint64_t smaller = std::min(sizeA, sizeB), larger = std::max(sizeA, sizeB);
     int64_t allowed = allowedDiffering(twins, smaller, larger);
     if (allowed < 0) return {FallsShort, true};
@@ -221,6 +216,21 @@ PairVerdict compareInFull(TwinFolder& twins, uint32_t first, uint32_t second, Pa
         if (!goesOn(comparing)) return comparing.verdict;
     }
     return {percentFrom(smaller, larger, comparing.tally.differing), true};
+}
+
+// compareOpenPair, and then the sizes and write times once more: a file written while the pair
+// was read (or since its first open) has its row, and the pair no verdict. Two looks at each
+// file per pair read, beside the two opens and the reads themselves.
+PairVerdict compareInFull(TwinFolder& twins, uint32_t first, uint32_t second, PairReader& reader) {
+    OpenPair files(twins, reader);
+    if (!files.a || !files.b) return failed(twins, first, !files.a, second, !files.b, NotOpened);
+    PairVerdict verdict = compareOpenPair(twins, first, second, reader, files);
+    if (verdict.failed) return verdict;
+    bool changedA = stampHolds(twins.files[first], files.a) == ChangedWhileCompared;
+    bool changedB = stampHolds(twins.files[second], files.b) == ChangedWhileCompared;
+    if (changedA || changedB)
+        return failed(twins, first, changedA, second, changedB, ChangedWhileCompared);
+    return verdict;
 }
 
 } // namespace
@@ -252,8 +262,6 @@ PairVerdict judgePair(TwinFolder& twins, uint32_t first, uint32_t second, PairRe
     const TwinFile& a = twins.files[first];
     const TwinFile& b = twins.files[second];
     if (a.unusable || b.unusable) return {0, true};
-    // A file whose size changed between its reads is judged by reading alone.
-    if (a.changed || b.changed) return compareInFull(twins, first, second, reader);
     if (twins.equalSizesOnly && a.size != b.size) return {0, true};
     if (a.group == b.group) return {100, true};
     uint32_t known = knownPercent(twins, a, b, first, second);

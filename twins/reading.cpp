@@ -26,9 +26,7 @@ struct Reading {
     TwinFolder* twins;
     const char* prefix;
     WorkerPool* pool;
-    std::atomic<uint32_t> keptOpen;
-    uint32_t mostOpen; // files that may be kept open at once
-    bool sizing;       // the pass that only opens each file for its size and identity
+    bool sizing; // the pass that only opens each file for its size and identity
     uint8_t* blocks[MostWorkers];
     GroupScratch scratch[MostWorkers];
     Window window;
@@ -96,18 +94,28 @@ void showProgress(Reading& reading, uint64_t count) {
 }
 
 void closeKept(Reading& reading, uint32_t place) {
-    if (!reading.twins->handles || !reading.twins->handles[place]) return;
-    fileLayer.closeFile(reading.twins->handles[place]);
-    reading.twins->handles[place] = 0;
+    if (FileHandle handle = takeKept(*reading.twins, place)) fileLayer.closeFile(handle);
 }
 
 // Whether the windows still read the file.
 bool stillRead(const TwinFile& file) {
-    return !file.unusable && !file.changed && !file.alone && !file.misread;
+    return !file.unusable && !file.alone && !file.misread;
 }
 
-// The first open of a file gives its size and identity; the file stays open for its reads while
-// the limit allows.
+// Takes the open file's identity, and whether it is the file the listing named: a name may open
+// another file than the one listed under it (one put in its place since, or under Wine a second
+// name whose bytes are not UTF-8), which must not be paired as the file listed. A link's listed
+// identity may be the link's own, so only what it opens is known.
+bool confirmListed(TwinFile& file, FileHandle handle) {
+    FileIdentity listed = file.identity;
+    file.identified = fileLayer.identify(handle, listed, &file.identity);
+    if (file.isLink || (file.identified && file.identity == listed)) return true;
+    return fileLayer.opensListed(handle, listed);
+}
+
+// The first open of a file gives its size, write time and identity, before any of its bytes are
+// read: every later look at the file is held against them. The file stays open for its reads
+// while the limit allows.
 void sizeFile(Reading& reading, uint32_t place, bool lead) {
     TwinFile& file = reading.twins->files[place];
     if (file.uncompared != Compared) return; // the listing could not tell what it is
@@ -115,33 +123,34 @@ void sizeFile(Reading& reading, uint32_t place, bool lead) {
     if (!joinTexts(path, reading.prefix, nameOf(*reading.twins, place)))
         return refuse(file, PathTooLong);
     if (lead) copyText(nameOf(*reading.twins, place), reading.twins->control->currentName);
-    FileHandle handle = fileLayer.openForReading(path);
+    FileHandle handle = openForSearch(*reading.twins, path);
     if (!handle) return refuse(file, NotOpened);
     uint64_t size = 0;
     if (!fileLayer.fileSize(handle, &size)) {
         refuse(file, NotRead);
+    } else if (!confirmListed(file, handle)) {
+        refuse(file, OpenedOther);
     } else {
         file.size = size;
-        file.identified = fileLayer.identify(handle, file.identity, &file.identity);
+        file.timed = fileLayer.writeTime(handle, &file.written);
         if (size == 0)
             file.unusable = true; // emptied since the listing: no comparison, no fault
         else if (!comparableSize(size))
             refuse(file, SizeRefused);
     }
-    if (reading.twins->handles && !file.unusable && reading.keptOpen++ < reading.mostOpen)
-        reading.twins->handles[place] = handle;
+    if (!file.unusable)
+        keepOrClose(*reading.twins, place, handle);
     else
         fileLayer.closeFile(handle);
 }
 
 // The file for this window's read, positioned at its start: kept open, or opened again.
 FileHandle handleFor(Reading& reading, uint32_t place) {
-    if (reading.twins->handles && reading.twins->handles[place])
-        return reading.twins->handles[place];
+    if (FileHandle kept = takeKept(*reading.twins, place)) return kept;
     TwinFile& file = reading.twins->files[place];
     char path[TextSize];
     joinTexts(path, reading.prefix, nameOf(*reading.twins, place)); // it fitted when sized
-    FileHandle handle = fileLayer.openForReading(path);
+    FileHandle handle = openForSearch(*reading.twins, path);
     if (!handle) return refuse(file, NotOpened), 0;
     if (reading.window.from && !fileLayer.seekTo(handle, reading.window.from)) {
         fileLayer.closeFile(handle);
@@ -151,7 +160,8 @@ FileHandle handleFor(Reading& reading, uint32_t place) {
 }
 
 // Reads the window's bytes of the file that is live at `item`, hashing its whole segments when
-// it is a row. A size that changed since the first open puts the file out of the index.
+// it is a row. A size that changed since the first open shows a file written while it is read:
+// it has its row, and no pair.
 void readLive(Reading& reading, uint8_t* block, uint32_t item, bool lead) {
     TwinFolder& twins = *reading.twins;
     Window& window = reading.window;
@@ -163,8 +173,8 @@ void readLive(Reading& reading, uint8_t* block, uint32_t item, bool lead) {
     uint64_t size = 0, at = window.from, end = std::min(file.size, window.to);
     if (!fileLayer.fileSize(handle, &size))
         refuse(file, NotRead);
-    else
-        file.changed = size != file.size; // judged by reading, outside the index
+    else if (size != file.size)
+        refuse(file, ChangedWhileCompared);
     for (; stillRead(file) && at < end && !stopAsked(twins);) {
         uint32_t count = uint32_t(std::min<uint64_t>(WindowRead, end - at));
         if (fileLayer.readBytes(handle, block, count) != int64_t(count)) {
@@ -185,11 +195,10 @@ void readLive(Reading& reading, uint8_t* block, uint32_t item, bool lead) {
         window.rowSegments[item] = uint32_t((at - window.from) / twins.segment);
         std::atomic_ref<bool>(window.cut).store(true, std::memory_order_relaxed);
     }
-    bool kept = reading.twins->handles && reading.twins->handles[place] == handle;
-    if (!kept)
+    if (stillRead(file)) // on to the next window, or to its first bytes
+        keepOrClose(twins, place, handle);
+    else
         fileLayer.closeFile(handle);
-    else if (!stillRead(file))
-        closeKept(reading, place);
 }
 
 void readWork(void* context, uint32_t worker) {
@@ -402,6 +411,28 @@ void endReading(Reading& reading) {
 
 } // namespace
 
+Uncompared stampHolds(const TwinFile& file, FileHandle handle) {
+    uint64_t size = 0, written = 0;
+    if (!fileLayer.fileSize(handle, &size) ||
+        (file.timed && !fileLayer.writeTime(handle, &written)))
+        return NotRead;
+    return size == file.size && (!file.timed || written == file.written) ? Compared
+                                                                         : ChangedWhileCompared;
+}
+
+void markUncompared(TwinFolder& twins, uint32_t place, Uncompared why) {
+    std::atomic_ref<Uncompared> mark(twins.files[place].uncompared);
+    Uncompared was = mark.load(std::memory_order_relaxed);
+    while (was != ChangedWhileCompared && !mark.compare_exchange_weak(was, why))
+        ;
+}
+
+bool seenChanging(const TwinFolder& twins, uint32_t place) {
+    Uncompared& mark = const_cast<Uncompared&>(twins.files[place].uncompared); // only read
+    return std::atomic_ref<Uncompared>(mark).load(std::memory_order_relaxed) ==
+           ChangedWhileCompared;
+}
+
 bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limits, WorkerPool& pool,
                 uint64_t indexBound, uint32_t progressShare, uint8_t* leadBlock,
                 uint64_t* indexBytes) {
@@ -410,7 +441,8 @@ bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limit
     reading.prefix = prefix;
     reading.pool = &pool;
     reading.progressShare = progressShare;
-    reading.mostOpen = fileLayer.openFilesAllowed(twins.count);
+    twins.mostKept = fileLayer.openFilesAllowed(twins.count);
+    twins.keptCount = 0;
     reading.twins->handles = reinterpret_cast<FileHandle*>(obtainBytes(uint64_t(twins.count) * 8));
     reading.window.rowPlace = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(twins.count) * 4));
     reading.window.rowSegments =
@@ -435,6 +467,7 @@ bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limit
     }
     for (uint64_t from = 0; readWindow(reading, from);) from = reading.window.to;
     endReading(reading);
+    if (twins.segment && !stopAsked(twins)) listPairsMet(twins);
     *indexBytes = twins.segment ? reading.countsBytes : 0;
     return true;
 }

@@ -39,8 +39,13 @@ void noteReading(const TwinFolder& twins, const SearchLimits& limits, uint64_t i
     stats.memoryBound = limits.memoryBound;
     stats.countsBytes = indexBytes;
     stats.denseCounts = twins.shared.dense != nullptr;
+    // A file is alone when no other file's size allows it a partner; at threshold 0 none is.
+    bool anyPair = std::any_of(twins.files, twins.files + twins.count,
+                               [](const TwinFile& file) { return !file.unusable && !file.alone; });
     if (twins.count < 2)
         stats.path = FewerThanTwo;
+    else if (!anyPair)
+        stats.path = NoPairs;
     else if (twins.segment)
         stats.path = Indexed;
     else if (twins.judgedFirst)
@@ -102,30 +107,41 @@ void judgeOuter(Walk& walk, uint32_t worker, uint32_t place) {
         if (std::strcmp(nameOf(twins, other), nameOf(twins, place)) == 0) continue;
         joinTexts(reader.pathB, walk.prefix, nameOf(twins, other));
         PairVerdict verdict = judgePair(twins, place, other, reader);
+        if (!verdict.whole) {
+            judged.cut = true; // the stop came in this pair: it is the last, and is not listed
+            break;
+        }
         if (verdict.percent >= twins.threshold) {
             judged.found[2 * judged.twins] = other;
             judged.found[2 * judged.twins++ + 1] = verdict.percent;
         }
-        if (!verdict.whole) {
-            judged.cut = true; // the stop came in this pair: it is the last
-            break;
-        }
     }
 }
 
+// What the sets are told of the file at `path`. Whether it is a symbolic link is asked of the
+// path once it is in a set, since a listing on Windows need not tell: under Wine a link made on
+// the Unix side lists as the file it names, and where the volume's serial is 0 the two have no
+// identity to tell them one.
+CopyFile copyFileOf(TwinFile& file, const char* path) {
+    if (!file.linkAsked) file.isLink = file.isLink || fileLayer.namesLink(path);
+    file.linkAsked = true;
+    return {file.identity, file.identified, file.isLink, file.timed ? file.written : 0};
+}
+
 // The twin row of the pair at places `place` and `other` (walk.rowA and walk.rowB name them),
-// with their sizes and, for identical files, their set.
+// with their sizes and, for identical files, their set; counted only once the host keeps it.
 void writeTwinOf(Walk& walk, uint32_t place, uint32_t other, uint32_t percent) {
-    const TwinFolder& twins = *walk.twins;
-    TwinRow row = {
-        walk.rowA, walk.rowB, percent, 0, twins.files[place].size, twins.files[other].size};
+    TwinFile &fileA = walk.twins->files[place], &fileB = walk.twins->files[other];
+    TwinRow row = {walk.rowA, walk.rowB, percent, 0, fileA.size, fileB.size, {}, {}};
     if (identicalPair(percent, row.sizeA, row.sizeB))
-        row.copySet = joinCopies(copies, place, other, row.sizeA);
-    writeTwinRow(*walk.run, walk.twinCount++, row);
+        row.copySet = joinCopies(copies, place, other, row.sizeA, copyFileOf(fileA, walk.rowA),
+                                 copyFileOf(fileB, walk.rowB), &row.nameA, &row.nameB);
+    if (writeTwinRow(*walk.run, walk.twinCount, row)) ++walk.twinCount;
 }
 
 // Writes one outer file's rows; false when they end the search. A stop that came while its
-// pairs were judged ends it after them; a stop as a row is written, at once.
+// pairs were judged ends it after them; a stop as a row is written, at once. A file seen to
+// change while it was read, in this pair or any other judged by now, has no twin from then on.
 bool writeOuter(Walk& walk, uint32_t place) {
     TwinFolder& twins = *walk.twins;
     const Judged& judged = walk.judged[place % walk.ahead];
@@ -133,6 +149,7 @@ bool writeOuter(Walk& walk, uint32_t place) {
     joinTexts(walk.rowA, walk.prefix, nameOf(twins, place));
     for (uint32_t twin = 0; twin < judged.twins; ++twin) {
         uint32_t other = judged.found[2 * twin];
+        if (seenChanging(twins, place) || seenChanging(twins, other)) continue;
         joinTexts(walk.rowB, walk.prefix, nameOf(twins, other));
         writeTwinOf(walk, place, other, judged.found[2 * twin + 1]);
         if (!judged.cut && stopAsked(twins)) return false;
@@ -320,6 +337,8 @@ const char* reasonFor(Uncompared why) {
     case NotRead: return "Error reading file";
     case SizeRefused: return "Size cannot be compared";
     case NotExamined: return "Error examining file";
+    case ChangedWhileCompared: return "Changed while compared";
+    case OpenedOther: return "Name opens another file";
     default: return "";
     }
 }
@@ -363,10 +382,23 @@ ListingOutcome searchListed(const Run& run, TwinFolder& twins, const SearchLimit
     return Listed;
 }
 
-// A search that cannot have the memory it needs still ends with its closing row, after the rows
-// it found, so that the list never ends as if it were cut off.
-void writeNoMemoryRow(const Run& run, uint32_t index) {
-    writeRow(run, index, run.control->stopRequested ? "Aborted" : "End", NotEnoughMemory, nullptr);
+// A search that cannot have the memory it needs lists nothing: what it found before is no
+// answer for the folder, and its sets would be cut at a row that memory chose. The rows it wrote
+// go, the user is told, and the closing row, the only one, says "Not enough memory" (with the
+// twins the list had taken, should it have taken any) rather than "Aborted": nobody pressed
+// Abort. It has no figures of sets, since it lists none.
+void listNothing(const Run& run, uint32_t twinCount) {
+    if (run.control->memoryRefused) run.host->clearRows(*run.request);
+    run.host->reportNotEnoughMemory();
+    run.control->uncompared = 0;
+    char said[TextSize];
+    copyText(NotEnoughMemory, said);
+    if (twinCount) {
+        char count[12];
+        formatDecimal(twinCount, count);
+        appendText(appendText(appendText(said, ": "), count), " twins found, none listed");
+    }
+    writeRow(run, 0, run.control->stopRequested ? "Aborted" : "End", said, nullptr);
 }
 
 } // namespace
@@ -418,16 +450,14 @@ uint32_t searchFolderWith(const Run& run, const SearchLimits& limits) {
     char copiesFound[TextSize];
     describeCopies(copies, copiesFound);
     releaseCopySets(copies);
-    if (listed == NoMemory) {
-        run.host->reportNotEnoughMemory();
-        writeNoMemoryRow(run, twinCount + run.control->uncompared);
-    } else {
+    if (listed != NoMemory && !run.control->memoryRefused)
         writeSearchClosingRow(run, twinCount + run.control->uncompared, twinCount, listed == Listed,
                               copiesFound);
-    }
+    bool noMemory = listed == NoMemory || run.control->memoryRefused; // the closing row's too
+    if (noMemory) listNothing(run, twinCount);
     run.host->finishRows();
     endRun(run);
-    if (listed == NoMemory) return 0;
+    if (noMemory) return 0;
     return listed == Listed ? twinCount : FolderNotListed;
 }
 

@@ -41,12 +41,24 @@ inline uint32_t nextRead(uint64_t done, uint64_t* chunk, uint64_t smaller) {
 uint64_t readsWithin(uint32_t threshold, uint64_t held, uint64_t smaller);
 
 // Why a counted file takes part in no comparison; each but Compared gets a row of its own.
-// NotExamined: the listing could not tell what the entry is.
-enum Uncompared : uint8_t { Compared, PathTooLong, NotOpened, NotRead, SizeRefused, NotExamined };
+// NotExamined: the listing could not tell what the entry is. ChangedWhileCompared: its size or
+// write time moved while the search read it, so no verdict of it stands for one state of its bytes.
+// OpenedOther: the name opened another file than the one listed under it.
+enum Uncompared : uint8_t {
+    Compared,
+    PathTooLong,
+    NotOpened,
+    NotRead,
+    SizeRefused,
+    NotExamined,
+    ChangedWhileCompared,
+    OpenedOther,
+};
 
 // One counted file of the folder, in listing order; its fields ordered so that the record packs.
 struct TwinFile {
     uint64_t size;         // as listed, until the read of the folder takes it from the open file
+    uint64_t written;      // its write time at that first open, when `timed`
     uint64_t frequent;     // its segments that more files share than the index pairs up
     FileIdentity identity; // which file the name opens, when `identified`; as listed until then
     uint8_t* start;        // its first bytes, held in memory
@@ -56,10 +68,12 @@ struct TwinFile {
     uint32_t groupRow;     // its group's row of known percentages, or NoGroupRow
     Uncompared uncompared; // why it cannot be compared, or Compared
     bool identified;
-    bool unusable; // every pair of it gives 0: not comparable, or empty when opened
-    bool changed;  // its size changed between two opens: judged by reading, unfiltered
-    bool alone;    // no other file has a size it could be a twin with: never read
-    bool paired;   // the index found a segment it shares with a few other files
+    bool timed;     // the system told its write time at the first open
+    bool isLink;    // a symbolic link: a name of another file, never a copy of its own
+    bool linkAsked; // whether it is a link was asked of its path, once it came to be in a set
+    bool unusable;  // every pair of it gives 0: not comparable, or empty when opened
+    bool alone;     // no other file has a size it could be a twin with: never read
+    bool paired;    // the index found a segment it shares with a few other files
     // A read of the folder failed in it: it is out of the index, and its pairs are judged as on
     // the few-pairs path, so that the failure has a row only where a pair needs the bytes.
     bool misread;
@@ -74,6 +88,10 @@ struct PairCounts {
     uint64_t capacity; // entries of the table
     uint64_t used;     // entries taken; past three quarters the table counts no more
     bool overflowed;   // it filled: a pair's count can no longer be told
+    // Once the folder is read, the places each file met in the table, in order of place: from
+    // met[metAt[place]] to met[metAt[place + 1]]. Null without the table or the memory.
+    uint32_t* metAt;
+    uint32_t* met;
 };
 
 struct TwinFolder {
@@ -90,7 +108,8 @@ struct TwinFolder {
     uint32_t segment;     // bytes per indexed segment; 0 when the folder is not indexed
     PairCounts shared;    // the indexed segments pairs have equal at the same offset
     FileHandle* handles;  // per place, the file the read kept open for its first bytes, or 0
-    bool anyChanged;      // some file's size changed between two of its reads
+    uint32_t mostKept;    // files that may be kept open at once: what the system still grants
+    uint32_t keptCount;   // files in `handles`
     bool anyMisread;      // some file's read failed while the folder was read
     bool judgedFirst;     // sizes left few pairs: not indexed, the pairs judged first
     uint32_t workers;     // the search's workers
@@ -100,9 +119,20 @@ struct TwinFolder {
     RunControl* control;  // the run's: stops, progress and the current name
 };
 
+// Whether the search is to stop: the user asked, or its rows found no more memory.
 inline bool stopAsked(const TwinFolder& twins) {
-    return twins.control->stopRequested != 0;
+    return twins.control->stopRequested != 0 || twins.control->memoryRefused != 0;
 }
+
+// Whether the open `handle` still shows the size and write time `file` had at its first open,
+// taken after the reads a verdict rests on: Compared when it does, ChangedWhileCompared when
+// either moved, NotRead when the system no longer tells them.
+Uncompared stampHolds(const TwinFile& file, FileHandle handle);
+// Marks the file at `place` as not compared for `why`, from any worker; a change, once seen, is
+// what its row tells, whatever fails in it later.
+void markUncompared(TwinFolder& twins, uint32_t place, Uncompared why);
+// Whether the file at `place` was seen to change while the search read it, from any worker.
+bool seenChanging(const TwinFolder& twins, uint32_t place);
 
 // threshold × size ÷ 100 rounded up, and size × 100 ÷ threshold rounded down (threshold above
 // 0): the sizes a pair must keep in common, and the largest partner a size allows. Exact for
@@ -117,6 +147,14 @@ ListingOutcome listFolder(const char* folder, bool subfolders, TwinFolder& twins
 // Every block the picture obtained goes back, and every file it kept open is closed.
 void releaseTwinFolder(TwinFolder& twins);
 void closeKeptFiles(TwinFolder& twins);
+// Opens a file of the search. An open refused for want of handles closes every file the search
+// keeps, which keeps fewer from then on, and is tried again: only a refusal that stays fails.
+FileHandle openForSearch(TwinFolder& twins, const char* path);
+// The handle kept for the file at `place`, taken out of `handles` so that no other thread closes
+// it while it is read; 0 when none is kept.
+FileHandle takeKept(TwinFolder& twins, uint32_t place);
+// Keeps the handle for the file's later reads while the search may keep more; else closes it.
+void keepOrClose(TwinFolder& twins, uint32_t place, FileHandle handle);
 const char* nameOf(const TwinFolder& twins, uint32_t place);
 
 // One read of every counted file, on every worker of `pool`: sizes and identities from the
@@ -137,6 +175,9 @@ bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limit
 bool fewPairs(TwinFolder& twins, const char* prefix, const uint32_t* bySize, uint32_t sorted);
 // Whether the index may leave the file any partner at all; false rules out all its pairs.
 bool indexMayPair(const TwinFolder& twins, const TwinFile& file);
+// Whether the index leaves the file no partner but the files it met in the table of pair counts
+// (PairCounts::met), so that its partners are looked for there rather than among its sizes.
+bool indexNamesPartners(const TwinFolder& twins, const TwinFile& file);
 // Whether the index leaves the pair of places `first` < `second` a chance to reach the threshold.
 bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second);
 
@@ -162,6 +203,10 @@ struct PairReader {
 // through `reader`). False only when the size order cannot be had.
 bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, WorkerPool& pool,
                   PairReader& reader);
+// The hash by which files of one size are sorted by the first bytes they hold before identical
+// ones are grouped: files with different hashes are never compared there, files with equal ones
+// always byte for byte. Tests put in one that collides.
+extern uint64_t (*startHash)(const uint8_t* bytes, uint32_t length);
 // Places of the files after `place` whose pairs with it are not ruled out by sizes, by identity
 // or by the index, in listing order, into `partners`; returns how many. With `most`, only up to
 // that many are looked for (one tells whether the file has a pair left at all), and which of them
@@ -169,12 +214,14 @@ bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, W
 uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* partners,
                          uint32_t most = UINT32_MAX);
 
-// The percentage of one pair and whether it is the whole pair's: false when a stop by the user
-// cut its comparison short, and the percentage is over the part compared.
+// The percentage of one pair and whether it is the whole pair's: false when a stop cut its
+// comparison short, and the pair has no verdict at all (a part compared says nothing of the rest).
 struct PairVerdict {
     uint32_t percent;
     bool whole;
-    bool failed = false; // a file could not be opened or read: it is marked, the pair gives 0
+    // A file could not be opened or read, or changed while it was read: it is marked, the pair
+    // gives 0.
+    bool failed = false;
 };
 // Judges the pair of places `first` and `second` (reader.pathA and reader.pathB name them) by
 // the cheapest stage that settles it; exact for every pair that reaches the threshold.

@@ -438,6 +438,10 @@ TEST_F(CompanionTest, StatsSayHowTheSearchWent) {
         writeFile(versions / ("v" + std::to_string(file)),
                   start + end.substr(0, 50000 + 100 * file));
     }
+    // Sizes that allow no pair at all: nothing is read, and nothing is short of memory.
+    ScratchFolder apart{"companion-apart"};
+    for (int file = 0; file < 5; ++file)
+        writeFile(apart / ("a" + std::to_string(file)), std::string(1000 << (2 * file), 'a'));
     struct Case {
         std::vector<std::string> arguments;
         const char* told;
@@ -448,6 +452,8 @@ TEST_F(CompanionTest, StatsSayHowTheSearchWent) {
          "stats: 202 files, not indexed (threshold below 90: pairwise checks), memory bound "},
         {{"twins", two.path}, "stats: 2 files, not indexed (few pairs, judged first), memory "},
         {{"twins", versions.path}, "stats: 20 files, indexed, "},
+        {{"twins", apart.path},
+         "stats: 5 files, nothing to pair (no file has a partner its size allows), memory "},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.told);
@@ -575,19 +581,24 @@ TEST_F(CompanionTest, SetsListEveryGroupOfIdenticalFilesLargestFirst) {
         }
         EXPECT_EQ(printed, expected) << outcome.out;
 
-        // As CSV: the set and the size on every path, one set number for each group.
+        // As CSV: the set, the file within it and the size on every path, one set number for
+        // each group and one file number for each of its files.
         arguments.insert(arguments.begin() + 1, "--csv");
         outcome = runCompanion(folder, arguments);
         EXPECT_EQ(outcome.status, 1);
-        ASSERT_EQ(outcome.out.rfind("Set,Size,Path\n", 0), 0u) << outcome.out;
-        std::map<std::string, std::set<std::string>> bySet;
-        for (const std::string& record : sortedRows(outcome.out.substr(14))) {
-            size_t comma = record.find(','), second = record.find(',', comma + 1);
-            std::string path = record.substr(second + 1);
-            EXPECT_EQ(record.substr(comma + 1, second - comma - 1),
+        ASSERT_EQ(outcome.out.rfind("Set,File,Size,Path\n", 0), 0u) << outcome.out;
+        std::map<std::string, std::set<std::string>> bySet, byFile;
+        for (const std::string& record : sortedRows(outcome.out.substr(19))) {
+            size_t comma = record.find(','), second = record.find(',', comma + 1),
+                   third = record.find(',', second + 1);
+            std::string path = record.substr(third + 1);
+            EXPECT_EQ(record.substr(second + 1, third - second - 1),
                       std::to_string(std::filesystem::file_size(path)));
             bySet[record.substr(0, comma)].insert(path);
+            byFile[record.substr(0, second)].insert(path);
         }
+        for (const auto& [file, paths] : byFile) // every file here has one name
+            EXPECT_EQ(paths.size(), 1u) << file;
         std::set<std::set<std::string>> groups, expectedGroups;
         for (const auto& [set, paths] : bySet) groups.insert(paths);
         for (const auto& [size, paths] : expected) expectedGroups.insert(paths);
@@ -599,6 +610,44 @@ TEST_F(CompanionTest, SetsListEveryGroupOfIdenticalFilesLargestFirst) {
     Outcome none = runCompanion(folder, {"twins", "--sets", files / "sub"}); // each file alone
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.out, "");
+}
+
+// A file under a hard link and a symbolic link beside a true copy is one copy of its set: --sets
+// prints the set as its two files, the names of one file on one line with the link last, and the
+// closing figures count files. As CSV, the names of one file share their file's number.
+TEST_F(CompanionTest, SetsHoldEachFileOnceWithItsNamesTogether) {
+#ifdef _WIN32
+    GTEST_SKIP() << "links are made on the Linux side";
+#endif
+    writeFile(files / "real", "fourteen bytes");
+    writeFile(files / "copy", "fourteen bytes");
+    std::filesystem::create_hard_link(files / "real", files / "hard");
+    std::filesystem::create_symlink(files / "real", files / "link1");
+    Outcome outcome = runCompanion(folder, {"twins", "--sets", files.path});
+    EXPECT_EQ(outcome.status, 1);
+    std::set<std::string> lines;
+    for (const std::string& line : sortedRows(outcome.out)) lines.insert(line);
+    std::string hardFirst = files / "hard" + "\t" + files / "real" + "\t" + files / "link1";
+    std::string realFirst = files / "real" + "\t" + files / "hard" + "\t" + files / "link1";
+    EXPECT_EQ(lines.count(files / "copy"), 1u) << outcome.out;
+    EXPECT_EQ(lines.count(hardFirst) + lines.count(realFirst), 1u) << outcome.out;
+    EXPECT_EQ(lines.size(), 2u) << outcome.out;
+
+    outcome = runCompanion(folder, {"twins", files.path});
+    EXPECT_NE(outcome.out.find("\t2 files in 1 set of copies; 14 bytes in extra copies\t"),
+              std::string::npos)
+        << outcome.out;
+
+    outcome = runCompanion(folder, {"twins", "--sets", "--csv", files.path});
+    std::map<std::string, std::string> fileOf; // the set and file numbers of each name
+    for (const std::string& record : sortedRows(outcome.out.substr(19))) {
+        size_t second = record.find(',', record.find(',') + 1);
+        fileOf[record.substr(record.find(',', second + 1) + 1)] = record.substr(0, second);
+    }
+    ASSERT_EQ(fileOf.size(), 4u) << outcome.out;
+    EXPECT_EQ(fileOf[files / "real"], fileOf[files / "hard"]);
+    EXPECT_EQ(fileOf[files / "real"], fileOf[files / "link1"]);
+    EXPECT_NE(fileOf[files / "real"], fileOf[files / "copy"]);
 }
 
 // A file deep enough that its path cannot be held must not go missing without a word.

@@ -527,6 +527,24 @@ void releaseCounted(uint8_t* block) {
     realLayer.releaseBlock(block);
 }
 
+// Rows the host cannot keep end a file comparison for lack of memory, which is no Abort: the
+// runs kept stay, each a run of the files, and the closing row, refused too and shown as the
+// store shows its latest refused row, says "Not enough memory". It read "Aborted".
+TEST_F(EngineTest, RowsTheHostCannotKeepEndTheRunWithNotEnoughMemory) {
+    std::string a(40, 'a'), b = a;
+    b[2] = b[10] = b[20] = b[30] = 'b';
+    write(a, b);
+    recorder.mostRows = 2;
+    runComparison(FileMode, pathA, pathB, 7, 1);
+    recorder.mostRows = -1;
+    EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{startRow(40, 40),
+                                                       runRow(1, 2, 1, quoted("a"), quoted("b"))}));
+    ASSERT_FALSE(recorder.refused.empty());
+    EXPECT_EQ(recorder.refused.back(), endRow(3, "Not enough memory")); // after the run refused
+    EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
+    EXPECT_EQ(testControl.memoryRefused.load(), 0u);
+}
+
 TEST_F(EngineTest, NotEnoughMemoryEndsTheRunWithItsClosingRow) {
     write("same", "same");
     fileLayer.obtainBlock = obtainCounted;

@@ -4,6 +4,7 @@
 // and each set of copies keeps its first listed file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -66,7 +67,8 @@ TEST(RowStore, TwinRowsReadBackAcrossBlocksWithEachNameKeptOnce) {
         std::string a = name(row % names), b = name((row * 7 + 1) % names);
         uint32_t set = row % 3 == 0 ? row / 3 + 1 : 0; // near twins in between
         TwinRow twin = {a.c_str(), b.c_str(),   95 + row % 6,
-                        set,       sizeOf(row), sizeOf(row + (set ? 0 : 1))};
+                        set,       sizeOf(row), sizeOf(row + (set ? 0 : 1)),
+                        {},        {}};
         ASSERT_TRUE(storeTwinRow(*store, twin));
     }
     ASSERT_TRUE(storeTextRow(*store, "End", "200000 twins found", nullptr));
@@ -91,8 +93,10 @@ TEST(RowStore, TwinRowsReadBackAcrossBlocksWithEachNameKeptOnce) {
     rowCell(*store, rows, 4, shown); // a row of texts has no size
     EXPECT_STREQ(shown, "");
     EXPECT_EQ(storedSize(*store, rows), 0u);
-    // 32 bytes a row (three places, the set, two sizes), and the names once with their index.
-    EXPECT_LT(bytesTaken(*store), 7 * RowBlockBytes + 4 * TextBlockBytes + 32768);
+    // 32 bytes a row (three places, the set, two sizes), and the names once with their index;
+    // the names of the sets' rows once more, in a table of 16 bytes a slot kept half full.
+    EXPECT_LT(bytesTaken(*store),
+              7 * RowBlockBytes + 4 * TextBlockBytes + 32768 + 8192 * sizeof(StoredName));
 }
 
 TEST(RowStore, RunRowsKeepSixtyFourBitPlacesAndMixWithTextRows) {
@@ -197,100 +201,173 @@ uint32_t shownPlaceOf(uint32_t shown) {
     return shownPlaces[shown];
 }
 
+using Pairs = std::set<std::pair<std::string, std::string>>;
+using Names = std::set<std::string>;
+
+// How the names of the sets' rows stand to files: a name of `sameFile` opens the file of the
+// name it maps to, every other name its own; a name of `links` is a symbolic link.
+struct Files {
+    std::map<std::string, std::string> sameFile;
+    Names links;
+};
+
 // Three sets of copies (the letter is the content) and a pair of near twins, each pair of a set
-// in a row as a search lists them: every later file with each earlier one, by name. `skipped`
-// pairs are left out, as a search leaves out two names of one file, or the pairs after a stop.
-Store copiesStore(const std::set<std::pair<std::string, std::string>>& skipped) {
-    const std::vector<std::string> files = {"a1", "a2", "a3", "b1", "b2", "c1", "c2", "c3", "c4"};
+// in a row as a search lists them: every later name with each earlier one. `skipped` pairs are
+// left out, as a search leaves out two names of one file, or the pairs after a stop.
+Store copiesStore(const Pairs& skipped, const Files& files = {}) {
+    const std::vector<std::string> names = {"a1", "a2", "a3", "b1", "b2", "c1", "c2", "c3", "c4"};
+    auto nameOf = [&](const std::string& name) {
+        auto same = files.sameFile.find(name);
+        const std::string& opened = same == files.sameFile.end() ? name : same->second;
+        uint32_t file = uint32_t(std::find(names.begin(), names.end(), opened) - names.begin());
+        return CopyName{file + 1, files.links.count(name) > 0, 1000 + uint64_t(file)};
+    };
     auto store = freshStore(TextRows);
     std::map<char, uint32_t> sets;
-    for (size_t first = 0; first < files.size(); ++first)
-        for (size_t second = first + 1; second < files.size(); ++second) {
-            const std::string &a = files[first], &b = files[second];
+    for (size_t first = 0; first < names.size(); ++first)
+        for (size_t second = first + 1; second < names.size(); ++second) {
+            const std::string &a = names[first], &b = names[second];
             if (a[0] != b[0] || skipped.count({a, b})) continue;
             uint32_t set = sets.emplace(a[0], uint32_t(sets.size() + 1)).first->second;
-            EXPECT_TRUE(storeTwinRow(*store, {a.c_str(), b.c_str(), 100, set, 10, 10}));
+            EXPECT_TRUE(storeTwinRow(
+                *store, {a.c_str(), b.c_str(), 100, set, 10, 10, nameOf(a), nameOf(b)}));
         }
-    storeTwinRow(*store, {"n1", "n2", 97, 0, 10, 10});
+    storeTwinRow(*store, {"n1", "n2", 97, 0, 10, 10, {}, {}});
     storeTextRow(*store, "End", "12 twins found",
                  "9 files in 3 sets of copies; 60 bytes in extra copies");
     return store;
 }
 
-// Per set, the copy that stays is File A of its first row shown; the rows chosen name every
-// other copy of the set and never leave the set, and when every pair is listed they are the rows
-// that pair the copy that stays with each other one. The extra copies the chosen rows name are
-// every file but the copies that stay, each once.
-TEST(ExtraCopies, EachSetKeepsItsFirstListedFileAndTheChosenRowsNameEveryOther) {
-    using Pairs = std::set<std::pair<std::string, std::string>>;
+bool takeEvery(void*, const ExtraCopy&) {
+    return true;
+}
+
+void listInto(void* into, const ExtraCopy& copy) {
+    static_cast<std::multiset<std::string>*>(into)->insert(copy.path);
+}
+
+// Per set, the file that stays is the file of its first name shown that has a name other than a
+// symbolic link; every name of every other file but links is an extra copy. The rows chosen name
+// every extra copy and never leave the set, and when every pair is listed each pairs a name of
+// the file that stays with one extra copy. The chosen rows list exactly the extra copies, once.
+TEST(ExtraCopies, EachSetKeepsTheFileOfItsFirstNameAndTheChosenRowsNameEveryOtherCopy) {
     const struct {
         const char* what;
         Pairs skipped;
+        Files files;
         RowOrder by;
         bool reversed;
-        std::vector<std::string> kept; // of the three sets
+        Names extra;
+        bool everyPair; // every pair of two files is listed
     } cases[] = {
-        {"as listed", {}, FileOrder, false, {"a1", "b1", "c1"}},
-        {"by File A", {}, ByFileA, false, {"a1", "b1", "c1"}},
-        {"by File A, reversed", {}, ByFileA, true, {"a2", "b1", "c3"}},
-        {"by File B, reversed", {}, ByFileB, true, {"a2", "b1", "c3"}},
-        {"by size, reversed", {}, BySize, true, {"a1", "b1", "c1"}},
-        {"two names of one file", {{"c1", "c2"}}, FileOrder, false, {"a1", "b1", "c1"}},
-        {"two names of the file kept, reversed", {{"c1", "c3"}}, ByFileA, true, {"a2", "b1", "c3"}},
-        {"stopped before the last pairs",
-         {{"c2", "c4"}, {"c3", "c4"}},
+        {"as listed", {}, {}, FileOrder, false, {"a2", "a3", "b2", "c2", "c3", "c4"}, true},
+        {"by File A", {}, {}, ByFileA, false, {"a2", "a3", "b2", "c2", "c3", "c4"}, true},
+        {"by File A, reversed", {}, {}, ByFileA, true, {"a1", "a3", "b2", "c1", "c2", "c4"}, true},
+        {"by File B, reversed", {}, {}, ByFileB, true, {"a1", "a3", "b2", "c1", "c2", "c4"}, true},
+        {"by size, reversed", {}, {}, BySize, true, {"a2", "a3", "b2", "c2", "c3", "c4"}, true},
+        {"a second name of the file kept",
+         {{"c1", "c2"}},
+         {{{"c2", "c1"}}, {}},
+         FileOrder,
+         false,
+         {"a2", "a3", "b2", "c3", "c4"},
+         true},
+        {"a second name of the file kept, reversed",
+         {{"c1", "c3"}},
+         {{{"c3", "c1"}}, {}},
          ByFileA,
          true,
-         {"a2", "b1", "c2"}},
+         {"a1", "a3", "b2", "c2", "c4"},
+         true},
+        {"both names of an extra file",
+         {{"c3", "c4"}},
+         {{{"c4", "c3"}}, {}},
+         FileOrder,
+         false,
+         {"a2", "a3", "b2", "c2", "c3", "c4"},
+         true},
+        {"a symbolic link listed first stands for its file",
+         {{"a1", "a2"}},
+         {{{"a1", "a2"}}, {"a1"}},
+         FileOrder,
+         false,
+         {"a3", "b2", "c2", "c3", "c4"},
+         true},
+        {"a link whose file is not told is never kept nor named",
+         {},
+         {{}, {"a1"}},
+         FileOrder,
+         false,
+         {"a3", "b2", "c2", "c3", "c4"},
+         true},
+        {"a set of links only keeps and names nothing",
+         {},
+         {{}, {"b1", "b2"}},
+         FileOrder,
+         false,
+         {"a2", "a3", "c2", "c3", "c4"},
+         true},
+        {"stopped before the last pairs",
+         {{"c2", "c4"}, {"c3", "c4"}},
+         {},
+         ByFileA,
+         true,
+         {"a1", "a3", "b2", "c1", "c3", "c4"},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto store = copiesStore(c.skipped);
+        auto store = copiesStore(c.skipped, c.files);
         uint32_t count = shownRows(*store);
         shownPlaces = ordered(*store, c.by, c.reversed);
-        std::map<uint32_t, std::string> kept;
-        std::map<uint32_t, std::set<std::string>> files; // per set, the files its rows name
-        for (uint32_t row : shownPlaces) {
-            uint32_t set = storedCopySet(*store, row);
-            if (!set) continue;
-            kept.emplace(set, storedText(*store, row, 0));
-            files[set].insert({storedText(*store, row, 0), storedText(*store, row, 1)});
-        }
-        EXPECT_EQ((std::vector<std::string>{kept[1], kept[2], kept[3]}), c.kept);
-
         std::vector<uint8_t> chosen(count, 1);
-        ASSERT_TRUE(chooseExtraCopyRows(*store, shownPlaceOf, count, chosen.data()));
-        std::map<uint32_t, std::set<std::string>> named;
-        std::map<uint32_t, int> rows;
+        ASSERT_TRUE(
+            chooseExtraCopyRows(*store, shownPlaceOf, count, chosen.data(), takeEvery, nullptr));
+        Names named;
+        uint32_t rows = 0;
         for (uint32_t shown = 0; shown < count; ++shown) {
             if (!chosen[shown]) continue;
-            uint32_t row = shownPlaces[shown], set = storedCopySet(*store, row);
-            ASSERT_NE(set, 0u) << "a row in no set is never chosen: " << shown;
+            uint32_t row = shownPlaces[shown];
+            ASSERT_NE(storedCopySet(*store, row), 0u) << "a row in no set is never chosen";
             std::string a = storedText(*store, row, 0), b = storedText(*store, row, 1);
-            named[set].insert({a, b});
-            ++rows[set];
-            if (c.skipped.empty()) {
-                EXPECT_TRUE(a == kept[set] || b == kept[set]) << a << " " << b;
+            ++rows;
+            if (c.everyPair) {
+                EXPECT_NE(c.extra.count(a), c.extra.count(b)) << a << " " << b;
             }
+            for (const std::string& name : {a, b})
+                if (c.extra.count(name)) named.insert(name);
         }
-        std::multiset<std::string> extra, listed;
-        for (auto& [set, names] : files) {
-            names.erase(kept[set]);
-            extra.insert(names.begin(), names.end());
-            named[set].erase(kept[set]);
-            EXPECT_EQ(named[set], names) << "set " << set;
-            if (c.skipped.empty()) {
-                EXPECT_EQ(rows[set], int(names.size())) << "set " << set;
-            }
+        EXPECT_EQ(named, c.extra);
+        if (c.everyPair) {
+            EXPECT_EQ(rows, c.extra.size());
         }
-        ASSERT_TRUE(listExtraCopies(
-            *store, shownPlaceOf, count, chosen.data(),
-            [](void* into, const char* path) {
-                static_cast<std::multiset<std::string>*>(into)->insert(path);
-            },
-            &listed));
-        EXPECT_EQ(listed, extra);
+        std::multiset<std::string> listed;
+        ASSERT_TRUE(listExtraCopies(*store, shownPlaceOf, count, chosen.data(), listInto, &listed));
+        EXPECT_EQ(listed, (std::multiset<std::string>(c.extra.begin(), c.extra.end())));
     }
+}
+
+// Each extra copy is checked once, with the size and write time the search saw; one the check
+// refuses (it changed since) has no row of its own chosen.
+TEST(ExtraCopies, ACopyTheCheckRefusesHasNoRowChosen) {
+    auto store = copiesStore({});
+    uint32_t count = shownRows(*store);
+    shownPlaces = ordered(*store, FileOrder, false);
+    std::vector<uint8_t> chosen(count, 0);
+    std::vector<std::string> checked;
+    ASSERT_TRUE(chooseExtraCopyRows(
+        *store, shownPlaceOf, count, chosen.data(),
+        [](void* into, const ExtraCopy& copy) {
+            EXPECT_EQ(copy.size, 10u);
+            EXPECT_EQ(copy.written, 1000 + std::string("a1a2a3b1b2c1c2c3c4").find(copy.path) / 2);
+            static_cast<std::vector<std::string>*>(into)->push_back(copy.path);
+            return std::string(copy.path) != "c3";
+        },
+        &checked));
+    EXPECT_EQ(checked, (std::vector<std::string>{"a2", "a3", "b2", "c2", "c3", "c4"}));
+    std::multiset<std::string> listed;
+    ASSERT_TRUE(listExtraCopies(*store, shownPlaceOf, count, chosen.data(), listInto, &listed));
+    EXPECT_EQ(listed, (std::multiset<std::string>{"a2", "a3", "b2", "c2", "c4"}));
 }
 
 // Only the selected rows' extra copies are listed, and a selection of only the rows that name a
@@ -304,14 +381,9 @@ TEST(ExtraCopies, TheSelectedRowsListTheirExtraCopiesOnce) {
         if (storedText(*store, shown, 0)[0] == 'n' ||
             (storedText(*store, shown, 0)[0] == 'c' && storedText(*store, shown, 1)[1] != '4'))
             selected[shown] = 1;
-    std::vector<std::string> listed;
-    ASSERT_TRUE(listExtraCopies(
-        *store, shownPlaceOf, count, selected.data(),
-        [](void* into, const char* path) {
-            static_cast<std::vector<std::string>*>(into)->push_back(path);
-        },
-        &listed));
-    EXPECT_EQ(listed, (std::vector<std::string>{"c2", "c3"}));
+    std::multiset<std::string> listed;
+    ASSERT_TRUE(listExtraCopies(*store, shownPlaceOf, count, selected.data(), listInto, &listed));
+    EXPECT_EQ(listed, (std::multiset<std::string>{"c2", "c3"}));
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 // it closes, stops and copes with folders it cannot list.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 
 #ifdef _WIN32
 #include <process.h>
@@ -16,10 +19,13 @@
 #include "compare/engine.h"
 #include "files/file_identity.h"
 #include "files/folder_walk.h"
+#include "results/extra_copies.h"
+#include "results/row_store.h"
 #include "twins/search.h"
 #include "twins/twins.h"
 #include "fixtures.h"
 #include "recorder.h"
+#include "watched_files.h"
 
 namespace {
 
@@ -46,7 +52,10 @@ std::vector<RecordedRow> everyPair(const ScratchFolder& folder,
 class SearchTest : public testing::Test {
   protected:
     ScratchFolder folder{"search"};
-    void TearDown() override { fileLayer = realLayer; }
+    void TearDown() override {
+        fileLayer = realLayer;
+        recorder.mostRows = -1;
+    }
 };
 
 TEST_F(SearchTest, ListsEveryPairOfIdenticalFilesOnce) {
@@ -217,6 +226,24 @@ TEST_F(SearchTest, NotEnoughMemoryEndsTheSearchWithItsClosingRow) {
     EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{{0, "End", "Not enough memory", ""}}));
     EXPECT_EQ(recorder.memoryReports, 1);
     EXPECT_EQ(testControl.state.load(), Idle);
+}
+
+// Rows the host cannot keep end the search for lack of memory, which is no Abort: it lists
+// nothing (part of the twins is no answer, and its sets would end where memory did), and its
+// closing row, alone, says so and counts the twins the host had taken. It once closed with
+// "Aborted", its count taking in the twin refused, over the rows found.
+TEST_F(SearchTest, RowsTheHostCannotKeepLeaveTheSearchListingNothing) {
+    for (const char* name : {"a", "b", "c", "d", "e"}) writeFile(folder / name, "the same bytes");
+    recorder.mostRows = 4; // of the ten twins
+    EXPECT_EQ(runSearch(DirectoryMode, folder.path), 0u);
+    recorder.mostRows = -1;
+    EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{
+                                 {0, "End", "Not enough memory: 4 twins found, none listed", ""}}));
+    EXPECT_TRUE(recorder.twins.empty());
+    EXPECT_EQ(recorder.memoryReports, 1);
+    EXPECT_EQ(recorder.clears, 2); // as the search began, and as it gave its rows up
+    EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
+    EXPECT_EQ(testControl.memoryRefused.load(), 0u) << "forgotten before Idle, as a stop is";
 }
 
 // The identity of the file at `path`, given `listed` as its listing's word; none when the
@@ -474,6 +501,248 @@ TEST_F(SearchTest, FilesOfUnknownIdentityAreStillCompared) {
         runSearch(DirectoryMode, folder.path);
         EXPECT_EQ(recorder.rows, rows);
     }
+}
+
+// Searches on the watching file layer, whose hooks act on a file as the search reads it.
+class WatchedSearch : public SearchTest {
+  protected:
+    void SetUp() override { watchFiles(realLayer); }
+    void TearDown() override {
+        afterRead = nullptr;
+        SearchTest::TearDown();
+    }
+    // The search with `workers` workers (several read a large pair on several threads).
+    uint32_t search(uint32_t workers) {
+        SearchLimits limits = machineSearchLimits();
+        limits.workers = workers;
+        return runSearchWith(DirectoryMode, folder.path, limits);
+    }
+};
+
+// Two files that differ only in their last byte, compared pair by pair (two files leave one pair,
+// judged first): a stop well inside their comparison, on one thread or on several, leaves the
+// pair with no verdict. It was listed with its percentage over the part compared, 100, and so
+// as a set of copies, though the whole pair is 99.
+TEST_F(WatchedSearch, AStopInsideALargePairListsNothingOfIt) {
+    std::string bytes = patternBytes(20000000), other = bytes;
+    other.back() = '#';
+    writeFile(folder / "a", bytes);
+    writeFile(folder / "c", other);
+    std::vector<std::string> names = listedFiles(folder.path);
+    for (uint32_t workers : {1u, 4u}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        EXPECT_EQ(search(workers), 1u);
+        EXPECT_EQ(lastSearchStats().path,
+                  JudgedFirst); // no read of the folder past the first bytes
+        EXPECT_EQ(recorder.rows,
+                  (std::vector<RecordedRow>{twinRow(0, folder / names[0], folder / names[1], 99),
+                                            closingRow(1)}));
+        // Past what the first bytes of either file hold: only the pair's comparison reads there.
+        afterRead = [](const std::string&, uint64_t reached) {
+            if (reached > 4000000) requestStop();
+        };
+        EXPECT_EQ(search(workers), 0u);
+        EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0, true)});
+        EXPECT_TRUE(recorder.twins.empty());
+        afterRead = nullptr;
+    }
+}
+
+// A file written while the search reads it: appended to once its pair's comparison is under
+// way (past the first bytes the search holds of it), on one thread or on several; appended to
+// at every read, so that the read of the folder or of its first bytes sees it change; or
+// written over in place, its size kept and only its write time telling. It gets a row of its
+// own and no twin, and the search counts it as not compared. It was listed as an identical copy
+// at its old size.
+TEST_F(WatchedSearch, AFileWrittenWhileItIsReadIsNoCopy) {
+#ifdef _WIN32
+    GTEST_SKIP() << "read sharing only: no other program can write a file while it is read";
+#endif
+    struct Case {
+        const char* name;
+        size_t size;
+        uint32_t workers;
+        bool everyRead; // else once, past 2 MB
+        bool inPlace;   // the same size, a later write time
+    };
+    for (const Case& example : {Case{"appended in the pair", 3000000, 1, false, false},
+                                Case{"appended in a large pair", 20000000, 4, false, false},
+                                Case{"appended at every read", 1000, 4, true, false},
+                                Case{"written over in the pair", 3000000, 1, false, true}}) {
+        SCOPED_TRACE(example.name);
+        std::string bytes = patternBytes(example.size);
+        writeFile(folder / "x", bytes);
+        writeFile(folder / "y", bytes);
+        std::string path = folder / "y";
+        bool written = false;
+        afterRead = [&](const std::string& read, uint64_t reached) {
+            if (read != path || written || (!example.everyRead && reached <= 2000000)) return;
+            written = !example.everyRead;
+            if (!example.inPlace) {
+                std::ofstream(path, std::ios::app) << "12345";
+                return;
+            }
+            std::fstream(path, std::ios::in | std::ios::out | std::ios::binary) << '#';
+            auto time = std::filesystem::last_write_time(path);
+            std::filesystem::last_write_time(path, time + std::chrono::seconds(1));
+        };
+        EXPECT_EQ(search(example.workers), 0u);
+        afterRead = nullptr;
+        EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{{0, path, "Changed while compared", ""},
+                                                           {1, "End", "0 twins found", ""}}));
+        EXPECT_EQ(testControl.uncompared, 1u);
+    }
+}
+
+uint32_t asShown(uint32_t shown) {
+    return shown;
+}
+
+bool anyCopy(void*, const ExtraCopy&) {
+    return true;
+}
+
+void keepPath(void* into, const ExtraCopy& copy) {
+    static_cast<std::vector<std::string>*>(into)->push_back(copy.path);
+}
+
+// The extra copies that Ctrl+D and "Copy paths of extra copies" name for the recorded rows, kept
+// as the window keeps them and in the order listed.
+std::vector<std::string> extraCopiesOfRecordedRows() {
+    auto store = std::make_unique<RowStore>();
+    emptyStore(*store, TextRows, SIZE_MAX);
+    for (size_t twin = 0; twin < recorder.twins.size(); ++twin) {
+        const RecordedTwin& kept = recorder.twins[twin];
+        const RecordedRow& row = recorder.rows[kept.index];
+        const auto& [nameA, nameB] = recorder.copyNames[twin];
+        EXPECT_TRUE(storeTwinRow(*store, {row.first.c_str(), row.second.c_str(),
+                                          uint32_t(std::stoul(row.third)), kept.copySet, kept.sizeA,
+                                          kept.sizeB, nameA, nameB}));
+    }
+    uint32_t count = shownRows(*store);
+    std::vector<uint8_t> chosen(count);
+    std::vector<std::string> extra;
+    EXPECT_TRUE(chooseExtraCopyRows(*store, asShown, count, chosen.data(), anyCopy, nullptr));
+    EXPECT_TRUE(listExtraCopies(*store, asShown, count, chosen.data(), keepPath, &extra));
+    emptyStore(*store, TextRows, 0);
+    return extra;
+}
+
+// What is left of `names` once the extra copies are deleted: how many files (not names) still
+// hold the bytes, read through whatever name is left of each.
+size_t copiesLeftAfterDeleting(const std::vector<std::string>& extra,
+                               const std::vector<std::string>& names, const std::string& bytes) {
+    for (const std::string& path : extra) std::filesystem::remove(path);
+    std::set<std::pair<uintmax_t, uintmax_t>> files;
+    for (const std::string& path : names) {
+        std::error_code gone;
+        if (std::filesystem::is_symlink(path) || !std::filesystem::exists(path, gone)) continue;
+        EXPECT_EQ(readFile(path), bytes) << path;
+        std::optional<FileIdentity> identity = identityOf(path);
+        if (identity) files.insert({identity->file, identity->fileHigh});
+    }
+    return files.size();
+}
+
+// `real` and a true `copy` of it holding `bytes`, a symbolic link `link1` to `real` and, with
+// `hardLink`, a hard link `hard` to it; the paths the search counts, in listing order, or none
+// where the links cannot be made here.
+std::vector<std::string> realCopyAndLinks(const ScratchFolder& folder, const std::string& bytes,
+                                          bool hardLink) {
+    writeFile(folder / "real", bytes);
+    writeFile(folder / "copy", bytes);
+    std::error_code refused;
+    if (hardLink) std::filesystem::create_hard_link(folder / "real", folder / "hard", refused);
+    if (!refused) std::filesystem::create_symlink(folder / "real", folder / "link1", refused);
+    std::vector<std::string> names;
+    for (const std::string& name : listedFiles(folder.path))
+        if (!refused) names.push_back(folder / name);
+    return names;
+}
+
+// Names of one file are one copy of its set: a file under a hard link and a symbolic link beside
+// a true copy make a set of two files, 14 bytes to spare, whichever name is listed first. The
+// rows tell each name's file, the link and the write time; the extra copies are every name of the
+// other file, never the link nor a name of the file that stays, and deleting them leaves one file
+// with the bytes.
+TEST_F(SearchTest, NamesOfOneFileAreOneCopyOfTheirSet) {
+    const std::string bytes = "the same bytes";
+    std::vector<std::string> names = realCopyAndLinks(folder, bytes, true);
+    if (names.empty()) GTEST_SKIP() << "no links here";
+    ASSERT_EQ(names.size(), 4u);
+    runSearch(DirectoryMode, folder.path);
+    ASSERT_EQ(recorder.rows.size(), 4u); // the copy with each name of the file, and the end
+    EXPECT_EQ(recorder.rows.back(),
+              closingRow(3, false, "2 files in 1 set of copies; 14 bytes in extra copies"));
+    std::map<std::string, CopyName> told;
+    for (size_t twin = 0; twin < recorder.twins.size(); ++twin) {
+        const RecordedRow& row = recorder.rows[twin];
+        told[row.first] = recorder.copyNames[twin].first;
+        told[row.second] = recorder.copyNames[twin].second;
+    }
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_EQ(told[folder / "real"].file, told[folder / "hard"].file);
+    EXPECT_EQ(told[folder / "real"].file, told[folder / "link1"].file);
+    EXPECT_NE(told[folder / "real"].file, told[folder / "copy"].file);
+    for (const auto& [name, copy] : told) {
+        EXPECT_EQ(copy.isLink, name == folder / "link1") << name;
+        EXPECT_NE(copy.written, 0u) << name;
+    }
+    std::vector<std::string> extra = extraCopiesOfRecordedRows();
+    std::set<std::string> extraNames(extra.begin(), extra.end());
+    EXPECT_EQ(extraNames.size(), extra.size()) << "a name listed twice";
+    bool copyStays = names[0] == folder / "copy";
+    std::set<std::string> expected = {folder / "copy"};
+    if (copyStays) expected = {folder / "real", folder / "hard"};
+    EXPECT_EQ(extraNames, expected);
+    EXPECT_EQ(copiesLeftAfterDeleting(extra, names, bytes), 1u);
+}
+
+bool identifyNothing(FileHandle, FileIdentity, FileIdentity*) {
+    return false;
+}
+
+// Where the system cannot vouch for identities (under Wine, a volume of serial 0), a symbolic
+// link and its file are two names of unknown identity, and are listed as a pair of copies; the
+// link is still known as a link from the listing, so it is neither the copy that stays nor an
+// extra one, and its file is never taken for an extra copy of the link.
+TEST_F(SearchTest, ALinkOfUnknownIdentityNeverStaysNorGoes) {
+    const std::string bytes = "the same bytes";
+    std::vector<std::string> names = realCopyAndLinks(folder, bytes, false);
+    if (names.empty()) GTEST_SKIP() << "no symbolic links here";
+    fileLayer.identify = identifyNothing;
+    runSearch(DirectoryMode, folder.path);
+    ASSERT_EQ(recorder.rows.size(), 4u); // every pair of the three names, and the end
+    EXPECT_EQ(recorder.rows.back(),
+              closingRow(3, false, "2 files in 1 set of copies; 14 bytes in extra copies"));
+    std::vector<std::string> extra = extraCopiesOfRecordedRows();
+    ASSERT_EQ(extra.size(), 1u);
+    EXPECT_NE(extra[0], folder / "link1");
+    fileLayer.identify = realLayer.identify; // to count what is left
+    EXPECT_EQ(copiesLeftAfterDeleting(extra, names, bytes), 1u);
+}
+
+std::string openedInstead, openedName; // the name, and the file it opens instead of its own
+
+FileHandle openSwapped(const char* path) {
+    return realLayer.openForReading(path == openedName ? openedInstead.c_str() : path);
+}
+
+// A name that opens another file than the one listed under it (under Wine, two names whose bytes
+// are not UTF-8 can open one file) has a row of its own, and is never paired as the file listed.
+TEST_F(SearchTest, ANameThatOpensAnotherFileHasARowOfItsOwn) {
+    for (const char* name : {"a", "b", "c"}) writeFile(folder / name, "the same bytes");
+    std::vector<std::string> names = listedFiles(folder.path);
+    openedName = folder / names[1];
+    openedInstead = folder / names[0];
+    fileLayer.openForReading = openSwapped;
+    EXPECT_EQ(runSearch(DirectoryMode, folder.path), 1u);
+    EXPECT_EQ(recorder.rows,
+              (std::vector<RecordedRow>{twinRow(0, folder / names[0], folder / names[2], 100),
+                                        {1, openedName, "Name opens another file", ""},
+                                        {2, "End", "1 twins found",
+                                         "2 files in 1 set of copies; 14 bytes in extra copies"}}));
+    EXPECT_EQ(testControl.uncompared, 1u);
 }
 
 // The size test's arithmetic at every size a file system allows: exact, and never overflowing.

@@ -8,20 +8,22 @@
 #include <atomic>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <random>
 #include <set>
 
 #include "compare/engine.h"
 #include "twins/search.h"
+#include "twins/twins.h"
 #include "base/text.h"
 #include "fixtures.h"
 #include "plain_search.h"
 #include "recorder.h"
+#include "watched_files.h"
 
 namespace {
 
 const FileLayer realLayer = fileLayer;
+uint64_t (*const realStartHash)(const uint8_t*, uint32_t) = startHash;
 
 // What one search leaves for the comparison. The progress strip moves differently on the way
 // (the fast search also shows its read of the folder), so only where a whole run ends it counts.
@@ -92,7 +94,10 @@ Bytes changed(Bytes bytes, size_t count, size_t from, size_t to) {
 class TwinsDifferential : public testing::Test {
   protected:
     ScratchFolder folder{"twins-differential"};
-    void TearDown() override { fileLayer = realLayer; }
+    void TearDown() override {
+        fileLayer = realLayer;
+        startHash = realStartHash;
+    }
     void add(const std::string& name, const Bytes& bytes) { writeFile(folder / name, bytes); }
 
     // The plain search once per mode and threshold; the fast one with each of `limits`.
@@ -204,6 +209,40 @@ TEST_F(TwinsDifferential, IdenticalGroups) {
     expectSameAsPlain({95, 99});
 }
 
+// Hashes of first bytes that collide: every file in one bucket, and two buckets by a bit.
+uint64_t oneHash(const uint8_t*, uint32_t) {
+    return 7;
+}
+uint64_t lowBitHash(const uint8_t* bytes, uint32_t length) {
+    return length ? bytes[length - 1] & 1 : 0;
+}
+
+// Many files of one size: groups of copies listed apart, files that agree in the first bytes
+// held and differ past them, near copies and unrelated files, large and held whole. Files of one
+// size are grouped by a hash of their first bytes and then byte for byte, so files whose hashes
+// collide are grouped only when identical.
+TEST_F(TwinsDifferential, ManyFilesOfOneSizeWhateverTheirHashes) {
+    Generator make(17);
+    std::vector<Bytes> groups = {make.bytes(20000), make.bytes(20000), make.bytes(20000)};
+    Bytes start = make.bytes(12000);
+    for (int file = 0; file < 12; ++file) add("g" + std::to_string(file), groups[file % 3]);
+    for (int file = 0; file < 6; ++file) // the first bytes held are alike, the files are not
+        add("late" + std::to_string(file), start + make.bytes(8000));
+    add("late-copy", readFile(folder / "late2"));
+    add("g-near", changed(groups[1], 300, 0, 20000));
+    for (int file = 0; file < 20; ++file) add("u" + std::to_string(file), make.bytes(20000));
+    Bytes small = make.bytes(17);
+    for (int file = 0; file < 30; ++file)
+        add("s" + std::to_string(file), file % 5 == 0 ? small : make.bytes(17));
+    // One count per pair, and a table of the pairs met, whose files look for partners in it.
+    std::vector<SearchLimits> limits = {
+        machineSearchLimits(), {1 << 20, 0, 3, 0}, {1 << 20, 0, 3, 1024}, {0, 0, 1, 0}};
+    for (auto hash : {realStartHash, oneHash, lowBitHash}) {
+        startHash = hash;
+        expectSameAsPlain({95, 99}, limits);
+    }
+}
+
 // A stop as a row is written ends the walks after the pair in hand in both searches.
 TEST_F(TwinsDifferential, AStopAtARowEndsBothAlike) {
     Bytes bytes(5000, 's');
@@ -259,10 +298,9 @@ int64_t readStoppingPair(FileHandle file, uint8_t* into, uint32_t count) {
     return readCounted(file, into, count);
 }
 
-// A stop while a pair is read: both searches finish the block in hand and take the percentage
-// over it, the run still open at its end left out, and list the pair if that reaches the
-// threshold. Here the first block reaches 95 only without the run that crosses its edge, and
-// the whole pair falls short.
+// A stop while a pair is read: both searches finish the block in hand and list nothing of the
+// pair, a pair read in part having no percentage. Here the first block reaches 95 (without the
+// run that crosses its edge), which the searches once listed, and the whole pair falls short.
 TEST_F(TwinsDifferential, AStopInThePairInHandEndsBothAlike) {
     Generator make(5);
     Bytes base = make.bytes(1500000);
@@ -280,9 +318,8 @@ TEST_F(TwinsDifferential, AStopInThePairInHandEndsBothAlike) {
     readBefore.clear();
     SearchOutcome plain =
         runWith([] { return plainSearchFolder(testRun()); }, DirectoryMode, folder.path, 95);
-    ASSERT_EQ(plain.rows.size(), 2u);
-    EXPECT_EQ(plain.rows[0].third, "95");
-    EXPECT_EQ(plain.rows[1].first, "Aborted");
+    ASSERT_EQ(plain.rows.size(), 1u);
+    EXPECT_EQ(plain.rows[0], (RecordedRow{0, "Aborted", "0 twins found", ""}));
     SearchLimits oneWorker = machineSearchLimits();
     oneWorker.workers = 1; // so that only the pair's comparison has both files open
     readBefore.clear();
@@ -548,57 +585,6 @@ TEST_F(TwinsDifferential, AReadFailurePastWhatThePairsNeedHasNoRow) {
                                         {1, "End", "0 twins found", ""}}));
 }
 
-// The files open now with their names and positions, for hooks that the workers of large pairs
-// call at once; reads of `failingName` fail from byte `failingFrom` on.
-std::mutex trackLock;
-std::map<FileHandle, std::pair<std::string, uint64_t>> tracked;
-std::string failingName;
-uint64_t failingFrom;
-FileHandle openShared(const char* path) {
-    FileHandle file = realLayer.openForReading(path);
-    std::lock_guard<std::mutex> held(trackLock);
-    if (file) tracked[file] = {path, 0};
-    return file;
-}
-FileHandle reopenShared(FileHandle original) {
-    FileHandle file = realLayer.reopenForReading(original);
-    std::lock_guard<std::mutex> held(trackLock);
-    if (file) tracked[file] = {tracked[original].first, 0};
-    return file;
-}
-void closeShared(FileHandle file) {
-    {
-        std::lock_guard<std::mutex> held(trackLock);
-        tracked.erase(file);
-    }
-    realLayer.closeFile(file);
-}
-bool seekShared(FileHandle file, uint64_t offset) {
-    {
-        std::lock_guard<std::mutex> held(trackLock);
-        tracked[file].second = offset;
-    }
-    return realLayer.seekTo(file, offset);
-}
-bool failsAt(FileHandle file, uint64_t offset, uint32_t count) {
-    std::lock_guard<std::mutex> held(trackLock);
-    return tracked[file].first == failingName && offset + count > failingFrom;
-}
-int64_t readShared(FileHandle file, uint8_t* into, uint32_t count) {
-    uint64_t at;
-    {
-        std::lock_guard<std::mutex> held(trackLock);
-        at = tracked[file].second;
-    }
-    int64_t arrived = failsAt(file, at, count) ? -1 : realLayer.readBytes(file, into, count);
-    std::lock_guard<std::mutex> held(trackLock);
-    if (arrived > 0) tracked[file].second += uint64_t(arrived);
-    return arrived;
-}
-int64_t readSharedAt(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
-    return failsAt(file, offset, count) ? -1 : realLayer.readAt(file, offset, into, count);
-}
-
 // Pairs large enough that their blocks are read on several threads at once: a near copy read
 // whole, one that falls short only in its last blocks, and an identical copy, which make a
 // group of three files of one size. Then a read failure half way: in the near copy, whose pairs
@@ -614,13 +600,11 @@ TEST_F(TwinsDifferential, LargePairsReadOnSeveralThreads) {
     add("large-other", make.bytes(17500000));
     std::vector<SearchLimits> limits = {{1 << 30, 0, 4, 0}, {1 << 30, 0, 1, 0}};
     expectSameAsPlain({95}, limits);
-    fileLayer.openForReading = openShared;
-    fileLayer.reopenForReading = reopenShared;
-    fileLayer.closeFile = closeShared;
-    fileLayer.seekTo = seekShared;
-    fileLayer.readBytes = readShared;
-    fileLayer.readAt = readSharedAt;
-    failingFrom = 9000000;
+    watchFiles(realLayer);
+    std::string failingName;
+    readFails = [&](const std::string& path, uint64_t offset, uint32_t count) {
+        return path == failingName && offset + count > 9000000;
+    };
     for (const char* failing : {"large-near", "large-other"}) {
         SCOPED_TRACE(failing);
         failingName = folder / failing;

@@ -737,3 +737,149 @@ TEST_F(ListCommands, CtrlDSelectsTheExtraCopiesOfEachSetForTheOrderShown) {
     EXPECT_NE(std::find(items.begin(), items.end(), MenuItem{"Copy paths of &extra copies", false}),
               items.end());
 }
+
+namespace {
+
+// A folder on the Linux side, made and removed again by its shell, so that links can be made in
+// it as a user of the Linux side makes them: its path there and as the program names it.
+struct LinuxFolder {
+    std::string linux, windows;
+    LinuxFolder(const std::string& root, const std::string& name)
+        : linux(root + "/pairmark-" + std::to_string(GetCurrentProcessId()) + "-" + name),
+          windows("Z:" + linux) {
+        std::replace(windows.begin(), windows.end(), '/', '\\');
+        made = runOnLinux("rm -rf " + linux + " && mkdir " + linux);
+    }
+    ~LinuxFolder() { runOnLinux("rm -rf " + linux); }
+    bool made;
+};
+
+// The paths that "Copy paths of extra copies" put on the clipboard, one a line.
+std::set<std::string> copiedExtraCopies() {
+    runRowCommand(mainWindow(), CopyExtraCopiesCommand);
+    std::string copied = clipboardText();
+    std::set<std::string> paths;
+    for (size_t at = 0, end; (end = copied.find("\r\n", at)) != std::string::npos; at = end + 2)
+        paths.insert(copied.substr(at, end - at));
+    return paths;
+}
+
+} // namespace
+
+// Names of one file are one copy of their set. Beside a true copy, a file with a symbolic link and
+// a hard link made on the Linux side (which Wine lists as the file the link names), searched where
+// the system tells identities (/tmp) and where it cannot (/dev/shm, whose tmpfs Wine gives serial
+// 0; a hard link there would pass for a second file). In every order, Ctrl+D and "Copy paths of
+// extra copies" name every name of one of the two files and never the link, the closing row
+// counts two files, and deleting the extra copies leaves exactly one copy of the bytes.
+TEST_F(ListCommands, ExtraCopiesAreFilesNeverALinkNorANameOfTheFileThatStays) {
+    const std::string bytes = "fourteen bytes";
+    for (const std::string root : {"/tmp", "/dev/shm"}) {
+        SCOPED_TRACE(root);
+        bool identities = root == "/tmp";
+        LinuxFolder made(root, "links");
+        if (!identities && !made.made) continue; // no memory file system here
+        ASSERT_TRUE(made.made);
+        const std::string real = made.windows + "\\real", copy = made.windows + "\\copy",
+                          hard = made.windows + "\\hard", link = made.windows + "\\link1";
+        writeBytes(real, bytes);
+        writeBytes(copy, bytes);
+        ASSERT_TRUE(runOnLinux("cd " + made.linux + " && ln -s real link1" +
+                               (identities ? " && ln real hard" : "")));
+        std::vector<ListRow> rows = runThroughWindow(DirectoryMode, made.windows);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.back()[2], "2 files in 1 set of copies; 14 bytes in extra copies");
+        std::set<std::string> ofReal = {real};
+        if (identities) ofReal.insert(hard);
+        std::set<std::set<std::string>> named;
+        for (int clicks : {0, 1, 1}) { // as listed, by File A, by File A reversed
+            for (int click = 0; click < clicks; ++click) clickHeader(0);
+            selectOnly(0);
+            EXPECT_TRUE(offerKey(resultList, 'D', false, true));
+            std::set<std::string> extra = copiedExtraCopies();
+            EXPECT_TRUE(extra == std::set<std::string>{copy} || extra == ofReal)
+                << *extra.begin() << " and " << extra.size() - 1 << " more";
+            named.insert(extra);
+        }
+        for (const std::string& path : *named.begin()) ASSERT_TRUE(DeleteFileA(path.c_str()));
+        bool copyLeft = GetFileAttributesA(copy.c_str()) != INVALID_FILE_ATTRIBUTES;
+        bool realLeft = GetFileAttributesA(real.c_str()) != INVALID_FILE_ATTRIBUTES ||
+                        GetFileAttributesA(hard.c_str()) != INVALID_FILE_ATTRIBUTES;
+        EXPECT_EQ(int(copyLeft) + int(realLeft), 1);
+        EXPECT_EQ(readBytes(copyLeft ? copy : link), bytes); // a link to the copy that stays
+    }
+}
+
+// Extra copies are looked at again before they are named: "Copy paths of extra copies" and
+// Ctrl+D leave out a copy written since the search, one of another size and one of the same
+// size with a later write time, and a message names them.
+TEST_F(ListCommands, ExtraCopiesChangedSinceTheSearchAreLeftOutAndNamed) {
+    CopiesFolder copies(folder);
+    ASSERT_EQ(runThroughWindow(DirectoryMode, folder).size(), 10u);
+    selectOnly(0);
+    EXPECT_TRUE(offerKey(resultList, 'D', false, true));
+    std::set<std::string> extra = copiedExtraCopies();
+    ASSERT_EQ(extra.size(), 4u);
+    const std::string grown = *extra.begin(), rewritten = *std::next(extra.begin());
+    writeBytes(grown, copies.bytes.at(grown) + "!");
+    writeBytes(rewritten, std::string(copies.bytes.at(rewritten).size(), 'r'));
+    HANDLE file = CreateFileA(rewritten.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    FILETIME later;
+    GetSystemTimeAsFileTime(&later);
+    later.dwHighDateTime += 1; // some 7 minutes on, past any file system's granularity
+    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &later));
+    CloseHandle(file);
+    std::set<std::string> unchanged = extra;
+    unchanged.erase(grown);
+    unchanged.erase(rewritten);
+
+    for (bool selecting : {false, true}) {
+        SCOPED_TRACE(selecting ? "Ctrl+D" : "Copy paths of extra copies");
+        std::string message;
+        std::set<std::string> copied;
+        {
+            DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+                message = messageBoxText(box);
+                PostMessageA(box, WM_COMMAND, IDOK, 0);
+            });
+            if (selecting)
+                EXPECT_TRUE(offerKey(resultList, 'D', false, true));
+            else
+                copied = copiedExtraCopies();
+            EXPECT_TRUE(watch.answered());
+        }
+        EXPECT_NE(message.find("2 extra copies were left out: changed since the search."),
+                  std::string::npos)
+            << message;
+        EXPECT_NE(message.find(grown), std::string::npos) << message;
+        EXPECT_NE(message.find(rewritten), std::string::npos) << message;
+        if (!selecting) {
+            EXPECT_EQ(copied, unchanged);
+        } else {
+            EXPECT_EQ(SendMessageA(resultList, LVM_GETSELECTEDCOUNT, 0, 0), 2);
+            for (int row = -1; (row = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(row),
+                                                       LVNI_SELECTED))) >= 0;)
+                EXPECT_TRUE(unchanged.count(cellText(row, 0)) || unchanged.count(cellText(row, 1)))
+                    << cellText(row, 0) << " " << cellText(row, 1);
+        }
+    }
+}
+
+// Two names made on the Linux side whose bytes are not UTF-8 both read as one name to Windows, so
+// under Wine both open the same file: the name that opened another file than the one listed has a
+// row of its own, and is never paired as the file listed.
+TEST_F(ListCommands, ANameThatOpensAnotherFileThanListedHasARowOfItsOwn) {
+    LinuxFolder made("/tmp", "not-utf-8");
+    ASSERT_TRUE(made.made);
+    writeBytes(made.windows + "\\plain", "the same bytes");
+    ASSERT_TRUE(runOnLinux("cd " + made.linux +
+                           " && printf 'the same bytes' > \\\"$(printf 'a\\377')\\\"" +
+                           " && printf 'other, longer bytes' > \\\"$(printf 'a\\376')\\\""));
+    std::vector<ListRow> rows = runThroughWindow(DirectoryMode, made.windows);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][1], made.windows + "\\plain");
+    EXPECT_EQ(rows[0][2], "100");
+    EXPECT_EQ(rows[1][1], "Name opens another file");
+    EXPECT_EQ(rows[2][1], "1 twins found");
+}

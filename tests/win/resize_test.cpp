@@ -41,31 +41,9 @@ bool start(const std::string& line, HANDLE* process) {
     return true;
 }
 
-// Handles the window's messages until the file at `path` is there, then removes it; whether it
-// came. The window must keep answering meanwhile: a press on its frame runs the sizing loop in it.
-bool pumpUntilFile(const std::string& path) {
-    bool there =
-        pumpUntil([&] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; });
-    DeleteFileA(path.c_str());
-    return there;
-}
-
 // Runs xdotool with `arguments` on the display the window is on; whether it did all it was asked.
-// Wine gives no handle to wait on for a Linux program, so a shell leaves a file once xdotool
-// has succeeded. Z: is the Linux root, as in every Wine prefix.
 bool xdotool(const std::string& arguments) {
-    static int runs = 0;
-    std::string marker = "/tmp/pairmark-resize-" + std::to_string(GetCurrentProcessId()) + "-" +
-                         std::to_string(++runs);
-    HANDLE process = nullptr;
-    if (!start("Z:\\bin\\sh -c \"/usr/bin/xdotool " + arguments + " && : >" + marker + "\"",
-               &process))
-        return false;
-    if (process) CloseHandle(process);
-    std::string windowsMarker = "Z:" + marker;
-    for (char& c : windowsMarker)
-        if (c == '/') c = '\\';
-    return pumpUntilFile(windowsMarker);
+    return runOnLinux("/usr/bin/xdotool " + arguments);
 }
 
 struct Found {

@@ -9,6 +9,7 @@
 #include "panel_support.h"
 
 #include "app/frame_win.h"
+#include "app/search_figures_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "files/files.h"
@@ -219,8 +220,9 @@ TEST_F(RowsWindow, AMillionRowsReadBackAndEmptyAtOnce) {
     EXPECT_EQ(resultRows.rows[0], nullptr) << "the blocks of rows given back";
 }
 
-// Rows that find no more memory end the run as any lack of memory does: the user is told, the
-// rows found stay, and the closing row comes last.
+// Rows that find no more memory end a file comparison as any lack of memory does: the user is
+// told, the runs found stay, and the closing row comes last and says "Not enough memory" (it said
+// "Aborted", as if the user had pressed Abort).
 TEST_F(RowsWindow, ARunOutOfMemoryForItsRowsKeepsTheRowsFoundAndSaysSo) {
     writePair(10000000);
     rowMemoryBound = 2 * RowBlockBytes + 2 * TextBlockBytes; // taken when the run empties the list
@@ -240,8 +242,51 @@ TEST_F(RowsWindow, ARunOutOfMemoryForItsRowsKeepsTheRowsFoundAndSaysSo) {
     EXPECT_LT(rows.size(), 100002u);
     EXPECT_EQ(rows.front()[0], "Start");
     EXPECT_EQ(rows[rows.size() - 2][0], std::to_string((rows.size() - 3) * 100));
-    EXPECT_EQ(rows.back()[0], "Aborted");
+    EXPECT_EQ(rows.back()[0], "End");
+    EXPECT_EQ(rows.back()[2], "Not enough memory");
     EXPECT_TRUE(lastRowInView());
+}
+
+// A search whose rows find no more memory lists nothing, as the help page says: 300 copies of one
+// file make 44,850 twins, and rows for only 32,768 of them fit one block of rows, the most the
+// bound allows. The box tells the user once; the closing row, alone, says "Not enough memory",
+// not "Aborted", with the twins the list had taken; and the panel shows no figures of sets for a
+// search that lists none. The rows used to stay, under "Aborted" and a count one too high, with
+// the panel's figures of sets.
+TEST_F(RowsWindow, ASearchOutOfMemoryForItsRowsListsNothing) {
+    std::string folder = scratchFolder("rows-memory");
+    for (int file = 0; file < 300; ++file)
+        writeFile(folder + "\\f" + std::to_string(1000 + file), "one file's bytes, 300 times");
+    app.compareMode = DirectoryMode;
+    setupResultColumns(mainWindow());
+    // One block of rows, with room for the text index (4 KiB) and for the table of the set's 300
+    // names (16 KiB of 1,024 slots while the 512 before them are moved in).
+    rowMemoryBound = RowBlockBytes + TextBlockBytes + 8192 + 24576;
+    int boxes = 0;
+    std::string message;
+    {
+        DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+            ++boxes;
+            message = messageBoxText(box);
+            PostMessageA(box, WM_COMMAND, IDOK, 0);
+        });
+        copyText(folder.c_str(), app.request.pathA);
+        app.request.mode = DirectoryMode;
+        app.request.threshold = 95;
+        prepareRun(app.control);
+        ASSERT_TRUE(startWorker(searchFolder, mainWindow()));
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_TRUE(watch.answered());
+    }
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(message, "Not enough memory");
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(mainWindow(), SearchFiguresId)));
+    app.request.mode = FileMode;
+    std::vector<ListRow> rows = listRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], "End");
+    EXPECT_EQ(rows[0][1], "Not enough memory: 32768 twins found, none listed");
+    EXPECT_EQ(rows[0][2], "");
 }
 
 uint8_t* refuseBlock(uint32_t) {

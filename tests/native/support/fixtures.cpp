@@ -55,7 +55,9 @@ std::string patternBytes(size_t size) {
 namespace {
 
 void startAs(CompareMode mode, const std::string& pathA) {
+    int mostRows = recorder.mostRows; // a bound the test set stays for its runs
     recorder = Recorder();
+    recorder.mostRows = mostRows;
     testRequest.mode = mode;
     copyText(pathA.c_str(), testRequest.pathA);
     prepareRun(testControl);

@@ -33,15 +33,17 @@ std::vector<uint8_t> blockA(BlockSize), blockB(BlockSize);
 
 // Why the file at `path` cannot be compared as far as opening it tells, or null; its size and
 // identity.
-const char* openTrouble(const char* path, uint64_t* size, bool* identified,
-                        FileIdentity* identity) {
+const char* openTrouble(const char* path, uint64_t* size, CopyFile* copy, FileIdentity listed) {
     if (!path[0]) return "Path too long";
     FileHandle file = fileLayer.openForReading(path);
     if (!file) return "Error opening file";
     const char* trouble = nullptr;
-    *identified = fileLayer.identify(file, {}, identity);
+    copy->identified = fileLayer.identify(file, {}, &copy->identity);
+    if (!fileLayer.writeTime(file, &copy->written)) copy->written = 0;
     if (!fileLayer.fileSize(file, size))
         trouble = "Error reading file";
+    else if (!copy->isLink && !fileLayer.opensListed(file, listed))
+        trouble = "Name opens another file";
     else if (*size != 0 && !comparableSize(*size))
         trouble = "Size cannot be compared";
     fileLayer.closeFile(file);
@@ -60,9 +62,11 @@ struct Checked {
     std::string path, shown;
     uint64_t size;
     const char* trouble;
-    bool identified;
-    FileIdentity identity;
+    CopyFile copy; // its identity, whether it is a link, its write time
 };
+
+// Per counted place (from 1), what the sets are told of the file.
+std::vector<CopyFile> copyFiles;
 
 // The trouble a read of `count` bytes of `file` meets, or null.
 const char* readInto(FileHandle file, std::vector<uint8_t>& block, uint64_t count) {
@@ -117,8 +121,9 @@ bool countFiles(const RunRequest& request, const char* prefix, uint32_t* fileCou
         ++*fileCount;
         char path[TextSize];
         joinTexts(path, prefix, entry.name);
-        Checked file = {path, path[0] ? path : entry.name, 0, nullptr, false, {}};
-        file.trouble = openTrouble(path, &file.size, &file.identified, &file.identity);
+        Checked file = {path, path[0] ? path : entry.name, 0, nullptr, {}};
+        file.copy.isLink = entry.isLink || fileLayer.namesLink(path);
+        file.trouble = openTrouble(path, &file.size, &file.copy, entry.identity);
         files.push_back(file);
     } while (fileLayer.nextEntry(listing, &entry) == ListingStep::Entry);
     fileLayer.closeListing(listing);
@@ -128,13 +133,17 @@ bool countFiles(const RunRequest& request, const char* prefix, uint32_t* fileCou
     for (size_t one = 0; one < opened; ++one)
         for (size_t other = one + 1; other < opened; ++other) {
             Checked &a = files[one], &b = files[other];
-            bool oneFile = a.identified && b.identified && a.identity == b.identity;
+            bool oneFile =
+                a.copy.identified && b.copy.identified && a.copy.identity == b.copy.identity;
             if (usable[one] && usable[other] && !oneFile && a.path != b.path &&
                 sizesAllow(request, a.size, b.size))
                 settlePair(request, a, b);
         }
-    for (const Checked& file : files)
+    copyFiles.assign(1, CopyFile{});
+    for (const Checked& file : files) {
         if (file.trouble) uncompared.push_back({file.shown, file.trouble});
+        copyFiles.push_back(file.copy);
+    }
     return true;
 }
 
@@ -166,10 +175,10 @@ bool oneFile(const char* pathA, const char* pathB) {
 
 // 0 when a file does not open, tells no size, is empty, or a read fails or comes back short, and
 // in Quick Dir when the sizes differ; the run's state tells which, as a File-mode run's would. A
-// stop ends it after the block in hand, with the percentage over the part compared without the run
-// still open there.
-uint32_t plainPairPercent(const Run& run, const char* pathA, const char* pathB,
-                          uint32_t blockSize) {
+// stop ends it after the block in hand with no percentage at all (0, and `*cut` set): a pair read
+// in part is never listed.
+uint32_t plainPairPercent(const Run& run, const char* pathA, const char* pathB, uint32_t blockSize,
+                          bool* cut) {
     std::atomic<uint32_t>& state = run.control->state;
     state = Running;
     FileHandle a = fileLayer.openForReading(pathA), b = fileLayer.openForReading(pathB);
@@ -182,7 +191,7 @@ uint32_t plainPairPercent(const Run& run, const char* pathA, const char* pathB,
         state = Fault;
     bool compared = state == Running && (run.request->mode != QuickDirMode || sizeA == sizeB);
     uint64_t smaller = std::min(sizeA, sizeB), larger = std::max(sizeA, sizeB);
-    uint64_t differing = larger - smaller, open = 0, done = 0;
+    uint64_t differing = larger - smaller, done = 0;
     while (compared && done < smaller && !(done && run.control->stopRequested)) {
         uint32_t count = uint32_t(std::min<uint64_t>(blockSize, smaller - done));
         if (fileLayer.readBytes(a, blockA.data(), count) != int64_t(count) ||
@@ -191,18 +200,15 @@ uint32_t plainPairPercent(const Run& run, const char* pathA, const char* pathB,
             compared = false;
             break;
         }
-        for (uint32_t at = 0; at < count; ++at) {
-            bool differs = blockA[at] != blockB[at];
-            differing += differs;
-            open = differs ? open + 1 : 0;
-        }
+        for (uint32_t at = 0; at < count; ++at) differing += blockA[at] != blockB[at];
         done += count;
     }
     if (a) fileLayer.closeFile(a);
     if (b) fileLayer.closeFile(b);
-    if (!compared) return 0;
+    if (cut) *cut = compared && done < smaller;
+    if (!compared || done < smaller) return 0;
     state = Stopping;
-    return percentInCommon(larger, done == smaller ? differing : differing - open);
+    return percentInCommon(larger, differing);
 }
 
 namespace {
@@ -225,11 +231,16 @@ uint32_t pairWithLaterFiles(const Run& run, const char* prefix, const FolderEntr
         // A path that does not fit is left empty, which opens nothing: the pair gives 0.
         joinTexts(pathB, prefix, inner.name);
         if (oneFile(pathA, pathB)) continue;
-        uint32_t percent = plainPairPercent(run, pathA, pathB, BlockSize);
+        bool cut = false;
+        uint32_t percent = plainPairPercent(run, pathA, pathB, BlockSize, &cut);
+        if (cut) break; // the stop came in this pair: the last, and not listed
         if (percent < run.request->threshold) continue;
-        TwinRow row = {pathA, pathB, percent, 0, sizeOf(pathA, outer), sizeOf(pathB, inner)};
+        TwinRow row = {pathA, pathB, percent, 0, sizeOf(pathA, outer), sizeOf(pathB, inner),
+                       {},    {}};
         if (identicalPair(percent, row.sizeA, row.sizeB))
-            row.copySet = joinCopies(copies, outerPlace, innerPlace, row.sizeA);
+            row.copySet =
+                joinCopies(copies, outerPlace, innerPlace, row.sizeA, copyFiles.at(outerPlace),
+                           copyFiles.at(innerPlace), &row.nameA, &row.nameB);
         writeTwinRow(run, twinCount++, row);
     } while (fileLayer.nextEntry(listing, &inner) == ListingStep::Entry);
     fileLayer.closeListing(listing);

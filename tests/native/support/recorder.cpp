@@ -20,12 +20,16 @@ void clearRows(const RunRequest&) {
     logCall("clearRows");
     recorder.rows.clear();
     recorder.twins.clear();
+    recorder.copyNames.clear();
     ++recorder.clears;
 }
 
 bool writeRow(uint32_t index, const char* first, const char* second, const char* third) {
     logCall("writeRow");
-    recorder.rows.push_back({index, first ? first : "", second ? second : "", third ? third : ""});
+    RecordedRow row = {index, first ? first : "", second ? second : "", third ? third : ""};
+    if (recorder.mostRows >= 0 && recorder.rows.size() >= size_t(recorder.mostRows))
+        return recorder.refused.push_back(row), false;
+    recorder.rows.push_back(row);
     recorder.progressAtRows.push_back(std::to_string(testControl.progressPercent.load()) + " " +
                                       testControl.currentName);
     if (recorder.afterRow) recorder.afterRow();
@@ -42,8 +46,10 @@ bool writeRunRow(uint32_t index, const RunRow& row) {
 bool writeTwinRow(uint32_t index, const TwinRow& row) {
     char percent[12];
     formatDecimal(row.percent, percent);
+    if (!writeRow(index, row.fileA, row.fileB, percent)) return false;
     recorder.twins.push_back({index, row.copySet, row.sizeA, row.sizeB});
-    return writeRow(index, row.fileA, row.fileB, percent);
+    recorder.copyNames.push_back({row.nameA, row.nameB});
+    return true;
 }
 
 void refreshControls() {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compare/run.h"
@@ -40,6 +41,7 @@ struct HostCall {
 struct Recorder {
     std::vector<RecordedRow> rows; // every row as its cells, twin rows with their percentage
     std::vector<RecordedTwin> twins;
+    std::vector<std::pair<CopyName, CopyName>> copyNames; // per twin row, File A's and File B's
     std::vector<HostCall> calls;
     int clears = 0;
     int refreshes = 0;
@@ -49,6 +51,11 @@ struct Recorder {
     std::vector<std::string> progressAtRows;
     // Called after each row is recorded, so that a test can act at a chosen row (a stop).
     std::function<void()> afterRow;
+    // The most rows kept at once, as a host out of memory keeps them: each row past it is
+    // refused; -1, every row is kept. The runs the fixtures start keep it until a test sets it
+    // back.
+    int mostRows = -1;
+    std::vector<RecordedRow> refused; // the rows refused, in order: a store shows the latest
 };
 
 extern Recorder recorder;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "pump.h"
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
@@ -250,6 +251,27 @@ std::string scratchFolder(const std::string& name) {
 
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+bool runOnLinux(const std::string& command) {
+    static int runs = 0;
+    std::string marker = "/tmp/pairmark-shell-" + std::to_string(GetCurrentProcessId()) + "-" +
+                         std::to_string(++runs);
+    std::string line = "Z:\\bin\\sh -c \"" + command + " && : >" + marker + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started = {};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &started))
+        return false;
+    if (started.hThread) CloseHandle(started.hThread);
+    if (started.hProcess) CloseHandle(started.hProcess);
+    std::string windowsMarker = "Z:" + marker;
+    std::replace(windowsMarker.begin(), windowsMarker.end(), '/', '\\');
+    bool done = pumpUntil(
+        [&] { return GetFileAttributesA(windowsMarker.c_str()) != INVALID_FILE_ATTRIBUTES; });
+    DeleteFileA(windowsMarker.c_str());
+    return done;
 }
 
 int main(int argc, char** argv) {

@@ -72,3 +72,7 @@ bool withModifiers(bool shift, bool control, const std::function<bool()>& press)
 // same test of another tree, say) share its temporary folder too.
 std::string scratchFolder(const std::string& name);
 void writeFile(const std::string& path, const std::string& bytes);
+// Runs `command` with the shell of the Linux side under Wine (Z: is the Linux root in every Wine
+// prefix), answering the window's messages until it has succeeded; whether it did. Wine gives
+// no handle to wait on for a Linux program, so the shell leaves a file once the command is done.
+bool runOnLinux(const std::string& command);
