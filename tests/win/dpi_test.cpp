@@ -86,8 +86,23 @@ TEST_F(HighDpi, ThePointersRegionsAreWhereTheSkinsAre) {
         int x, y;
         const char* lit;
     } cases[] = {
-        {750 - 254, 30, "Start"}, {750 - 106, 30, "Start"}, {750 - 105, 30, ""},
-        {40, 30, "Switch"},       {750 - 60, 15, "About"},  {750 - 60, 160, "ChooseB"},
+        {750 - 254, 30, "Start"},
+        {750 - 106, 30, "Start"},
+        {750 - 105, 30, ""},
+        {40, 30, "Switch"},
+        {750 - 60, 15, "About"},
+        {750 - 60, 160, "ChooseB"},
+        // The corners of Start's skin, (495, 23) to (644, 58), and of the first Choose button's,
+        // (663, 111) to (743, 137), and the pixels just outside them.
+        {750 - 255, 23, "Start"},
+        {750 - 106, 58, "Start"},
+        {750 - 256, 30, ""},
+        {750 - 200, 22, ""},
+        {750 - 200, 59, ""},
+        {750 - 87, 111, "ChooseA"},
+        {750 - 7, 137, "ChooseA"},
+        {750 - 88, 120, ""},
+        {750 - 60, 138, ""},
     };
     for (const auto& hover : cases) {
         movePointer(hover.x, hover.y);
