@@ -3,13 +3,13 @@
 // kept, and Back shows it again as the user left it.
 #include "app/drilldown_win.h"
 
+#include "app/commands_win.h"
 #include "app/frame_win.h"
 #include "app/search_figures_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "bytes/byte_view_win.h"
 #include "compare/engine.h"
-#include "panel/panel_win.h"
 #include "results/list_commands_win.h"
 #include "results/rows_win.h"
 

@@ -11,8 +11,9 @@
 #include <new>
 
 #include "base/text.h"
-#include "results/list_commands_win.h"
 #include "results/rows_win.h"
+#include "ui/clipboard_win.h"
+#include "ui/dpi_win.h"
 
 namespace {
 
@@ -66,10 +67,6 @@ struct ByteView {
 
 ByteView* viewOf(HWND window) {
     return reinterpret_cast<ByteView*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
-
-int scaledFor(const ByteView& view, int pixels) {
-    return MulDiv(pixels, int(view.dpi ? view.dpi : 96), 96);
 }
 
 uint32_t linesShown(const ByteView& view) {
@@ -197,7 +194,7 @@ void makeFonts(ByteView& view) {
     if (view.boldFont) DeleteObject(view.boldFont);
     for (HFONT* font : {&view.font, &view.boldFont})
         *font =
-            CreateFontA(-scaledFor(view, 13), 0, 0, 0, font == &view.font ? FW_NORMAL : FW_BOLD,
+            CreateFontA(-scaledFor(view.dpi, 13), 0, 0, 0, font == &view.font ? FW_NORMAL : FW_BOLD,
                         FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Consolas");
     HDC dc = GetDC(view.window);
@@ -821,7 +818,7 @@ void tellUnopened(HWND owner, const char* which, const char* path) {
 // The least width a view takes beside its owner rather than over it: room for a few bytes of a
 // side, which scrolls sideways to the others.
 int leastWidth(const ByteView& view) {
-    return scaledFor(view, 320);
+    return scaledFor(view.dpi, 320);
 }
 
 // Beside the owner, never over it while the screen has room beside it for leastWidth: on its
@@ -844,7 +841,7 @@ void placeBeside(HWND owner, const ByteView& view, RECT* place) {
                                        : std::min(width, int(room.right - room.left));
     int x = onRight ? int(ownerPlace.right) : int(ownerPlace.left) - width;
     x = std::clamp(x, int(room.left), int(room.right) - width);
-    int height = std::min(int(ownerPlace.bottom - ownerPlace.top) + scaledFor(view, 100),
+    int height = std::min(int(ownerPlace.bottom - ownerPlace.top) + scaledFor(view.dpi, 100),
                           int(room.bottom - room.top));
     int y = std::clamp(int(ownerPlace.top), int(room.top), int(room.bottom) - height);
     *place = {x, y, x + width, y + height};

@@ -13,7 +13,8 @@
 #include "results/row_text_win.h"
 #include "results/rows_win.h"
 #include "results/save_win.h"
-#include "results/shell_win.h"
+#include "ui/clipboard_win.h"
+#include "ui/shell_win.h"
 
 bool (*compareTwinRow)(HWND mainWindow, int row);
 bool (*canStepBack)();
@@ -371,24 +372,4 @@ void orderByColumn(int column) {
     state.stateMask = LVIS_SELECTED;
     SendMessageA(resultList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
     showOrderOf(by, reversed);
-}
-
-bool putOnClipboard(HWND owner, const char* text, size_t length) {
-    int wide = length ? MultiByteToWideChar(CP_UTF8, 0, text, int(length), nullptr, 0) : 0;
-    if (length && wide == 0) return false;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (size_t(wide) + 1) * sizeof(wchar_t));
-    if (!block) return false;
-    auto* characters = static_cast<wchar_t*>(GlobalLock(block));
-    if (wide) MultiByteToWideChar(CP_UTF8, 0, text, int(length), characters, wide);
-    characters[wide] = L'\0';
-    GlobalUnlock(block);
-    if (!OpenClipboard(owner)) {
-        GlobalFree(block);
-        return false;
-    }
-    EmptyClipboard();
-    bool placed = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
-    CloseClipboard();
-    if (!placed) GlobalFree(block); // once placed, the clipboard owns it
-    return placed;
 }

@@ -18,7 +18,8 @@
 #include "base/progress.h"
 #include "results/list_commands_win.h"
 #include "results/rows_win.h"
-#include "panel/panel_win.h"
+#include "ui/tips_win.h"
+#include "app/commands_win.h"
 
 namespace {
 
@@ -108,11 +109,11 @@ std::string tipAt(POINT at) {
     hit.hwnd = mainWindow();
     hit.pt = at;
     hit.ti.cbSize = TTTOOLINFOA_V2_SIZE;
-    if (!SendMessageA(win.tooltipWindow, TTM_HITTESTA, 0, reinterpret_cast<LPARAM>(&hit)))
+    if (!SendMessageA(tipWindow, TTM_HITTESTA, 0, reinterpret_cast<LPARAM>(&hit)))
         return "(no tool)";
     char text[256] = {};
     hit.ti.lpszText = text;
-    SendMessageA(win.tooltipWindow, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&hit.ti));
+    SendMessageA(tipWindow, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&hit.ti));
     return text;
 }
 
@@ -262,7 +263,7 @@ TEST_F(Place, TheFiguresUnderTheStripSayWhatIsDoneTheRateAndTheTimeLeft) {
     app.control.bytesDone = uint64_t(1) << 30;
     app.control.bytesTotal = uint64_t(4) << 30;
     char figures[ProgressFiguresSize] = {};
-    progressFigures(figures);
+    progressFigures(panelScene(), figures);
     EXPECT_STREQ(figures, "1.0 of 4.0 GB, 256 MB/s, 0:12 left");
     Pixels withFigures = capturePanel();
     app.control.bytesDone = app.control.bytesTotal = 0;
@@ -276,7 +277,7 @@ TEST_F(Place, TheFiguresUnderTheStripSayWhatIsDoneTheRateAndTheTimeLeft) {
     win.runStartedAt = GetTickCount64() - 2000;
     app.control.filesDone = 50;
     app.control.filesTotal = 200;
-    progressFigures(figures);
+    progressFigures(panelScene(), figures);
     EXPECT_STREQ(figures, "50 of 200 files, 25 files/s, 0:06 left");
     showState(Idle);
 }

@@ -18,6 +18,7 @@
 #include "app/workers_win.h"
 #include "compare/engine.h"
 #include "twins/search.h"
+#include "panel/panel_win.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ TEST_F(RowsWindow, TheWindowAnswersThePointerAndAbortWhileRowsArrive) {
     startHeldRun(2);
     EXPECT_TRUE(lastRowInView());
     PostMessageA(mainWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(win.clientWidth - 120, 25));
-    ASSERT_TRUE(pumpUntil([] { return win.hotStart != 0; }));
+    ASSERT_TRUE(pumpUntil([] { return panel.hotStart != 0; }));
     EXPECT_NE(app.control.state.load(), Idle);
     PostMessageA(mainWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(win.clientWidth - 120, 25));
     PostMessageA(mainWindow(), WM_LBUTTONUP, 0, MAKELPARAM(win.clientWidth - 120, 25));
