@@ -18,6 +18,7 @@
 #include "base/progress.h"
 #include "results/list_commands_win.h"
 #include "results/rows_win.h"
+#include "results/save_win.h"
 #include "panel/panel_win.h"
 
 namespace {
@@ -199,6 +200,32 @@ TEST_F(Place, BackShowsTheSearchAsTheUserLeftItWithoutSearchingAgain) {
     runRowCommand(mainWindow(), BackCommand);
     EXPECT_EQ(app.compareMode, QuickDirMode);
     EXPECT_EQ(listRows(), quick);
+}
+
+// What Back shows is the search's for what comes next too: a click on the ordered heading
+// reverses the order the search had, and Save results names the search, not the pair.
+TEST_F(Place, AfterBackTheNextClickAndSaveResultsTakeTheSearch) {
+    writeTwins(4);
+    runThroughWindow(DirectoryMode, folder);
+    clickHeading(0); // File A, A to Z
+    const std::vector<ListRow> upward = listRows();
+    ASSERT_EQ(upward.size(), 7u);
+    setRowState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    runRowCommand(mainWindow(), ComparePairCommand);
+    ASSERT_TRUE(waitForRunEnd());
+    char name[TextSize];
+    suggestSaveName(name);
+    EXPECT_STREQ(name, "Pairmark runs of f100.csv");
+
+    ASSERT_TRUE(offerKey(resultList, VK_BACK));
+    suggestSaveName(name);
+    const std::string searched = folder.substr(folder.find_last_of('\\') + 1);
+    EXPECT_EQ(std::string(name), "Pairmark twins of " + searched + ".csv");
+    clickHeading(0);
+    std::vector<ListRow> downward(upward.rbegin() + 1, upward.rend());
+    downward.push_back(upward.back()); // the closing row stays last
+    EXPECT_EQ(listRows(), downward);
+    EXPECT_EQ(headingArrow(0), HDF_SORTDOWN);
 }
 
 TEST_F(Place, ANewSearchReplacesTheOneBackWouldShow) {
