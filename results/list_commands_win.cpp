@@ -358,10 +358,11 @@ void orderByColumn(int column) {
     bool reversed = false;
     if (folderMode()) {
         by = RowOrder(column);
-        reversed = shownView->orderBy == by && !shownView->reversed; // a second click reverses
+        reversed =
+            shownView->place.orderBy == by && !shownView->place.reversed; // a second click reverses
     } else {
         if (column != 1) return; // File mode orders by length only, and back
-        by = shownView->orderBy == ByLength ? FileOrder : ByLength;
+        by = shownView->place.orderBy == ByLength ? FileOrder : ByLength;
     }
     if (!orderShownRows(by, reversed)) {
         MessageBoxA(GetParent(resultList), NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);

@@ -40,7 +40,7 @@ void showNotEnoughMemory() {
 // Whether the latest of the `listed` rows shows now; a list with no room for a row (a minimised
 // window) keeps what it was doing.
 bool followsEnd(int listed) {
-    bool& following = shownView->following;
+    bool& following = shownView->place.following;
     if (listed == 0) return following = true;
     int perPage = int(SendMessageA(resultList, LVM_GETCOUNTPERPAGE, 0, 0));
     if (perPage <= 0) return following;
@@ -53,21 +53,21 @@ int nextSelectedRow(int after) {
 }
 
 // The selection as spans of rows, so that a list whose every row is selected takes one.
-void keepSelection(ListView& view) {
+void keepSelection(ViewPlace& place) {
     uint32_t room = 0;
     for (int row = nextSelectedRow(-1); row >= 0; row = nextSelectedRow(row)) {
-        if (view.spans && view.selected[view.spans - 1].last == row - 1) {
-            view.selected[view.spans - 1].last = row;
+        if (place.spans && place.selected[place.spans - 1].last == row - 1) {
+            place.selected[place.spans - 1].last = row;
             continue;
         }
-        if (view.spans == room) {
+        if (place.spans == room) {
             room = room ? room * 2 : 16;
             auto* grown =
-                static_cast<RowSpan*>(std::realloc(view.selected, room * sizeof(RowSpan)));
+                static_cast<RowSpan*>(std::realloc(place.selected, room * sizeof(RowSpan)));
             if (!grown) return;
-            view.selected = grown;
+            place.selected = grown;
         }
-        view.selected[view.spans++] = {row, row};
+        place.selected[place.spans++] = {row, row};
     }
 }
 
@@ -78,9 +78,9 @@ void setRowState(int row, UINT state, UINT mask) {
     SendMessageA(resultList, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&item));
 }
 
-void showSelection(const ListView& view, int rows) {
-    for (uint32_t span = 0; span < view.spans; ++span) {
-        const RowSpan& at = view.selected[span];
+void showSelection(const ViewPlace& place, int rows) {
+    for (uint32_t span = 0; span < place.spans; ++span) {
+        const RowSpan& at = place.selected[span];
         if (at.first == 0 && at.last == rows - 1) {
             setRowState(-1, LVIS_SELECTED, LVIS_SELECTED);
             break;
@@ -88,48 +88,50 @@ void showSelection(const ListView& view, int rows) {
         for (int row = at.first; row <= at.last && row < rows; ++row)
             setRowState(row, LVIS_SELECTED, LVIS_SELECTED);
     }
-    if (view.focused >= 0 && view.focused < rows)
-        setRowState(view.focused, LVIS_FOCUSED, LVIS_FOCUSED);
+    if (place.focused >= 0 && place.focused < rows)
+        setRowState(place.focused, LVIS_FOCUSED, LVIS_FOCUSED);
 }
 
 // The kept top row at the top again: the view goes to the end first, so that bringing the top
 // row into view scrolls it to the view's first line.
-void showScrollPlace(const ListView& view, int rows) {
+void showScrollPlace(const ViewPlace& place, int rows) {
     if (rows == 0) return;
     SendMessageA(resultList, LVM_ENSUREVISIBLE, rows - 1, FALSE);
-    SendMessageA(resultList, LVM_ENSUREVISIBLE, view.top < rows ? view.top : rows - 1, FALSE);
+    SendMessageA(resultList, LVM_ENSUREVISIBLE, place.top < rows ? place.top : rows - 1, FALSE);
 }
 
-// Gives back what the view holds of its rows, their order and the list's selection, leaving it
-// empty for rows of `shape`; its inputs stay.
+// Once the list holds the selection and the scroll place again, the view's own go.
+void forgetSelection(ViewPlace& place) {
+    std::free(place.selected);
+    place.selected = nullptr;
+    place.spans = 0;
+    place.focused = -1;
+    place.top = 0;
+}
+
+// Gives back what the view holds of its rows and the user's place in them, leaving it empty for
+// rows of `shape`; its inputs stay.
 void emptyView(ListView& view, RowShape shape, size_t bound) {
     emptyStore(view.rows, shape, bound);
-    std::free(view.order);
-    view.order = nullptr;
-    view.orderLength = 0;
-    view.orderBy = FileOrder;
-    view.reversed = false;
-    view.following = true;
-    std::free(view.selected);
-    view.selected = nullptr;
-    view.spans = 0;
-    view.focused = -1;
-    view.top = 0;
+    std::free(view.place.order);
+    std::free(view.place.selected);
+    view.place = {};
 }
 
 // The list shows no rows and no order's arrow.
 void emptyList() {
     SendMessageA(resultList, LVM_SETITEMCOUNT, 0, 0);
-    if (shownView->orderBy != FileOrder) showOrderArrows(-1, false);
+    if (shownView->place.orderBy != FileOrder) showOrderArrows(-1, false);
 }
 
 } // namespace
 
 void keepShownView() {
     dropKeptView();
-    keepSelection(*shownView);
-    shownView->focused = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
-    shownView->top = int(SendMessageA(resultList, LVM_GETTOPINDEX, 0, 0));
+    ViewPlace& left = shownView->place;
+    keepSelection(left);
+    left.focused = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+    left.top = int(SendMessageA(resultList, LVM_GETTOPINDEX, 0, 0));
     keptView = shownView;
     shownView = keptView == &views[0] ? &views[1] : &views[0];
     emptyView(*shownView, TextRows, 0); // until the drill-down's run empties it for its own rows
@@ -148,9 +150,11 @@ void showKeptView() {
     dropKeptView(); // the rows shown until now
     int rows = int(shownRows(shownView->rows));
     SendMessageA(resultList, LVM_SETITEMCOUNT, rows, 0);
-    if (shownView->orderBy != FileOrder) showOrderOf(shownView->orderBy, shownView->reversed);
-    showSelection(*shownView, rows);
-    showScrollPlace(*shownView, rows);
+    ViewPlace& back = shownView->place;
+    if (back.orderBy != FileOrder) showOrderOf(back.orderBy, back.reversed);
+    showSelection(back, rows);
+    showScrollPlace(back, rows);
+    forgetSelection(back);
 }
 
 void dropKeptView() {
@@ -180,13 +184,13 @@ bool orderShownRows(RowOrder by, bool reversed) {
     auto* newOrder =
         static_cast<uint32_t*>(std::malloc(size_t(rows ? rows : 1) * sizeof(uint32_t)));
     if (!newOrder) return false;
-    ListView& view = *shownView;
-    orderRows(view.rows, by, reversed, newOrder, rows);
-    std::free(view.order);
-    view.order = newOrder;
-    view.orderLength = rows;
-    view.orderBy = by;
-    view.reversed = reversed;
+    orderRows(shownView->rows, by, reversed, newOrder, rows);
+    ViewPlace& place = shownView->place;
+    std::free(place.order);
+    place.order = newOrder;
+    place.orderLength = rows;
+    place.orderBy = by;
+    place.reversed = reversed;
     InvalidateRect(resultList, nullptr, TRUE);
     return true;
 }
@@ -211,8 +215,8 @@ void showOrderOf(RowOrder by, bool reversed) {
 }
 
 uint32_t storedRowAt(uint32_t shown) {
-    const ListView& view = *shownView;
-    return view.order && shown < view.orderLength ? view.order[shown] : shown;
+    const ViewPlace& place = shownView->place;
+    return place.order && shown < place.orderLength ? place.order[shown] : shown;
 }
 
 void takeRowsMessage(WPARAM what, LPARAM request) {

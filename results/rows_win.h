@@ -41,6 +41,23 @@ struct RowSpan {
     int first, last;
 };
 
+// The user's place in a view's rows, as every emptying leaves it.
+struct ViewPlace {
+    // The order the rows show in: what a header click chose.
+    RowOrder orderBy = FileOrder;
+    bool reversed = false;
+    uint32_t* order = nullptr; // malloc'd: the places of the rows as shown; null: as listed
+    uint32_t orderLength = 0;  // rows that `order` covers
+    // Whether the list shows its newest row, as the user left it. It starts so, stops when the
+    // user scrolls the end out of view, and resumes when the end is back in view.
+    bool following = true;
+    // What the list control holds while the view shows, taken in when the view is kept.
+    RowSpan* selected = nullptr; // malloc'd; null when the memory could not be had (none kept)
+    uint32_t spans = 0;
+    int focused = -1; // none
+    int top = 0;      // the row at the top of the view
+};
+
 // What the list shows, in one record: a drill-down keeps the record aside whole and Back shows
 // it again as the user left it, so a field added here goes with the view by itself.
 struct ListView {
@@ -48,19 +65,7 @@ struct ListView {
     // until a run replaces them: Save results never writes over what was compared.
     RunInputs inputs;
     RowStore rows; // their shape follows from the mode the list was emptied for
-    // The order the rows show in: what a header click chose, FileOrder after every emptying.
-    RowOrder orderBy = FileOrder;
-    bool reversed;
-    uint32_t* order;      // the places of the rows as shown; null while they show as listed
-    uint32_t orderLength; // rows that `order` covers
-    // Whether the list shows its newest row, as the user left it. It starts so, stops when the
-    // user scrolls the end out of view, and resumes when the end is back in view.
-    bool following = true;
-    // What the list control holds while the view shows, taken into the record when it is kept.
-    RowSpan* selected; // malloc'd; null when the memory could not be had (the selection is lost)
-    uint32_t spans;
-    int focused = -1; // none
-    int top;          // the row at the top of the view
+    ViewPlace place;
 };
 // The view the list shows. The worker appends to its rows during a run, the interface thread
 // reads; it changes only while no run goes.

@@ -203,7 +203,8 @@ TEST_F(Place, BackShowsTheSearchAsTheUserLeftItWithoutSearchingAgain) {
 }
 
 // What Back shows is the search's for what comes next too: a click on the ordered heading
-// reverses the order the search had, and Save results names the search, not the pair.
+// reverses the order the search had, Save results names the search, not the pair, and a second
+// drill-down from it is kept with the selection it had then.
 TEST_F(Place, AfterBackTheNextClickAndSaveResultsTakeTheSearch) {
     writeTwins(4);
     runThroughWindow(DirectoryMode, folder);
@@ -226,6 +227,15 @@ TEST_F(Place, AfterBackTheNextClickAndSaveResultsTakeTheSearch) {
     downward.push_back(upward.back()); // the closing row stays last
     EXPECT_EQ(listRows(), downward);
     EXPECT_EQ(headingArrow(0), HDF_SORTDOWN);
+
+    setRowState(-1, 0, LVIS_SELECTED);
+    setRowState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    runRowCommand(mainWindow(), ComparePairCommand);
+    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(offerKey(resultList, VK_BACK));
+    EXPECT_EQ(listRows(), downward);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{2}));
+    EXPECT_EQ(focusedRow(), 2);
 }
 
 TEST_F(Place, ANewSearchReplacesTheOneBackWouldShow) {
