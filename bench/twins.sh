@@ -27,7 +27,11 @@
 #     fall-back to pairwise checks), and on (a) and (g) beside the Wine floor (bench/read_floor_win.cpp:
 #     the folder listed, and each file opened, read whole and closed, with the fewest Win32 calls,
 #     the faster of one thread and every core).
-# PARTS (default "1 2 3 4 5 6 7 8") picks the parts to run, KINDS the cases of part 5 (default
+#  9. (i) files of one size, which the size test leaves every pair of: 100,000 and 1,000,000
+#     files of 17 bytes, distinct, with every 1,000th and with every 10th in a set of three
+#     copies (the files with copies meet their partners in the index), beside jdupes:
+#     seconds, processor seconds (user + system), peak memory, and how the search went.
+# PARTS (default "1 2 3 4 5 6 7 8 9") picks the parts to run, KINDS the cases of part 5 (default
 # "random camera text near"), SMALL_FILES the folder sizes of part 8 (default "20000 50000 100000
 # 200000"); SLOW_RUNS=0 leaves out the peers that take minutes.
 # Every folder is made with fixed seeds, so each run measures the same bytes. Installs jdupes,
@@ -37,7 +41,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-5}
-parts=" ${PARTS:-1 2 3 4 5 6 7 8} "
+parts=" ${PARTS:-1 2 3 4 5 6 7 8 9} "
 want() { [[ $parts == *" $1 "* ]]; }
 work=$(mktemp -d /tmp/pairmark-twins.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -394,4 +398,36 @@ echo "Targets: time linear in the files; within 2 x cat; the Windows companion w
 echo "the 32-bit companion indexed at 100,000 files (no fall-back to pairwise checks) within its"
 echo "memory bound"
 echo "W64/nat: the 64-bit companion under Wine against the native one; W64/flr: against the Wine floor"
+fi
+
+if want 9; then
+echo
+echo "9. (i) Files of one size (17 bytes): every pair passes the size test, so the grouping of"
+echo "   identical files and the index must do without comparing pairs (the folder in the page"
+echo "   cache; processor seconds are user + system; memory is the peak resident size)"
+printf '%-9s %-9s %-22s %8s %9s %9s %8s\n' files kind tool seconds "cpu s" "peak MiB" found
+# One run of the command: seconds, processor seconds and peak MiB; its output in $work/out.txt.
+timed() {
+    /usr/bin/time -f "%e %U %S %M" -o "$work/time.txt" "$@" >"$work/out.txt" 2>/dev/null || true
+    awk 'NF == 4 && $1 ~ /^[0-9.]+$/ { printf "%.2f %.2f %.0f\n", $1, $2 + $3, $4 / 1024 }' "$work/time.txt"
+}
+searches=()
+for files in ${ONE_SIZE_FILES:-100000 1000000}; do
+    for kind in onesize onecopy tencopy; do
+        folder=$work/$kind$files
+        constructed=$(make_case $kind "$folder" $files 20270104)
+        cat_folder "$folder"
+        read -r t cpu peak < <(timed "$cli" twins "$folder")
+        printf '%-9s %-9s %-22s %8s %9s %9s %8s\n' $files $kind "pairmark-cli twins" "$t" "$cpu" \
+            "$peak" "$(found_by pairmark)/$constructed"
+        read -r t cpu peak < <(timed jdupes -q "$folder")
+        printf '%-9s %-9s %-22s %8s %9s %9s %8s\n' $files $kind "jdupes" "$t" "$cpu" "$peak" \
+            "$(found_by jdupes)/$constructed"
+        searches+=("$files $kind: $(told "$cli" twins "$folder")")
+        rm -rf "$folder"
+    done
+done
+printf 'Search: %s\n' "${searches[@]}"
+echo "Target: 1,000,000 files of one size within 2 x the time of jdupes, with exactly the twins"
+echo "constructed"
 fi

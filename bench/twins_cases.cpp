@@ -15,6 +15,9 @@
 //   bigpair two files of 800 MB (N MB when N is not 0) one byte apart and 20 small files of
 //           random bytes: 1 twin;
 //   small   N files of 600 to 4,096 random bytes and 10 exact copies: 10 twins.
+//   onesize N distinct files of 17 random bytes, one size: no twins.
+//   onecopy N files of 17 random bytes, every 1,000th with two exact copies: 3 twins each.
+//   tencopy N files of 17 random bytes, every 10th with two exact copies: 3 twins each.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -180,13 +183,28 @@ uint64_t smallCase(int files) {
     return 10;
 }
 
+// Files of one size defeat the size test: every pair is a candidate for the grouping and the index.
+uint64_t oneSizeCase(int files, int copiesEvery) {
+    uint64_t twins = 0;
+    for (int original = 0; original < files; ++original) {
+        Bytes bytes = randomBytes(17);
+        save("one", original, bytes);
+        if (copiesEvery == 0 || original % copiesEvery != 0) continue;
+        save("copy-a", original, bytes);
+        save("copy-b", original, bytes);
+        twins += 3;
+    }
+    return twins;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 5) {
         std::fprintf(
             stderr,
-            "usage: twins_cases random|camera|text|near|spread|bigpair|small FOLDER FILES SEED\n");
+            "usage: twins_cases random|camera|text|near|spread|bigpair|small|onesize|onecopy "
+            "FOLDER FILES SEED\n");
         return 2;
     }
     folder = argv[2];
@@ -200,6 +218,9 @@ int main(int argc, char** argv) {
                      : kind == "spread"  ? spreadCase(files)
                      : kind == "bigpair" ? bigPairCase(files)
                      : kind == "small"   ? smallCase(files)
+                     : kind == "onesize" ? oneSizeCase(files, 0)
+                     : kind == "onecopy" ? oneSizeCase(files, 1000)
+                     : kind == "tencopy" ? oneSizeCase(files, 10)
                                          : UINT64_MAX;
     if (twins == UINT64_MAX) return 2;
     std::printf("%llu\n", static_cast<unsigned long long>(twins));

@@ -291,7 +291,8 @@ void writeSearchStats() {
         "not indexed (few pairs, judged first)",
         "not indexed (threshold below 90: pairwise checks)",
         "not indexed (too little memory for the index: pairwise checks)",
-        "nothing to pair"};
+        "nothing to pair",
+        "nothing to pair (no file has a partner its size allows)"};
     char files[24], counts[24], bound[24];
     formatDecimal(stats.files, files);
     formatDecimal(stats.countsBytes >> 10, counts);

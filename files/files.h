@@ -113,6 +113,10 @@ struct FileLayer {
     // the file it opens has another name of its own (Windows, where Wine lists a link made on
     // the Unix side as the file it names). False when it cannot be told.
     bool (*namesLink)(const char* path);
+    // Whether the last open of this thread that failed (openForReading, reopenForReading) was
+    // refused for want of handles, by the process's limit or the system's (under Wine, by its
+    // server, whose descriptors every program of the session shares): closing files makes room.
+    bool (*outOfHandles)();
 };
 
 extern FileLayer fileLayer;

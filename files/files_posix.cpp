@@ -27,9 +27,22 @@ int descriptorOf(FileHandle file) {
     return int(file - 1);
 }
 
+// Whether this thread's last failed open was refused for want of descriptors.
+thread_local bool refusedForRoom = false;
+
+// Notes why an open that gave `descriptor` failed, if it did.
+int noted(int descriptor) {
+    if (descriptor < 0) refusedForRoom = errno == EMFILE || errno == ENFILE;
+    return descriptor;
+}
+
+bool outOfHandles() {
+    return refusedForRoom;
+}
+
 FileHandle openForReading(const char* path) {
     // O_NONBLOCK keeps a FIFO from blocking the open; regular files ignore it.
-    int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int descriptor = noted(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (descriptor < 0) return 0;
     struct stat status;
     if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) { // Windows opens no folder
@@ -88,7 +101,7 @@ int64_t readAt(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) 
 
 // pread leaves the descriptor's place alone, so any descriptor of the file will do.
 FileHandle reopenForReading(FileHandle file) {
-    int descriptor = fcntl(descriptorOf(file), F_DUPFD_CLOEXEC, 0);
+    int descriptor = noted(fcntl(descriptorOf(file), F_DUPFD_CLOEXEC, 0));
     return descriptor < 0 ? 0 : handleOf(descriptor);
 }
 
@@ -224,13 +237,25 @@ void makeRoomFor(uint32_t descriptors) {
     close(probe);
 }
 
-// The soft limit on descriptors, less a margin for the listings, the pair comparisons and
-// whatever else the process holds.
+// The descriptors the process holds now, where the system lists them (Linux), else 0.
+rlim_t descriptorsOpen() {
+    DIR* listing = opendir("/proc/self/fd");
+    if (!listing) return 0;
+    rlim_t entries = 0;
+    while (readdir(listing)) ++entries;
+    closedir(listing);
+    return entries > 3 ? entries - 3 : 0; // ".", ".." and the listing's own
+}
+
+// What the soft limit on descriptors still grants, less a margin for the listings, the pair
+// comparisons and whatever else the process opens meanwhile.
 uint32_t openFilesAllowed(uint32_t wanted) {
     constexpr rlim_t Margin = 128, Most = 1 << 20;
     struct rlimit limit;
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur <= 2 * Margin) return 0;
-    uint32_t allowed = uint32_t(std::min(limit.rlim_cur - Margin, Most));
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+    rlim_t taken = descriptorsOpen();
+    if (limit.rlim_cur <= taken + 2 * Margin) return 0;
+    uint32_t allowed = uint32_t(std::min(limit.rlim_cur - taken - Margin, Most));
     makeRoomFor(std::min(wanted, allowed) + 64);
     return allowed;
 }
@@ -240,4 +265,5 @@ uint32_t openFilesAllowed(uint32_t wanted) {
 FileLayer fileLayer = {openForReading,   fileSize,     readBytes,      closeFile,   readAt,
                        reopenForReading, firstEntry,   firstSubEntry,  nextEntry,   closeListing,
                        obtainBlock,      releaseBlock, identify,       seekTo,      physicalMemory,
-                       openFilesAllowed, writeTime,    openForViewing, opensListed, namesLink};
+                       openFilesAllowed, writeTime,    openForViewing, opensListed, namesLink,
+                       outOfHandles};

@@ -19,11 +19,29 @@ HANDLE handleOf(intptr_t value) {
     return reinterpret_cast<HANDLE>(value);
 }
 
+// Whether this thread's last failed open was refused for want of handles. Wine's server answers
+// with STATUS_TOO_MANY_OPENED_FILES (ERROR_TOO_MANY_OPEN_FILES) when its descriptors, which every
+// program of the session shares, run out; Windows refuses a handle table or kernel pool that is
+// full with ERROR_NO_SYSTEM_RESOURCES or a quota error.
+thread_local bool refusedForRoom = false;
+
+HANDLE noted(HANDLE file) {
+    if (file != INVALID_HANDLE_VALUE) return file;
+    DWORD error = GetLastError();
+    refusedForRoom = error == ERROR_TOO_MANY_OPEN_FILES || error == ERROR_NO_SYSTEM_RESOURCES ||
+                     error == ERROR_NOT_ENOUGH_QUOTA || error == ERROR_NOT_ENOUGH_MEMORY;
+    return file;
+}
+
+bool outOfHandles() {
+    return refusedForRoom;
+}
+
 FileHandle openForReading(const char* path) {
     // Read sharing only: while we compare, nobody may write the file and change it under us.
     // A folder cannot be opened this way (that would need FILE_FLAG_BACKUP_SEMANTICS).
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE file = noted(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     return file == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<FileHandle>(file);
 }
 
@@ -75,7 +93,7 @@ int64_t readAt(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) 
 // which might by now name another file.
 FileHandle reopenForReading(FileHandle file) {
     HANDLE again =
-        ReOpenFile(handleOf(file), GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN);
+        noted(ReOpenFile(handleOf(file), GENERIC_READ, FILE_SHARE_READ, FILE_FLAG_SEQUENTIAL_SCAN));
     return again == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<FileHandle>(again);
 }
 
@@ -349,6 +367,8 @@ bool writeTime(FileHandle file, uint64_t* time) {
 
 // Windows sets no small limit on open handles, but each costs kernel memory (and under Wine a
 // descriptor in its server): enough to keep every file of a large folder open between windows.
+// Nothing tells what Wine's server still grants, which other programs of the session share: a
+// search whose open is refused for want of handles closes the files it keeps and keeps fewer.
 uint32_t openFilesAllowed(uint32_t) {
     return 8192;
 }
@@ -358,4 +378,5 @@ uint32_t openFilesAllowed(uint32_t) {
 FileLayer fileLayer = {openForReading,   fileSize,     readBytes,      closeFile,   readAt,
                        reopenForReading, firstEntry,   firstSubEntry,  nextEntry,   closeListing,
                        obtainBlock,      releaseBlock, identify,       seekTo,      physicalMemory,
-                       openFilesAllowed, writeTime,    openForViewing, opensListed, namesLink};
+                       openFilesAllowed, writeTime,    openForViewing, opensListed, namesLink,
+                       outOfHandles};

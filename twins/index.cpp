@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "base/limits.h"
@@ -163,7 +164,10 @@ bool obtainGroupScratch(GroupScratch& scratch, uint32_t count) {
     scratch.tableSize = uint32_t(tableEntries(count));
     scratch.stamp = 0;
     scratch.seen = reinterpret_cast<uint64_t*>(obtainWritten(bitmapWords(count) * 16));
-    scratch.table = reinterpret_cast<Entry*>(obtainWritten(scratch.tableSize * sizeof(Entry)));
+    // Only as much of the table as a slot's candidates need is ever touched, and only the pages
+    // touched take memory: unwritten, a table for 1,000,000 files costs 96 MiB per worker.
+    scratch.table =
+        reinterpret_cast<Entry*>(obtainBytes(uint64_t(scratch.tableSize) * sizeof(Entry)));
     scratch.chain = reinterpret_cast<uint32_t*>(obtainWritten(uint64_t(count) * 4));
     scratch.candidates = reinterpret_cast<uint32_t*>(obtainWritten(uint64_t(count) * 4));
     scratch.groups = reinterpret_cast<uint32_t*>(obtainWritten((uint64_t(count) / 2 + 1) * 4));
@@ -219,17 +223,65 @@ uint64_t obtainPairCounts(TwinFolder& twins, uint64_t bound, uint64_t forcedTabl
          counts.capacity < wanted && counts.capacity * 2 * 12 <= bound / 4; --counts.shift)
         counts.capacity *= 2;
     if (counts.capacity * 12 > bound / 4) return counts = {}, 0;
-    counts.keys = reinterpret_cast<uint64_t*>(obtainWritten(counts.capacity * 8));
-    counts.counts = reinterpret_cast<uint32_t*>(obtainWritten(counts.capacity * 4));
+    // Unwritten: the pairs met are few beside the entries, and only the pages they touch count.
+    counts.keys = reinterpret_cast<uint64_t*>(obtainBytes(counts.capacity * 8));
+    counts.counts = reinterpret_cast<uint32_t*>(obtainBytes(counts.capacity * 4));
     if (counts.keys && counts.counts) return counts.capacity * 12;
     releasePairCounts(counts);
     return 0;
+}
+
+namespace {
+
+// The places of the pair whose place (pairPlace) is `pair`.
+void placesOf(uint64_t pair, uint32_t* first, uint32_t* second) {
+    uint64_t larger = uint64_t((1 + std::sqrt(1 + 8.0 * double(pair))) / 2);
+    while (larger * (larger - 1) / 2 > pair) --larger; // the square root in doubles may be off
+    while ((larger + 1) * larger / 2 <= pair) ++larger;
+    *second = uint32_t(larger);
+    *first = uint32_t(pair - larger * (larger - 1) / 2);
+}
+
+} // namespace
+
+void listPairsMet(TwinFolder& twins) {
+    PairCounts& counts = twins.shared;
+    if (!counts.keys || counts.overflowed) return;
+    counts.metAt = reinterpret_cast<uint32_t*>(obtainBytes((uint64_t(twins.count) + 1) * 4));
+    if (!counts.metAt) return;
+    uint32_t first, second;
+    for (uint64_t at = 0; at < counts.capacity; ++at) // each file's count, after its start
+        if (counts.keys[at]) {
+            placesOf(counts.keys[at] - 1, &first, &second);
+            ++counts.metAt[first + 1], ++counts.metAt[second + 1];
+        }
+    for (uint32_t place = 0; place < twins.count; ++place)
+        counts.metAt[place + 1] += counts.metAt[place];
+    counts.met = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(counts.metAt[twins.count]) * 4));
+    if (!counts.met) {
+        releaseBytes(counts.metAt);
+        counts.metAt = nullptr;
+        return;
+    }
+    for (uint64_t at = 0; at < counts.capacity; ++at) // each file's places, moving its start on
+        if (counts.keys[at]) {
+            placesOf(counts.keys[at] - 1, &first, &second);
+            counts.met[counts.metAt[first]++] = second;
+            counts.met[counts.metAt[second]++] = first;
+        }
+    for (uint32_t place = twins.count; place > 0; --place) // the starts back where they were
+        counts.metAt[place] = counts.metAt[place - 1];
+    counts.metAt[0] = 0;
+    for (uint32_t place = 0; place < twins.count; ++place)
+        std::sort(counts.met + counts.metAt[place], counts.met + counts.metAt[place + 1]);
 }
 
 void releasePairCounts(PairCounts& counts) {
     releaseBytes(counts.dense);
     releaseBytes(counts.keys);
     releaseBytes(counts.counts);
+    releaseBytes(counts.metAt);
+    releaseBytes(counts.met);
     counts = {};
 }
 
@@ -269,14 +321,26 @@ bool sharedSegments(const PairCounts& counts, uint32_t first, uint32_t second, u
 }
 
 bool indexMayPair(const TwinFolder& twins, const TwinFile& file) {
-    // Below this size the bound can say nothing for some partner (at every threshold indexed).
-    constexpr uint64_t Unbounded = 512;
-    if (!twins.segment || file.paired || file.size < Unbounded) return true;
+    if (!twins.segment || file.paired) return true;
     // Sharing no segment with a few files, it has only its frequent ones, and a partner of its own
-    // size needs the fewest equal segments of any: floor(S / g) - (S - ceil(t × S / 100)).
+    // size needs the fewest equal segments of any: floor(S / g) - (S - ceil(t × S / 100)). A
+    // partner of size T needs floor(min / g) - min + ceil(t × max / 100), where S - floor(S / g)
+    // never falls as S grows: a smaller T needs at least as many, a larger T as many and more, and
+    // where the bound says nothing for some partner it says nothing for one of the file's size.
     uint64_t segments = file.size / twins.segment;
     uint64_t allowed = file.size - thresholdPart(twins.threshold, file.size);
     return segments <= allowed || file.frequent >= segments - allowed;
+}
+
+bool indexNamesPartners(const TwinFolder& twins, const TwinFile& file) {
+    if (!twins.segment || !twins.shared.metAt || twins.anyMisread ||
+        file.frequent != 0 || file.size / twins.segment > UINT32_MAX)
+        return false;
+    // A pair the table never met shares no segment but frequent ones, of which the file has none:
+    // it falls short wherever the bound says something, and it says something for every partner
+    // when it does for one of the file's own size (see indexMayPair).
+    uint64_t allowed = file.size - thresholdPart(twins.threshold, file.size);
+    return file.size / twins.segment > allowed;
 }
 
 bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second) {

@@ -77,6 +77,9 @@ uint64_t obtainPairCounts(TwinFolder& twins, uint64_t bound, uint64_t forcedTabl
 void releasePairCounts(PairCounts& counts);
 void addShared(PairCounts& counts, uint32_t first, uint32_t second,
                uint32_t by = 1); // first < second
+// Lists, for each file, the files it met in the table of pair counts (PairCounts::met), once the
+// folder is read; nothing when the counts are one per pair, the table filled or memory is short.
+void listPairsMet(TwinFolder& twins);
 // The pair's shared segments; false when the table ran out of room and cannot tell.
 bool sharedSegments(const PairCounts& counts, uint32_t first, uint32_t second, uint64_t* shared);
 

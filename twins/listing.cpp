@@ -90,6 +90,7 @@ void closeKeptFiles(TwinFolder& twins) {
         if (twins.handles[place]) fileLayer.closeFile(twins.handles[place]);
     releaseBytes(twins.handles);
     twins.handles = nullptr;
+    twins.keptCount = 0;
 }
 
 void releaseTwinFolder(TwinFolder& twins) {

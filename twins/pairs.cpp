@@ -73,8 +73,8 @@ bool judgeByStarts(const TwinFolder& twins, const TwinFile& a, const TwinFile& b
 }
 
 struct OpenPair {
-    explicit OpenPair(const PairReader& reader)
-        : a(fileLayer.openForReading(reader.pathA)), b(fileLayer.openForReading(reader.pathB)) {
+    OpenPair(TwinFolder& twins, const PairReader& reader)
+        : a(openForSearch(twins, reader.pathA)), b(openForSearch(twins, reader.pathB)) {
     } // both opened before either is judged
     FileHandle a, b;
     ~OpenPair() {
@@ -222,7 +222,7 @@ PairVerdict compareOpenPair(TwinFolder& twins, uint32_t first, uint32_t second, 
 // was read (or since its first open) has its row, and the pair no verdict. Two looks at each
 // file per pair read, beside the two opens and the reads themselves.
 PairVerdict compareInFull(TwinFolder& twins, uint32_t first, uint32_t second, PairReader& reader) {
-    OpenPair files(reader);
+    OpenPair files(twins, reader);
     if (!files.a || !files.b) return failed(twins, first, !files.a, second, !files.b, NotOpened);
     PairVerdict verdict = compareOpenPair(twins, first, second, reader, files);
     if (verdict.failed) return verdict;

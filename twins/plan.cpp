@@ -105,8 +105,8 @@ uint64_t shareStarts(TwinFolder& twins, uint32_t memoryBound) {
 // are judged, and what it holds may settle them without another, so the size and write time are
 // looked at once more after it: a file written since its first open (or meanwhile) has its row
 // and no pair.
-void takeStart(TwinFile& file, const char* path, FileHandle kept) {
-    FileHandle handle = kept ? kept : fileLayer.openForReading(path);
+void takeStart(TwinFolder& twins, TwinFile& file, const char* path, FileHandle kept) {
+    FileHandle handle = kept ? kept : openForSearch(twins, path);
     if (kept && !fileLayer.seekTo(kept, 0)) file.startLength = 0;
     if (!handle || file.startLength == 0 ||
         fileLayer.readBytes(handle, file.start, file.startLength) != int64_t(file.startLength))
@@ -120,6 +120,25 @@ void takeStart(TwinFile& file, const char* path, FileHandle kept) {
     if (handle) fileLayer.closeFile(handle);
 }
 
+// The hash of first bytes held: their length, then their words, each mixed in by a multiply. An
+// equal hash is only a hint, which the comparison of the bytes confirms.
+uint64_t hashStart(const uint8_t* bytes, uint32_t length) {
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
+    for (uint32_t at = 0; at < length; at += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, bytes + at, std::min(8u, length - at)); // the last word may be partial
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash ^= hash >> 32;
+    }
+    return hash;
+}
+
+// A file of a stretch to group: the hash of its first bytes held, and its place.
+struct HeldStart {
+    uint64_t hash;
+    uint32_t place;
+};
+
 // The early checks' work shared among the workers: files or stretches of equal sizes taken in
 // turn from `next`.
 struct Preparing {
@@ -127,6 +146,7 @@ struct Preparing {
     const char* prefix;
     std::atomic<uint32_t> next;
     uint32_t stretches;              // of the block of first bytes
+    HeldStart* held;                 // per place of the size order in a stretch to group
     PairReader readers[MostWorkers]; // worker 0's is the search's; the others' taken when needed
 };
 
@@ -157,9 +177,7 @@ void startWork(void* context, uint32_t) {
             if (file.startLength == 0) continue;
             char path[TextSize];
             joinTexts(path, preparing.prefix, nameOf(twins, place)); // it fitted before
-            FileHandle* kept = twins.handles ? &twins.handles[place] : nullptr;
-            takeStart(file, path, kept ? *kept : 0);
-            if (kept) *kept = 0; // closed by takeStart
+            takeStart(twins, file, path, takeKept(twins, place));    // which closes it
         }
     }
 }
@@ -212,7 +230,7 @@ bool bothHold(TwinFolder& twins, uint32_t a, FileHandle fileA, uint32_t b, FileH
     for (auto [place, handle] : {std::pair{a, fileA}, {b, fileB}}) {
         if (stampHolds(twins.files[place], handle) != ChangedWhileCompared) continue;
         markUncompared(twins, place, ChangedWhileCompared);
-        twins.files[place].unusable = true; // its stretch is this worker's alone
+        twins.files[place].unusable = true; // its bucket is this worker's alone
         held = false;
     }
     return held;
@@ -223,8 +241,8 @@ bool bothHold(TwinFolder& twins, uint32_t a, FileHandle fileA, uint32_t b, FileH
 // to open or read, or a stop, leaves the question open, which counts as not the same; so does a
 // file written while it was read.
 bool readsAlike(TwinFolder& twins, uint32_t a, uint32_t b, PairReader& reader, uint64_t size) {
-    FileHandle fileA = fileLayer.openForReading(reader.pathA);
-    FileHandle fileB = fileLayer.openForReading(reader.pathB);
+    FileHandle fileA = openForSearch(twins, reader.pathA);
+    FileHandle fileB = openForSearch(twins, reader.pathB);
     bool alike = fileA && fileB, inPairs = alike && size >= InPairsFrom && twins.workers > 1;
     if (inPairs) alike = readLargePair(twins, fileA, fileB, size, takeEqual, &twins) == AllTaken;
     for (uint64_t done = 0, chunk = FirstChunk;
@@ -256,18 +274,79 @@ bool sameBytes(TwinFolder& twins, uint32_t a, uint32_t b, const char* prefix, Pa
            readsAlike(twins, a, b, reader, fileA.size);
 }
 
-// Gathers the stretch of equal sizes from `first` into groups of byte-identical files: a file
-// joins the first earlier file of its size that it is found identical to.
-void groupStretch(TwinFolder& twins, uint32_t first, const char* prefix, PairReader& reader) {
-    uint64_t size = sizeAt(twins, first);
+constexpr uint32_t GroupBatch = 64; // places of the size order a worker takes at once
+
+// Whether the place of the size order lies in a stretch of three files of one size or more:
+// only those are grouped. A group of two answers for no pair but its own, which its comparison
+// settles as well, and reading two files of one size that differ to their first difference, then
+// the pair whole, reads them twice.
+bool inGroupedStretch(const TwinFolder& twins, uint32_t sorted) {
+    auto equalFrom = [&](uint32_t from) { // three equal sizes from `from` on
+        return from + 2 < twins.sortedCount && sizeAt(twins, from) == sizeAt(twins, from + 1) &&
+               sizeAt(twins, from + 1) == sizeAt(twins, from + 2);
+    };
+    return equalFrom(sorted) || (sorted >= 1 && equalFrom(sorted - 1)) ||
+           (sorted >= 2 && equalFrom(sorted - 2));
+}
+
+bool startsStretch(const TwinFolder& twins, uint32_t sorted) {
+    return sorted == 0 || sizeAt(twins, sorted - 1) != sizeAt(twins, sorted);
+}
+
+// Hands the places of the size order out a batch at a time; `each` takes one place.
+template <typename Each> void inBatches(Preparing& preparing, Each each) {
+    const TwinFolder& twins = *preparing.twins;
+    for (uint32_t from;
+         !stopAsked(twins) && (from = preparing.next.fetch_add(GroupBatch)) < twins.sortedCount;)
+        for (uint32_t sorted = from;
+             sorted < std::min(from + GroupBatch, twins.sortedCount) && !stopAsked(twins); ++sorted)
+            each(sorted);
+}
+
+void hashWork(void* context, uint32_t) {
+    Preparing& preparing = *static_cast<Preparing*>(context);
+    const TwinFolder& twins = *preparing.twins;
+    inBatches(preparing, [&](uint32_t sorted) {
+        uint32_t place = twins.bySize[sorted];
+        const TwinFile& file = twins.files[place];
+        if (inGroupedStretch(twins, sorted))
+            preparing.held[sorted] = {startHash(file.start, file.startLength), place};
+    });
+}
+
+// Each stretch of one size to group is put in order of the hashes of its first bytes, and
+// within one hash in listing order.
+void sortWork(void* context, uint32_t) {
+    Preparing& preparing = *static_cast<Preparing*>(context);
+    const TwinFolder& twins = *preparing.twins;
+    inBatches(preparing, [&](uint32_t first) {
+        if (!startsStretch(twins, first) || !inGroupedStretch(twins, first)) return;
+        uint32_t end = first + 1;
+        while (end < twins.sortedCount && sizeAt(twins, end) == sizeAt(twins, first)) ++end;
+        std::sort(preparing.held + first, preparing.held + end,
+                  [](const HeldStart& a, const HeldStart& b) {
+                      return a.hash != b.hash ? a.hash < b.hash : a.place < b.place;
+                  });
+    });
+}
+
+// Gathers the files of one size and one hash of first bytes, held from `first` on, into groups
+// of byte-identical files: a file joins the first earlier file of the bucket that it is found
+// identical to, so a group is named by its first listed file. Files of other hashes hold other
+// first bytes, and are never compared with these.
+void groupBucket(Preparing& preparing, uint32_t first, PairReader& reader) {
+    TwinFolder& twins = *preparing.twins;
+    const HeldStart* held = preparing.held;
     uint32_t end = first + 1;
-    while (end < twins.sortedCount && sizeAt(twins, end) == size) ++end;
+    while (end < twins.sortedCount && sizeAt(twins, end) == sizeAt(twins, first) &&
+           held[end].hash == held[first].hash)
+        ++end;
     for (uint32_t later = first + 1; later < end && !stopAsked(twins); ++later) {
-        uint32_t place = twins.bySize[later];
+        uint32_t place = held[later].place;
         for (uint32_t earlier = first; earlier < later && !twins.files[place].unusable; ++earlier) {
-            uint32_t other = twins.bySize[earlier];
+            uint32_t other = held[earlier].place;
             if (twins.files[other].group != other || twins.files[other].unusable ||
-                !sameBytes(twins, other, place, prefix, reader))
+                !sameBytes(twins, other, place, preparing.prefix, reader))
                 continue;
             twins.files[place].group = other;
             break;
@@ -275,22 +354,30 @@ void groupStretch(TwinFolder& twins, uint32_t first, const char* prefix, PairRea
     }
 }
 
-constexpr uint32_t GroupBatch = 64; // places of the size order a worker takes at once
-
-// Each worker groups the stretches that begin among the places it takes, those of three files or
-// more: a group of two answers for no pair but its own, which its comparison settles as well, and
-// reading two files of one size that differ to their first difference, then the pair whole,
-// reads them twice.
 void groupWork(void* context, uint32_t worker) {
     Preparing& preparing = *static_cast<Preparing*>(context);
-    TwinFolder& twins = *preparing.twins;
-    for (uint32_t from;
-         !stopAsked(twins) && (from = preparing.next.fetch_add(GroupBatch)) < twins.sortedCount;)
-        for (uint32_t first = from;
-             first < std::min(from + GroupBatch, twins.sortedCount) && !stopAsked(twins); ++first)
-            if ((first == 0 || sizeAt(twins, first - 1) != sizeAt(twins, first)) &&
-                first + 2 < twins.sortedCount && sizeAt(twins, first + 2) == sizeAt(twins, first))
-                groupStretch(twins, first, preparing.prefix, preparing.readers[worker]);
+    const TwinFolder& twins = *preparing.twins;
+    inBatches(preparing, [&](uint32_t sorted) {
+        if (inGroupedStretch(twins, sorted) &&
+            (startsStretch(twins, sorted) ||
+             preparing.held[sorted - 1].hash != preparing.held[sorted].hash))
+            groupBucket(preparing, sorted, preparing.readers[worker]);
+    });
+}
+
+// Groups the files of each size shared by three files or more, in time linear in the files: by
+// the hashes of their first bytes, then byte for byte within each hash, on every worker. Without
+// the memory for the hashes, files keep their own groups and every pair is judged on its own.
+void groupIdentical(TwinFolder& twins, Preparing& preparing, WorkerPool& pool) {
+    preparing.held =
+        reinterpret_cast<HeldStart*>(obtainBytes(uint64_t(twins.sortedCount) * sizeof(HeldStart)));
+    if (!preparing.held) return;
+    uint32_t batches = twins.sortedCount / GroupBatch + 1;
+    for (Work stage : {hashWork, sortWork, groupWork}) {
+        preparing.next = 0;
+        onWorkers(pool, stage, &preparing, batches);
+    }
+    releaseBytes(preparing.held);
 }
 
 // A row of known percentages for each group of two or more, as many as the memory left under
@@ -313,6 +400,8 @@ void keepGroupRows(TwinFolder& twins, uint64_t memoryLeft) {
 }
 
 } // namespace
+
+uint64_t (*startHash)(const uint8_t* bytes, uint32_t length) = hashStart;
 
 uint64_t thresholdPart(uint32_t threshold, uint64_t size) {
     return size / 100 * threshold + (size % 100 * threshold + 99) / 100;
@@ -340,17 +429,14 @@ constexpr uint32_t SampledBytes = 4096;
 // handle of its own; false when they cannot be read.
 bool sampleStart(TwinFolder& twins, const char* prefix, uint32_t place, uint8_t* into,
                  uint32_t count) {
-    FileHandle kept = twins.handles ? twins.handles[place] : 0, file = kept;
+    FileHandle kept = takeKept(twins, place), file = kept;
     char path[TextSize];
-    if (!file && joinTexts(path, prefix, nameOf(twins, place)))
-        file = fileLayer.openForReading(path);
+    if (!file && joinTexts(path, prefix, nameOf(twins, place))) file = openForSearch(twins, path);
     bool read = file && fileLayer.readBytes(file, into, count) == int64_t(count);
-    if (kept && !fileLayer.seekTo(kept, 0)) {
-        fileLayer.closeFile(kept);
-        twins.handles[place] = 0;
-    } else if (file && !kept) {
+    if (kept && fileLayer.seekTo(kept, 0))
+        keepOrClose(twins, place, kept);
+    else if (file)
         fileLayer.closeFile(file);
-    }
     return read;
 }
 
@@ -420,8 +506,7 @@ bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, W
     uint32_t startBound = uint32_t(std::min<uint64_t>(memoryBound, BlockLimit));
     uint64_t startBytes = takeStarts(twins, preparing, pool, startBound);
     closeKeptFiles(twins); // the pairs' comparisons open their own
-    preparing.next = 0;
-    onWorkers(pool, groupWork, &preparing, twins.sortedCount / GroupBatch + 1);
+    groupIdentical(twins, preparing, pool);
     for (uint32_t worker = 1; worker < MostWorkers; ++worker) {
         releaseBytes(preparing.readers[worker].bufferA);
         releaseBytes(preparing.readers[worker].bufferB);
@@ -456,6 +541,22 @@ uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* part
     }
     if (file.unusable || !mayPair(twins, file)) return 0;
     SizeRange range = partnerSizes(twins, file.size);
+    if (indexNamesPartners(twins, file)) { // a few files met, not every file of its sizes
+        const PairCounts& counts = twins.shared;
+        for (uint32_t at = counts.metAt[place]; at < counts.metAt[place + 1] && found < most;
+             ++at) {
+            uint32_t other = counts.met[at];
+            uint64_t size = twins.files[other].size;
+            // In the size order, as the scan below finds them: one within its sizes has a
+            // neighbour, this file, so only the index may have left it out.
+            if (other > place && inSizeOrder(twins.files[other]) &&
+                mayPair(twins, twins.files[other]) && size >= range.least && size <= range.most &&
+                stillPartners(twins, place, other))
+                partners[found++] = other;
+        }
+        std::sort(partners, partners + found);
+        return found;
+    }
     uint32_t sorted =
         uint32_t(std::partition_point(
                      twins.bySize, twins.bySize + twins.sortedCount,

@@ -26,9 +26,7 @@ struct Reading {
     TwinFolder* twins;
     const char* prefix;
     WorkerPool* pool;
-    std::atomic<uint32_t> keptOpen;
-    uint32_t mostOpen; // files that may be kept open at once
-    bool sizing;       // the pass that only opens each file for its size and identity
+    bool sizing; // the pass that only opens each file for its size and identity
     uint8_t* blocks[MostWorkers];
     GroupScratch scratch[MostWorkers];
     Window window;
@@ -96,9 +94,7 @@ void showProgress(Reading& reading, uint64_t count) {
 }
 
 void closeKept(Reading& reading, uint32_t place) {
-    if (!reading.twins->handles || !reading.twins->handles[place]) return;
-    fileLayer.closeFile(reading.twins->handles[place]);
-    reading.twins->handles[place] = 0;
+    if (FileHandle handle = takeKept(*reading.twins, place)) fileLayer.closeFile(handle);
 }
 
 // Whether the windows still read the file.
@@ -127,7 +123,7 @@ void sizeFile(Reading& reading, uint32_t place, bool lead) {
     if (!joinTexts(path, reading.prefix, nameOf(*reading.twins, place)))
         return refuse(file, PathTooLong);
     if (lead) copyText(nameOf(*reading.twins, place), reading.twins->control->currentName);
-    FileHandle handle = fileLayer.openForReading(path);
+    FileHandle handle = openForSearch(*reading.twins, path);
     if (!handle) return refuse(file, NotOpened);
     uint64_t size = 0;
     if (!fileLayer.fileSize(handle, &size)) {
@@ -142,20 +138,19 @@ void sizeFile(Reading& reading, uint32_t place, bool lead) {
         else if (!comparableSize(size))
             refuse(file, SizeRefused);
     }
-    if (reading.twins->handles && !file.unusable && reading.keptOpen++ < reading.mostOpen)
-        reading.twins->handles[place] = handle;
+    if (!file.unusable)
+        keepOrClose(*reading.twins, place, handle);
     else
         fileLayer.closeFile(handle);
 }
 
 // The file for this window's read, positioned at its start: kept open, or opened again.
 FileHandle handleFor(Reading& reading, uint32_t place) {
-    if (reading.twins->handles && reading.twins->handles[place])
-        return reading.twins->handles[place];
+    if (FileHandle kept = takeKept(*reading.twins, place)) return kept;
     TwinFile& file = reading.twins->files[place];
     char path[TextSize];
     joinTexts(path, reading.prefix, nameOf(*reading.twins, place)); // it fitted when sized
-    FileHandle handle = fileLayer.openForReading(path);
+    FileHandle handle = openForSearch(*reading.twins, path);
     if (!handle) return refuse(file, NotOpened), 0;
     if (reading.window.from && !fileLayer.seekTo(handle, reading.window.from)) {
         fileLayer.closeFile(handle);
@@ -200,11 +195,10 @@ void readLive(Reading& reading, uint8_t* block, uint32_t item, bool lead) {
         window.rowSegments[item] = uint32_t((at - window.from) / twins.segment);
         std::atomic_ref<bool>(window.cut).store(true, std::memory_order_relaxed);
     }
-    bool kept = reading.twins->handles && reading.twins->handles[place] == handle;
-    if (!kept)
+    if (stillRead(file)) // on to the next window, or to its first bytes
+        keepOrClose(twins, place, handle);
+    else
         fileLayer.closeFile(handle);
-    else if (!stillRead(file))
-        closeKept(reading, place);
 }
 
 void readWork(void* context, uint32_t worker) {
@@ -447,7 +441,8 @@ bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limit
     reading.prefix = prefix;
     reading.pool = &pool;
     reading.progressShare = progressShare;
-    reading.mostOpen = fileLayer.openFilesAllowed(twins.count);
+    twins.mostKept = fileLayer.openFilesAllowed(twins.count);
+    twins.keptCount = 0;
     reading.twins->handles = reinterpret_cast<FileHandle*>(obtainBytes(uint64_t(twins.count) * 8));
     reading.window.rowPlace = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(twins.count) * 4));
     reading.window.rowSegments =
@@ -472,6 +467,7 @@ bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limit
     }
     for (uint64_t from = 0; readWindow(reading, from);) from = reading.window.to;
     endReading(reading);
+    if (twins.segment && !stopAsked(twins)) listPairsMet(twins);
     *indexBytes = twins.segment ? reading.countsBytes : 0;
     return true;
 }

@@ -39,8 +39,13 @@ void noteReading(const TwinFolder& twins, const SearchLimits& limits, uint64_t i
     stats.memoryBound = limits.memoryBound;
     stats.countsBytes = indexBytes;
     stats.denseCounts = twins.shared.dense != nullptr;
+    // A file is alone when no other file's size allows it a partner; at threshold 0 none is.
+    bool anyPair = std::any_of(twins.files, twins.files + twins.count,
+                               [](const TwinFile& file) { return !file.unusable && !file.alone; });
     if (twins.count < 2)
         stats.path = FewerThanTwo;
+    else if (!anyPair)
+        stats.path = NoPairs;
     else if (twins.segment)
         stats.path = Indexed;
     else if (twins.judgedFirst)

@@ -27,6 +27,7 @@ enum SearchRoute : uint32_t {
     BelowIndex,   // a threshold below 90, where the index rules nothing out: pairwise checks
     IndexRefused, // not enough memory for the index: pairwise checks
     FewerThanTwo, // fewer than two files: nothing to pair
+    NoPairs,      // no file has a partner its size allows: nothing read, nothing to pair
 };
 struct SearchStats {
     uint32_t files;

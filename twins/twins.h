@@ -88,6 +88,10 @@ struct PairCounts {
     uint64_t capacity; // entries of the table
     uint64_t used;     // entries taken; past three quarters the table counts no more
     bool overflowed;   // it filled: a pair's count can no longer be told
+    // Once the folder is read, the places each file met in the table, in order of place: from
+    // met[metAt[place]] to met[metAt[place + 1]]. Null without the table or the memory.
+    uint32_t* metAt;
+    uint32_t* met;
 };
 
 struct TwinFolder {
@@ -104,6 +108,8 @@ struct TwinFolder {
     uint32_t segment;     // bytes per indexed segment; 0 when the folder is not indexed
     PairCounts shared;    // the indexed segments pairs have equal at the same offset
     FileHandle* handles;  // per place, the file the read kept open for its first bytes, or 0
+    uint32_t mostKept;    // files that may be kept open at once: what the system still grants
+    uint32_t keptCount;   // files in `handles`
     bool anyMisread;      // some file's read failed while the folder was read
     bool judgedFirst;     // sizes left few pairs: not indexed, the pairs judged first
     uint32_t workers;     // the search's workers
@@ -141,6 +147,14 @@ ListingOutcome listFolder(const char* folder, bool subfolders, TwinFolder& twins
 // Every block the picture obtained goes back, and every file it kept open is closed.
 void releaseTwinFolder(TwinFolder& twins);
 void closeKeptFiles(TwinFolder& twins);
+// Opens a file of the search. An open refused for want of handles closes every file the search
+// keeps, which keeps fewer from then on, and is tried again: only a refusal that stays fails.
+FileHandle openForSearch(TwinFolder& twins, const char* path);
+// The handle kept for the file at `place`, taken out of `handles` so that no other thread closes
+// it while it is read; 0 when none is kept.
+FileHandle takeKept(TwinFolder& twins, uint32_t place);
+// Keeps the handle for the file's later reads while the search may keep more; else closes it.
+void keepOrClose(TwinFolder& twins, uint32_t place, FileHandle handle);
 const char* nameOf(const TwinFolder& twins, uint32_t place);
 
 // One read of every counted file, on every worker of `pool`: sizes and identities from the
@@ -161,6 +175,9 @@ bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limit
 bool fewPairs(TwinFolder& twins, const char* prefix, const uint32_t* bySize, uint32_t sorted);
 // Whether the index may leave the file any partner at all; false rules out all its pairs.
 bool indexMayPair(const TwinFolder& twins, const TwinFile& file);
+// Whether the index leaves the file no partner but the files it met in the table of pair counts
+// (PairCounts::met), so that its partners are looked for there rather than among its sizes.
+bool indexNamesPartners(const TwinFolder& twins, const TwinFile& file);
 // Whether the index leaves the pair of places `first` < `second` a chance to reach the threshold.
 bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second);
 
@@ -186,6 +203,10 @@ struct PairReader {
 // through `reader`). False only when the size order cannot be had.
 bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, WorkerPool& pool,
                   PairReader& reader);
+// The hash by which files of one size are sorted by the first bytes they hold before identical
+// ones are grouped: files with different hashes are never compared there, files with equal ones
+// always byte for byte. Tests put in one that collides.
+extern uint64_t (*startHash)(const uint8_t* bytes, uint32_t length);
 // Places of the files after `place` whose pairs with it are not ruled out by sizes, by identity
 // or by the index, in listing order, into `partners`; returns how many. With `most`, only up to
 // that many are looked for (one tells whether the file has a pair left at all), and which of them

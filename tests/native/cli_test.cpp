@@ -438,6 +438,10 @@ TEST_F(CompanionTest, StatsSayHowTheSearchWent) {
         writeFile(versions / ("v" + std::to_string(file)),
                   start + end.substr(0, 50000 + 100 * file));
     }
+    // Sizes that allow no pair at all: nothing is read, and nothing is short of memory.
+    ScratchFolder apart{"companion-apart"};
+    for (int file = 0; file < 5; ++file)
+        writeFile(apart / ("a" + std::to_string(file)), std::string(1000 << (2 * file), 'a'));
     struct Case {
         std::vector<std::string> arguments;
         const char* told;
@@ -448,6 +452,8 @@ TEST_F(CompanionTest, StatsSayHowTheSearchWent) {
          "stats: 202 files, not indexed (threshold below 90: pairwise checks), memory bound "},
         {{"twins", two.path}, "stats: 2 files, not indexed (few pairs, judged first), memory "},
         {{"twins", versions.path}, "stats: 20 files, indexed, "},
+        {{"twins", apart.path},
+         "stats: 5 files, nothing to pair (no file has a partner its size allows), memory "},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.told);

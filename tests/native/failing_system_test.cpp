@@ -1,6 +1,7 @@
 // The POSIX file layer on a file system that fails under it: a directory stream that breaks part
-// way (readdir interposed in this program), and a folder that can be listed but not entered (the
-// test takes another user's file-system identity, or is one already).
+// way (readdir interposed in this program), a folder that can be listed but not entered (the
+// test takes another user's file-system identity, or is one already), and fewer descriptors
+// than the folder has files (the test lowers its own limit).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,13 +11,16 @@
 #ifndef _WIN32
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
 #endif
 
 #include "compare/engine.h"
+#include "files/files.h"
 #include "twins/search.h"
 #include "fixtures.h"
 #include "recorder.h"
@@ -111,6 +115,75 @@ TEST_F(FailingSystem, AFolderThatCannotBeEnteredGivesEachFileItsRow) {
             EXPECT_EQ(testControl.uncompared, 2u);
         }
     fs::permissions(locked.path, fs::perms::owner_all);
+}
+
+// The descriptors this process holds now.
+int descriptorsOpen() {
+    auto listing = fs::directory_iterator("/proc/self/fd");
+    return int(std::distance(fs::begin(listing), fs::end(listing))) - 1; // the listing's own
+}
+
+// Lowers the soft limit on descriptors to `room` past those open now and holds `held` of that
+// room itself, as other programs of a Wine session hold its server's descriptors; all of it
+// is given back with the object.
+struct FewDescriptors {
+    rlimit before{};
+    std::vector<int> holding;
+    FewDescriptors(int room, int held) {
+        getrlimit(RLIMIT_NOFILE, &before);
+        rlimit lowered = before;
+        lowered.rlim_cur = rlim_t(descriptorsOpen() + room);
+        setrlimit(RLIMIT_NOFILE, &lowered);
+        for (int count = 0; count < held; ++count) holding.push_back(open("/dev/null", O_RDONLY));
+    }
+    ~FewDescriptors() {
+        for (int descriptor : holding) close(descriptor);
+        setrlimit(RLIMIT_NOFILE, &before);
+    }
+};
+
+// As many files as the Windows layer promises, whatever the system grants.
+uint32_t promiseMany(uint32_t) {
+    return 8192;
+}
+
+// A folder of more files than the process may open: the search keeps open what the system still
+// grants, and an open refused for want of descriptors closes the files kept and is tried again,
+// whether the limit is nearly taken already or the layer promises more than the system grants.
+// The rows are those without the limit, and every file is compared.
+TEST_F(FailingSystem, FewerDescriptorsThanFilesGiveTheSameRows) {
+    std::string bytes = patternBytes(8000);
+    for (int family = 0; family < 300; ++family) { // each size within 5% of its neighbours'
+        std::string base = bytes.substr(family % 7, 2000 + 20 * family);
+        base[family] = char('a' + family % 26);
+        writeFile(folder / ("f" + std::to_string(family)), base);
+        base[base.size() / 2] ^= 0x55;
+        writeFile(folder / ("f" + std::to_string(family) + "-near"), base);
+        if (family % 30 == 0) writeFile(folder / ("f" + std::to_string(family) + "-copy"), base);
+    }
+    const FileLayer real = fileLayer;
+    const struct {
+        const char* name;
+        int room, held;
+        bool promised;
+    } cases[] = {{"the limit nearly taken", 300, 250, false},
+                 {"more promised than granted", 300, 0, true}};
+    for (SearchLimits limits : {machineSearchLimits(), SearchLimits{1 << 20, 4096, 3, 0}}) {
+        runSearchWith(DirectoryMode, folder.path, limits);
+        std::vector<RecordedRow> unlimited = recorder.rows;
+        ASSERT_GT(unlimited.size(), 300u);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(limits.windowBytes));
+            if (c.promised) fileLayer.openFilesAllowed = promiseMany;
+            {
+                FewDescriptors few(c.room, c.held);
+                runSearchWith(DirectoryMode, folder.path, limits);
+            }
+            fileLayer = real;
+            EXPECT_EQ(recorder.rows, unlimited);
+            EXPECT_EQ(testControl.uncompared, 0u);
+        }
+    }
 }
 
 } // namespace

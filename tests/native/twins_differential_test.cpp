@@ -13,6 +13,7 @@
 
 #include "compare/engine.h"
 #include "twins/search.h"
+#include "twins/twins.h"
 #include "base/text.h"
 #include "fixtures.h"
 #include "plain_search.h"
@@ -22,6 +23,7 @@
 namespace {
 
 const FileLayer realLayer = fileLayer;
+uint64_t (*const realStartHash)(const uint8_t*, uint32_t) = startHash;
 
 // What one search leaves for the comparison. The progress strip moves differently on the way
 // (the fast search also shows its read of the folder), so only where a whole run ends it counts.
@@ -92,7 +94,10 @@ Bytes changed(Bytes bytes, size_t count, size_t from, size_t to) {
 class TwinsDifferential : public testing::Test {
   protected:
     ScratchFolder folder{"twins-differential"};
-    void TearDown() override { fileLayer = realLayer; }
+    void TearDown() override {
+        fileLayer = realLayer;
+        startHash = realStartHash;
+    }
     void add(const std::string& name, const Bytes& bytes) { writeFile(folder / name, bytes); }
 
     // The plain search once per mode and threshold; the fast one with each of `limits`.
@@ -202,6 +207,40 @@ TEST_F(TwinsDifferential, IdenticalGroups) {
     add("large2", large);
     add("large-end", changed(large, 1, 1099999, 1100000));
     expectSameAsPlain({95, 99});
+}
+
+// Hashes of first bytes that collide: every file in one bucket, and two buckets by a bit.
+uint64_t oneHash(const uint8_t*, uint32_t) {
+    return 7;
+}
+uint64_t lowBitHash(const uint8_t* bytes, uint32_t length) {
+    return length ? bytes[length - 1] & 1 : 0;
+}
+
+// Many files of one size: groups of copies listed apart, files that agree in the first bytes
+// held and differ past them, near copies and unrelated files, large and held whole. Files of one
+// size are grouped by a hash of their first bytes and then byte for byte, so files whose hashes
+// collide are grouped only when identical.
+TEST_F(TwinsDifferential, ManyFilesOfOneSizeWhateverTheirHashes) {
+    Generator make(17);
+    std::vector<Bytes> groups = {make.bytes(20000), make.bytes(20000), make.bytes(20000)};
+    Bytes start = make.bytes(12000);
+    for (int file = 0; file < 12; ++file) add("g" + std::to_string(file), groups[file % 3]);
+    for (int file = 0; file < 6; ++file) // the first bytes held are alike, the files are not
+        add("late" + std::to_string(file), start + make.bytes(8000));
+    add("late-copy", readFile(folder / "late2"));
+    add("g-near", changed(groups[1], 300, 0, 20000));
+    for (int file = 0; file < 20; ++file) add("u" + std::to_string(file), make.bytes(20000));
+    Bytes small = make.bytes(17);
+    for (int file = 0; file < 30; ++file)
+        add("s" + std::to_string(file), file % 5 == 0 ? small : make.bytes(17));
+    // One count per pair, and a table of the pairs met, whose files look for partners in it.
+    std::vector<SearchLimits> limits = {
+        machineSearchLimits(), {1 << 20, 0, 3, 0}, {1 << 20, 0, 3, 1024}, {0, 0, 1, 0}};
+    for (auto hash : {realStartHash, oneHash, lowBitHash}) {
+        startHash = hash;
+        expectSameAsPlain({95, 99}, limits);
+    }
 }
 
 // A stop as a row is written ends the walks after the pair in hand in both searches.

@@ -157,6 +157,19 @@ TEST(TwinsCounting, SparsePairCounts) {
         ASSERT_TRUE(sharedSegments(twins.shared, place, 99999, &shared));
         EXPECT_EQ(shared, 0u);
     }
+    // Each file's partners met, by place, the pairs' places told back from the table's keys.
+    addShared(twins.shared, 99998, 99999);
+    addShared(twins.shared, 12345, 99999);
+    listPairsMet(twins);
+    ASSERT_NE(twins.shared.metAt, nullptr);
+    auto met = [&](uint32_t place) {
+        return std::vector<uint32_t>(twins.shared.met + twins.shared.metAt[place],
+                                     twins.shared.met + twins.shared.metAt[place + 1]);
+    };
+    EXPECT_EQ(met(0), std::vector<uint32_t>{1});
+    EXPECT_EQ(met(13), (std::vector<uint32_t>{6, 20})); // 6 + 1 + 6 and 13 + 1 + 6
+    EXPECT_EQ(met(99999), (std::vector<uint32_t>{12345, 99998}));
+    EXPECT_EQ(met(50000), std::vector<uint32_t>{});
     releasePairCounts(twins.shared);
 
     uint64_t least = 4096 * 12 * 4; // the smallest table in a quarter of the bound
@@ -167,6 +180,8 @@ TEST(TwinsCounting, SparsePairCounts) {
     EXPECT_EQ(shared, 1u);
     addShared(twins.shared, 50000, 99999);
     EXPECT_FALSE(sharedSegments(twins.shared, 0, 99999, &shared));
+    listPairsMet(twins); // a filled table cannot tell every pair it met
+    EXPECT_EQ(twins.shared.metAt, nullptr);
     releasePairCounts(twins.shared);
 }
 

@@ -621,21 +621,21 @@ TEST_F(PanelAbort, AbortInTheMiddleOfAFileRunEndsItAfterTheBlockInHand) {
     EXPECT_EQ(rows.back()[0], "End");
 }
 
-TEST_F(PanelAbort, AbortDuringAPairOfAFolderSearchEndsTheSearchAfterThatPair) {
+TEST_F(PanelAbort, AbortDuringAPairOfAFolderSearchEndsTheSearchBeforeThatPair) {
     // Three files of three blocks that differ only in length; the press comes while a pair is
     // being read (its second read: the first is the 172,846 bytes that the 5% a pair of
     // 3,000,000 bytes may differ in, an eighth more and 4,096 make, as are the first bytes held
     // of each file; the second is twice that). Pairs are judged on several cores at once, so
-    // others may be done or in hand: the rows end at the first pair the press cut, which,
-    // compared as far as the block in hand, is still a twin.
+    // others may be done or in hand: the rows end before the first pair the press cut, which is
+    // not listed, since the bytes it did not read could differ anywhere.
     for (int extra : {0, 1, 2})
         writeFile(at(std::string(1, char('a' + extra))), std::string(3000000 + extra, 't'));
     useMode(DirectoryMode);
     setFieldText(PathAId, folder);
     EXPECT_EQ(abortWhen([] { return readCount == 2 * 172846; }), Running);
     std::vector<ListRow> rows = listRows();
-    ASSERT_GE(rows.size(), 2u);
-    ASSERT_LE(rows.size(), 4u);
+    ASSERT_GE(rows.size(), 1u);
+    ASSERT_LE(rows.size(), 3u);
     for (size_t row = 0; row + 1 < rows.size(); ++row) EXPECT_EQ(rows[row][2], "99");
     EXPECT_EQ(rows.back(),
               (ListRow{"Aborted", std::to_string(rows.size() - 1) + " twins found", ""}));

@@ -258,7 +258,9 @@ TEST_F(RowsWindow, ASearchOutOfMemoryForItsRowsListsNothing) {
         writeFile(folder + "\\f" + std::to_string(1000 + file), "one file's bytes, 300 times");
     app.compareMode = DirectoryMode;
     setupResultColumns(mainWindow());
-    rowMemoryBound = RowBlockBytes + TextBlockBytes + 8192; // the text index's 4 KiB fit
+    // One block of rows, with room for the text index (4 KiB) and for the table of the set's 300
+    // names (16 KiB of 1,024 slots while the 512 before them are moved in).
+    rowMemoryBound = RowBlockBytes + TextBlockBytes + 8192 + 24576;
     int boxes = 0;
     std::string message;
     {
