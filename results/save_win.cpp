@@ -82,13 +82,13 @@ bool folderOf(const char* path, char* folder) {
 
 // A File-mode run compared its two files; a folder search every file of its folder.
 bool isRunInput(const char* target) {
-    if (shownView->inputs.mode == FileMode)
-        return sameFile(target, shownView->inputs.pathA) ||
-               sameFile(target, shownView->inputs.pathB);
+    const RunInputs& compared = shownView->inputs;
+    if (compared.mode == FileMode)
+        return sameFile(target, compared.pathA) || sameFile(target, compared.pathB);
     char folder[TextSize];
     FileIdentity existing;
     return identityOf(target, &existing) != Missing && folderOf(target, folder) &&
-           sameFile(folder, shownView->inputs.pathA);
+           sameFile(folder, compared.pathA);
 }
 
 bool endsInCsv(const char* path) {
@@ -153,10 +153,11 @@ void lastPartOf(const char* path, char* part) {
 
 void suggestSaveName(char* name) {
     char part[TextSize];
-    lastPartOf(shownView->inputs.pathA, part);
-    copyText(shownView->inputs.mode == FileMode ? "Pairmark runs of " : "Pairmark twins of ", name);
+    const RunInputs& compared = shownView->inputs;
+    lastPartOf(compared.pathA, part);
+    copyText(compared.mode == FileMode ? "Pairmark runs of " : "Pairmark twins of ", name);
     if (!part[0] || textLength(name) + textLength(part) + 5 > TextSize)
-        copyText(shownView->inputs.mode == FileMode ? "Pairmark runs" : "Pairmark twins", name);
+        copyText(compared.mode == FileMode ? "Pairmark runs" : "Pairmark twins", name);
     else
         appendText(name, part);
     appendText(name, ".csv");
