@@ -8,6 +8,8 @@
 #include "app/wide_text_win.h"
 #include "app/window_state_win.h"
 #include "base/text.h"
+#include "files/files.h"
+#include "files/wide_path_win.h"
 #include "panel/panel_win.h"
 
 namespace {
@@ -15,7 +17,7 @@ namespace {
 enum PathKind { Missing, AFile, AFolder };
 
 PathKind kindOf(const char* path) {
-    DWORD attributes = GetFileAttributesA(path);
+    DWORD attributes = attributesOf(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) return Missing;
     return attributes & FILE_ATTRIBUTE_DIRECTORY ? AFolder : AFile;
 }
@@ -60,6 +62,17 @@ void startWith(HWND window, char (*paths)[TextSize], int count) {
     carryOut(window, StartButton);
 }
 
+// The argument as the path it stands for, made full: the rows, a copied path and a drill-down
+// must name the same file whatever the current folder is by then (a dialog may move it, and a
+// pasted path is read elsewhere). A folder given in quotes with its backslash at the end gets the
+// backslash back. False when it is too long or holds a character the code page cannot write.
+bool takeArgument(const wchar_t* argument, char* path) {
+    char given[TextSize];
+    if (!textFromWide(argument, given)) return false;
+    mendQuotedFolder(given);
+    return makeFullPath(given, path);
+}
+
 } // namespace
 
 void openFromCommandLine(HWND window, const wchar_t* commandLine) {
@@ -70,7 +83,7 @@ void openFromCommandLine(HWND window, const wchar_t* commandLine) {
     int given = count - 1;
     bool fits = true;
     for (int place = 0; place < given && place < 3; ++place)
-        if (!textFromWide(arguments[place + 1], paths[place])) {
+        if (!takeArgument(arguments[place + 1], paths[place])) {
             refuse(window,
                    "A path given to Pairmark is too long, or holds a character it cannot "
                    "use.",

@@ -10,13 +10,14 @@
 #include "app/wide_text_win.h"
 #include "app/window_state_win.h"
 #include "base/text.h"
+#include "files/wide_path_win.h"
 
 namespace {
 
 // Asked of the file system's attributes, not by opening: an open without sharing would make
 // another program's save fail while the test lasts.
 bool namesExistingFile(const char* path) {
-    DWORD attributes = GetFileAttributesA(path);
+    DWORD attributes = attributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -28,7 +29,7 @@ void startCom() {
 }
 
 bool namesExistingFolder(const char* path) {
-    DWORD attributes = GetFileAttributesA(path);
+    DWORD attributes = attributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -91,9 +92,10 @@ int chooseFile(HWND owner, char* path, const char* filter, const char* title) {
     win.openFileRecord.nMaxFile = TextSize;
     win.openFileRecord.lpstrInitialDir = folder[0] ? folder : nullptr;
     win.openFileRecord.lpstrTitle = title;
-    // Without OFN_NOCHANGEDIR the process's current folder follows the dialog.
-    win.openFileRecord.Flags =
-        OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES;
+    // Without OFN_NOCHANGEDIR the process's current folder follows the dialog, and any relative
+    // path taken before would name another file afterwards.
+    win.openFileRecord.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST |
+                               OFN_EXPLORER | OFN_LONGNAMES | OFN_NOCHANGEDIR;
     return GetOpenFileNameA(&win.openFileRecord) ? 1 : 0;
 }
 
@@ -112,9 +114,9 @@ int chooseFolder(HWND owner, char* path) {
     // The path comes through the wide call: in the UTF-8 code page the ANSI one cuts a long
     // non-Latin name at MAX_PATH bytes, which can name a sibling folder. An item without a
     // file-system path, or one that does not fit the text, counts as no choice, so the buffer is
-    // written only with a real folder.
-    wchar_t folder[MAX_PATH] = {};
-    BOOL converted = SHGetPathFromIDListW(item, folder);
+    // written only with a real folder. The Ex call takes a path past MAX_PATH.
+    wchar_t folder[TextSize] = {};
+    BOOL converted = SHGetPathFromIDListEx(item, folder, TextSize, GPFIDL_DEFAULT);
     CoTaskMemFree(item);
     return converted && textFromWide(folder, path) ? 1 : 0;
 }
@@ -133,7 +135,7 @@ void takeDroppedPath(HWND window, HDROP drop) {
     }
     // What the item is, the file system says: a dot may stand in a folder's name, and a file may
     // have none. An item that is gone by now is ignored.
-    DWORD attributes = GetFileAttributesA(name);
+    DWORD attributes = attributesOf(name);
     if (attributes == INVALID_FILE_ATTRIBUTES) return;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         takeDroppedFolder(window, name);

@@ -46,8 +46,9 @@ compare  Compares two files byte by byte and lists every run of differing bytes:
          ("Files have 90% in common").
 twins    Compares every pair of non-empty files in FOLDER and lists each pair with
          at least 95% in common (File A, File B, %, Set, Size), then the number of
-         twins found. A file's path is FOLDER, a separator ("/" on Linux, "\" on
-         Windows) and its name. Two names of one file (hard links, or a symbolic
+         twins found. A file's path is FOLDER made full (joined to the current
+         folder), a separator ("/" on Linux, "\" on Windows; none more after a
+         FOLDER that ends in one) and its name. Two names of one file (hard links, or a symbolic
          link and the file it names) are one file, never twins.
          Files that are byte for byte the same form a set of copies: Set numbers
          the sets as they first appear (empty for near twins), and Size gives the
@@ -74,6 +75,8 @@ twins    Compares every pair of non-empty files in FOLDER and lists each pair wi
                  (bytes), Path. A file that cannot be compared is named on
                  standard error.
   --             Ends the options, for a FOLDER or FILE_A whose name starts "--".
+  --help         This text, on standard output, wherever it stands before "--"
+                 (pairmark-cli twins --help, compare --help too).
 
 Output   One row a line, its three cells separated by tabs, with the texts that
          Pairmark's result list shows, except that nothing in a cell can drive
@@ -100,11 +103,12 @@ Ctrl+C   Ends the run as Pairmark's Abort does: the rows found so far stay, the
 Exit     0  the files are the same, or the search found no twins;
          1  the files differ, or twins were found;
          2  trouble: a file cannot be opened or read (its size included), a file
-            is empty, a file of the folder cannot be compared (its row says why),
-            the folder (with --recursive, a sub-folder, or a path in the tree too
-            long) cannot be listed, not enough memory (or a thread cannot be
-            started), standard output cannot be written, the run was interrupted,
-            or the command line is wrong. A one-line reason goes to standard
+            is empty, a file of the folder cannot be compared or, with
+            --recursive, a sub-folder cannot be listed (its row says why, and
+            the search lists everything else), the folder cannot be listed, not
+            enough memory (or a thread cannot be started), standard output
+            cannot be written, the run was interrupted, or the command line is
+            wrong. A one-line reason goes to standard
             error, its path escaped as a cell; on a wrong command line, this text.
 Sizes    compare takes files of any size; positions past 4 GiB are shown in full.
 )";
@@ -264,18 +268,17 @@ int compareStatus(uint32_t percent, const char* fileA, const char* fileB) {
 
 int searchStatus(uint32_t twins, const char* folder, bool recursive) {
     if (consoleRun.memoryRefused) return trouble("not enough memory");
-    if (twins == FolderNotListed && recursive)
-        return trouble("cannot list the folder, one of its sub-folders, or a path in them that "
-                       "is too long: ",
-                       folder);
     if (twins == FolderNotListed) return trouble("cannot list the folder ", folder);
     if (consoleRun.aborted) return trouble("interrupted");
     if (uint32_t left =
             consoleRun.control.uncompared) { // each has its row; the answer is not whole
         char count[12];
         formatDecimal(left, count);
-        return trouble(count,
-                       left == 1 ? " file could not be compared" : " files could not be compared");
+        const char* what = !recursive  ? (left == 1 ? " file could not be compared"
+                                                    : " files could not be compared")
+                           : left == 1 ? " file could not be compared, or sub-folder listed"
+                                       : " files could not be compared, or sub-folders listed";
+        return trouble(count, what);
     }
     return twins == 0 ? Alike : Differ;
 }
@@ -305,10 +308,23 @@ void writeSearchStats() {
     std::fprintf(stderr, ", memory bound %s MiB\n", bound);
 }
 
-// A path that does not fit a text is left empty, which opens and lists nothing. The reasons
-// given afterwards test the engine's own copies of the paths for the same cause.
+// The path made full, so that every row names its file wherever the row is pasted. A path whose
+// full form does not fit a text is left empty, which opens and lists nothing. The reasons given
+// afterwards test the engine's own copies of the paths for the same cause.
 void takePath(const char* path, char* text) {
-    joinTexts(text, path, "");
+    char given[TextSize];
+    text[0] = '\0';
+    if (!joinTexts(given, path, "")) return;
+    mendQuotedFolder(given);
+    makeFullPath(given, text);
+}
+
+// Whether the user asked for the usage: "--help" anywhere among the options (after "--" it is a
+// name).
+bool helpAsked(int argc, char** argv) {
+    for (int at = 1; at < argc && std::strcmp(argv[at], "--") != 0; ++at)
+        if (std::strcmp(argv[at], "--help") == 0) return true;
+    return false;
 }
 
 struct CommandLine {
@@ -381,7 +397,7 @@ int outputTrouble() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    if (helpAsked(argc, argv)) {
         writeOutput(usage);
         flushOutput();
         return consoleRun.outputError != 0 ? outputTrouble() : Alike;

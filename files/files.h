@@ -20,6 +20,13 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// Why the walk of a tree could not list a sub-folder whole.
+enum class Unlisted : uint8_t {
+    No,      // listed whole, or not a sub-folder
+    Refused, // the system refused its listing or failed part way, or it is not the folder listed
+    TooLong, // its path, or that of an entry within, does not fit a text
+};
+
 // One entry of a folder listing: its name, its size in two 32-bit halves, and what kind of
 // entry it is. Folders are listed with size 0, as Windows lists them.
 struct FolderEntry {
@@ -36,6 +43,9 @@ struct FolderEntry {
     // and that the number is the file's whole identity there (else volume 0); all 0 where the
     // listing does not tell.
     FileIdentity identity;
+    // Set by the walk of a tree (folder_walk.h), never by the layer: a sub-folder visited once
+    // more after its entries, since it could not be listed whole.
+    Unlisted unlisted;
 };
 
 // An open listing; 0 means none.
@@ -50,6 +60,21 @@ enum class ListingStep : uint8_t {
 
 // The separator the search puts between a folder and a file name.
 extern const char PathSeparator[];
+
+// `path` as a full path into `full` (a text), so that it names the same file wherever it is
+// shown, pasted or opened later, whatever the current folder is by then: on Windows as
+// GetFullPathNameW makes it (joined to the current folder or drive, separators made
+// backslashes, "." and ".." taken out); on POSIX joined to the current folder, with "." and
+// doubled separators taken out but ".." kept, since the folder a symbolic link leads to has
+// another parent than the link's. False, `full` empty, when the path is empty or the full path
+// does not fit.
+bool makeFullPath(const char* path, char* full);
+// Gives back the backslash that Windows' rule for command lines took from a path given between
+// quotes: a backslash before a quote escapes it, so "D:\" and "C:\dir\" (as Send To and
+// scripts quote a folder) arrive as D:" and C:\dir". No Windows name holds a quote, so one at the
+// end was the folder's own backslash. On POSIX, where a quote is a character like any in a name
+// and the shell has already taken the quotes, the path stays as it is.
+void mendQuotedFolder(char* path);
 
 // The layer's operations. They live in one table so that tests can put a failing read (or any
 // other fault) in place of the real one and put it back afterwards.

@@ -262,6 +262,34 @@ uint32_t openFilesAllowed(uint32_t wanted) {
 
 } // namespace
 
+bool makeFullPath(const char* path, char* full) {
+    char whole[TextSize] = "";
+    bool joined = path[0] == '/'
+                      ? joinTexts(whole, path, "")
+                      : path[0] != '\0' && getcwd(whole, TextSize) &&
+                            joinTexts(whole, whole, "/") && joinTexts(whole, whole, path);
+    full[0] = '\0';
+    if (!joined) return false;
+    // Each part but "" (between doubled separators) and "." after one separator; never longer
+    // than `whole`.
+    uint32_t length = 0;
+    for (const char* part = whole; *part;) {
+        const char* end = std::strchr(part, '/');
+        uint32_t partLength = end ? uint32_t(end - part) : textLength(part);
+        if (partLength > 1 || (partLength == 1 && part[0] != '.')) {
+            full[length++] = '/';
+            std::memcpy(full + length, part, partLength);
+            length += partLength;
+        }
+        part = end ? end + 1 : part + partLength;
+    }
+    if (length == 0) full[length++] = '/'; // the root
+    full[length] = '\0';
+    return true;
+}
+
+void mendQuotedFolder(char*) {}
+
 FileLayer fileLayer = {openForReading,   fileSize,     readBytes,      closeFile,   readAt,
                        reopenForReading, firstEntry,   firstSubEntry,  nextEntry,   closeListing,
                        obtainBlock,      releaseBlock, identify,       seekTo,      physicalMemory,

@@ -6,12 +6,74 @@
 #include <winternl.h>
 
 #include <cstring>
+#include <cwchar>
 #include <new>
+#include <utility>
 
 #include "base/text.h"
 #include "files/file_identity.h"
+#include "files/wide_path_win.h"
 
 const char PathSeparator[] = "\\";
+
+// The long-path form and the wide texts behind it; see wide_path_win.h.
+namespace {
+
+constexpr size_t MostPathUnits = 32767;
+
+// `path` in UTF-16, from the program's code page, as the ANSI calls would read it.
+bool toWide(const char* path, WidePath& wide) {
+    int units = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+    if (units <= 0) return false;
+    wide.block = new (std::nothrow) wchar_t[size_t(units)];
+    wide.text = wide.block;
+    return wide.block && MultiByteToWideChar(CP_ACP, 0, path, -1, wide.block, units) == units;
+}
+
+// The full path of `wide` as GetFullPathNameW makes it, with `room` units free before it.
+bool fullOf(const wchar_t* wide, uint32_t room, WidePath& full) {
+    DWORD units = GetFullPathNameW(wide, 0, nullptr, nullptr); // with its terminator
+    if (units == 0) return false;
+    full.block = new (std::nothrow) wchar_t[room + units];
+    if (!full.block) return false;
+    full.text = full.block + room;
+    DWORD written = GetFullPathNameW(wide, units, full.block + room, nullptr);
+    return written > 0 && written < units;
+}
+
+bool startsWith(const wchar_t* text, const wchar_t* start) {
+    return std::wcsncmp(text, start, std::wcslen(start)) == 0;
+}
+
+} // namespace
+
+WidePath::~WidePath() {
+    delete[] block;
+}
+
+bool longForm(const char* path, WidePath& form) {
+    WidePath wide;
+    if (!toWide(path, wide)) return false;
+    if (startsWith(wide.text, L"\\\\?\\") || startsWith(wide.text, L"\\\\.\\")) {
+        std::swap(form.block, wide.block);
+        form.text = form.block;
+        return std::wcslen(form.text) <= MostPathUnits;
+    }
+    constexpr uint32_t Room = 8; // "\\?\UNC\" in place of a share's leading "\\"
+    if (!fullOf(wide.text, Room, form)) return false;
+    bool share = startsWith(form.text, L"\\\\");
+    const wchar_t* prefix = share ? L"\\\\?\\UNC" : L"\\\\?\\";
+    wchar_t* start = form.text + (share ? 1 : 0) - std::wcslen(prefix);
+    std::wmemcpy(start, prefix, std::wcslen(prefix));
+    form.text = start;
+    // The system's own limit: its counted strings hold 32,767 units (Wine's open hangs past it).
+    return std::wcslen(form.text) <= MostPathUnits;
+}
+
+DWORD attributesOf(const char* path) {
+    WidePath form;
+    return longForm(path, form) ? GetFileAttributesW(form.text) : INVALID_FILE_ATTRIBUTES;
+}
 
 namespace {
 
@@ -38,18 +100,23 @@ bool outOfHandles() {
 }
 
 FileHandle openForReading(const char* path) {
+    WidePath form;
+    if (!longForm(path, form)) return 0;
     // Read sharing only: while we compare, nobody may write the file and change it under us.
     // A folder cannot be opened this way (that would need FILE_FLAG_BACKUP_SEMANTICS).
-    HANDLE file = noted(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    HANDLE file =
+        noted(CreateFileW(form.text, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     return file == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<FileHandle>(file);
 }
 
 // Full sharing, so that a file left open in a view never stops another program from saving or
 // deleting it; read at random, so no read-ahead.
 FileHandle openForViewing(const char* path) {
+    WidePath form;
+    if (!longForm(path, form)) return 0;
     HANDLE file =
-        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        CreateFileW(form.text, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     return file == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<FileHandle>(file);
 }
@@ -189,7 +256,9 @@ ListingHandle startListing(HANDLE folder, uint64_t volume, FolderEntry* entry) {
 // Opens a folder to list it, letting others read and write it but not rename or remove it;
 // `flags` add to the backup semantics that any open of a folder needs.
 HANDLE openFolder(const char* path, DWORD flags) {
-    return CreateFileA(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+    WidePath form;
+    if (!longForm(path, form)) return INVALID_HANDLE_VALUE;
+    return CreateFileW(form.text, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
 }
@@ -331,8 +400,11 @@ const WCHAR* lastPart(const WCHAR* path, DWORD length, DWORD* partLength) {
 bool namesLink(const char* path) {
     WCHAR opened[TextSize];
     int openedLength = MultiByteToWideChar(CP_ACP, 0, path, -1, opened, TextSize);
-    HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    WidePath form;
+    HANDLE file = longForm(path, form) ? CreateFileW(form.text, FILE_READ_ATTRIBUTES,
+                                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                                       : INVALID_HANDLE_VALUE;
     if (openedLength <= 1 || file == INVALID_HANDLE_VALUE) {
         if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
         return false;
@@ -374,6 +446,22 @@ uint32_t openFilesAllowed(uint32_t) {
 }
 
 } // namespace
+
+bool makeFullPath(const char* path, char* full) {
+    full[0] = '\0';
+    WidePath wide, whole;
+    if (!toWide(path, wide) || !fullOf(wide.text, 0, whole)) return false;
+    int bytes =
+        WideCharToMultiByte(CP_ACP, 0, whole.text, -1, full, int(TextSize), nullptr, nullptr);
+    if (bytes > 0) return true;
+    full[0] = '\0'; // too long for a text: nothing of it is kept
+    return false;
+}
+
+void mendQuotedFolder(char* path) {
+    uint32_t length = textLength(path);
+    if (length > 0 && path[length - 1] == '"') path[length - 1] = '\\';
+}
 
 FileLayer fileLayer = {openForReading,   fileSize,     readBytes,      closeFile,   readAt,
                        reopenForReading, firstEntry,   firstSubEntry,  nextEntry,   closeListing,

@@ -23,14 +23,22 @@ bool isDotEntry(const char* name) {
 }
 
 // The listing of the sub-folder in hand, `name` within the listing `parent`, and still the
-// folder `listed` that the parent's listing described; 0 when its path does not fit or it cannot
-// be listed, which is also how a folder swapped for a link since it was listed ends.
-ListingHandle openListing(Walk& walk, ListingHandle parent, const char* name, FileIdentity listed) {
+// folder `listed` that the parent's listing described; 0, with `*why` set, when its path does
+// not fit or it cannot be listed, which is also how a folder swapped for a link since it was
+// listed ends.
+ListingHandle openListing(Walk& walk, ListingHandle parent, const char* name, FileIdentity listed,
+                          Unlisted* why) {
+    *why = Unlisted::Refused;
     if (!parent) return fileLayer.firstEntry(walk.folder, walk.entry);
     char path[TextSize];
-    if (!joinTexts(path, walk.folder, PathSeparator) || !joinTexts(path, path, walk.within))
+    if (!folderPrefix(path, walk.folder) || !joinTexts(path, path, walk.within)) {
+        *why = Unlisted::TooLong;
         return 0;
-    return fileLayer.firstSubEntry(parent, path, name, listed, walk.entry);
+    }
+    ListingHandle listing = fileLayer.firstSubEntry(parent, path, name, listed, walk.entry);
+    // The layers refuse a folder whose listing pattern (the path and "\*.*") would not fit.
+    if (!listing && textLength(path) + 4 >= TextSize) *why = Unlisted::TooLong;
+    return listing;
 }
 
 // Puts `within` and the separator before the entry's name; false when the result does not fit.
@@ -56,16 +64,33 @@ WalkOutcome enter(Walk& walk, ListingHandle parent) {
     return outcome;
 }
 
-// Walks the folder walked (no `parent`) or the sub-folder in hand.
+// Visits the sub-folder in hand once more, marked with why it could not be listed whole; Walked
+// unless the visitor stops the walk.
+WalkOutcome reportUnlisted(Walk& walk, Unlisted why) {
+    FolderEntry& entry = *walk.entry;
+    copyText(walk.within, entry.name);
+    entry.sizeLow = entry.sizeHigh = 0;
+    entry.isFolder = true;
+    entry.isLink = entry.unknown = false;
+    entry.identity = {};
+    entry.unlisted = why;
+    return walk.visit(entry, walk.context) ? Walked : Stopped;
+}
+
+// Walks the folder walked (no `parent`) or the sub-folder in hand. A sub-folder that cannot be
+// listed whole is reported and the walk goes on; only the folder walked ends it.
 WalkOutcome walkWithin(Walk& walk, ListingHandle parent, const char* name, FileIdentity listed) {
-    ListingHandle listing = openListing(walk, parent, name, listed);
-    if (!listing) return NotWalked;
+    Unlisted trouble = Unlisted::No;
+    ListingHandle listing = openListing(walk, parent, name, listed, &trouble);
+    if (!listing) return parent ? reportUnlisted(walk, trouble) : NotWalked;
+    trouble = Unlisted::No;
     WalkOutcome outcome = Walked;
     ListingStep step = ListingStep::Entry;
     do {
         if (walk.intoSubfolders && isDotEntry(walk.entry->name)) continue;
+        walk.entry->unlisted = Unlisted::No;
         if (!makeRelative(walk)) {
-            outcome = NotWalked;
+            trouble = Unlisted::TooLong; // no text holds its name: its folder is reported
         } else if (!walk.visit(*walk.entry, walk.context)) {
             outcome = Stopped;
         } else if (walk.intoSubfolders && walk.entry->isFolder && !walk.entry->isLink) {
@@ -74,10 +99,20 @@ WalkOutcome walkWithin(Walk& walk, ListingHandle parent, const char* name, FileI
     } while (outcome == Walked &&
              (step = fileLayer.nextEntry(listing, walk.entry)) == ListingStep::Entry);
     fileLayer.closeListing(listing);
-    return step == ListingStep::Failed ? NotWalked : outcome;
+    if (step == ListingStep::Failed) trouble = Unlisted::Refused;
+    if (outcome != Walked || trouble == Unlisted::No) return outcome;
+    return parent ? reportUnlisted(walk, trouble) : NotWalked;
 }
 
 } // namespace
+
+bool folderPrefix(char* prefix, const char* folder) {
+    uint32_t length = textLength(folder);
+    char last = length ? folder[length - 1] : '\0';
+    // Windows takes "/" as a separator too.
+    bool ends = last == PathSeparator[0] || (PathSeparator[0] == '\\' && last == '/');
+    return joinTexts(prefix, folder, ends ? "" : PathSeparator);
+}
 
 WalkOutcome walkFolder(const char* folder, bool intoSubfolders, FolderEntry& entry,
                        VisitEntry visit, void* context) {

@@ -2,6 +2,8 @@
 // run, and the panel's face following the run state.
 #include "panel/panel_win.h"
 
+#include <cstring>
+
 #include "about/about_win.h"
 #include "app/folder_options_win.h"
 #include "app/frame_win.h"
@@ -12,6 +14,7 @@
 #include "app/workers_win.h"
 #include "base/text.h"
 #include "compare/engine.h"
+#include "files/files.h"
 #include "results/rows_win.h"
 #include "twins/search.h"
 
@@ -48,6 +51,17 @@ bool readField(HWND window, int id, char* path) {
     return GetDlgItemTextA(window, id, path, TextSize) > 0;
 }
 
+// A typed path made full, in the field too, before anything reads it: the run, its rows and a
+// later drill-down then name the same files whatever the current folder is by then. A path that
+// has no full form, or is longer than a text (which only its first part would reach), stays as
+// typed, and its run says what became of it.
+void makeFieldFull(HWND window, int id) {
+    char typed[TextSize], full[TextSize];
+    if (GetWindowTextLengthA(GetDlgItem(window, id)) >= int(TextSize)) return;
+    if (readField(window, id, typed) && makeFullPath(typed, full) && std::strcmp(typed, full) != 0)
+        SetDlgItemTextA(window, id, full);
+}
+
 // A Start with a field left empty keeps the rows the user had and says which field needs a path.
 void askForPath(HWND window, int fieldId) {
     const char* what = app.compareMode != FileMode ? "the folder to search"
@@ -63,6 +77,8 @@ void askForPath(HWND window, int fieldId) {
 }
 
 void startRun(HWND window) {
+    makeFieldFull(window, PathAId);
+    if (app.compareMode == FileMode) makeFieldFull(window, PathBId);
     if (app.compareMode != FileMode) takeFolderOfFile(window);
     if (!readField(window, PathAId, app.request.pathA)) return askForPath(window, PathAId);
     if (app.compareMode == FileMode) {

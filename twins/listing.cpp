@@ -13,9 +13,21 @@ namespace {
 constexpr uint32_t FirstCapacity = 256; // files before the table first grows
 
 // Only files with content take part, whatever their size; folders are listed with size 0. An
-// entry the system would not describe may be either, and is counted so that it gets its row.
+// entry the system would not describe may be either, and is counted so that it gets its row, as
+// is a sub-folder that could not be listed whole.
 bool counted(const FolderEntry& entry) {
-    return entry.sizeLow != 0 || entry.sizeHigh != 0 || entry.unknown;
+    return entry.sizeLow != 0 || entry.sizeHigh != 0 || entry.unknown ||
+           entry.unlisted != Unlisted::No;
+}
+
+// Why a counted entry can take part in no comparison, from the listing alone.
+Uncompared uncomparedAsListed(const FolderEntry& entry) {
+    if (entry.unknown) return NotExamined;
+    switch (entry.unlisted) {
+    case Unlisted::Refused: return SubfolderNotListed;
+    case Unlisted::TooLong: return PathTooLong;
+    default: return Compared;
+    }
 }
 
 // Moves `used` bytes of `*block` into a fresh block of twice its room (at least `least`);
@@ -47,7 +59,8 @@ bool keepListedFile(TwinFolder& twins, const FolderEntry& entry) {
     }
     void* names = twins.names;
     if (uint64_t(twins.namesUsed) + nameBytes > twins.namesRoom) {
-        if (!grow(&names, &twins.namesRoom, twins.namesUsed, uint64_t(FirstCapacity) * 32))
+        if (!grow(&names, &twins.namesRoom, twins.namesUsed,
+                  std::max(uint64_t(FirstCapacity) * 32, uint64_t(twins.namesUsed) + nameBytes)))
             return false;
         twins.names = static_cast<char*>(names);
     }
@@ -60,7 +73,8 @@ bool keepListedFile(TwinFolder& twins, const FolderEntry& entry) {
     file.isLink = entry.isLink;
     file.group = twins.count - 1;
     file.groupRow = NoGroupRow;
-    if (entry.unknown) file.uncompared = NotExamined, file.unusable = true;
+    file.uncompared = uncomparedAsListed(entry);
+    file.unusable = file.uncompared != Compared;
     twins.namesUsed += nameBytes;
     return true;
 }
@@ -71,7 +85,8 @@ bool keepCounted(const FolderEntry& entry, void* twins) {
 
 } // namespace
 
-// A tree's names are relative to the folder, so its files pair as any.
+// A tree's names are relative to the folder, so its files pair as any. A sub-folder that could not
+// be listed whole is kept as an entry that can be compared with nothing, so that it has its row.
 ListingOutcome listFolder(const char* folder, bool subfolders, TwinFolder& twins) {
     FolderEntry entry;
     switch (walkFolder(folder, subfolders, entry, keepCounted, &twins)) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "compare/differing_bytes.h"
@@ -499,7 +501,11 @@ bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, W
     if (!twins.bySize) return false;
     orderBySize(twins);
     twins.workers = pool.started;
-    Preparing preparing{};
+    // On the heap: its readers hold two paths each, a few megabytes for every worker the machine
+    // may have.
+    std::unique_ptr<Preparing> held(new (std::nothrow) Preparing{});
+    if (!held) return false;
+    Preparing& preparing = *held;
     preparing.twins = &twins;
     preparing.prefix = prefix;
     preparing.readers[0] = reader;

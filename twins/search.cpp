@@ -7,10 +7,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 
 #include "compare/engine.h"
 #include "base/text.h"
+#include "files/folder_walk.h"
 #include "twins/copy_sets.h"
 #include "twins/index.h"
 #include "twins/search.h"
@@ -300,10 +303,14 @@ void releaseWorkerBlocks(Walk& walk) {
 }
 
 // The walks over every counted file; false when not even worker 0's bookkeeping can be had.
+// The walk is on the heap: its readers hold two paths each, a few megabytes for every worker
+// the machine may have.
 bool pairAllFiles(const Run& run, TwinFolder& twins, const char* prefix, WorkerPool& pool,
                   const PairReader& lead, uint64_t memoryBound, uint32_t* twinCount) {
+    std::unique_ptr<Walk> held(new (std::nothrow) Walk{});
+    if (!held) return false;
+    Walk& walk = *held;
     uint32_t workers = pool.started;
-    Walk walk{};
     walk.run = &run;
     walk.twins = &twins;
     walk.prefix = prefix;
@@ -339,6 +346,7 @@ const char* reasonFor(Uncompared why) {
     case NotExamined: return "Error examining file";
     case ChangedWhileCompared: return "Changed while compared";
     case OpenedOther: return "Name opens another file";
+    case SubfolderNotListed: return "Could not be listed";
     default: return "";
     }
 }
@@ -363,7 +371,7 @@ ListingOutcome searchListed(const Run& run, TwinFolder& twins, const SearchLimit
                             WorkerPool& pool, PairReader& lead, uint32_t* twinCount) {
     const RunRequest& request = *run.request;
     char prefix[TextSize];
-    if (!joinTexts(prefix, request.pathA, PathSeparator)) return NotListed;
+    if (!folderPrefix(prefix, request.pathA)) return NotListed;
     ListingOutcome listed = listFolder(request.pathA, request.subfolders, twins);
     if (listed != Listed) return listed;
     if (!startCopySets(copies, twins.count)) return NoMemory;

@@ -44,6 +44,8 @@ uint64_t readsWithin(uint32_t threshold, uint64_t held, uint64_t smaller);
 // NotExamined: the listing could not tell what the entry is. ChangedWhileCompared: its size or
 // write time moved while the search read it, so no verdict of it stands for one state of its bytes.
 // OpenedOther: the name opened another file than the one listed under it.
+// SubfolderNotListed: the entry is a sub-folder that could not be listed whole (its files that
+// were listed take part).
 enum Uncompared : uint8_t {
     Compared,
     PathTooLong,
@@ -53,6 +55,7 @@ enum Uncompared : uint8_t {
     NotExamined,
     ChangedWhileCompared,
     OpenedOther,
+    SubfolderNotListed
 };
 
 // One counted file of the folder, in listing order; its fields ordered so that the record packs.
@@ -200,7 +203,8 @@ struct PairReader {
 
 // The early checks' preparation, before the walks, on the workers of `pool`: sizes in order,
 // first bytes held within `memoryBound` bytes, byte-identical files grouped (worker 0 reads
-// through `reader`). False only when the size order cannot be had.
+// through `reader`). False only when the size order or the bookkeeping of the workers cannot
+// be had.
 bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, WorkerPool& pool,
                   PairReader& reader);
 // The hash by which files of one size are sorted by the first bytes they hold before identical

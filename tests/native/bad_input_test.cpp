@@ -280,9 +280,9 @@ TEST_F(BadInput, AFileHeldOpenWithoutSharingCannotBeOpened) {
 }
 
 // The longest path a text holds, naming a file that exists: the folder, "." steps to fill, and
-// the name. The Win32 ANSI calls stop at MAX_PATH, so there it cannot be opened; on POSIX it is
-// an ordinary path.
-TEST_F(BadInput, APathOf599CharactersOpensOrSaysItCannot) {
+// the name. Windows opens it in the long form, the "." steps taken out; POSIX refuses any path
+// past PATH_MAX (4,096 bytes) with ENAMETOOLONG. Either way nothing is cut or overrun.
+TEST_F(BadInput, TheLongestPathATextHoldsOpensOrSaysItCannot) {
     std::string separator = PathSeparator, longPath = folder.path;
     while (longPath.size() + 4 <= TextSize - 1) longPath += separator + ".";
     std::string name(TextSize - 2 - longPath.size(), 'a');
@@ -290,8 +290,8 @@ TEST_F(BadInput, APathOf599CharactersOpensOrSaysItCannot) {
     ASSERT_EQ(longPath.size(), TextSize - 1);
     writeFile(folder / name, someBytes);
     writeFile(folder / "b", someBytes);
-    std::vector<RecordedRow> rows = {startRow(1, 1), closingRow(1, "Same")};
-    if (separator == "\\") rows = {closingRow(0, "Error opening file A")};
+    std::vector<RecordedRow> rows = {closingRow(0, "Error opening file A")};
+    if (separator == "\\") rows = {startRow(1, 1), closingRow(1, "Same")};
     leavesEverythingAlone([&] { runComparison(FileMode, longPath, folder / "b", BlockSize); });
     EXPECT_EQ(recorder.rows, rows);
 }

@@ -38,7 +38,8 @@ HANDLE inheritedFile(const std::string& path) {
 // Starts the program itself rather than through cmd, so that a start that fails says the
 // system's reason (cmd under Wine only exits with 9009 now and then); the status, or -1 with the
 // reason in standard error's file.
-int runCommand(std::string command, const std::string& outPath, const std::string& errPath) {
+int runCommand(std::string command, const std::string& outPath, const std::string& errPath,
+               const std::string& workingFolder) {
     STARTUPINFOA start = {};
     start.cb = sizeof start;
     start.dwFlags = STARTF_USESTDHANDLES;
@@ -46,10 +47,10 @@ int runCommand(std::string command, const std::string& outPath, const std::strin
     start.hStdOutput = inheritedFile(outPath);
     start.hStdError = inheritedFile(errPath);
     PROCESS_INFORMATION started = {};
-    bool ran = start.hStdOutput != INVALID_HANDLE_VALUE &&
-               start.hStdError != INVALID_HANDLE_VALUE &&
-               CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                              &start, &started);
+    bool ran =
+        start.hStdOutput != INVALID_HANDLE_VALUE && start.hStdError != INVALID_HANDLE_VALUE &&
+        CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       workingFolder.empty() ? nullptr : workingFolder.c_str(), &start, &started);
     DWORD status = DWORD(-1), reason = GetLastError();
     if (ran) {
         WaitForSingleObject(started.hProcess, INFINITE);
@@ -64,17 +65,21 @@ int runCommand(std::string command, const std::string& outPath, const std::strin
     return int(status);
 }
 #else
-int runCommand(std::string command, const std::string& outPath, const std::string& errPath) {
+int runCommand(std::string command, const std::string& outPath, const std::string& errPath,
+               const std::string& workingFolder) {
+    if (!workingFolder.empty()) command = "cd \"" + workingFolder + "\" && " + command;
     command += " > \"" + outPath + "\" 2> \"" + errPath + "\"";
     return WEXITSTATUS(std::system(command.c_str()));
 }
 #endif
 
-// Runs the companion with `arguments` (each quoted here) and collects what it wrote.
-Outcome runCompanion(const ScratchFolder& folder, const std::vector<std::string>& arguments) {
+// Runs the companion with `arguments` (each quoted here), in `workingFolder` unless it is empty,
+// and collects what it wrote.
+Outcome runCompanion(const ScratchFolder& folder, const std::vector<std::string>& arguments,
+                     const std::string& workingFolder = "") {
     std::string command = "\"" + std::string(PAIRMARK_CLI) + "\"";
     for (const std::string& argument : arguments) command += " \"" + argument + "\"";
-    int status = runCommand(command, folder / "out.txt", folder / "err.txt");
+    int status = runCommand(command, folder / "out.txt", folder / "err.txt", workingFolder);
     Outcome outcome = {status, readFile(folder / "out.txt"), readFile(folder / "err.txt")};
     for (std::string* text : {&outcome.out, &outcome.err}) // Windows consoles end lines in CRLF
         std::erase(*text, '\r');
@@ -235,20 +240,17 @@ TEST_F(CompanionTest, NamesOutsideTheWesternCodePageAreListedAndOpened) {
     EXPECT_EQ(shown, std::set<std::u8string>(std::begin(names), std::end(names)));
 }
 
-// A file of the folder that cannot be compared has a row of its own, and the answer is trouble.
+// A file of the folder that cannot be compared has a row of its own, and the answer is trouble:
+// here a symbolic link that names itself, whose status the system refuses (ELOOP).
 TEST_F(CompanionTest, AFileOfTheFolderThatCannotBeComparedIsTrouble) {
-    if (PathSeparator[0] == '\\') GTEST_SKIP() << "the Win32 ANSI calls stop at MAX_PATH";
-    std::string deep = files.path;
-    while (deep.size() < TextSize - 150) {
-        deep += PathSeparator + std::string(50, 'd');
-        std::filesystem::create_directory(deep);
-    }
-    std::string name(200, 'n'); // folder, separator and name do not fit a text
-    writeFile(deep + PathSeparator + name, "bytes");
-    writeFile(deep + PathSeparator + "a", "bytes");
-    Outcome outcome = runCompanion(folder, {"twins", deep});
+    std::error_code refused;
+    std::filesystem::create_symlink("loop", files / "loop", refused);
+    if (refused) GTEST_SKIP() << "no symbolic links here";
+    writeFile(files / "a", "bytes");
+    Outcome outcome = runCompanion(folder, {"twins", files.path});
     EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.out, name + "\tPath too long\t\t\t\nEnd\t0 twins found\t\t\t\n");
+    EXPECT_EQ(outcome.out,
+              shown(files / "loop") + "\tError examining file\t\t\t\nEnd\t0 twins found\t\t\t\n");
     EXPECT_NE(outcome.err.find("1 file could not be compared"), std::string::npos) << outcome.err;
     EXPECT_TRUE(oneLine(outcome.err)) << outcome.err;
 }
@@ -261,6 +263,64 @@ TEST_F(CompanionTest, HelpSaysHowToUseIt) {
           "\\xNN", "byte 0x8D is \\x8D", "--csv", "byte-order mark", "hard links", "from 1 to 100",
           "never followed", "standard output", "Ctrl+C", "Exit"})
         EXPECT_NE(outcome.out.find(topic), std::string::npos) << topic;
+}
+
+// Asked for after a command or among its options, the usage is still an answer, not a wrong
+// command line; after "--" the word is a name.
+TEST_F(CompanionTest, HelpAnywhereAmongTheOptionsIsTheUsage) {
+    const std::string usage = runCompanion(folder, {"--help"}).out;
+    for (const std::vector<std::string>& line : {std::vector<std::string>{"twins", "--help"},
+                                                 {"compare", "--help"},
+                                                 {"twins", "--recursive", "--help", files.path},
+                                                 {"compare", "--csv", "--help", "a", "b"}}) {
+        SCOPED_TRACE(line[0] + " " + line[1]);
+        Outcome outcome = runCompanion(folder, line);
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, usage);
+        EXPECT_EQ(outcome.err, "");
+    }
+    Outcome named = runCompanion(folder, {"twins", "--", "--help"}, folder.path);
+    EXPECT_EQ(named.status, 2);
+    EXPECT_EQ(named.out, "End\tError listing folder\t\t\t\n");
+}
+
+// However the folder is given (relative to the folder the companion starts in, with a separator
+// at its end, which in quotes on Windows arrives as a quote, or with forward slashes on
+// Windows), the rows name every file by its full path, with one separator between each name.
+TEST_F(CompanionTest, RowsNameFilesByFullPathsWithSingleSeparators) {
+    const std::string separator = PathSeparator;
+    std::filesystem::create_directory(files / "sub");
+    writeFile(files / "a", "twin");
+    writeFile(files / "sub" + separator + "b", "twin");
+    const std::filesystem::path whole(files.path);
+    const std::string parent = whole.parent_path().string(), name = whole.filename().string();
+    std::vector<std::pair<std::string, std::string>> givens = {
+        {name, parent},
+        {name + separator, parent},
+        {"." + separator + name + separator + "." + separator, parent},
+        {files.path + separator, ""},
+    };
+    if (separator == "\\") {
+        std::string forward = files.path;
+        std::replace(forward.begin(), forward.end(), '\\', '/');
+        givens.push_back({forward, ""});
+        givens.push_back({name + "/", parent});
+    }
+    const std::vector<std::string> expected = {
+        shown(files / "a") + "\t" + shown(files / "sub" + separator + "b") + "\t100\t1\t4",
+        "End\t1 twins found\t2 files in 1 set of copies; 4 bytes in extra copies\t\t"};
+    for (const auto& [given, workingFolder] : givens) {
+        SCOPED_TRACE(given);
+        Outcome outcome = runCompanion(folder, {"twins", "--recursive", given}, workingFolder);
+        EXPECT_EQ(outcome.status, 1) << outcome.err;
+        std::vector<std::string> rows = sortedRows(outcome.out);
+        if (rows.size() == 2 && rows[0].find(shown(files / "a")) != 0) { // the other way round
+            size_t tab = rows[0].find('\t'), second = rows[0].find('\t', tab + 1);
+            rows[0] = rows[0].substr(tab + 1, second - tab - 1) + "\t" + rows[0].substr(0, tab) +
+                      rows[0].substr(second);
+        }
+        EXPECT_EQ(rows, expected) << outcome.out;
+    }
 }
 
 TEST_F(CompanionTest, DetailsNamesEachFileByteAsItIs) {
@@ -650,19 +710,20 @@ TEST_F(CompanionTest, SetsHoldEachFileOnceWithItsNamesTogether) {
     EXPECT_NE(fileOf[files / "real"], fileOf[files / "copy"]);
 }
 
-// A file deep enough that its path cannot be held must not go missing without a word.
-TEST_F(CompanionTest, RecursiveSearchSaysWhenPartOfTheTreeCannotBeTaken) {
-    std::string deep = files.path;
-    for (char level = 'a'; level < 'f'; ++level) deep += "/" + std::string(250, level);
-    std::filesystem::create_directories(deep);
-    writeFile(deep + "/far", "twin");
+// A tree deeper than a thousand characters is searched whole, on Windows past MAX_PATH too.
+TEST_F(CompanionTest, ATreeDeeperThanAThousandCharactersIsSearchedWhole) {
+    const std::string far = makeDeepFile(files.path, "far", "twin");
     writeFile(files / "one", "twin");
-    writeFile(files / "two", "twin");
     Outcome outcome = runCompanion(folder, {"twins", "--recursive", files.path});
-    EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.out.substr(outcome.out.rfind("End")), "End\tError listing folder\t\t\t\n");
-    EXPECT_NE(outcome.err.find("sub-folders"), std::string::npos) << outcome.err;
-    EXPECT_TRUE(oneLine(outcome.err)) << outcome.err;
+    removeDeepFile(files.path, far);
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    std::vector<std::string> rows = sortedRows(outcome.out);
+    ASSERT_EQ(rows.size(), 2u) << outcome.out.substr(0, 300);
+    const std::string a = shown(files / "one"), b = shown(far);
+    EXPECT_TRUE(rows[0] == a + "\t" + b + "\t100\t1\t4" || rows[0] == b + "\t" + a + "\t100\t1\t4")
+        << rows[0];
+    EXPECT_EQ(rows[1],
+              "End\t1 twins found\t2 files in 1 set of copies; 4 bytes in extra copies\t\t");
 }
 
 TEST_F(CompanionTest, AFailedWriteOfStandardOutputIsTrouble) {

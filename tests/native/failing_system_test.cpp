@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,34 @@ TEST_F(FailingSystem, FewerDescriptorsThanFilesGiveTheSameRows) {
             EXPECT_EQ(testControl.uncompared, 0u);
         }
     }
+}
+
+// A sub-folder of mode 000, as a user without rights to it meets it: its row says so, and the
+// rest of the tree is searched. The folder searched itself stays "Error listing folder".
+TEST_F(FailingSystem, ASubFolderWithoutPermissionHasItsRowAndTheRestIsSearched) {
+    ScratchFolder closed("failing-system/closed");
+    writeFile(closed / "inside", "twin bytes");
+    writeFile(folder / "one", "twin bytes");
+    writeFile(folder / "two", "twin bytes");
+    fs::permissions(closed.path, fs::perms::none);
+    testRequest.subfolders = true;
+    uint32_t found = 0, alone = 0;
+    std::vector<RecordedRow> rows;
+    asUnprivileged([&] {
+        found = runSearch(DirectoryMode, folder.path);
+        rows = recorder.rows;
+        alone = runSearch(DirectoryMode, closed.path);
+    });
+    fs::permissions(closed.path, fs::perms::owner_all);
+    EXPECT_EQ(found, 1u);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(std::set<std::string>({rows[0].first, rows[0].second}),
+              std::set<std::string>({folder / "one", folder / "two"}));
+    EXPECT_EQ(rows[1], (RecordedRow{1, closed.path, "Could not be listed", ""}));
+    EXPECT_EQ(rows[2], (RecordedRow{2, "End", "1 twins found",
+                                    "2 files in 1 set of copies; 10 bytes in extra copies"}));
+    EXPECT_EQ(alone, FolderNotListed);
+    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{notListed()});
 }
 
 } // namespace

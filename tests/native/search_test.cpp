@@ -2,6 +2,7 @@
 // it closes, stops and copes with folders it cannot list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 #endif
 
+#include "base/text.h"
 #include "compare/engine.h"
 #include "files/file_identity.h"
 #include "files/folder_walk.h"
@@ -55,6 +57,7 @@ class SearchTest : public testing::Test {
     void TearDown() override {
         fileLayer = realLayer;
         recorder.mostRows = -1;
+        testRequest.subfolders = false;
     }
 };
 
@@ -130,16 +133,35 @@ TEST_F(SearchTest, QuickDirReadsNoPairOfUnequalSize) {
     EXPECT_EQ(recorder.rows, rows);
 }
 
-TEST_F(SearchTest, AFolderEndingInTheSeparatorKeepsBothSeparators) {
+// A folder written with a separator at its end, as a drive's root always is, names its files
+// with no second one, in its sub-folders too.
+TEST_F(SearchTest, AFolderEndingInTheSeparatorGetsNoSecond) {
+    std::filesystem::create_directory(folder / "sub");
     writeFile(folder / "a", "twin bytes");
-    writeFile(folder / "b", "twin bytes");
-    std::string root = folder.path + PathSeparator; // as a drive root is written
-    std::vector<std::string> names = listedFiles(folder.path);
-    runSearch(DirectoryMode, root);
-    EXPECT_EQ(recorder.rows,
-              (std::vector<RecordedRow>{
-                  twinRow(0, root + PathSeparator + names[0], root + PathSeparator + names[1], 100),
-                  closingRow(1, false, "2 files in 1 set of copies; 10 bytes in extra copies")}));
+    writeFile(folder / "sub" + PathSeparator + "b", "twin bytes");
+    testRequest.subfolders = true;
+    runSearch(DirectoryMode, folder.path + PathSeparator);
+    ASSERT_EQ(recorder.rows.size(), 2u);
+    std::set<std::string> paths = {recorder.rows[0].first, recorder.rows[0].second};
+    EXPECT_EQ(paths, (std::set<std::string>{folder / "a", folder / "sub" + PathSeparator + "b"}));
+    EXPECT_EQ(recorder.rows[1],
+              closingRow(1, false, "2 files in 1 set of copies; 10 bytes in extra copies"));
+}
+
+// A tree deeper than a thousand characters is searched whole: every path is held as it is, and
+// on Windows opened and listed past MAX_PATH (260 characters).
+TEST_F(SearchTest, ATreeDeeperThanAThousandCharactersIsSearchedWhole) {
+    const std::string far = makeDeepFile(folder.path, "far", "twin bytes");
+    writeFile(folder / "near", "twin bytes");
+    testRequest.subfolders = true;
+    EXPECT_EQ(runSearch(DirectoryMode, folder.path), 1u);
+    removeDeepFile(folder.path, far);
+    ASSERT_EQ(recorder.rows.size(), 2u) << recorder.rows[0].second;
+    std::set<std::string> paths = {recorder.rows[0].first, recorder.rows[0].second};
+    EXPECT_EQ(paths, (std::set<std::string>{folder / "near", far}));
+    EXPECT_EQ(recorder.rows[0].third, "100");
+    EXPECT_EQ(recorder.rows[1],
+              closingRow(1, false, "2 files in 1 set of copies; 10 bytes in extra copies"));
 }
 
 int blocksHeld = 0;
@@ -190,30 +212,95 @@ TEST_F(SearchTest, AFolderThatCannotBeListedGivesOnlyTheClosingRow) {
     }
 }
 
-// Folder, separator and name must fit one text; a file whose path would not fit is compared with
-// nothing and gets a row of its own, and a folder whose listing would not fit is unlistable.
+// Entries that the listings give after their own, with names no folder here could hold: what the
+// search does with paths that do not fit a text.
+std::vector<FolderEntry> madeUp;
+size_t madeUpNext = 0;
+ListingStep nextThenMadeUp(ListingHandle listing, FolderEntry* entry) {
+    ListingStep step = realLayer.nextEntry(listing, entry);
+    if (step != ListingStep::End || madeUpNext == madeUp.size()) return step;
+    *entry = madeUp[madeUpNext++];
+    return ListingStep::Entry;
+}
+FolderEntry madeUpEntry(const std::string& name, bool isFolder) {
+    FolderEntry entry = {};
+    copyText(name.c_str(), entry.name);
+    entry.sizeLow = isFolder ? 0 : 10;
+    entry.isFolder = isFolder;
+    return entry;
+}
+
+// Folder, separator and name must fit one text: a file whose path fits to the last byte is
+// opened, one a byte longer is compared with nothing and has its row, as has a sub-folder whose
+// listing pattern would not fit; the rest of the folder is searched.
 TEST_F(SearchTest, PathsThatDoNotFitAreNeverCompared) {
-    if (PathSeparator[0] == '\\') GTEST_SKIP() << "the Win32 ANSI calls stop at MAX_PATH";
-    std::string deep = folder.path;
-    while (deep.size() < TextSize - 100) {
-        deep += PathSeparator + std::string(50, 'd');
-        std::filesystem::create_directory(deep);
+    writeFile(folder / "a", "twin bytes");
+    writeFile(folder / "b", "twin bytes");
+    const std::string prefix = folder / "";
+    const uint32_t room = TextSize - 1 - uint32_t(prefix.size()); // the longest name that fits
+    const std::string fits(room, 'f'), longer(room + 1, 'l'), sub(room - 3, 's');
+    madeUp = {madeUpEntry(fits, false), madeUpEntry(longer, false), madeUpEntry(sub, true)};
+    std::vector<std::string> names = listedFiles(folder.path);
+    madeUpNext = 0;
+    fileLayer.nextEntry = nextThenMadeUp;
+    testRequest.subfolders = true;
+    runSearch(DirectoryMode, folder.path);
+    EXPECT_EQ(recorder.rows,
+              (std::vector<RecordedRow>{twinRow(0, folder / names[0], folder / names[1], 100),
+                                        {1, prefix + fits, "Error opening file", ""},
+                                        {2, longer, "Path too long", ""},
+                                        {3, prefix + sub, "Path too long", ""},
+                                        {4, "End", "1 twins found",
+                                         "2 files in 1 set of copies; 10 bytes in extra copies"}}));
+    EXPECT_EQ(testControl.uncompared, 3u);
+}
+
+// Sub-folders whose listing the system refuses or cuts short; any listing may take the address a
+// closed one had, so the one that fails is forgotten as it closes.
+ListingHandle failingListing = 0;
+ListingHandle firstSubRefusing(ListingHandle parent, const char* path, const char* name,
+                               FileIdentity listed, FolderEntry* entry) {
+    if (std::string(name) == "refused") return 0;
+    ListingHandle listing = realLayer.firstSubEntry(parent, path, name, listed, entry);
+    if (std::string(name) == "cut") failingListing = listing;
+    return listing;
+}
+ListingStep nextFailingInCut(ListingHandle listing, FolderEntry* entry) {
+    return listing == failingListing ? ListingStep::Failed : realLayer.nextEntry(listing, entry);
+}
+void closeForgettingCut(ListingHandle listing) {
+    if (listing == failingListing) failingListing = 0;
+    realLayer.closeListing(listing);
+}
+
+// A sub-folder that cannot be listed, or whose listing fails part way, has a row of its own, and
+// the search lists every twin of the rest of the tree; the answer is not a clean one.
+TEST_F(SearchTest, ASubFolderThatCannotBeListedHasItsRowAndTheRestIsSearched) {
+    for (const char* sub : {"refused", "cut", "fine"})
+        std::filesystem::create_directory(folder / sub);
+    for (const char* sub : {"refused", "fine"})
+        writeFile(folder / sub + PathSeparator + "x", "twin bytes");
+    writeFile(folder / "top", "twin bytes");
+    fileLayer.firstSubEntry = firstSubRefusing;
+    fileLayer.nextEntry = nextFailingInCut;
+    fileLayer.closeListing = closeForgettingCut;
+    testRequest.subfolders = true;
+    EXPECT_EQ(runSearch(DirectoryMode, folder.path), 1u);
+    fileLayer = realLayer;
+    ASSERT_EQ(recorder.rows.size(), 4u);
+    std::set<std::string> twins = {recorder.rows[0].first, recorder.rows[0].second};
+    EXPECT_EQ(twins,
+              (std::set<std::string>{folder / "top", folder / "fine" + PathSeparator + "x"}));
+    std::set<std::string> unlisted;
+    for (size_t row = 1; row < 3; ++row) {
+        EXPECT_EQ(recorder.rows[row].second, "Could not be listed");
+        unlisted.insert(recorder.rows[row].first);
     }
-    std::string name(TextSize - 10 - deep.size(), 'n'); // folder, separator, name: TextSize - 9
-    std::string longer = name + std::string(10, 'l');
-    for (const std::string& file : {name, name + "2", longer, longer + "2"})
-        writeFile(deep + PathSeparator + file, "twin bytes");
-    std::vector<std::string> fitting, tooLong;
-    for (const std::string& file : listedFiles(deep))
-        (file.size() < longer.size() ? fitting : tooLong).push_back(file);
-    std::string separator = PathSeparator;
-    std::vector<RecordedRow> rows = {
-        twinRow(0, deep + separator + fitting[0], deep + separator + fitting[1], 100),
-        {1, tooLong[0], "Path too long", ""},
-        {2, tooLong[1], "Path too long", ""},
-        {3, "End", "1 twins found", "2 files in 1 set of copies; 10 bytes in extra copies"}};
-    runSearch(DirectoryMode, deep);
-    EXPECT_EQ(recorder.rows, rows);
+    EXPECT_EQ(unlisted, (std::set<std::string>{folder / "refused", folder / "cut"}));
+    EXPECT_EQ(recorder.rows[3],
+              (RecordedRow{3, "End", "1 twins found",
+                           "2 files in 1 set of copies; 10 bytes in extra copies"}));
+    EXPECT_EQ(testControl.uncompared, 2u);
 }
 
 uint8_t* obtainNothing(uint32_t) {
@@ -357,8 +444,12 @@ ListingStep nextSwapping(ListingHandle listing, FolderEntry* entry) {
     return step;
 }
 
+// Each entry's name, and "unlisted: " and the name when the walk reports a sub-folder it could
+// not list.
 bool noteName(const FolderEntry& entry, void* names) {
-    static_cast<std::vector<std::string>*>(names)->push_back(entry.name);
+    std::string name = entry.name;
+    if (entry.unlisted != Unlisted::No) name = "unlisted: " + name;
+    static_cast<std::vector<std::string>*>(names)->push_back(name);
     return true;
 }
 
@@ -371,7 +462,7 @@ bool symbolicLinksHere(const ScratchFolder& folder) {
 }
 
 // What is put in the sub-folder's place is never entered: the sub-folder reads as one that
-// cannot be listed, and no file from outside the tree is visited.
+// cannot be listed, the walk goes on, and no file from outside the tree is visited.
 TEST_F(SearchTest, ASubFolderSwappedDuringTheWalkIsNeverEntered) {
     const bool links = symbolicLinksHere(folder); // none under Wine
     for (bool asLink : {true, false}) {
@@ -390,7 +481,8 @@ TEST_F(SearchTest, ASubFolderSwappedDuringTheWalkIsNeverEntered) {
         WalkOutcome outcome = walkFolder(folder.path.c_str(), true, entry, noteName, &names);
         fileLayer = realLayer;
         ASSERT_TRUE(swap.done);
-        EXPECT_EQ(outcome, NotWalked);
+        EXPECT_EQ(outcome, Walked);
+        EXPECT_NE(std::find(names.begin(), names.end(), "unlisted: sub"), names.end());
         for (const std::string& name : names) EXPECT_EQ(name.find("secret"), std::string::npos);
         std::filesystem::remove_all(folder / "sub");
         std::filesystem::remove_all(folder / "away");

@@ -46,8 +46,8 @@ class About : public testing::Test {
 };
 
 std::string itemText(HWND dialog, int id) {
-    char text[4096] = {};
-    GetDlgItemTextA(dialog, id, text, sizeof text);
+    std::string text(size_t(GetWindowTextLengthA(GetDlgItem(dialog, id))) + 1, '\0');
+    text.resize(size_t(GetDlgItemTextA(dialog, id, text.data(), int(text.size()))));
     return text;
 }
 

@@ -29,10 +29,11 @@ int64_t failingReadAt(FileHandle, uint64_t, uint8_t*, uint32_t) {
     return -1;
 }
 
-// A path of exactly `length` characters to `name` in `folder`, made long with "." steps.
+// A path of exactly `length` characters to `name` in `folder`, made long with "." steps and
+// at least one backslash before the name (a "." step joined to it would name ".name").
 std::string paddedPath(const std::string& folder, const std::string& name, size_t length) {
     std::string path = folder;
-    while (path.size() + 2 + name.size() + 1 <= length) path += "\\.";
+    while (path.size() + 2 + name.size() + 2 <= length) path += "\\.";
     return path + std::string(length - path.size() - name.size() - 1, '\\') + name;
 }
 
@@ -90,10 +91,10 @@ TEST_F(BadInputWindow, FilesThatCannotBeComparedSaySo) {
         {"a missing file", at("a"), at("missing"), {openErrorB}},
         {"an empty file", at("empty"), at("a"), {fault}},
         {"a folder named as a file", at("a"), at("folder"), {openErrorB}},
-        {"a path of 599 characters, past what the ANSI calls take",
+        {"a path of 599 characters, past MAX_PATH: opened in the long form",
          paddedPath(folder, "a", 599),
          at("a"),
-         {openErrorA}},
+         {{"Start", "", "Files are the same size"}, {"End", "", "Same"}}},
         {"a path longer than a field's text",
          at("a"),
          paddedPath(folder, "a", TextSize + 50),
@@ -153,7 +154,7 @@ TEST_F(BadInputWindow, AReadThatFailsSaysSo) {
 TEST_F(BadInputWindow, FoldersThatCannotBeListedGiveOnlyTheClosingRow) {
     for (uint32_t mode : {DirectoryMode, QuickDirMode}) {
         // A file stands for its folder in the window, so it is no case here.
-        for (const std::string& path : {at("missing"), paddedPath(folder, ".", 590)}) {
+        for (const std::string& path : {at("missing"), at("missing\\" + std::string(300, 'm'))}) {
             SCOPED_TRACE(path.substr(0, 60) + " in mode " + std::to_string(mode));
             EXPECT_EQ(runUntouched(mode, path), std::vector<ListRow>{notListed});
         }

@@ -81,7 +81,8 @@ TEST_F(LongPaths, ADroppedNameComesWholeOrTheUserIsToldItIsTooLong) {
     dropPaths(std::vector<std::wstring>{wide(deep)});
     EXPECT_EQ(fieldText(PathAId), deep);
 
-    // Within the drop's own room but not the field's: 400 CJK letters take 1,200 bytes.
+    // Within the drop's own room (TextSize UTF-16 units) but not a text's: 11,000 CJK letters
+    // take 33,000 bytes.
     setFieldText(PathAId, "kept");
     std::string message;
     {
@@ -89,7 +90,7 @@ TEST_F(LongPaths, ADroppedNameComesWholeOrTheUserIsToldItIsTooLong) {
             message = messageBoxText(box);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         });
-        dropPaths(std::vector<std::wstring>{wide(folder) + L"\\" + std::wstring(400, L'\u6F22')});
+        dropPaths(std::vector<std::wstring>{wide(folder) + L"\\" + std::wstring(11000, L'\u6F22')});
         EXPECT_TRUE(watch.answered()) << "a name that does not fit was dropped without a word";
     }
     EXPECT_EQ(message.rfind("Path too long", 0), 0u) << message;

@@ -8,14 +8,20 @@
 #include <dlgs.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "panel_support.h"
+#include "window_runs.h"
 
+#include "app/command_line_win.h"
+#include "app/drilldown_win.h"
 #include "app/path_entry_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "results/save_win.h"
 
 namespace {
 
@@ -232,6 +238,114 @@ TEST_F(PathEntry, TheFolderModesChooseAFolderIntoFieldA) {
     useMode(QuickDirMode);
     chooseFolderWithTheButton("", &title);
     EXPECT_EQ(fieldText(PathAId), at("Backup.2006")) << "a cancelled browser changes nothing";
+}
+
+// The folder the process works in, as the open-file dialog would leave it.
+std::string currentFolder() {
+    char folder[TextSize] = {};
+    GetCurrentDirectoryA(TextSize, folder);
+    return folder;
+}
+
+std::wstring wide(const std::string& text) {
+    return std::filesystem::path(text).wstring();
+}
+
+// Hands `commandLine` to the window as start-up does; a message box shown instead of a run is
+// answered, and its text returned ("" when there was none).
+std::string openCommandLine(const std::wstring& commandLine) {
+    std::string refusal;
+    DialogWatch box("#32770", "Pairmark.exe", [&refusal](HWND dialog) {
+        refusal = messageBoxText(dialog);
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+    openFromCommandLine(mainWindow(), commandLine.c_str());
+    return box.answered() ? refusal : "";
+}
+
+// A pair of identical files `pair\a` and `pair\b` in the scratch folder, and a pair by the same
+// names in "Plain" that are far from alike: a relative path that follows the current folder
+// names the wrong pair.
+void writePairs(const std::string& folder) {
+    std::filesystem::create_directories(folder + "\\pair");
+    std::filesystem::create_directories(folder + "\\Plain\\pair");
+    writeFile(folder + "\\pair\\a", "the same bytes in both");
+    writeFile(folder + "\\pair\\b", "the same bytes in both");
+    writeFile(folder + "\\Plain\\pair\\a", "one thing written here");
+    writeFile(folder + "\\Plain\\pair\\b", "and another there, longer than it");
+}
+
+// "Pairmark.exe pair" from the scratch folder lists its twins by their full paths; the open-file
+// dialog then leaves the current folder where it was, and a drill-down on the row compares the
+// very files the search found alike.
+TEST_F(PathEntry, ARelativePathNamesItsFilesAfterADialogAndInADrillDown) {
+    writePairs(folder);
+    SetCurrentDirectoryA(folder.c_str());
+    ASSERT_EQ(openCommandLine(L"Pairmark.exe pair"), "");
+    ASSERT_TRUE(waitForRunEnd());
+    EXPECT_EQ(fieldText(PathAId), at("pair"));
+    std::vector<ListRow> rows = listRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(std::set<std::string>({rows[0][0], rows[0][1]}),
+              std::set<std::string>({at("pair\\a"), at("pair\\b")}));
+    EXPECT_EQ(rows[0][2], "100");
+    useMode(FileMode);
+    char path[TextSize] = {};
+    strcpy(path, at("Plain\\pair\\a").c_str());
+    DialogStart seen;
+    {
+        DialogWatch watch = answerOpenFile(&seen, at("Plain\\pair\\a"));
+        EXPECT_EQ(chooseFile(mainWindow(), path, "All Files\0*.*\0", "Choose File A"), 1);
+        EXPECT_TRUE(watch.answered());
+    }
+    EXPECT_EQ(currentFolder(), folder);
+    ASSERT_EQ(openCommandLine(L"Pairmark.exe pair"), "");
+    ASSERT_TRUE(waitForRunEnd());
+    SetCurrentDirectoryA(at("Plain").c_str()); // as any dialog without OFN_NOCHANGEDIR would
+    ASSERT_TRUE(compareRow(mainWindow(), 0));
+    ASSERT_TRUE(waitForRunEnd());
+    rows = listRows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back()[2], "Same");
+}
+
+// However a folder is written (a quoted path ending in its backslash, which the command-line rule
+// turns into a quote; forward slashes, as git difftool gives them; a relative path typed in the
+// field), the field, the rows and Save's suggested name take it as the folder's full path, with
+// one backslash before each name.
+TEST_F(PathEntry, AFolderWrittenAnyWayIsTakenAsItsFullPath) {
+    writePairs(folder);
+    SetCurrentDirectoryA(folder.c_str());
+    std::string forward = at("pair");
+    std::replace(forward.begin(), forward.end(), '\\', '/');
+    const struct {
+        std::string given;
+        bool typed; // into field A and Start, else on the command line
+        std::string field;
+    } cases[] = {
+        {"\"" + at("pair\\") + "\"", false, at("pair\\")},
+        {forward, false, at("pair")},
+        {"pair", true, at("pair")},
+        {".\\pair\\..\\pair\\", true, at("pair\\")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        std::vector<ListRow> rows;
+        if (c.typed) {
+            rows = runThroughWindow(DirectoryMode, c.given);
+        } else {
+            ASSERT_EQ(openCommandLine(L"Pairmark.exe " + wide(c.given)), "");
+            ASSERT_TRUE(waitForRunEnd());
+            rows = listRows();
+        }
+        EXPECT_EQ(fieldText(PathAId), c.field);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(std::set<std::string>({rows[0][0], rows[0][1]}),
+                  std::set<std::string>({at("pair\\a"), at("pair\\b")}));
+        char name[TextSize];
+        suggestSaveName(name);
+        EXPECT_STREQ(name, "Pairmark twins of pair.csv");
+    }
 }
 
 } // namespace

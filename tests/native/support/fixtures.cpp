@@ -41,6 +41,32 @@ void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+namespace {
+
+std::filesystem::path longForm(const std::string& path) {
+    return std::filesystem::path(PathSeparator[0] == '\\' ? "\\\\?\\" + path : path);
+}
+
+} // namespace
+
+std::string makeDeepFile(const std::string& top, const std::string& name,
+                         const std::string& bytes) {
+    std::string deep = top;
+    for (char level = 'a'; level < 'f'; ++level) {
+        deep += PathSeparator + std::string(250, level);
+        std::filesystem::create_directory(longForm(deep));
+    }
+    const std::string path = deep + PathSeparator + name;
+    std::ofstream(longForm(path), std::ios::binary) << bytes;
+    return path;
+}
+
+void removeDeepFile(const std::string& top, const std::string& path) {
+    std::error_code ignored;
+    for (std::string deep = path; deep.size() > top.size(); deep.resize(deep.rfind(PathSeparator)))
+        std::filesystem::remove(longForm(deep), ignored);
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

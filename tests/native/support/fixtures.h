@@ -20,6 +20,13 @@ struct ScratchFolder {
 };
 
 void writeFile(const std::string& path, const std::string& bytes);
+
+// A tree of five sub-folders of 250 characters each under `top`, one inside the other, holding
+// one file `name` with `bytes`: a path of 1,250 characters and more, past Windows' MAX_PATH. The
+// tree is made and removed through the long form ("\\?\") on Windows, one level at a time (the
+// C++ library's walks up and down such a path never end there). Returns the file's path.
+std::string makeDeepFile(const std::string& top, const std::string& name, const std::string& bytes);
+void removeDeepFile(const std::string& top, const std::string& path);
 std::string readFile(const std::string& path);
 // `size` bytes of printable text that never repeats within a few hundred bytes.
 std::string patternBytes(size_t size);

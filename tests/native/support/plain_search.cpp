@@ -15,6 +15,7 @@
 #include "base/percent.h"
 #include "base/text.h"
 #include "compare/engine.h"
+#include "files/folder_walk.h"
 #include "files/files.h"
 #include "twins/copy_sets.h"
 #include "twins/search.h"
@@ -274,8 +275,8 @@ uint32_t plainSearchFolder(const Run& run) {
     run.host->clearRows(*run.request);
     char prefix[TextSize];
     uint32_t fileCount = 0;
-    bool listed = joinTexts(prefix, run.request->pathA, PathSeparator) &&
-                  countFiles(*run.request, prefix, &fileCount);
+    bool listed =
+        folderPrefix(prefix, run.request->pathA) && countFiles(*run.request, prefix, &fileCount);
     startCopySets(copies, fileCount + 1);
     uint32_t twinCount = listed ? pairAllFiles(run, prefix, fileCount) : 0;
     char copiesFound[TextSize];
