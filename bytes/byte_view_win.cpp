@@ -309,16 +309,18 @@ void describeFile(const ByteView& view, bool fileB, char* text) {
 // Whether the list's rows are those of a finished comparison of the view's pair as the request
 // saw it: the same paths and stamps, not stopped, not failed, every row kept.
 bool rowsAreThePairs(const ByteView& view) {
-    uint32_t rows = shownRows(resultRows);
-    if (!listedRun || listedRun->state != Idle || rowsMode != FileMode ||
-        runInputs.mode != FileMode || resultRows.full || rows < 2 ||
-        std::strcmp(runInputs.pathA, view.pathA) != 0 ||
-        std::strcmp(runInputs.pathB, view.pathB) != 0 || !(runInputs.stampA == view.comparedA) ||
-        !(runInputs.stampB == view.comparedB))
+    const RowStore& listed = shownView->rows;
+    const RunInputs& compared = shownView->inputs;
+    uint32_t rows = shownRows(listed);
+    if (!listedRun || listedRun->state != Idle || listed.shape != RunRows ||
+        compared.mode != FileMode || listed.full || rows < 2 ||
+        std::strcmp(compared.pathA, view.pathA) != 0 ||
+        std::strcmp(compared.pathB, view.pathB) != 0 || !(compared.stampA == view.comparedA) ||
+        !(compared.stampB == view.comparedB))
         return false;
     char closing[TextSize], outcome[TextSize];
-    rowCell(resultRows, rows - 1, 0, closing, ExactCell);
-    rowCell(resultRows, rows - 1, 2, outcome, ExactCell);
+    rowCell(listed, rows - 1, 0, closing, ExactCell);
+    rowCell(listed, rows - 1, 2, outcome, ExactCell);
     return std::strcmp(closing, "End") == 0 && std::strncmp(outcome, "Files have ", 11) == 0;
 }
 
@@ -326,13 +328,13 @@ bool rowsAreThePairs(const ByteView& view) {
 // the longer file has among them, as the search counts them.
 void learnRuns(ByteView& view) {
     if (view.runsKnown || !rowsAreThePairs(view)) return;
-    uint32_t rows = shownRows(resultRows);
+    uint32_t rows = shownRows(shownView->rows);
     view.runStarts = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t) * rows));
     view.runsKnown = true; // told once: without the memory, the count stays untold
     if (!view.runStarts) return setNotice(view, "Not enough memory to count the differences.");
     char position[TextSize];
     for (uint32_t row = 0; row < rows; ++row) {
-        rowCell(resultRows, row, 0, position, ExactCell);
+        rowCell(shownView->rows, row, 0, position, ExactCell);
         if (parseOffset(position, &view.runStarts[view.runCount])) ++view.runCount;
     }
     InvalidateRect(view.window, nullptr, FALSE);

@@ -83,7 +83,7 @@ class RowsWindow : public testing::Test {
     void waitAtGate() {
         ASSERT_TRUE(pumpUntil([&] {
             return app.control.progressPercent == bytesAllowed / passBytes &&
-                   rowCount() == int(shownRows(resultRows));
+                   rowCount() == int(shownRows(shownView->rows));
         }));
     }
     // Starts a run whose reads stop after the first `passes` passes over both files.
@@ -205,7 +205,7 @@ TEST_F(RowsWindow, TheClosingRowOfAFolderSearchIsScrolledIntoView) {
 TEST_F(RowsWindow, AMillionRowsReadBackAndEmptyAtOnce) {
     for (uint32_t row = 0; row < 1000000; ++row) {
         RunRow run = {uint64_t(row) * 3, 2, {'x', 'y'}, {'p', 'q'}};
-        ASSERT_TRUE(storeRunRow(resultRows, run));
+        ASSERT_TRUE(storeRunRow(shownView->rows, run));
     }
     showNewRows(true);
     ASSERT_EQ(rowCount(), 1000000);
@@ -216,8 +216,8 @@ TEST_F(RowsWindow, AMillionRowsReadBackAndEmptyAtOnce) {
     app.compareMode = DirectoryMode;
     setupResultColumns(mainWindow());
     EXPECT_EQ(rowCount(), 0);
-    EXPECT_EQ(shownRows(resultRows), 0u);
-    EXPECT_EQ(resultRows.rows[0], nullptr) << "the blocks of rows given back";
+    EXPECT_EQ(shownRows(shownView->rows), 0u);
+    EXPECT_EQ(shownView->rows.rows[0], nullptr) << "the blocks of rows given back";
 }
 
 // Rows that find no more memory end a file comparison as any lack of memory does: the user is

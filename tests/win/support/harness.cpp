@@ -46,7 +46,7 @@ std::vector<ListRow> listRows() {
 }
 
 void addListRow(const char* first) {
-    storeTextRow(resultRows, first, nullptr, nullptr);
+    storeTextRow(shownView->rows, first, nullptr, nullptr);
     showNewRows(false);
 }
 
