@@ -7,6 +7,7 @@
 #include "app/window_state_win.h"
 #include "base/percent.h"
 #include "base/text.h"
+#include "ui/tips_win.h"
 
 namespace {
 
