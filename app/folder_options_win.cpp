@@ -5,6 +5,7 @@
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "base/percent.h"
 #include "base/text.h"
 #include "ui/tips_win.h"
 
@@ -13,16 +14,6 @@ namespace {
 HWND createChild(HWND window, const char* type, const char* text, DWORD style, int id) {
     return CreateWindowExA(0, type, text, WS_CHILD | style, 0, 0, 0, 0, window,
                            reinterpret_cast<HMENU>(INT_PTR(id)), win.instance, nullptr);
-}
-
-// 1 to 100 in plain digits, as --threshold takes it; 0 for anything else.
-uint32_t thresholdIn(const char* text) {
-    uint32_t value = 0;
-    for (const char* at = text; *at; ++at) {
-        if (*at < '0' || *at > '9' || at - text >= 3) return 0;
-        value = value * 10 + uint32_t(*at - '0');
-    }
-    return value <= 100 ? value : 0;
 }
 
 void showThreshold(uint32_t threshold) {
@@ -74,8 +65,8 @@ void showFolderOptions(bool folderMode, bool idle) {
 bool takeFolderOptions(HWND window) {
     char text[TextSize] = {};
     GetWindowTextA(win.thresholdField, text, TextSize);
-    uint32_t threshold = thresholdIn(text);
-    if (threshold == 0) {
+    uint32_t threshold = 0;
+    if (!readThreshold(text, &threshold)) { // as --threshold reads it
         showThreshold(win.threshold);
         MessageBoxA(window, "The threshold is a whole percentage from 1 to 100.", "Pairmark.exe",
                     MB_OK | MB_ICONERROR);

@@ -7,6 +7,7 @@
 #include "app/folder_options_win.h"
 #include "app/state.h"
 #include "base/text.h"
+#include "compare/run_row.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
 #include "panel/panel_win.h"
@@ -15,16 +16,11 @@
 
 namespace {
 
-struct ColumnSpec {
-    const char* text;
-    int width;
-};
-
-// Widths at 96 dpi. Details, and File A with File B, stretch to fill the list (fitColumns).
-constexpr ColumnSpec fileColumns[] = {{"Position", 65}, {"Length", 65}, {"Details", 360}};
+// Widths at 96 dpi of the columns of each mode's table (compare/run_row.h). Details, and File A
+// with File B, stretch to fill the list (fitColumns).
+constexpr int fileWidths[RunColumns] = {65, 65, 360};
 // The "%" and "Set" headings have room for the order's arrow beside them.
-constexpr ColumnSpec folderColumns[] = {
-    {"File A", 230}, {"File B", 230}, {"%", 60}, {"Set", 50}, {"Size", 75}};
+constexpr int folderWidths[TwinColumns] = {230, 230, 60, 50, 75};
 
 // Position and Length in pixels: wide enough for the digits of the larger file of the run in
 // hand, and never below their given width.
@@ -34,12 +30,13 @@ void setColumnWidth(int column, int width) {
     SendMessageA(resultList, LVM_SETCOLUMNWIDTH, column, width > 0 ? width : 0);
 }
 
-template <size_t Count> void insertColumns(const ColumnSpec (&columns)[Count]) {
-    for (int place = 0; place < int(Count); ++place) {
+void insertColumns(uint32_t mode, const int* widths) {
+    const ModeColumns& columns = modeColumns(mode);
+    for (int place = 0; place < columns.count; ++place) {
         win.columnRecord = {};
         win.columnRecord.mask = LVCF_TEXT | LVCF_WIDTH;
-        win.columnRecord.pszText = const_cast<char*>(columns[place].text);
-        win.columnRecord.cx = scaled(columns[place].width);
+        win.columnRecord.pszText = const_cast<char*>(columns.headings[place]);
+        win.columnRecord.cx = scaled(widths[place]);
         SendMessageA(resultList, LVM_INSERTCOLUMNA, place,
                      reinterpret_cast<LPARAM>(&win.columnRecord));
     }
@@ -68,12 +65,12 @@ void setupResultColumns(HWND window) {
     emptyResultRows(app.compareMode);
     while (SendMessageA(resultList, LVM_DELETECOLUMN, 0, 0)) continue;
     if (app.compareMode == FileMode) {
-        insertColumns(fileColumns);
+        insertColumns(FileMode, fileWidths);
         addTip(window, PathAId,
                "File A: the first file to compare (Ctrl+O chooses one, Enter "
                "starts)");
     } else {
-        insertColumns(folderColumns);
+        insertColumns(app.compareMode, folderWidths);
         addTip(window, PathAId,
                "The folder to search for twins (Ctrl+O chooses one, Enter "
                "starts)");
@@ -93,7 +90,7 @@ void fitColumns() {
         room -= systemMetricFor(win.dpi, SM_CXVSCROLL);
     // The fixed columns too, for a window whose density has changed.
     if (app.compareMode == FileMode) {
-        const int numbers = std::max(numberColumnWidth, scaled(fileColumns[0].width));
+        const int numbers = std::max(numberColumnWidth, scaled(fileWidths[0]));
         setColumnWidth(0, numbers);
         setColumnWidth(1, numbers);
         setColumnWidth(2, room - 2 * numbers);
@@ -101,8 +98,8 @@ void fitColumns() {
     }
     int paths = room;
     for (int column = 2; column < TwinColumns; ++column) {
-        setColumnWidth(column, scaled(folderColumns[column].width));
-        paths -= scaled(folderColumns[column].width);
+        setColumnWidth(column, scaled(folderWidths[column]));
+        paths -= scaled(folderWidths[column]);
     }
     setColumnWidth(0, paths / 2);
     setColumnWidth(1, paths - paths / 2);

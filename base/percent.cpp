@@ -34,3 +34,14 @@ uint32_t wholePercent(uint64_t part, uint64_t whole) {
 uint32_t percentInCommon(uint64_t larger, uint64_t differing) {
     return wholePercent(larger - differing, larger);
 }
+
+bool readThreshold(const char* text, uint32_t* threshold) {
+    uint32_t value = 0;
+    for (const char* at = text; *at; ++at) {
+        if (*at < '0' || *at > '9' || at - text >= 3) return false;
+        value = value * 10 + uint32_t(*at - '0');
+    }
+    if (value < LeastThreshold || value > MostThreshold) return false; // "" reads as 0
+    *threshold = value;
+    return true;
+}

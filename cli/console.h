@@ -33,7 +33,7 @@ struct ConsoleRun {
     RunRequest request;               // as the command line gives it
     RunControl control;               // shared by the run, the progress line and Ctrl+C
     CellKind thirdCell;               // DetailsCell in compare, NameCell (the %) in twins
-    uint32_t columns;                 // cells a row prints: 3 in compare, 5 in twins (Set and Size)
+    uint32_t columns;                 // cells a row prints: its mode's (compare/run_row.h)
     bool sets;                        // twins --sets: only the sets, once the search is over
     std::vector<PrintedSet> copySets; // with --sets, the sets named so far
     bool csv;                         // rows as CSV records rather than tab-separated cells
@@ -54,6 +54,8 @@ extern const RunHost consoleHost;
 // A cell as the console shows it: only well-formed UTF-8 printing characters, every other byte
 // as \xNN and the backslash as \\; tabs and line breaks kept when `keepingBreaks` (CSV).
 std::string escapedCell(const char* cell, CellKind kind, bool keepingBreaks);
+// The CSV header of the rows of `mode`: the headings of its columns (compare/run_row.h).
+void writeCsvHeader(uint32_t mode);
 // Writes to standard output, noting the first failure (see ConsoleRun::outputError).
 void writeOutput(const std::string& text);
 void flushOutput();

@@ -25,6 +25,8 @@
 
 #include "cli/console.h"
 #include "compare/engine.h"
+#include "compare/run_row.h"
+#include "base/percent.h"
 #include "base/progress.h"
 #include "files/files.h"
 #include "twins/search.h"
@@ -338,17 +340,6 @@ struct CommandLine {
     const char* operands[2];
 };
 
-// 1 to 100 in plain decimal digits; anything else (a sign, a space, 0, 101, "9x") is refused.
-bool takeThreshold(const char* text, uint32_t* threshold) {
-    uint32_t value = 0;
-    for (const char* at = text; *at; ++at) {
-        if (*at < '0' || *at > '9' || at - text >= 3) return false;
-        value = value * 10 + uint32_t(*at - '0');
-    }
-    *threshold = value;
-    return *text != '\0' && value >= 1 && value <= 100;
-}
-
 // The command word, then its options in any order, then its operands ("--" ends the options,
 // for a name that begins with "-"); false when the line is not one the usage shows.
 bool readCommandLine(int argc, char** argv, CommandLine* line) {
@@ -372,7 +363,7 @@ bool readCommandLine(int argc, char** argv, CommandLine* line) {
         } else if (folderOption && std::strcmp(option, "--sets") == 0) {
             line->sets = true;
         } else if (folderOption && std::strcmp(option, "--threshold") == 0 && at + 1 < argc) {
-            if (!takeThreshold(argv[++at], &line->threshold)) return false;
+            if (!readThreshold(argv[++at], &line->threshold)) return false;
             line->thresholdGiven = true;
         } else {
             return false;
@@ -407,8 +398,10 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return Trouble;
     }
+    RunRequest& request = consoleRun.request;
+    request.mode = line.compare ? FileMode : line.quick ? QuickDirMode : DirectoryMode;
     consoleRun.thirdCell = line.compare ? DetailsCell : NameCell;
-    consoleRun.columns = line.compare ? 3 : 5;
+    consoleRun.columns = uint32_t(modeColumns(request.mode).count);
     consoleRun.sets = line.sets;
     consoleRun.csv = line.csv;
 #ifdef _WIN32
@@ -416,14 +409,12 @@ int main(int argc, char** argv) {
     if (line.csv) _setmode(_fileno(stdout), _O_BINARY);
 #endif
     consoleRun.showingProgress = isatty(2);
-    if (line.csv)
-        writeOutput(line.compare ? "Position,Length,Details\r\n"
-                    : line.sets  ? "Set,File,Size,Path\r\n"
-                                 : "File A,File B,%,Set,Size\r\n");
-    RunRequest& request = consoleRun.request;
+    if (line.csv && line.sets)
+        writeOutput("Set,File,Size,Path\r\n"); // a record per name of a set, not the rows
+    else if (line.csv)
+        writeCsvHeader(request.mode);
     takePath(line.operands[0], request.pathA);
     if (line.compare) takePath(line.operands[1], request.pathB);
-    request.mode = line.compare ? FileMode : line.quick ? QuickDirMode : DirectoryMode;
     request.threshold = line.threshold;
     request.subfolders = line.recursive;
     prepareRun(consoleRun.control);

@@ -77,8 +77,6 @@ namespace {
 
 bool lastRowAborted = false; // the latest row began with "Aborted"
 
-constexpr uint32_t MostCells = 5;
-
 // One row as a CSV record: the cells escaped as on the terminal, but with their tabs and line
 // breaks kept, since CSV's quotes carry those.
 std::string csvRecord(const char* const* cells, uint32_t count) {
@@ -111,6 +109,11 @@ void noteOutput(bool written) {
 }
 
 } // namespace
+
+void writeCsvHeader(uint32_t mode) {
+    const ModeColumns& columns = modeColumns(mode);
+    writeOutput(csvRecord(columns.headings, uint32_t(columns.count)));
+}
 
 void writeOutput(const std::string& text) {
     errno = 0;
@@ -227,29 +230,25 @@ bool writeRow(uint32_t, const char* first, const char* second, const char* third
         if (!isClosing(first)) reportUncompared(first, second);
         return true;
     }
-    const char* const cells[MostCells] = {first, second, third, nullptr, nullptr};
+    const char* const cells[MostColumns] = {first, second, third, nullptr, nullptr};
     printCells(cells, consoleRun.columns);
     return true;
 }
 
-// Sizes in bytes, one figure for two files of one size.
+// Sizes in bytes, as the saved text has them.
 bool writeTwinRow(uint32_t, const TwinRow& row) {
     lastRowAborted = false;
     if (consoleRun.sets) {
         keepInSet(row);
         return true;
     }
-    char percent[12], copySet[12] = "", sizes[48];
-    formatDecimal(row.percent, percent);
-    if (row.copySet) formatDecimal(row.copySet, copySet);
-    formatDecimal(row.sizeA, sizes);
-    if (row.sizeB != row.sizeA) {
-        char sizeB[24];
-        formatDecimal(row.sizeB, sizeB);
-        appendText(appendText(sizes, " / "), sizeB);
+    char cells[TwinColumns][TextSize];
+    const char* shown[TwinColumns];
+    for (int column = 0; column < TwinColumns; ++column) {
+        formatTwinCell(row, column, ExactCell, cells[column]);
+        shown[column] = cells[column];
     }
-    const char* const cells[MostCells] = {row.fileA, row.fileB, percent, copySet, sizes};
-    printCells(cells, MostCells);
+    printCells(shown, TwinColumns);
     return true;
 }
 

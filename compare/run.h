@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/limits.h"
+#include "base/percent.h"
 
 // What a run is doing.
 enum RunState : uint32_t {
@@ -26,9 +27,6 @@ enum CompareMode : uint32_t {
     QuickDirMode = 2,  // as DirectoryMode, but only files of equal size are compared
 };
 
-// The threshold of the window's searches and the console companion's default.
-constexpr uint32_t DefaultThreshold = 95;
-
 // The one text every part shows when memory runs out.
 constexpr char NotEnoughMemory[] = "Not enough memory";
 
@@ -36,7 +34,8 @@ struct RunRequest {
     uint32_t mode;        // a CompareMode
     char pathA[TextSize]; // File A, or the folder searched
     char pathB[TextSize]; // File B; FileMode only
-    uint32_t threshold;   // folder modes: the smallest percentage in common that makes twins
+    uint32_t threshold;   // folder modes: the smallest percentage in common that makes twins,
+                          // LeastThreshold to MostThreshold (base/percent.h)
     bool subfolders;      // folder modes: the files of every sub-folder too
 };
 

@@ -1,8 +1,9 @@
-// The cells of a File-mode row.
+// The cells of a File-mode row and of a twin row.
 #include "compare/run_row.h"
 
 #include <algorithm>
 
+#include "base/size_text.h"
 #include "base/text.h"
 
 namespace {
@@ -15,6 +16,13 @@ void appendRunBytes(char* details, const uint8_t* first, uint64_t length) {
         describeBytes(first, end, uint32_t(std::min<uint64_t>(length, RunDetailLimit)));
 }
 
+void formatSizeIn(CellForm form, uint64_t size, char* text) {
+    if (form == ExactCell)
+        formatDecimal(size, text);
+    else
+        formatSize(size, text);
+}
+
 } // namespace
 
 void formatRunCells(const RunRow& row, char* position, char* length, char* details) {
@@ -24,4 +32,23 @@ void formatRunCells(const RunRow& row, char* position, char* length, char* detai
     appendRunBytes(details, row.firstA, row.length);
     appendText(details, ", File B is ");
     appendRunBytes(details, row.firstB, row.length);
+}
+
+void formatTwinCell(const TwinRow& row, int column, CellForm form, char* text) {
+    text[0] = '\0';
+    switch (column) {
+    case FileAColumn: return copyText(row.fileA, text);
+    case FileBColumn: return copyText(row.fileB, text);
+    case PercentColumn: return formatDecimal(row.percent, text);
+    case SetColumn:
+        if (row.copySet) formatDecimal(row.copySet, text);
+        return;
+    case SizeColumn: break;
+    default: return;
+    }
+    formatSizeIn(form, row.sizeA, text);
+    if (row.sizeB == row.sizeA) return;
+    char second[SizeTextSize];
+    formatSizeIn(form, row.sizeB, second);
+    appendText(appendText(text, " / "), second);
 }

@@ -1,8 +1,35 @@
-// The cells of a File-mode row, made from the run the engine found: the same text in the window,
-// the console companion and the tests.
+// The columns of each mode and the cells of the rows the engine hands over (a File-mode run, a
+// twin pair), made from what it found: the same text in the window, the saved text, the console
+// companion and the tests.
 #pragma once
 
 #include "compare/run.h"
+
+// The columns of each kind of row: how many, and their headings as the window's list, the saved
+// text and the console companion's CSV header show them. File mode lists runs of differing
+// bytes, both folder modes twins.
+constexpr int MostColumns = 5;
+struct ModeColumns {
+    int count;
+    const char* headings[MostColumns];
+};
+constexpr ModeColumns RunRowColumns = {3, {"Position", "Length", "Details"}};
+constexpr ModeColumns TwinRowColumns = {5, {"File A", "File B", "%", "Set", "Size"}};
+constexpr int RunColumns = RunRowColumns.count, TwinColumns = TwinRowColumns.count;
+// The columns of a CompareMode's rows.
+inline const ModeColumns& modeColumns(uint32_t mode) {
+    return mode == FileMode ? RunRowColumns : TwinRowColumns;
+}
+
+// The columns of a twin row, in their order.
+enum TwinColumn { FileAColumn, FileBColumn, PercentColumn, SetColumn, SizeColumn };
+// How a Size cell is written: in a few digits and a unit for the list, in bytes for the text
+// that is copied or saved and for the console companion. Two files of different sizes show
+// both, "1.4 MB / 1.5 MB".
+enum CellForm { ShownCell, ExactCell };
+// Cell `column` of a twin row into `text` (TextSize bytes): File A and File B as they are, "%"
+// in decimal, Set the set's number (empty for near twins) and Size in `form`.
+void formatTwinCell(const TwinRow& row, int column, CellForm form, char* text);
 
 // Room for the position or the length: the 20 digits of the largest 64-bit value and the end.
 constexpr uint32_t RunNumberSize = 21;

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "compare/run_row.h"
-#include "base/size_text.h"
 #include "base/text.h"
 
 namespace {
@@ -195,25 +194,16 @@ void textCell(const RowStore& store, const uint8_t* places, int column, char* te
     copyText(place == NoText ? "" : textAt(store, place), text);
 }
 
-void sizeText(uint64_t size, CellForm form, char* text) {
-    if (form == ExactCell)
-        formatDecimal(size, text);
-    else
-        formatSize(size, text);
-}
-
+// The paths and the percentage are kept as texts; the set and the sizes made into cells as the
+// row is shown, in `form`.
 void twinCell(const RowStore& store, const TwinRecord& twin, int column, CellForm form,
               char* text) {
-    if (column < 3)
+    if (column < SetColumn)
         return textCell(store, reinterpret_cast<const uint8_t*>(twin.places), column, text);
     text[0] = '\0';
-    if (column == 3 && twin.copySet) return formatDecimal(twin.copySet, text);
-    if (column != 4 || twin.sizeA == NoSize) return;
-    sizeText(twin.sizeA, form, text);
-    if (twin.sizeB == twin.sizeA) return;
-    char second[SizeTextSize];
-    sizeText(twin.sizeB, form, second);
-    appendText(appendText(text, " / "), second);
+    if (column == SizeColumn && twin.sizeA == NoSize) return; // a row of texts
+    formatTwinCell({nullptr, nullptr, 0, twin.copySet, twin.sizeA, twin.sizeB, {}, {}}, column,
+                   form, text);
 }
 
 TwinRecord twinAt(const RowStore& store, uint32_t row) {
@@ -269,8 +259,8 @@ bool storeTextRow(RowStore& store, const char* first, const char* second, const 
 }
 
 bool storeTwinRow(RowStore& store, const TwinRow& twin) {
-    char percent[12];
-    formatDecimal(twin.percent, percent);
+    char percent[TextSize];
+    formatTwinCell(twin, PercentColumn, ShownCell, percent);
     if (store.shape != TextRows) return storeTextRow(store, twin.fileA, twin.fileB, percent);
     uint32_t places[3];
     uint8_t* record = nullptr;
@@ -281,9 +271,8 @@ bool storeTwinRow(RowStore& store, const TwinRow& twin) {
         record = nextRecord(store);
     if (!record) {
         holdTextRow(store, twin.fileA, twin.fileB, percent);
-        TwinRecord shown = {{NoText, NoText, NoText}, twin.copySet, twin.sizeA, twin.sizeB};
-        twinCell(store, shown, 3, ShownCell, store.held.cells[3]);
-        twinCell(store, shown, 4, ShownCell, store.held.cells[4]);
+        formatTwinCell(twin, SetColumn, ShownCell, store.held.cells[SetColumn]);
+        formatTwinCell(twin, SizeColumn, ShownCell, store.held.cells[SizeColumn]);
         return false;
     }
     TwinRecord kept = {{places[0], places[1], places[2]}, twin.copySet, twin.sizeA, twin.sizeB};

@@ -16,6 +16,7 @@
 
 #include "base/limits.h"
 #include "compare/run.h"
+#include "compare/run_row.h"
 
 // What the rows of one run hold.
 enum RowShape : uint32_t {
@@ -23,13 +24,9 @@ enum RowShape : uint32_t {
     TextRows = 1, // the folder modes: twin rows and rows of texts
 };
 
-// The cells a row of each shape has: Position, Length and Details; or File A, File B, %, Set and
-// Size.
-constexpr int RunColumns = 3, TwinColumns = 5;
+// The cells a row of each shape has: File mode's columns, or the folder modes' (the table of
+// compare/run_row.h).
 int rowColumns(RowShape shape);
-// How a Size cell is written: in a few digits and a unit for the list, in bytes for the text
-// that is copied or saved. Two files of different sizes show both, "1.4 MB / 1.5 MB".
-enum CellForm { ShownCell, ExactCell };
 
 constexpr uint32_t NoText = 0xFFFFFFFF; // an empty cell
 constexpr size_t RowBlockBytes = 1 << 20;

@@ -19,6 +19,7 @@
 
 #include "base/limits.h"
 #include "twins/index.h"
+#include "twins/threshold.h"
 
 namespace {
 
@@ -140,7 +141,7 @@ uint32_t gatherCandidates(const Window& window, GroupScratch& scratch, uint32_t 
 } // namespace
 
 uint32_t segmentFor(uint32_t threshold) {
-    uint32_t missing = 100 - std::min(threshold, 100u);
+    uint32_t missing = MostThreshold - threshold;
     for (uint32_t segment = 64; segment >= 8; segment /= 2)
         if (segment * missing <= 80) return segment;
     return 0;
@@ -328,19 +329,18 @@ bool indexMayPair(const TwinFolder& twins, const TwinFile& file) {
     // never falls as S grows: a smaller T needs at least as many, a larger T as many and more, and
     // where the bound says nothing for some partner it says nothing for one of the file's size.
     uint64_t segments = file.size / twins.segment;
-    uint64_t allowed = file.size - thresholdPart(twins.threshold, file.size);
+    uint64_t allowed = allowance(twins.threshold, file.size);
     return segments <= allowed || file.frequent >= segments - allowed;
 }
 
 bool indexNamesPartners(const TwinFolder& twins, const TwinFile& file) {
-    if (!twins.segment || !twins.shared.metAt || twins.anyMisread ||
-        file.frequent != 0 || file.size / twins.segment > UINT32_MAX)
+    if (!twins.segment || !twins.shared.metAt || twins.anyMisread || file.frequent != 0 ||
+        file.size / twins.segment > UINT32_MAX)
         return false;
     // A pair the table never met shares no segment but frequent ones, of which the file has none:
     // it falls short wherever the bound says something, and it says something for every partner
     // when it does for one of the file's own size (see indexMayPair).
-    uint64_t allowed = file.size - thresholdPart(twins.threshold, file.size);
-    return file.size / twins.segment > allowed;
+    return file.size / twins.segment > allowance(twins.threshold, file.size);
 }
 
 bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second) {
@@ -349,9 +349,9 @@ bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second) {
     if (!twins.segment) return true;
     uint64_t smaller = std::min(a.size, b.size), larger = std::max(a.size, b.size);
     if (smaller / twins.segment > UINT32_MAX) return true; // more segments than a count holds
-    uint64_t least = thresholdPart(twins.threshold, larger);
-    if (smaller < least) return true; // the sizes decide
-    uint64_t allowed = smaller - least, segments = smaller / twins.segment;
+    uint64_t allowed = 0;
+    if (!allowance(twins.threshold, smaller, larger, &allowed)) return true; // the sizes decide
+    uint64_t segments = smaller / twins.segment;
     if (segments <= allowed) return true; // the bound says nothing
     uint64_t shared = 0;
     if (!sharedSegments(twins.shared, first, second, &shared)) return true;

@@ -9,7 +9,7 @@
 #include "compare/differing_bytes.h"
 #include "compare/engine.h"
 #include "base/percent.h"
-#include "twins/twins.h"
+#include "twins/threshold.h"
 
 namespace {
 
@@ -17,13 +17,6 @@ namespace {
 // difference counts as differing too, so it is (smaller − differing) × 100 ÷ larger.
 uint32_t percentFrom(uint64_t smaller, uint64_t larger, uint64_t differing) {
     return wholePercent(smaller - differing, larger);
-}
-
-// The most bytes the pair may differ in and still reach the threshold: the percentage reaches
-// it exactly when (smaller − differing) × 100 ≥ threshold × larger. Negative when the sizes
-// alone rule the pair out.
-int64_t allowedDiffering(const TwinFolder& twins, uint64_t smaller, uint64_t larger) {
-    return int64_t(smaller) - int64_t(thresholdPart(twins.threshold, larger));
 }
 
 // A group's row answers for every member of the group, so byte-identical files are read once
@@ -60,31 +53,17 @@ void remember(TwinFolder& twins, const TwinFile& a, const TwinFile& b, uint32_t 
 bool judgeByStarts(const TwinFolder& twins, const TwinFile& a, const TwinFile& b,
                    PairVerdict* verdict) {
     uint64_t smaller = std::min(a.size, b.size), larger = std::max(a.size, b.size);
-    int64_t allowed = allowedDiffering(twins, smaller, larger);
-    if (allowed < 0) return *verdict = {FallsShort, true}, true;
+    uint64_t allowed = 0;
+    if (!allowance(twins.threshold, smaller, larger, &allowed))
+        return *verdict = {FallsShort, true}, true;
     uint64_t held = readsWithin(twins.threshold, std::min(a.startLength, b.startLength), smaller);
     if (held == 0) return false;
-    uint32_t bound = uint32_t(std::min<int64_t>(allowed, UINT32_MAX)); // held bytes fit 32 bits
+    uint32_t bound = uint32_t(std::min<uint64_t>(allowed, UINT32_MAX)); // held bytes fit 32 bits
     uint32_t differing = countDiffering(a.start, b.start, uint32_t(held), bound);
     if (differing > allowed) return *verdict = {FallsShort, true}, true;
     if (held != smaller) return false;
     *verdict = {percentFrom(smaller, larger, differing), true};
     return true;
-}
-
-struct OpenPair {
-    OpenPair(TwinFolder& twins, const PairReader& reader)
-        : a(openForSearch(twins, reader.pathA)), b(openForSearch(twins, reader.pathB)) {
-    } // both opened before either is judged
-    FileHandle a, b;
-    ~OpenPair() {
-        if (a) fileLayer.closeFile(a);
-        if (b) fileLayer.closeFile(b);
-    }
-};
-
-bool readChunk(FileHandle file, uint8_t* into, uint32_t count) {
-    return fileLayer.readBytes(file, into, count) == int64_t(count);
 }
 
 // A file that opened and read when the folder was read may fail later (removed, locked by
@@ -190,9 +169,9 @@ PairVerdict compareOpenPair(TwinFolder& twins, uint32_t first, uint32_t second, 
     if (movedA || movedB) return failed(twins, first, movedA, second, movedB, ChangedWhileCompared);
     if (twins.equalSizesOnly && sizeA != sizeB) return {0, true};
     uint64_t smaller = std::min(sizeA, sizeB), larger = std::max(sizeA, sizeB);
-    int64_t allowed = allowedDiffering(twins, smaller, larger);
-    if (allowed < 0) return {FallsShort, true};
-    Comparing comparing = {&twins, smaller, larger, uint64_t(allowed), {}, 0, 0, 0, {}};
+    uint64_t allowed = 0;
+    if (!allowance(twins.threshold, smaller, larger, &allowed)) return {FallsShort, true};
+    Comparing comparing = {&twins, smaller, larger, allowed, {}, 0, 0, 0, {}};
     uint64_t chunk = settlingBytes(twins.threshold, smaller);
     for (bool inPairs = twins.workers > 1; comparing.done < smaller;) {
         uint64_t& done = comparing.done;
@@ -208,9 +187,8 @@ PairVerdict compareOpenPair(TwinFolder& twins, uint32_t first, uint32_t second, 
             continue;
         }
         uint32_t count = nextRead(done, &chunk, smaller);
-        bool readA = readChunk(files.a, reader.bufferA, count);
-        bool readB = readChunk(files.b, reader.bufferB, count);
-        if (!readA || !readB) return failed(twins, first, !readA, second, !readB, NotRead);
+        EachFile read = readBoth(files, reader, count);
+        if (!read.a || !read.b) return failed(twins, first, !read.a, second, !read.b, NotRead);
         tallyChunk(comparing.tally, reader.bufferA, reader.bufferB, count);
         done += count;
         if (!goesOn(comparing)) return comparing.verdict;
@@ -226,30 +204,13 @@ PairVerdict compareInFull(TwinFolder& twins, uint32_t first, uint32_t second, Pa
     if (!files.a || !files.b) return failed(twins, first, !files.a, second, !files.b, NotOpened);
     PairVerdict verdict = compareOpenPair(twins, first, second, reader, files);
     if (verdict.failed) return verdict;
-    bool changedA = stampHolds(twins.files[first], files.a) == ChangedWhileCompared;
-    bool changedB = stampHolds(twins.files[second], files.b) == ChangedWhileCompared;
-    if (changedA || changedB)
-        return failed(twins, first, changedA, second, changedB, ChangedWhileCompared);
+    EachFile changed = changedWhileRead(twins, first, second, files);
+    if (changed.a || changed.b)
+        return failed(twins, first, changed.a, second, changed.b, ChangedWhileCompared);
     return verdict;
 }
 
 } // namespace
-
-PairedEnd readLargePair(TwinFolder& twins, FileHandle a, FileHandle b, uint64_t length,
-                        bool (*take)(void* context, const ChunkPart& part), void* context) {
-    std::atomic_ref<uint32_t> large(twins.largePairs);
-    uint32_t sharing = large.fetch_add(1) + 1;
-    PairedReads reads{};
-    reads.fileA = a;
-    reads.fileB = b;
-    reads.length = length;
-    reads.chunkSize = BlockSize;
-    reads.workers = std::max(1u, twins.workers / sharing);
-    PairedEnd end = obtainChunks(reads) ? readInPairs(reads, take, context) : ReadFailed;
-    releaseChunks(reads);
-    large.fetch_sub(1);
-    return end;
-}
 
 uint64_t readsWithin(uint32_t threshold, uint64_t held, uint64_t smaller) {
     if (held >= smaller) return smaller;

@@ -11,11 +11,10 @@
 #include "compare/differing_bytes.h"
 #include "compare/engine.h"
 #include "base/text.h"
-#include "twins/twins.h"
+#include "twins/threshold.h"
 
 namespace {
 
-constexpr uint32_t StartSlack = 4096; // first bytes kept beyond what a bound can use
 // The most first bytes kept of one file: a file past about 34 GiB keeps a shorter prefix than
 // its bound could use, which only leaves more of its pairs to be read.
 constexpr uint64_t MostStart = UINT32_MAX;
@@ -27,17 +26,6 @@ uint32_t* obtainPlaces(uint32_t count) {
 // Files in the size order: those every pair of which is settled without it (unusable) stay out.
 bool inSizeOrder(const TwinFile& file) {
     return !file.unusable;
-}
-
-// The sizes a file of `size` can reach the threshold with. A pair's percentage is at most
-// smaller × 100 ÷ larger (no byte differing at all), so the smaller must be at least
-// threshold % of the larger; Quick Dir compares equal sizes only.
-struct SizeRange {
-    uint64_t least, most;
-};
-SizeRange partnerSizes(const TwinFolder& twins, uint64_t size) {
-    if (twins.equalSizesOnly) return {size, size};
-    return {thresholdPart(twins.threshold, size), largestPartner(twins.threshold, size)};
 }
 
 uint64_t sizeAt(const TwinFolder& twins, uint32_t sorted) {
@@ -62,14 +50,10 @@ bool mayPair(const TwinFolder& twins, const TwinFile& file) {
     return twins.anyMisread || indexMayPair(twins, file);
 }
 
-// Whether the file at `sorted` may have a partner: the index allows one, and by size the
-// nearest sizes are its neighbours.
+// Whether the file at `sorted` may have a partner: the index and its sizes allow one.
 bool hasPartner(const TwinFolder& twins, uint32_t sorted) {
-    if (twins.threshold == 0) return true;
-    if (!mayPair(twins, twins.files[twins.bySize[sorted]])) return false;
-    SizeRange range = partnerSizes(twins, sizeAt(twins, sorted));
-    return (sorted > 0 && sizeAt(twins, sorted - 1) >= range.least) ||
-           (sorted + 1 < twins.sortedCount && sizeAt(twins, sorted + 1) <= range.most);
+    return mayPair(twins, twins.files[twins.bySize[sorted]]) &&
+           sizesAllowPartner(twins, twins.bySize, twins.sortedCount, sorted);
 }
 
 // Its settling bytes: they hold the first read of every pair of the file's comparison (the
@@ -209,17 +193,6 @@ uint64_t takeStarts(TwinFolder& twins, Preparing& preparing, WorkerPool& pool,
     return twins.starts ? total : 0;
 }
 
-// A worker's comparison blocks for telling identical files; false, with neither kept, when
-// either is refused.
-bool obtainBlocks(PairReader& reader) {
-    reader.bufferA = fileLayer.obtainBlock(BufferSize);
-    reader.bufferB = reader.bufferA ? fileLayer.obtainBlock(BufferSize) : nullptr;
-    if (reader.bufferB) return true;
-    releaseBytes(reader.bufferA);
-    reader.bufferA = nullptr;
-    return false;
-}
-
 // Whether the reads of a large pair go on: up to the first chunk that differs, or a stop.
 bool takeEqual(void* context, const ChunkPart& part) {
     return part.stretchCount == 0 && !stopAsked(*static_cast<const TwinFolder*>(context));
@@ -227,15 +200,14 @@ bool takeEqual(void* context, const ChunkPart& part) {
 
 // Whether the files at places `a` and `b` still show their first size and write time through
 // their handles; each that does not is marked, and its pairs are never judged.
-bool bothHold(TwinFolder& twins, uint32_t a, FileHandle fileA, uint32_t b, FileHandle fileB) {
-    bool held = true;
-    for (auto [place, handle] : {std::pair{a, fileA}, {b, fileB}}) {
-        if (stampHolds(twins.files[place], handle) != ChangedWhileCompared) continue;
+bool bothHold(TwinFolder& twins, uint32_t a, uint32_t b, const OpenPair& files) {
+    EachFile changed = changedWhileRead(twins, a, b, files);
+    for (auto [place, moved] : {std::pair{a, changed.a}, {b, changed.b}}) {
+        if (!moved) continue;
         markUncompared(twins, place, ChangedWhileCompared);
         twins.files[place].unusable = true; // its bucket is this worker's alone
-        held = false;
     }
-    return held;
+    return !changed.a && !changed.b;
 }
 
 // Reads the two files at places `a` and `b` (reader.pathA and reader.pathB name them), of
@@ -243,23 +215,22 @@ bool bothHold(TwinFolder& twins, uint32_t a, FileHandle fileA, uint32_t b, FileH
 // to open or read, or a stop, leaves the question open, which counts as not the same; so does a
 // file written while it was read.
 bool readsAlike(TwinFolder& twins, uint32_t a, uint32_t b, PairReader& reader, uint64_t size) {
-    FileHandle fileA = openForSearch(twins, reader.pathA);
-    FileHandle fileB = openForSearch(twins, reader.pathB);
-    bool alike = fileA && fileB, inPairs = alike && size >= InPairsFrom && twins.workers > 1;
-    if (inPairs) alike = readLargePair(twins, fileA, fileB, size, takeEqual, &twins) == AllTaken;
+    OpenPair files(twins, reader);
+    bool alike = files.a && files.b, inPairs = alike && size >= InPairsFrom && twins.workers > 1;
+    if (inPairs)
+        alike = readLargePair(twins, files.a, files.b, size, takeEqual, &twins) == AllTaken;
+    // Its own reads, not the comparison's (nextRead): the first difference, not the threshold,
+    // ends them, so they need not stop at the block edges where the comparison's allowance is
+    // weighed.
     for (uint64_t done = 0, chunk = FirstChunk;
          !inPairs && alike && done < size && !stopAsked(twins);) {
         uint32_t count = uint32_t(std::min(chunk, size - done));
-        alike = fileLayer.readBytes(fileA, reader.bufferA, count) == int64_t(count) &&
-                fileLayer.readBytes(fileB, reader.bufferB, count) == int64_t(count) &&
-                std::memcmp(reader.bufferA, reader.bufferB, count) == 0;
+        EachFile read = readBoth(files, reader, count);
+        alike = read.a && read.b && std::memcmp(reader.bufferA, reader.bufferB, count) == 0;
         done += count;
         chunk = std::min<uint64_t>(chunk * 2, BlockSize);
     }
-    alike = alike && bothHold(twins, a, fileA, b, fileB);
-    if (fileA) fileLayer.closeFile(fileA);
-    if (fileB) fileLayer.closeFile(fileB);
-    return alike && !stopAsked(twins);
+    return alike && bothHold(twins, a, b, files) && !stopAsked(twins);
 }
 
 // Whether two files of equal size hold the same bytes: first bytes that differ say no at once,
@@ -270,7 +241,7 @@ bool sameBytes(TwinFolder& twins, uint32_t a, uint32_t b, const char* prefix, Pa
     uint32_t held = std::min(fileA.startLength, fileB.startLength);
     if (held && std::memcmp(fileA.start, fileB.start, held) != 0) return false;
     if (held == fileA.size) return true;
-    if (!reader.bufferB && !obtainBlocks(reader)) return false; // judged as any other pair
+    if (!reader.bufferB && !obtainReader(reader)) return false; // judged as any other pair
     return joinTexts(reader.pathA, prefix, nameOf(twins, a)) &&
            joinTexts(reader.pathB, prefix, nameOf(twins, b)) &&
            readsAlike(twins, a, b, reader, fileA.size);
@@ -405,21 +376,6 @@ void keepGroupRows(TwinFolder& twins, uint64_t memoryLeft) {
 
 uint64_t (*startHash)(const uint8_t* bytes, uint32_t length) = hashStart;
 
-uint64_t thresholdPart(uint32_t threshold, uint64_t size) {
-    return size / 100 * threshold + (size % 100 * threshold + 99) / 100;
-}
-
-uint64_t settlingBytes(uint32_t threshold, uint64_t size) {
-    uint64_t allowed = size - thresholdPart(threshold, size);
-    return std::min(size, allowed + allowed / 8 + StartSlack);
-}
-
-uint64_t largestPartner(uint32_t threshold, uint64_t size) {
-    uint64_t most = size / threshold;
-    uint64_t rest = size % threshold * 100 / threshold; // below 100
-    return most > (UINT64_MAX - rest) / 100 ? UINT64_MAX : most * 100 + rest;
-}
-
 namespace {
 
 constexpr uint64_t ComparedPerRead = 4; // bytes compared in memory for the cost of one read
@@ -466,7 +422,7 @@ bool fewPairs(TwinFolder& twins, const char* prefix, const uint32_t* bySize, uin
     budget *= ComparedPerRead;
     auto partnersEnd = [&](uint32_t at) { // past the last file above `at` its size allows
         uint64_t size = twins.files[bySize[at]].size;
-        uint64_t most = twins.threshold == 0 ? UINT64_MAX : partnerSizes(twins, size).most;
+        uint64_t most = partnerSizes(twins, size).most;
         return uint32_t(
             std::partition_point(bySize + at + 1, bySize + sorted,
                                  [&](uint32_t place) { return twins.files[place].size <= most; }) -
@@ -513,10 +469,8 @@ bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, W
     uint64_t startBytes = takeStarts(twins, preparing, pool, startBound);
     closeKeptFiles(twins); // the pairs' comparisons open their own
     groupIdentical(twins, preparing, pool);
-    for (uint32_t worker = 1; worker < MostWorkers; ++worker) {
-        releaseBytes(preparing.readers[worker].bufferA);
-        releaseBytes(preparing.readers[worker].bufferB);
-    }
+    for (uint32_t worker = 1; worker < MostWorkers; ++worker)
+        releaseReader(preparing.readers[worker]);
     keepGroupRows(twins, memoryBound - startBytes);
     return true;
 }
@@ -540,11 +494,6 @@ uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* part
                          uint32_t most) {
     uint32_t found = 0;
     const TwinFile& file = twins.files[place];
-    if (twins.threshold == 0) { // sizes rule nothing out
-        for (uint32_t later = place + 1; later < twins.count && found < most; ++later)
-            if (!oneFile(file, twins.files[later])) partners[found++] = later;
-        return found;
-    }
     if (file.unusable || !mayPair(twins, file)) return 0;
     SizeRange range = partnerSizes(twins, file.size);
     if (indexNamesPartners(twins, file)) { // a few files met, not every file of its sizes

@@ -10,6 +10,7 @@
 
 #include "base/text.h"
 #include "twins/index.h"
+#include "twins/threshold.h"
 
 namespace {
 
@@ -233,15 +234,8 @@ void markAlone(TwinFolder& twins, uint32_t* bySize) {
         if (!twins.files[place].unusable) bySize[sorted++] = place;
     std::sort(bySize, bySize + sorted,
               [&](uint32_t a, uint32_t b) { return twins.files[a].size < twins.files[b].size; });
-    uint64_t threshold = std::max(twins.threshold, 1u); // at 0 every pair stands
-    for (uint32_t at = 0; at < sorted && twins.threshold; ++at) {
-        uint64_t size = twins.files[bySize[at]].size;
-        uint64_t least = twins.equalSizesOnly ? size : thresholdPart(uint32_t(threshold), size);
-        uint64_t most = twins.equalSizesOnly ? size : largestPartner(uint32_t(threshold), size);
-        bool below = at > 0 && twins.files[bySize[at - 1]].size >= least;
-        bool above = at + 1 < sorted && twins.files[bySize[at + 1]].size <= most;
-        twins.files[bySize[at]].alone = !below && !above;
-    }
+    for (uint32_t at = 0; at < sorted; ++at)
+        twins.files[bySize[at]].alone = !sizesAllowPartner(twins, bySize, sorted, at);
 }
 
 // The segments of the live file `item` from the window's start on.

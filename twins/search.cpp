@@ -42,7 +42,7 @@ void noteReading(const TwinFolder& twins, const SearchLimits& limits, uint64_t i
     stats.memoryBound = limits.memoryBound;
     stats.countsBytes = indexBytes;
     stats.denseCounts = twins.shared.dense != nullptr;
-    // A file is alone when no other file's size allows it a partner; at threshold 0 none is.
+    // A file is alone when no other file's size allows it a partner.
     bool anyPair = std::any_of(twins.files, twins.files + twins.count,
                                [](const TwinFile& file) { return !file.unusable && !file.alone; });
     if (twins.count < 2)
@@ -269,21 +269,6 @@ void judgeWork(void* context, uint32_t worker) {
     }
 }
 
-void releaseReader(PairReader& reader) {
-    releaseBytes(reader.bufferA);
-    releaseBytes(reader.bufferB);
-    reader.bufferA = reader.bufferB = nullptr;
-}
-
-// A reader's comparison blocks; false, with neither kept, when either is refused.
-bool obtainReader(PairReader& reader) {
-    reader.bufferA = fileLayer.obtainBlock(BufferSize);
-    reader.bufferB = reader.bufferA ? fileLayer.obtainBlock(BufferSize) : nullptr;
-    if (reader.bufferB) return true;
-    releaseReader(reader);
-    return false;
-}
-
 // Each worker's partner list and comparison blocks (worker 0 has the search's own, `lead`'s); a
 // worker without them sits the walk out.
 void obtainWorkerBlocks(Walk& walk, const PairReader& lead) {
@@ -444,7 +429,9 @@ uint32_t searchFolderWith(const Run& run, const SearchLimits& limits) {
     run.host->clearRows(*run.request);
     PairReader lead = {};
     TwinFolder twins = {};
-    twins.threshold = run.request->threshold;
+    // The front ends take LeastThreshold to MostThreshold only (readThreshold): a request from
+    // elsewhere is held to that range here, so that no stage needs a case of its own outside it.
+    twins.threshold = std::clamp(run.request->threshold, LeastThreshold, MostThreshold);
     twins.equalSizesOnly = run.request->mode == QuickDirMode;
     twins.control = run.control;
     uint32_t twinCount = 0;

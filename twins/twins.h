@@ -14,17 +14,12 @@
 #include "files/files.h"
 
 // A percentage given to a pair shown to fall short of the threshold: rows need no more than
-// that it falls short, and 0 is below every threshold that can reject anything.
+// that it falls short, and 0 is below every threshold.
 constexpr uint32_t FallsShort = 0;
 constexpr uint32_t NoGroupRow = 0xFFFFFFFF;
 // The first read of the comparison that tells identical files, doubled up to a block at each
 // further read.
 constexpr uint32_t FirstChunk = 65536;
-
-// The first bytes that settle nearly any pair of a file of `size` that falls short: the most
-// bytes such a pair may differ in (threshold % less of its size, at equal sizes) and an eighth
-// more, since unrelated files agree in some bytes by chance; the whole file at most.
-uint64_t settlingBytes(uint32_t threshold, uint64_t size);
 
 // The reads of a pair's comparison: both files from the start, first the settling bytes of the
 // smaller file, then twice as many at each read up to a block, never across a block edge; the
@@ -117,7 +112,7 @@ struct TwinFolder {
     bool judgedFirst;     // sizes left few pairs: not indexed, the pairs judged first
     uint32_t workers;     // the search's workers
     uint32_t largePairs;  // pairs being read on several threads at once
-    uint32_t threshold;   // the search's similarity threshold
+    uint32_t threshold;   // the search's similarity threshold, LeastThreshold to MostThreshold
     bool equalSizesOnly;  // QuickDirMode
     RunControl* control;  // the run's: stops, progress and the current name
 };
@@ -136,12 +131,6 @@ Uncompared stampHolds(const TwinFile& file, FileHandle handle);
 void markUncompared(TwinFolder& twins, uint32_t place, Uncompared why);
 // Whether the file at `place` was seen to change while the search read it, from any worker.
 bool seenChanging(const TwinFolder& twins, uint32_t place);
-
-// threshold × size ÷ 100 rounded up, and size × 100 ÷ threshold rounded down (threshold above
-// 0): the sizes a pair must keep in common, and the largest partner a size allows. Exact for
-// every 64-bit size, since neither product is formed.
-uint64_t thresholdPart(uint32_t threshold, uint64_t size);
-uint64_t largestPartner(uint32_t threshold, uint64_t size);
 
 // The listing stage: the folder's counted files (with `subfolders`, the tree's, named relative to
 // the folder), their names and listed sizes, in listing order.
@@ -200,6 +189,30 @@ struct PairReader {
     uint8_t* bufferA;
     uint8_t* bufferB;
 };
+// A reader's comparison blocks (BufferSize bytes each); false, with neither kept, when either is
+// refused.
+bool obtainReader(PairReader& reader);
+void releaseReader(PairReader& reader);
+
+// The files reader.pathA and reader.pathB of one pair's reads, both opened before either is
+// judged and closed with the pair; a handle is 0 where its open failed.
+struct OpenPair {
+    OpenPair(TwinFolder& twins, const PairReader& reader);
+    OpenPair(const OpenPair&) = delete;
+    ~OpenPair();
+    FileHandle a, b;
+};
+// A yes or no for each file of an open pair.
+struct EachFile {
+    bool a, b;
+};
+// The next `count` bytes of both files into the reader's blocks, read side by side from where
+// each file stands: every read of a pair on one thread is one of these. Which came back whole.
+EachFile readBoth(const OpenPair& files, PairReader& reader, uint32_t count);
+// Which files of the pair at places `first` (files.a) and `second` (files.b) were seen to change
+// (stampHolds), looked at once the reads a verdict rests on are done.
+EachFile changedWhileRead(const TwinFolder& twins, uint32_t first, uint32_t second,
+                          const OpenPair& files);
 
 // The early checks' preparation, before the walks, on the workers of `pool`: sizes in order,
 // first bytes held within `memoryBound` bytes, byte-identical files grouped (worker 0 reads

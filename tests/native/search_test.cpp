@@ -24,6 +24,7 @@
 #include "results/extra_copies.h"
 #include "results/row_store.h"
 #include "twins/search.h"
+#include "twins/threshold.h"
 #include "twins/twins.h"
 #include "fixtures.h"
 #include "recorder.h"

@@ -187,7 +187,7 @@ TEST_F(TwinsDifferential, FilesHeldWhole) {
     add("at94", changed(base, 6, 10, 100));
     add("longer", base + "!");
     add("copy", base);
-    expectSameAsPlain({95, 0, 100, 99, 90, 60},
+    expectSameAsPlain({95, 1, 100, 99, 90, 60},
                       {machineSearchLimits(), {1 << 20, 32, 2, 0}, {150, 0, 1, 0}, {0, 0, 1, 0}});
 }
 
@@ -477,6 +477,24 @@ TEST_F(TwinsDifferential, SizesComeFromTheOpenedFiles) {
     EXPECT_NE(rows[0].first + rows[0].second, folder / "x" + folder / "z");
 }
 
+// The front ends take thresholds of 1 to 100 only; a request past either end is searched at that
+// end, held there once at the search's entry, so that no stage meets a threshold it has no
+// answer for (at 0 every pair would be a twin, unread).
+TEST_F(TwinsDifferential, AThresholdPastTheRangeIsSearchedAtItsEnd) {
+    Bytes base = Generator(21).bytes(3000);
+    add("base", base);
+    add("copy", base);
+    add("near", changed(base, 30, 0, 3000)); // 99% alike
+    add("other", Generator(22).bytes(3000)); // 0% in common, near enough
+    auto search = [] { return searchFolder(testRun()); };
+    for (auto [past, end] : {std::pair{0u, 1u}, {101u, 100u}, {UINT32_MAX, 100u}}) {
+        SCOPED_TRACE(past);
+        SearchOutcome atEnd = runWith(search, DirectoryMode, folder.path, end);
+        EXPECT_EQ(atEnd.result, end == 1 ? 3u : 1u);
+        EXPECT_EQ(runWith(search, DirectoryMode, folder.path, past), atEnd);
+    }
+}
+
 // A hard link or a symbolic link and the file it names are one file: never twins of each other,
 // while each name is still a twin of a real copy.
 TEST_F(TwinsDifferential, OneFileUnderTwoNamesIsNoTwinOfItself) {
@@ -487,8 +505,8 @@ TEST_F(TwinsDifferential, OneFileUnderTwoNamesIsNoTwinOfItself) {
     std::filesystem::create_hard_link(folder / "file", folder / "hard-link", error);
     if (error) GTEST_SKIP() << "no hard links here: " << error.message();
     std::filesystem::create_symlink(folder / "file", folder / "symbolic-link", error);
-    expectSameAsPlain({95, 0});
-    ASSERT_GE(recorder.rows.size(), 3u); // at threshold 0 every other pair is listed
+    expectSameAsPlain({95, 1});
+    ASSERT_GE(recorder.rows.size(), 3u); // at threshold 1 every other pair is listed
     for (size_t row = 0; row + 1 < recorder.rows.size(); ++row)
         EXPECT_TRUE(recorder.rows[row].first == folder / "copy" ||
                     recorder.rows[row].second == folder / "copy")
@@ -517,7 +535,7 @@ TEST_F(TwinsDifferential, FilesThatCannotBeComparedHaveRowsOfTheirOwn) {
     lockedName = folder / "locked";
     brokenName = folder / "broken";
     expectSameAsPlain(
-        {0, 95}, {{1 << 20, 0, 1, 0}, {1 << 20, 64, 1, 0}, {0, 0, 1, 0}}); // tracked: one worker
+        {1, 95}, {{1 << 20, 0, 1, 0}, {1 << 20, 64, 1, 0}, {0, 0, 1, 0}}); // tracked: one worker
     std::vector<RecordedRow> rows = recorder.rows; // at 95: the pair of a and b, then the two
     ASSERT_EQ(rows.size(), 4u);
     std::vector<std::string> reasons = {rows[1].second, rows[2].second};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "twins/index.h"
+#include "twins/threshold.h"
 
 namespace {
 

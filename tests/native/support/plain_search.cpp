@@ -54,7 +54,6 @@ const char* openTrouble(const char* path, uint64_t* size, CopyFile* copy, FileId
 // Whether sizes alone leave a pair of these sizes a chance to reach the threshold.
 bool sizesAllow(const RunRequest& request, uint64_t one, uint64_t other) {
     uint64_t smaller = std::min(one, other), larger = std::max(one, other);
-    if (request.threshold == 0) return true; // every pair is listed, read or not
     if (request.mode == QuickDirMode) return one == other;
     return smaller * 100 >= uint64_t(request.threshold) * larger;
 }
