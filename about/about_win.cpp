@@ -1,14 +1,12 @@
 // Help, the About dialog with its three pages and its links, and the one door to the shell.
 #include "about/about_win.h"
 
-#include <commctrl.h>
 #include <shellapi.h>
 
 #include "about/mail_link.h"
 #include "about/system_win.h"
-#include "app/frame_win.h"
-#include "app/window_state_win.h"
 #include "base/text.h"
+#include "ui/tips_win.h"
 
 const char SupportMailAddress[] = "support@tarrow.example";
 const char SiteAddress[] = "https://www.tarrow.example/pairmark";
@@ -27,25 +25,20 @@ const char DataHeading[] = "\r\n\r\nWhere program stores user data:\r\n";
 // Both headings and two folders of full length, so that long folders are never cut or overrun.
 constexpr uint32_t PageTextSize = sizeof ProgramHeading + sizeof DataHeading + 2 * TextSize;
 
+// The dialog in hand: only one is ever open, so its folders are kept here while it shows.
+bool aboutShowing;
+ProgramFolders shownFolders;
+
 void fillPageText(int place, char* text) {
     switch (place) {
     case ProgramDirsPage:
         copyText(ProgramHeading, text);
-        appendText(appendText(appendText(text, win.programFolder), DataHeading), win.dataFolder);
+        appendText(appendText(appendText(text, shownFolders.program), DataHeading),
+                   shownFolders.data);
         break;
     case DiagnosticsPage: describeSystem(text); break;
     default: copyText(PostalDetails, text);
     }
-}
-
-// The program's one tool-tip control outlives the dialog, and a tool left for a button that is
-// gone could show its text over whatever window gets the button's handle next.
-void forgetTip(HWND control) {
-    TTTOOLINFOA tip = {};
-    tip.cbSize = TTTOOLINFOA_V2_SIZE;
-    tip.hwnd = control;
-    tip.uId = reinterpret_cast<UINT_PTR>(control);
-    SendMessageA(win.tooltipWindow, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tip));
 }
 
 // The page button has a command on the folders' page only; elsewhere it is hidden, with no tip.
@@ -69,8 +62,9 @@ int selectedPage(HWND dialog) {
     return int(SendDlgItemMessageA(dialog, PageSelectorId, CB_GETCURSEL, 0, 0));
 }
 
-void startAbout(HWND dialog) {
-    win.aboutOpen = 1;
+void startAbout(HWND dialog, const ProgramFolders& folders) {
+    aboutShowing = true;
+    shownFolders = folders;
     SetDlgItemTextA(dialog, MailFieldId, SupportMailAddress);
     const char* entries[] = {"Mail Details", "Prog Dirs", "Diagnostics"};
     for (int place = MailDetailsPage; place <= DiagnosticsPage; ++place)
@@ -81,8 +75,8 @@ void startAbout(HWND dialog) {
 
 void openFolders(HWND dialog) {
     if (selectedPage(dialog) != ProgramDirsPage) return;
-    openInShell(win.programFolder, nullptr);
-    openInShell(win.dataFolder, nullptr);
+    openInShell(shownFolders.program, nullptr);
+    openInShell(shownFolders.data, nullptr);
     showAboutPage(dialog, MailDetailsPage);
 }
 
@@ -102,7 +96,7 @@ void openSite(HWND dialog) {
 
 void closeAbout(HWND dialog) {
     forgetTip(GetDlgItem(dialog, PageButtonId));
-    win.aboutOpen = 0;
+    aboutShowing = false;
     EndDialog(dialog, 0);
 }
 
@@ -121,28 +115,35 @@ void aboutCommand(HWND dialog, int id) {
 
 } // namespace
 
-void openHelp() {
+void openHelp(HWND owner, const char* programFolder) {
     char page[TextSize];
     // Without the program's folder a bare "ReadMe.htm" would be looked for in the current folder.
-    if (win.programFolder[0] != '\0' && joinTexts(page, win.programFolder, "ReadMe.htm")) {
+    if (programFolder[0] != '\0' && joinTexts(page, programFolder, "ReadMe.htm")) {
         openInShell(page, nullptr);
         return;
     }
-    MessageBoxA(win.mainWindow,
+    MessageBoxA(owner,
                 "The help page ReadMe.htm cannot be opened: the path of the program's folder is "
                 "too long.",
                 "Pairmark", MB_OK | MB_ICONERROR);
 }
 
-void showAbout(HWND owner) {
-    if (win.aboutOpen) return;
-    DialogBoxParamA(win.instance, MAKEINTRESOURCEA(AboutDialogId), owner, aboutProc, 0);
+// The template is the owner's module's, as the owner's own resources are.
+void showAbout(HWND owner, const ProgramFolders& folders) {
+    if (aboutShowing) return;
+    auto module = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(owner, GWLP_HINSTANCE));
+    DialogBoxParamA(module, MAKEINTRESOURCEA(AboutDialogId), owner, aboutProc,
+                    reinterpret_cast<LPARAM>(&folders));
 }
 
-INT_PTR CALLBACK aboutProc(HWND dialog, UINT message, WPARAM first, LPARAM) {
+bool aboutIsOpen() {
+    return aboutShowing;
+}
+
+INT_PTR CALLBACK aboutProc(HWND dialog, UINT message, WPARAM first, LPARAM second) {
     switch (message) {
     case WM_INITDIALOG:
-        startAbout(dialog);
+        startAbout(dialog, *reinterpret_cast<const ProgramFolders*>(second));
         return TRUE; // the focus goes to the first tab stop, "EMail Us"
     case WM_COMMAND: aboutCommand(dialog, LOWORD(first)); return TRUE;
     }

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "results/shell_win.h"
+#include "ui/shell_win.h"
 
 // The About dialog's template and the ids of its controls.
 constexpr int AboutDialogId = 1025;
@@ -27,9 +27,21 @@ extern const char SupportMailAddress[];
 extern const char SiteAddress[];
 extern const char PostalDetails[];
 
-// Opens ReadMe.htm from the program folder.
-void openHelp();
+// The folders the dialog names and opens, each ending in a backslash: the program's own and the
+// one that holds the user's data.
+struct ProgramFolders {
+    const char* program;
+    const char* data;
+};
+
+// Opens ReadMe.htm from `programFolder`; says so in a box over `owner` when its path does not
+// fit.
+void openHelp(HWND owner, const char* programFolder);
 // Shows the About dialog modally unless it is already open.
-void showAbout(HWND owner);
+void showAbout(HWND owner, const ProgramFolders& folders);
+// Whether the About dialog is showing.
+bool aboutIsOpen();
+// The dialog's procedure; WM_INITDIALOG's parameter is the ProgramFolders it shows, which must
+// outlive the dialog.
 INT_PTR CALLBACK aboutProc(HWND dialog, UINT message, WPARAM first, LPARAM second);
 void showAboutPage(HWND dialog, int place);

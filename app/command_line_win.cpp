@@ -3,14 +3,14 @@
 
 #include <shellapi.h>
 
+#include "app/commands_win.h"
 #include "app/frame_win.h"
 #include "app/state.h"
-#include "app/wide_text_win.h"
+#include "ui/wide_text_win.h"
 #include "app/window_state_win.h"
 #include "base/text.h"
 #include "files/files.h"
 #include "files/wide_path_win.h"
-#include "panel/panel_win.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // kept, and Back shows it again as the user left it.
 #include "app/drilldown_win.h"
 
+#include "app/commands_win.h"
 #include "app/frame_win.h"
 #include "app/search_figures_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "bytes/byte_view_win.h"
 #include "compare/engine.h"
-#include "panel/panel_win.h"
 #include "results/list_commands_win.h"
 #include "results/rows_win.h"
 
@@ -50,13 +50,14 @@ bool compareRow(HWND mainWindow, int row) {
 
 bool showRowBytes(HWND mainWindow, int row) {
     // The rows and the paths the window kept must both be File mode's.
-    if (app.compareMode != FileMode || runInputs.mode != FileMode || row < 0) return false;
+    const RunInputs& compared = shownView->inputs;
+    if (app.compareMode != FileMode || compared.mode != FileMode || row < 0) return false;
     char position[TextSize];
     readCell(row, 0, position);
     uint64_t offset = 0;
     if (!parseOffset(position, &offset)) return false; // the "Start" and closing rows
-    ByteViewRequest request = {runInputs.pathA,  runInputs.pathB, runInputs.stampA,
-                               runInputs.stampB, offset,          win.dpi};
+    ByteViewRequest request = {compared.pathA,  compared.pathB, compared.stampA,
+                               compared.stampB, offset,         win.dpi};
     return openByteView(mainWindow, request) != nullptr;
 }
 

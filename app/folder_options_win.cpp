@@ -6,6 +6,7 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "base/text.h"
+#include "ui/tips_win.h"
 
 namespace {
 

@@ -16,17 +16,10 @@ void locateFolders();
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM first, LPARAM second);
 void createChildren(HWND window);
 void layoutChildren(LPARAM size);
-// Registers `text` (which must live as long as the process) as the tip of the child `controlId`
-// of `parent`, replacing the tip it had.
-void addTip(HWND parent, int controlId, const char* text);
 void toggleOnTop(HWND window);
 
-// The window's pixel density (dpi_win.cpp): the density the window is shown at, sizes given at
-// 96 dpi scaled to win.dpi, a system metric and a frame's outer size at that density.
-uint32_t windowDpi(HWND window);
+// Sizes given at 96 dpi, at the main window's density (win.dpi).
 int scaled(int pixels);
-int systemMetric(int index);
-void outerSizeFor(HWND window, int clientWidth, int clientHeight, SIZE* outer);
 // The least client size at which the panel is whole, at 96 dpi.
 constexpr int LeastClientWidth = 300, LeastClientHeight = 200;
 // WM_GETMINMAXINFO and WM_DPICHANGED.

@@ -5,11 +5,11 @@
 
 #include <iterator>
 
+#include "app/commands_win.h"
 #include "app/window_state_win.h"
 #include "app/drilldown_win.h"
 #include "results/list_commands_win.h"
 #include "results/save_win.h"
-#include "panel/panel_win.h"
 #include "results/rows_win.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The main window's children, their layout on every resize, tool tips and "On Top Toggle".
 #include "app/frame_win.h"
 
+#include "app/commands_win.h"
 #include "app/folder_options_win.h"
 #include "app/search_figures_win.h"
 #include "app/state.h"
@@ -9,6 +10,8 @@
 #include "app/drilldown_win.h"
 #include "results/list_commands_win.h"
 #include "results/rows_win.h"
+#include "ui/dpi_win.h"
+#include "ui/tips_win.h"
 
 namespace {
 
@@ -35,24 +38,6 @@ void giveFieldsTheirFont() {
     if (kept) DeleteObject(kept);
 }
 
-// The panel's skins from the set drawn for the density nearest below the window's: 144 dpi and
-// more take the set drawn at 1.5 times, the rest the 96-dpi set.
-void loadPanelArt() {
-    const bool large = win.dpi >= 144;
-    const struct {
-        HBITMAP* into;
-        const char *name, *largeName;
-    } art[] = {
-        {&win.smallButtonCold, "BtCBMP", "BtCBMP144"}, {&win.smallButtonHot, "BtHBMP", "BtHBMP144"},
-        {&win.bigButtonCold, "BBCBMP", "BBCBMP144"},   {&win.bigButtonHot, "BBHBMP", "BBHBMP144"},
-        {&win.switchCold, "SwCBMP", "SwCBMP144"},      {&win.switchHot, "SwHBMP", "SwHBMP144"},
-    };
-    for (const auto& image : art) {
-        if (*image.into) DeleteObject(*image.into);
-        *image.into = LoadBitmapA(win.instance, large ? image.largeName : image.name);
-    }
-}
-
 void addOnTopItem(HWND window) {
     GetSystemMenu(window, TRUE); // back to the platform's default menu
     HMENU menu = GetSystemMenu(window, FALSE);
@@ -62,9 +47,13 @@ void addOnTopItem(HWND window) {
 
 } // namespace
 
+int scaled(int pixels) {
+    return scaledFor(win.dpi, pixels);
+}
+
 void createChildren(HWND window) {
     win.dpi = windowDpi(window);
-    loadPanelArt();
+    loadPanelArt(win.instance, win.dpi);
     win.pathFieldA = createPathField(window, PathAId, 53);
     win.pathFieldB = createPathField(window, PathBId, 75);
     giveFieldsTheirFont();
@@ -84,9 +73,7 @@ void createChildren(HWND window) {
 
     addOnTopItem(window);
     app.compareMode = FileMode;
-    win.tooltipWindow = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, TTS_ALWAYSTIP,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                        nullptr, nullptr, win.instance, nullptr);
+    createTipWindow(win.instance);
     addTip(window, PathBId,
            "File B: the file to compare with File A (Ctrl+O chooses one, Enter "
            "starts)");
@@ -112,14 +99,14 @@ void layoutChildren(LPARAM size) {
     placeFolderOptions(scaled(82), scaled(95), scaled(20));
     placeSearchFigures();
     fitColumns();
-    refreshPanelTips(GetParent(resultList));
+    refreshPanelTips(GetParent(resultList), panelScene());
 }
 
 // The window moved to a screen of another density: everything is laid out, drawn and lettered
 // anew for it, in the place the platform suggests.
 void changeDpi(HWND window, uint32_t dpi, const RECT& suggested) {
     win.dpi = dpi;
-    loadPanelArt();
+    loadPanelArt(win.instance, win.dpi);
     giveFieldsTheirFont();
     SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -131,24 +118,8 @@ void changeDpi(HWND window, uint32_t dpi, const RECT& suggested) {
 
 void limitWindowSize(HWND window, MINMAXINFO* limits) {
     SIZE least;
-    outerSizeFor(window, scaled(LeastClientWidth), scaled(LeastClientHeight), &least);
+    outerSizeFor(window, win.dpi, scaled(LeastClientWidth), scaled(LeastClientHeight), &least);
     limits->ptMinTrackSize = {least.cx, least.cy};
-}
-
-void addTip(HWND parent, int controlId, const char* text) {
-    TTTOOLINFOA tip = {};
-    tip.cbSize = TTTOOLINFOA_V2_SIZE;
-    tip.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tip.hwnd = GetDlgItem(parent, controlId);
-    tip.uId = reinterpret_cast<UINT_PTR>(tip.hwnd);
-    tip.hinst = win.instance;
-    // A second TTM_ADDTOOL for the same control would add a second tool whose text keeps showing,
-    // so a control that has a tip gets its new text in place.
-    bool known =
-        SendMessageA(win.tooltipWindow, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tip));
-    tip.lpszText = const_cast<char*>(text);
-    SendMessageA(win.tooltipWindow, known ? TTM_UPDATETIPTEXTA : TTM_ADDTOOLA, 0,
-                 reinterpret_cast<LPARAM>(&tip));
 }
 
 // The check mark is the only sign of the state: a topmost window looks like any other.

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 
+#include "app/commands_win.h"
 #include "app/folder_options_win.h"
 #include "app/state.h"
 #include "base/text.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
 #include "panel/panel_win.h"
+#include "ui/dpi_win.h"
+#include "ui/tips_win.h"
 
 namespace {
 
@@ -58,7 +61,7 @@ void changeMode(HWND window, uint32_t mode) {
     }
     app.compareMode = mode;
     setupResultColumns(window);
-    repaintPanel(window);
+    repaintPanel(window, panelScene());
 }
 
 void setupResultColumns(HWND window) {
@@ -77,7 +80,7 @@ void setupResultColumns(HWND window) {
     }
     fitColumns();
     refreshControls(window);
-    refreshPanelTips(window);
+    refreshPanelTips(window, panelScene());
 }
 
 // The room is the list's inside less a vertical scroll bar while it has none: the bar that comes
@@ -87,7 +90,7 @@ void fitColumns() {
     if (!GetClientRect(resultList, &inside)) return;
     int room = inside.right;
     if (!(GetWindowLongPtrA(resultList, GWL_STYLE) & WS_VSCROLL))
-        room -= systemMetric(SM_CXVSCROLL);
+        room -= systemMetricFor(win.dpi, SM_CXVSCROLL);
     // The fixed columns too, for a window whose density has changed.
     if (app.compareMode == FileMode) {
         const int numbers = std::max(numberColumnWidth, scaled(fileColumns[0].width));
@@ -145,6 +148,6 @@ void showRunState(HWND window) {
     EnableWindow(fieldB, fieldBShown);
     showFolderOptions(app.compareMode != FileMode, idle);
     if (idle && GetFocus() == window) SetFocus(fieldA);
-    refreshPanelTips(window);
+    refreshPanelTips(window, panelScene());
     showRunFace(window);
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "app/state.h"
-#include "app/wide_text_win.h"
+#include "ui/wide_text_win.h"
 #include "app/window_state_win.h"
 #include "base/text.h"
 #include "files/wide_path_win.h"

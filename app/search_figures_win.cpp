@@ -19,11 +19,11 @@ constexpr int FiguresLeft = 126, FiguresRightMargin = 176, FiguresTop = 4, Figur
 // The closing row's third cell, when the list holds a finished folder search's rows.
 void closingFigures(char* text) {
     text[0] = '\0';
-    uint32_t rows = shownRows(resultRows);
-    if (rowsMode == FileMode || rows == 0) return;
+    uint32_t rows = shownRows(shownView->rows);
+    if (shownView->rows.shape == RunRows || rows == 0) return;
     uint32_t closing = storedRowAt(rows - 1); // every order keeps the closing row last
-    if (storedTwin(resultRows, closing)) return;
-    rowCell(resultRows, closing, 2, text);
+    if (storedTwin(shownView->rows, closing)) return;
+    rowCell(shownView->rows, closing, 2, text);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "app/window_state_win.h"
 #include "base/text.h"
+#include "ui/dpi_win.h"
 
 namespace {
 

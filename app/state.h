@@ -9,7 +9,11 @@
 #include "compare/run.h"
 
 struct AppState {
-    std::atomic<uint32_t> compareMode; // a CompareMode; changes only while Idle
+    // The window's mode, a CompareMode, held here only; changes only while Idle. A run has its
+    // own in its request, and each of the list's views that of the run whose rows it holds: the
+    // kept search's differs from this while its pair shows, and the shown view's once a mode
+    // switch has emptied the list.
+    std::atomic<uint32_t> compareMode;
     RunRequest request; // filled in by Start; the worker's from then until it sets Idle
     RunControl control; // the run's state, stop request, progress and current file
 };

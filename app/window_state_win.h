@@ -15,15 +15,12 @@ constexpr int PathAId = 1002;         // edit field A: File A, or the folder in 
 constexpr int PathBId = 1013;         // edit field B: File B, shown in FileMode only
 constexpr UINT_PTR ProgressTimer = 1; // repaints the progress strip every 100 ms during a run
 constexpr UINT OnTopCommand = 5000;   // the system-menu item "On Top Toggle"
-// The panel is the band above the report list, in which the two path fields sit.
-constexpr int PanelHeight = 120;
 
 struct WindowState {
     HINSTANCE instance;
     HWND mainWindow;
     HWND pathFieldA;
     HWND pathFieldB;
-    HWND tooltipWindow; // the program's one tool-tip control
     HWND subfoldersBox; // the folder modes' "Include sub-folders"
     HWND thresholdLabel;
     HWND thresholdField;
@@ -35,29 +32,13 @@ struct WindowState {
     MSG loopMessage;
 
     HBITMAP backgroundBitmap;
-    HBITMAP smallButtonCold;
-    HBITMAP smallButtonHot;
-    HBITMAP bigButtonCold;
-    HBITMAP bigButtonHot;
-    HBITMAP switchCold;
-    HBITMAP switchHot;
     HFONT fieldFont; // the path fields' font for the window's density
 
-    uint32_t onTop; // the main window is topmost
-    // The pointer is over the element (each 0 or 1); at once highlight and click target.
-    uint32_t hotHelp;
-    uint32_t hotAbout;
-    uint32_t hotChooseA;
-    uint32_t hotChooseB;
-    uint32_t hotModeSwitch;
-    uint32_t hotStart;
-    uint32_t pressedElement; // the PanelElement the left button went down on, until it comes up
-    uint32_t runFaceShown;   // the panel last painted shows the run face ("Abort")
-    HWND focusKept;          // the child that had the focus when the window was deactivated
-    HACCEL keys;             // the window's keys, translated by the message loop
-    uint32_t aboutOpen;      // the About dialog is showing
-    uint64_t runStartedAt;   // GetTickCount64 when the run in hand began: its rate and time left
-    uint32_t nextDropToB;    // in FileMode the next dropped file goes to field B
+    uint32_t onTop;        // the main window is topmost
+    HWND focusKept;        // the child that had the focus when the window was deactivated
+    HACCEL keys;           // the window's keys, translated by the message loop
+    uint64_t runStartedAt; // GetTickCount64 when the run in hand began: its rate and time left
+    uint32_t nextDropToB;  // in FileMode the next dropped file goes to field B
 
     // Each mode keeps its own path in field A: what it held when the user last left File mode,
     // and when the user last left the folder modes. Field B is File mode's alone.

@@ -1,7 +1,7 @@
 // The main window's procedure: every message it handles goes through one table to one handler.
 #include "app/frame_win.h"
 
-#include "about/about_win.h"
+#include "app/commands_win.h"
 #include "app/path_entry_win.h"
 #include "app/search_figures_win.h"
 #include "app/window_state_win.h"
@@ -28,7 +28,7 @@ LRESULT onSize(HWND, UINT, WPARAM, LPARAM size) {
 }
 
 LRESULT onPaint(HWND window, UINT, WPARAM, LPARAM) {
-    paintPanel(window);
+    paintPanel(window, panelScene());
     return 0;
 }
 
@@ -37,7 +37,7 @@ LRESULT onPaint(HWND window, UINT, WPARAM, LPARAM) {
 // client's top left.
 LRESULT onPrintClient(HWND window, UINT, WPARAM dc, LPARAM flags) {
     if (flags & PRF_ERASEBKGND) DefWindowProcA(window, WM_ERASEBKGND, dc, 0);
-    paintPanelContent(reinterpret_cast<HDC>(dc));
+    paintPanelContent(reinterpret_cast<HDC>(dc), panelScene());
     return 0;
 }
 
@@ -67,22 +67,23 @@ LRESULT onTimer(HWND window, UINT, WPARAM timerId, LPARAM) {
 }
 
 LRESULT onMouseMove(HWND window, UINT, WPARAM, LPARAM position) {
-    trackPointer(window, position);
+    trackPointer(window, panelScene(), position);
     return 0;
 }
 
 LRESULT onLeftButtonDown(HWND window, UINT, WPARAM, LPARAM position) {
-    panelPress(window, position);
+    panelPress(window, panelScene(), position);
     return 0;
 }
 
+// The panel says which element the click landed on; what that element does is the window's.
 LRESULT onLeftButtonUp(HWND window, UINT, WPARAM, LPARAM position) {
-    panelRelease(window, position);
+    carryOut(window, panelRelease(window, panelScene(), position));
     return 0;
 }
 
 LRESULT onMouseLeave(HWND window, UINT, WPARAM, LPARAM) {
-    pointerLeft(window);
+    pointerLeft(window, panelScene());
     return 0;
 }
 

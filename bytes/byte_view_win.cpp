@@ -11,8 +11,9 @@
 #include <new>
 
 #include "base/text.h"
-#include "results/list_commands_win.h"
 #include "results/rows_win.h"
+#include "ui/clipboard_win.h"
+#include "ui/dpi_win.h"
 
 namespace {
 
@@ -66,10 +67,6 @@ struct ByteView {
 
 ByteView* viewOf(HWND window) {
     return reinterpret_cast<ByteView*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
-
-int scaledFor(const ByteView& view, int pixels) {
-    return MulDiv(pixels, int(view.dpi ? view.dpi : 96), 96);
 }
 
 uint32_t linesShown(const ByteView& view) {
@@ -197,7 +194,7 @@ void makeFonts(ByteView& view) {
     if (view.boldFont) DeleteObject(view.boldFont);
     for (HFONT* font : {&view.font, &view.boldFont})
         *font =
-            CreateFontA(-scaledFor(view, 13), 0, 0, 0, font == &view.font ? FW_NORMAL : FW_BOLD,
+            CreateFontA(-scaledFor(view.dpi, 13), 0, 0, 0, font == &view.font ? FW_NORMAL : FW_BOLD,
                         FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Consolas");
     HDC dc = GetDC(view.window);
@@ -312,16 +309,18 @@ void describeFile(const ByteView& view, bool fileB, char* text) {
 // Whether the list's rows are those of a finished comparison of the view's pair as the request
 // saw it: the same paths and stamps, not stopped, not failed, every row kept.
 bool rowsAreThePairs(const ByteView& view) {
-    uint32_t rows = shownRows(resultRows);
-    if (!listedRun || listedRun->state != Idle || rowsMode != FileMode ||
-        runInputs.mode != FileMode || resultRows.full || rows < 2 ||
-        std::strcmp(runInputs.pathA, view.pathA) != 0 ||
-        std::strcmp(runInputs.pathB, view.pathB) != 0 || !(runInputs.stampA == view.comparedA) ||
-        !(runInputs.stampB == view.comparedB))
+    const RowStore& listed = shownView->rows;
+    const RunInputs& compared = shownView->inputs;
+    uint32_t rows = shownRows(listed);
+    if (!listedRun || listedRun->state != Idle || listed.shape != RunRows ||
+        compared.mode != FileMode || listed.full || rows < 2 ||
+        std::strcmp(compared.pathA, view.pathA) != 0 ||
+        std::strcmp(compared.pathB, view.pathB) != 0 || !(compared.stampA == view.comparedA) ||
+        !(compared.stampB == view.comparedB))
         return false;
     char closing[TextSize], outcome[TextSize];
-    rowCell(resultRows, rows - 1, 0, closing, ExactCell);
-    rowCell(resultRows, rows - 1, 2, outcome, ExactCell);
+    rowCell(listed, rows - 1, 0, closing, ExactCell);
+    rowCell(listed, rows - 1, 2, outcome, ExactCell);
     return std::strcmp(closing, "End") == 0 && std::strncmp(outcome, "Files have ", 11) == 0;
 }
 
@@ -329,13 +328,13 @@ bool rowsAreThePairs(const ByteView& view) {
 // the longer file has among them, as the search counts them.
 void learnRuns(ByteView& view) {
     if (view.runsKnown || !rowsAreThePairs(view)) return;
-    uint32_t rows = shownRows(resultRows);
+    uint32_t rows = shownRows(shownView->rows);
     view.runStarts = static_cast<uint64_t*>(std::malloc(sizeof(uint64_t) * rows));
     view.runsKnown = true; // told once: without the memory, the count stays untold
     if (!view.runStarts) return setNotice(view, "Not enough memory to count the differences.");
     char position[TextSize];
     for (uint32_t row = 0; row < rows; ++row) {
-        rowCell(resultRows, row, 0, position, ExactCell);
+        rowCell(shownView->rows, row, 0, position, ExactCell);
         if (parseOffset(position, &view.runStarts[view.runCount])) ++view.runCount;
     }
     InvalidateRect(view.window, nullptr, FALSE);
@@ -821,7 +820,7 @@ void tellUnopened(HWND owner, const char* which, const char* path) {
 // The least width a view takes beside its owner rather than over it: room for a few bytes of a
 // side, which scrolls sideways to the others.
 int leastWidth(const ByteView& view) {
-    return scaledFor(view, 320);
+    return scaledFor(view.dpi, 320);
 }
 
 // Beside the owner, never over it while the screen has room beside it for leastWidth: on its
@@ -844,7 +843,7 @@ void placeBeside(HWND owner, const ByteView& view, RECT* place) {
                                        : std::min(width, int(room.right - room.left));
     int x = onRight ? int(ownerPlace.right) : int(ownerPlace.left) - width;
     x = std::clamp(x, int(room.left), int(room.right) - width);
-    int height = std::min(int(ownerPlace.bottom - ownerPlace.top) + scaledFor(view, 100),
+    int height = std::min(int(ownerPlace.bottom - ownerPlace.top) + scaledFor(view.dpi, 100),
                           int(room.bottom - room.top));
     int y = std::clamp(int(ownerPlace.top), int(room.top), int(room.bottom) - height);
     *place = {x, y, x + width, y + height};

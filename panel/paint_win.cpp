@@ -1,12 +1,14 @@
 // Panel painting: the labels, the skinned buttons, the mode switch and the progress strip, all
-// drawn from the state record on every paint over the window's patterned background.
+// drawn from the scene on every paint over the window's patterned background.
 #include "panel/panel_win.h"
 
-#include "app/frame_win.h"
-#include "app/state.h"
-#include "app/window_state_win.h"
+#include <iterator>
+
 #include "base/progress.h"
 #include "base/text.h"
+#include "ui/dpi_win.h"
+
+PanelState panel;
 
 namespace {
 
@@ -21,15 +23,14 @@ constexpr int ShortestLabelledStrip = 26;
 struct ButtonLook {
     HBITMAP cold;
     HBITMAP hot;
-    int width, height;
     int captionWidth; // the caption is centred in this width, 2 pixels in from the left
 };
 
 ButtonLook lookOf(ButtonKind kind) {
     switch (kind) {
-    case SmallButton: return {win.smallButtonCold, win.smallButtonHot, 54, 18, 50};
-    case BigButton: return {win.bigButtonCold, win.bigButtonHot, 100, 24, 96};
-    default: return {win.switchCold, win.switchHot, 24, 24, 0};
+    case SmallButton: return {panel.smallButtonCold, panel.smallButtonHot, 50};
+    case BigButton: return {panel.bigButtonCold, panel.bigButtonHot, 96};
+    default: return {panel.switchCold, panel.switchHot, 0};
     }
 }
 
@@ -37,13 +38,13 @@ ButtonLook lookOf(ButtonKind kind) {
 // comes in sets for 96 and 144 dpi, and the set nearest the window's density is loaded. The
 // stored switch points at "File"; the other two positions are the same image sent through a
 // parallelogram: mirrored left to right for "Directory", turned half round for "Quick Dir".
-void transferImage(HDC paintContext, HDC memoryContext, HBITMAP image, ButtonKind kind, int top,
-                   int left, const ButtonLook& look) {
+void transferImage(HDC paintContext, HDC memoryContext, HBITMAP image, ButtonKind kind,
+                   const RECT& place) {
     BITMAP shape = {};
     GetObjectA(image, sizeof shape, &shape);
     const int width = shape.bmWidth, height = shape.bmHeight;
-    left += (scaled(look.width) - width) / 2;
-    top += (scaled(look.height) - height) / 2;
+    const int left = place.left + (place.right - place.left - width) / 2;
+    const int top = place.top + (place.bottom - place.top - height) / 2;
     const int right = left + width, bottom = top + height;
     if (kind == SwitchDirectory) {
         POINT corners[3] = {{right, top}, {left, top}, {right, bottom}};
@@ -64,32 +65,33 @@ void drawLine(HDC dc, const char* text, int left, int top, int right, int bottom
 }
 
 // A line of text in a box given at 96 dpi, from the panel's left edge.
-void drawLabel(HDC dc, const char* text, int left, int top, int right, int bottom) {
-    drawLine(dc, text, scaled(left), scaled(top), scaled(right), scaled(bottom));
+void drawLabel(HDC dc, uint32_t dpi, const char* text, int left, int top, int right, int bottom) {
+    drawLine(dc, text, scaledFor(dpi, left), scaledFor(dpi, top), scaledFor(dpi, right),
+             scaledFor(dpi, bottom));
 }
 
-HFONT createPanelFont(int weight = 500) {
-    return CreateFontA(scaled(15), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+HFONT createPanelFont(uint32_t dpi, int weight = 500) {
+    return CreateFontA(scaledFor(dpi, 15), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
 }
 
-void drawFieldLabels(HDC dc) {
-    if (app.compareMode == FileMode) {
-        drawLabel(dc, "Compare this", 3, 75, 80, 90);
-        drawLabel(dc, "With this", 3, 95, 80, 110);
+void drawFieldLabels(HDC dc, const PanelScene& scene) {
+    if (scene.mode == FileMode) {
+        drawLabel(dc, scene.dpi, "Compare this", 3, 75, 80, 90);
+        drawLabel(dc, scene.dpi, "With this", 3, 95, 80, 110);
     } else {
-        drawLabel(dc, "Search this", 3, 75, 80, 90);
+        drawLabel(dc, scene.dpi, "Search this", 3, 75, 80, 90);
     }
 }
 
 // The strip's right edge for the current progress. A worker that has compared everything writes
 // 100; the panel never shows more than 99, and cuts the stored value down to that.
-uint32_t stripEdge(uint32_t stripWidth, uint32_t* percent) {
-    uint32_t seen = app.control.progressPercent;
+uint32_t stripEdge(RunControl& run, uint32_t stripWidth, uint32_t* percent) {
+    uint32_t seen = run.progressPercent;
     if (seen > 99) {
         // Only a value still above 99 is replaced, so a newer one the worker wrote stays.
-        app.control.progressPercent.compare_exchange_strong(seen, 99);
+        run.progressPercent.compare_exchange_strong(seen, 99);
         *percent = 99;
         return stripWidth;
     }
@@ -98,28 +100,31 @@ uint32_t stripEdge(uint32_t stripWidth, uint32_t* percent) {
 }
 
 // The figures, and in the folder modes the file in hand after them, under the strip.
-void drawFiguresLine(HDC dc, uint32_t stripWidth) {
+void drawFiguresLine(HDC dc, const PanelScene& scene, uint32_t stripWidth) {
     char line[ProgressFiguresSize + TextSize + 4];
-    progressFigures(line);
-    if (app.compareMode != FileMode) {
+    progressFigures(scene, line);
+    if (scene.mode != FileMode) {
         // The worker may be replacing the name while it is drawn; a bounded copy keeps the read
         // inside the buffer whatever it holds at that moment.
         char name[TextSize];
         uint32_t length = 0;
-        while (length < TextSize - 1 && app.control.currentName[length] != '\0') ++length;
-        copyLeft(app.control.currentName, name, length);
+        const char* current = scene.run->currentName;
+        while (length < TextSize - 1 && current[length] != '\0') ++length;
+        copyLeft(current, name, length);
         if (line[0] && name[0]) appendText(line, "   ");
         appendText(line, name);
     }
-    RECT box = {scaled(3), scaled(30), LONG(stripWidth), scaled(50)};
+    RECT box = {scaledFor(scene.dpi, 3), scaledFor(scene.dpi, 30), LONG(stripWidth),
+                scaledFor(scene.dpi, 50)};
     DrawTextA(dc, line, -1, &box, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
 // The run face: the strip with its percentage, and in the folder modes the file being examined.
-void drawProgress(HDC dc) {
-    const uint32_t stripWidth = win.clientWidth - uint32_t(scaled(StripMargin));
+void drawProgress(HDC dc, const PanelScene& scene) {
+    const auto scaled = [&](int pixels) { return scaledFor(scene.dpi, pixels); };
+    const uint32_t stripWidth = scene.width - uint32_t(scaled(StripMargin));
     uint32_t percent = 0;
-    const uint32_t edge = stripEdge(stripWidth, &percent);
+    const uint32_t edge = stripEdge(*scene.run, stripWidth, &percent);
     if (edge > uint32_t(scaled(3))) {
         HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
         RECT strip = {scaled(3), scaled(5), LONG(edge), scaled(20)};
@@ -134,92 +139,154 @@ void drawProgress(HDC dc) {
         drawLine(dc, label, scaled(3), scaled(5), int(edge), scaled(20), DT_CENTER | DT_TOP);
         SetTextColor(dc, RGB(0, 0, 0));
     }
-    drawFiguresLine(dc, stripWidth);
+    drawFiguresLine(dc, scene, stripWidth);
 }
 
 // The mode in force is named in bold, so that it shows at a glance which way the switch points.
-void drawModeLabels(HDC dc) {
+void drawModeLabels(HDC dc, const PanelScene& scene) {
     const struct {
         const char* name;
         int left, top, right, bottom;
     } labels[] = {
         {"File", 3, 5, 40, 20}, {"Directory", 50, 5, 120, 20}, {"Quick Dir", 50, 35, 120, 50}};
-    HFONT bold = createPanelFont(FW_BOLD);
+    HFONT bold = createPanelFont(scene.dpi, FW_BOLD);
     for (uint32_t mode = 0; mode < 3; ++mode) {
-        HGDIOBJ kept = mode == app.compareMode ? SelectObject(dc, bold) : nullptr;
+        HGDIOBJ kept = mode == scene.mode ? SelectObject(dc, bold) : nullptr;
         const auto& label = labels[mode];
-        drawLabel(dc, label.name, label.left, label.top, label.right, label.bottom);
+        drawLabel(dc, scene.dpi, label.name, label.left, label.top, label.right, label.bottom);
         if (kept) SelectObject(dc, kept);
     }
     DeleteObject(bold);
 }
 
-void drawElements(HDC dc, HDC scratch, bool idle) {
-    const int column = int(win.clientWidth) - scaled(58);
-    drawPanelButton(dc, scratch, BigButton, scaled(15), int(win.clientWidth) - scaled(170),
-                    win.hotStart, idle ? "Start" : "Abort");
-    // Drawn after Start/Abort: in a narrow window the button reaches into the switch's place.
-    if (idle)
-        drawPanelButton(dc, scratch, ButtonKind(SwitchFile + app.compareMode), scaled(15),
-                        scaled(25), win.hotModeSwitch, nullptr);
-    drawPanelButton(dc, scratch, SmallButton, scaled(5), column, win.hotAbout, "About");
-    drawPanelButton(dc, scratch, SmallButton, scaled(27), column, win.hotHelp, "Help");
-    drawPanelButton(dc, scratch, SmallButton, scaled(74), column, win.hotChooseA, "Choose");
-    if (app.compareMode == FileMode)
-        drawPanelButton(dc, scratch, SmallButton, scaled(96), column, win.hotChooseB, "Choose");
+// The switch is on the Idle face only, the second Choose in File mode only.
+bool drawn(PanelElement element, const PanelScene& scene) {
+    if (element == ModeSwitch) return scene.idle;
+    return element != ChooseButtonB || scene.mode == FileMode;
+}
+
+ButtonKind kindOf(PanelElement element, uint32_t mode) {
+    if (element == ModeSwitch) return ButtonKind(SwitchFile + mode);
+    return element == StartButton ? BigButton : SmallButton;
+}
+
+const char* captionOf(PanelElement element, bool idle) {
+    switch (element) {
+    case AboutButton: return "About";
+    case HelpButton: return "Help";
+    case ChooseButtonA:
+    case ChooseButtonB: return "Choose";
+    case StartButton: return idle ? "Start" : "Abort";
+    default: return nullptr;
+    }
+}
+
+// Backwards through the layout, so that where places overlap in a narrow window the element the
+// hit test tries first is drawn on top: the switch over Start/Abort.
+void drawElements(HDC dc, HDC scratch, const PanelScene& scene) {
+    for (auto place = std::rbegin(PanelLayout); place != std::rend(PanelLayout); ++place) {
+        const PanelElement element = place->element;
+        if (!drawn(element, scene)) continue;
+        const RECT area = rectOf(areaOf(element, scene.width, scene.dpi));
+        drawPanelButton(dc, scratch, scene.dpi, kindOf(element, scene.mode), area,
+                        *hotFlagOf(element), captionOf(element, scene.idle));
+    }
 }
 
 } // namespace
 
-void progressFigures(char* text) {
-    const ProgressCounts counts = {app.control.bytesDone, app.control.bytesTotal,
-                                   app.control.filesDone, app.control.filesTotal};
-    formatProgressFigures(counts, GetTickCount64() - win.runStartedAt, text);
+// The skins from the set drawn for the density nearest below the window's: 144 dpi and more take
+// the set drawn at 1.5 times, the rest the 96-dpi set.
+void loadPanelArt(HINSTANCE instance, uint32_t dpi) {
+    const bool large = dpi >= 144;
+    const struct {
+        HBITMAP* into;
+        const char *name, *largeName;
+    } art[] = {
+        {&panel.smallButtonCold, "BtCBMP", "BtCBMP144"},
+        {&panel.smallButtonHot, "BtHBMP", "BtHBMP144"},
+        {&panel.bigButtonCold, "BBCBMP", "BBCBMP144"},
+        {&panel.bigButtonHot, "BBHBMP", "BBHBMP144"},
+        {&panel.switchCold, "SwCBMP", "SwCBMP144"},
+        {&panel.switchHot, "SwHBMP", "SwHBMP144"},
+    };
+    for (const auto& image : art) {
+        if (*image.into) DeleteObject(*image.into);
+        *image.into = LoadBitmapA(instance, large ? image.largeName : image.name);
+    }
 }
 
-void paintPanel(HWND window) {
+void progressFigures(const PanelScene& scene, char* text) {
+    const RunControl& run = *scene.run;
+    const ProgressCounts counts = {run.bytesDone, run.bytesTotal, run.filesDone, run.filesTotal};
+    formatProgressFigures(counts, GetTickCount64() - scene.runStartedAt, text);
+}
+
+void paintPanel(HWND window, const PanelScene& scene) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     // Clicks are judged by the face on the screen; a capture through WM_PRINTCLIENT shows none.
-    win.runFaceShown = paintPanelContent(dc);
+    panel.runFaceShown = paintPanelContent(dc, scene);
     EndPaint(window, &paint);
 }
 
-bool paintPanelContent(HDC dc) {
-    const bool idle = app.control.state == Idle; // one reading of the state for the whole face
-    if (int(win.clientWidth) < scaled(NarrowestPanel)) return !idle;
+bool paintPanelContent(HDC dc, const PanelScene& scene) {
+    if (int(scene.width) < scaledFor(scene.dpi, NarrowestPanel)) return !scene.idle;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 0));
-    HFONT font = createPanelFont();
+    HFONT font = createPanelFont(scene.dpi);
     HGDIOBJ keptFont = SelectObject(dc, font);
 
-    drawFieldLabels(dc);
-    if (!idle)
-        drawProgress(dc);
+    drawFieldLabels(dc, scene);
+    if (!scene.idle)
+        drawProgress(dc, scene);
     else
-        drawModeLabels(dc);
+        drawModeLabels(dc, scene);
     HDC scratch = CreateCompatibleDC(dc);
-    drawElements(dc, scratch, idle);
+    drawElements(dc, scratch, scene);
     DeleteDC(scratch);
 
     SelectObject(dc, keptFont);
     DeleteObject(font);
-    return !idle;
+    return !scene.idle;
 }
 
-void drawPanelButton(HDC paintContext, HDC memoryContext, ButtonKind kind, int top, int left,
-                     uint32_t hot, const char* caption) {
+void drawPanelButton(HDC paintContext, HDC memoryContext, uint32_t dpi, ButtonKind kind,
+                     const RECT& place, uint32_t hot, const char* caption) {
     const ButtonLook look = lookOf(kind);
     HBITMAP image = hot ? look.hot : look.cold;
     // A bitmap that could not be loaded draws nothing; selecting a null one would leave the
     // context's stock 1 x 1 bitmap in place and transfer that.
     if (image) {
         HGDIOBJ kept = SelectObject(memoryContext, image);
-        transferImage(paintContext, memoryContext, image, kind, top, left, look);
+        transferImage(paintContext, memoryContext, image, kind, place);
         SelectObject(memoryContext, kept);
     }
     if (caption)
-        drawLine(paintContext, caption, left + scaled(2), top,
-                 left + scaled(2) + scaled(look.captionWidth), top + scaled(look.height),
+        drawLine(paintContext, caption, place.left + scaledFor(dpi, 2), place.top,
+                 place.left + scaledFor(dpi, 2) + scaledFor(dpi, look.captionWidth), place.bottom,
                  DT_CENTER | DT_VCENTER);
+}
+
+namespace {
+
+void invalidateTop(HWND window, const PanelScene& scene, int height) {
+    RECT area = {0, 0, LONG(scene.width), scaledFor(scene.dpi, height)};
+    InvalidateRect(window, &area, TRUE);
+}
+
+} // namespace
+
+void repaintPanel(HWND window, const PanelScene& scene) {
+    invalidateTop(window, scene, PanelHeight);
+}
+
+void repaintProgress(HWND window, const PanelScene& scene) {
+    invalidateTop(window, scene, 60); // the strip, the name, Abort and the top of the column
+}
+
+void showPanelFace(HWND window, const PanelScene& scene) {
+    if (uint32_t(!scene.idle) == panel.runFaceShown) return;
+    RECT area = {0, 0, LONG(scene.width), scaledFor(scene.dpi, PanelHeight)};
+    RedrawWindow(window, &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }

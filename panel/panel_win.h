@@ -1,4 +1,6 @@
-// The control panel: the custom-drawn band above the result list and its commands.
+// The control panel: the custom-drawn band above the result list. It paints itself, lights what
+// the pointer is over and says which element a click landed on; what an element does is the
+// main window's business (app/commands_win.h).
 #pragma once
 
 #include <windows.h>
@@ -6,6 +8,10 @@
 #include <cstdint>
 
 #include "compare/run.h"
+#include "panel/layout_win.h"
+
+// The panel is the band above the report list, in which the two path fields sit; at 96 dpi.
+constexpr int PanelHeight = 120;
 
 // The kinds of panel element drawPanelButton can put on the screen.
 enum ButtonKind : uint32_t {
@@ -16,54 +22,74 @@ enum ButtonKind : uint32_t {
     SwitchQuickDir = 4,  // turned through 180 degrees
 };
 
-// What a pointer position or a key names on the panel.
-enum PanelElement : uint32_t {
-    NoElement = 0,
-    AboutButton,
-    HelpButton,
-    ChooseButtonA,
-    ChooseButtonB,
-    ModeSwitch,
-    StartButton, // the big button showing "Start"
-    AbortButton, // the big button showing "Abort"
-    RestingHelp, // Help's place during a run: it neither lights nor acts, but is not empty space
+// What the panel is painted and hit-tested for, as the window has it now: each handler is given
+// one, read once, so that a face is drawn from one reading of the run state.
+struct PanelScene {
+    uint32_t width, height; // the client area, in pixels
+    uint32_t dpi;           // the window's density
+    uint32_t mode;          // the CompareMode in force
+    bool idle;              // no run is going: the Idle face
+    RunControl* run;        // the run's progress and the file in hand, for the run face
+    uint64_t runStartedAt;  // GetTickCount64 when the run in hand began: its rate and time left
 };
 
+// What the panel keeps between messages: its skins for the window's density, what the pointer
+// lights, the press awaiting its release and the face last painted. One instance, `panel`.
+struct PanelState {
+    HBITMAP smallButtonCold;
+    HBITMAP smallButtonHot;
+    HBITMAP bigButtonCold;
+    HBITMAP bigButtonHot;
+    HBITMAP switchCold;
+    HBITMAP switchHot;
+    // The pointer is over the element (each 0 or 1); at once highlight and click target.
+    uint32_t hotHelp;
+    uint32_t hotAbout;
+    uint32_t hotChooseA;
+    uint32_t hotChooseB;
+    uint32_t hotModeSwitch;
+    uint32_t hotStart;
+    uint32_t pressedElement; // the PanelElement the left button went down on, until it comes up
+    uint32_t runFaceShown;   // the panel last painted shows the run face ("Abort")
+};
+
+extern PanelState panel;
+
+// The skins from the set drawn for the density nearest below `dpi`, in place of those loaded.
+void loadPanelArt(HINSTANCE instance, uint32_t dpi);
+
 // WM_PAINT.
-void paintPanel(HWND window);
+void paintPanel(HWND window, const PanelScene& scene);
 // Draws the panel into `dc`; behind both WM_PAINT and WM_PRINTCLIENT. True when it drew the run
 // face.
-bool paintPanelContent(HDC dc);
+bool paintPanelContent(HDC dc, const PanelScene& scene);
 // The progress figures the run face shows under the strip (ProgressFiguresSize bytes).
-void progressFigures(char* text);
-void drawPanelButton(HDC paintContext, HDC memoryContext, ButtonKind kind, int top, int left,
-                     uint32_t hot, const char* caption);
+void progressFigures(const PanelScene& scene, char* text);
+// Draws a button or the switch of `kind` centred in `place`, lit when `hot`.
+void drawPanelButton(HDC paintContext, HDC memoryContext, uint32_t dpi, ButtonKind kind,
+                     const RECT& place, uint32_t hot, const char* caption);
 
-// WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSELEAVE, WM_TIMER.
-void trackPointer(HWND window, LPARAM position);
-void panelPress(HWND window, LPARAM position);
-void panelRelease(HWND window, LPARAM position);
-void pointerLeft(HWND window);
-void progressTick(HWND window, WPARAM timerId);
+// WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSELEAVE.
+void trackPointer(HWND window, const PanelScene& scene, LPARAM position);
+void panelPress(HWND window, const PanelScene& scene, LPARAM position);
+void pointerLeft(HWND window, const PanelScene& scene);
+// WM_LBUTTONUP: the element the click names, when the button went down and came up on it, as
+// the face last painted shows it; NoElement otherwise.
+PanelElement panelRelease(HWND window, const PanelScene& scene, LPARAM position);
 // Puts out every lit element: the pointer has left the panel, or a dialog has taken it.
-void darkenAll(HWND window);
+void darkenAll(HWND window, const PanelScene& scene);
+// The hover flag of an element that lights; null for the others.
+uint32_t* hotFlagOf(PanelElement element);
 // The element at client pixel (x, y) for the Idle face (`idleFace`) or the run face.
-PanelElement elementAt(uint32_t x, uint32_t y, bool idleFace);
+PanelElement elementAt(const PanelScene& scene, uint32_t x, uint32_t y, bool idleFace);
 
 // The tips of the panel's buttons and switch for the layout, the mode and the run state.
-void refreshPanelTips(HWND window);
+void refreshPanelTips(HWND window, const PanelScene& scene);
 
-// Carries out what the element stands for, as a click on it or its key does; an element whose
-// command does not fit the run state does nothing.
-void carryOut(HWND window, PanelElement element);
-
-// Starts a run of `entry` (compareFiles or searchFolder) on a worker in the window's mode, as
-// Start and the drill-down do once app.request holds its paths: Running, the progress timer,
-// progress 0. A worker that cannot be started leaves the program Idle and tells the user.
-void beginRun(HWND window, uint32_t (*entry)(const Run&));
-// Starts the worker thread; a test may put a failing one in its place.
-extern bool (*launchWorker)(uint32_t (*entry)(const Run&), HWND mainWindow);
 // Repaints the whole panel, erased: for what a mode change or a run's end must remove.
-void repaintPanel(HWND window);
-// Brings the panel's face in line with the run state at once, not at the timer's next tick.
-void showRunFace(HWND window);
+void repaintPanel(HWND window, const PanelScene& scene);
+// Repaints what the run face changes as the run goes on: the strip, the figures, the file in
+// hand and Abort.
+void repaintProgress(HWND window, const PanelScene& scene);
+// Redraws the panel at once when the face last painted is not the scene's.
+void showPanelFace(HWND window, const PanelScene& scene);

@@ -4,31 +4,29 @@
 // ever a highlight, never the target of a click.
 #include "panel/panel_win.h"
 
-#include "app/frame_win.h"
-#include "app/state.h"
-#include "app/window_state_win.h"
-
-#include <commctrl.h>
+#include "ui/tips_win.h"
 
 namespace {
 
-// Places are given at 96 dpi and scaled to the window's density; the short name keeps the bounds
-// readable.
-uint32_t s(int pixels) {
-    return uint32_t(scaled(pixels));
+PanelArea placeOf(const PanelScene& scene, PanelElement element) {
+    return areaOf(element, scene.width, scene.dpi);
 }
 
 // The rectangles repainted when a hover flag changes; each element's image is opaque and covers
-// its place, so none of them needs its background erased.
-RECT columnArea() {
-    return {LONG(win.clientWidth - s(58)), 0, LONG(win.clientWidth - s(4)), LONG(win.clientHeight)};
+// its place, so none of them needs its background erased. The column's buttons share one x.
+RECT columnArea(const PanelScene& scene) {
+    const PanelArea about = placeOf(scene, AboutButton);
+    return {LONG(about.left), 0, LONG(about.right), LONG(scene.height)};
 }
-RECT switchArea() {
-    return {LONG(s(25)), LONG(s(15)), LONG(s(50)), LONG(s(40))};
+// The switch mirrored or turned is drawn a pixel further right and down than the stored one
+// (its parallelogram's far corners are drawn too), so its repaint reaches a pixel beyond its
+// place.
+RECT switchArea(const PanelScene& scene) {
+    RECT area = rectOf(placeOf(scene, ModeSwitch));
+    return {area.left, area.top, area.right + 1, area.bottom + 1};
 }
-RECT startArea() {
-    return {LONG(win.clientWidth - s(170)), LONG(s(15)), LONG(win.clientWidth - s(70)),
-            LONG(s(40))};
+RECT startArea(const PanelScene& scene) {
+    return rectOf(placeOf(scene, StartButton));
 }
 
 void light(HWND window, uint32_t* flag, const RECT& area) {
@@ -37,48 +35,40 @@ void light(HWND window, uint32_t* flag, const RECT& area) {
     InvalidateRect(window, &area, FALSE);
 }
 
-// Every bound is strict. Bounds that involve the client width are unsigned, so one that would
-// fall below zero admits no x at all: no column below a width of 58, no Start below 170.
-bool between(uint32_t value, uint32_t low, uint32_t high) {
-    return low < value && value < high;
-}
-
-// The button column, tested from the top. Help counts as an element in every run state, though
-// it lights and acts only on the Idle face.
-PanelElement columnElementAt(uint32_t y, bool idleFace) {
-    if (between(y, s(4), s(23)) && idleFace) return AboutButton;
-    if (between(y, s(26), s(45))) return idleFace ? HelpButton : RestingHelp;
-    if (between(y, s(73), s(90)) && idleFace) return ChooseButtonA;
-    if (between(y, s(95), s(112)) && app.compareMode == FileMode && idleFace) return ChooseButtonB;
-    return NoElement;
-}
-
-void lightElement(HWND window, PanelElement element) {
+// What the element at a place is on the face: Help counts as an element in every run state,
+// though it lights and acts only on the Idle face; About, Choose and the switch are there only
+// on the Idle face, the second Choose only in File mode.
+PanelElement elementOnFace(PanelElement element, uint32_t mode, bool idleFace) {
     switch (element) {
-    case AboutButton: return light(window, &win.hotAbout, columnArea());
-    case HelpButton: return light(window, &win.hotHelp, columnArea());
-    case ChooseButtonA: return light(window, &win.hotChooseA, columnArea());
-    case ChooseButtonB: return light(window, &win.hotChooseB, columnArea());
-    case ModeSwitch: return light(window, &win.hotModeSwitch, switchArea());
-    case StartButton:
-    case AbortButton: return light(window, &win.hotStart, startArea());
-    default: return;
+    case HelpButton: return idleFace ? HelpButton : RestingHelp;
+    case StartButton: return idleFace ? StartButton : AbortButton;
+    case ChooseButtonB: return idleFace && mode == FileMode ? element : NoElement;
+    default: return idleFace ? element : NoElement;
     }
 }
 
+void lightElement(HWND window, const PanelScene& scene, PanelElement element) {
+    uint32_t* flag = hotFlagOf(element);
+    if (!flag) return;
+    if (element == ModeSwitch) return light(window, flag, switchArea(scene));
+    if (element == StartButton || element == AbortButton)
+        return light(window, flag, startArea(scene));
+    light(window, flag, columnArea(scene));
+}
+
 // One lit group goes dark per move over empty space: the column, then the switch, then Start.
-void clearOneGroup(HWND window) {
-    if (win.hotAbout || win.hotChooseA || win.hotChooseB || win.hotHelp) {
-        win.hotAbout = win.hotChooseA = win.hotChooseB = win.hotHelp = 0;
-        RECT area = columnArea();
+void clearOneGroup(HWND window, const PanelScene& scene) {
+    if (panel.hotAbout || panel.hotChooseA || panel.hotChooseB || panel.hotHelp) {
+        panel.hotAbout = panel.hotChooseA = panel.hotChooseB = panel.hotHelp = 0;
+        RECT area = columnArea(scene);
         InvalidateRect(window, &area, FALSE);
-    } else if (win.hotModeSwitch) {
-        win.hotModeSwitch = 0;
-        RECT area = switchArea();
+    } else if (panel.hotModeSwitch) {
+        panel.hotModeSwitch = 0;
+        RECT area = switchArea(scene);
         InvalidateRect(window, &area, FALSE);
-    } else if (win.hotStart) {
-        win.hotStart = 0;
-        RECT area = startArea();
+    } else if (panel.hotStart) {
+        panel.hotStart = 0;
+        RECT area = startArea(scene);
         InvalidateRect(window, &area, FALSE);
     }
 }
@@ -95,74 +85,73 @@ void watchForLeaving(HWND window) {
     TrackMouseEvent(&request);
 }
 
-PanelElement elementUnder(LPARAM position, bool idleFace) {
+PanelElement elementUnder(const PanelScene& scene, LPARAM position, bool idleFace) {
     // Under capture a release beyond the left or top edge comes with negative coordinates; as
     // unsigned 16-bit values they lie beyond every element.
-    return elementAt(LOWORD(position), HIWORD(position), idleFace);
+    return elementAt(scene, LOWORD(position), HIWORD(position), idleFace);
 }
 
 } // namespace
 
-// The order of the tests settles the overlaps: in a narrow window the switch takes what it
-// shares with Start.
-PanelElement elementAt(uint32_t x, uint32_t y, bool idleFace) {
-    const uint32_t cw = win.clientWidth;
-    if (between(x, cw - s(58), cw - s(4))) return columnElementAt(y, idleFace);
-    if (between(x, s(25), s(50)) && idleFace)
-        return between(y, s(15), s(40)) ? ModeSwitch : NoElement;
-    if (between(y, s(15), s(40)) && between(x, cw - s(170), cw - s(70)))
-        return idleFace ? StartButton : AbortButton;
+// The layout's order settles the overlaps: in a narrow window the switch takes what it shares
+// with Start. An element missing from the face leaves its pixels to those after it.
+PanelElement elementAt(const PanelScene& scene, uint32_t x, uint32_t y, bool idleFace) {
+    for (const ElementPlace& place : PanelLayout) {
+        const PanelElement element = elementOnFace(place.element, scene.mode, idleFace);
+        if (element != NoElement && holds(placeOf(scene, place.element), x, y)) return element;
+    }
     return NoElement;
 }
 
-void trackPointer(HWND window, LPARAM position) {
+void trackPointer(HWND window, const PanelScene& scene, LPARAM position) {
     watchForLeaving(window);
-    PanelElement element = elementUnder(position, app.control.state == Idle);
+    PanelElement element = elementUnder(scene, position, scene.idle);
     if (element == NoElement)
-        clearOneGroup(window);
+        clearOneGroup(window, scene);
     else
-        lightElement(window, element);
+        lightElement(window, scene, element);
 }
 
 // The element is judged by the face last painted, which is what the user aimed at: a release on
 // an "Abort" still on screen after the run has ended must not start the next one.
-void panelPress(HWND window, LPARAM position) {
-    win.pressedElement = elementUnder(position, !win.runFaceShown);
+void panelPress(HWND window, const PanelScene& scene, LPARAM position) {
+    panel.pressedElement = elementUnder(scene, position, !panel.runFaceShown);
     // Held until the release, so that a release beyond the window still comes here and clears
     // the press instead of waiting for the next one.
-    if (win.pressedElement != NoElement) SetCapture(window);
+    if (panel.pressedElement != NoElement) SetCapture(window);
 }
 
-void panelRelease(HWND window, LPARAM position) {
-    const PanelElement pressed = PanelElement(win.pressedElement);
-    win.pressedElement = NoElement; // a release that closed a dialog has no press of its own
+PanelElement panelRelease(HWND window, const PanelScene& scene, LPARAM position) {
+    const PanelElement pressed = PanelElement(panel.pressedElement);
+    panel.pressedElement = NoElement; // a release that closed a dialog has no press of its own
     if (GetCapture() == window) ReleaseCapture();
-    if (pressed != NoElement && elementUnder(position, !win.runFaceShown) == pressed)
-        carryOut(window, pressed);
+    if (pressed == NoElement || elementUnder(scene, position, !panel.runFaceShown) != pressed)
+        return NoElement;
+    return pressed;
 }
 
-void pointerLeft(HWND window) {
-    darkenAll(window);
+uint32_t* hotFlagOf(PanelElement element) {
+    switch (element) {
+    case AboutButton: return &panel.hotAbout;
+    case HelpButton: return &panel.hotHelp;
+    case ChooseButtonA: return &panel.hotChooseA;
+    case ChooseButtonB: return &panel.hotChooseB;
+    case ModeSwitch: return &panel.hotModeSwitch;
+    case StartButton:
+    case AbortButton: return &panel.hotStart;
+    default: return nullptr;
+    }
 }
 
-void darkenAll(HWND window) {
-    for (int group = 0; group < 3; ++group) clearOneGroup(window);
+void pointerLeft(HWND window, const PanelScene& scene) {
+    darkenAll(window, scene);
+}
+
+void darkenAll(HWND window, const PanelScene& scene) {
+    for (int group = 0; group < 3; ++group) clearOneGroup(window, scene);
 }
 
 namespace {
-
-// The place each element lights in, in client pixels, as elementAt finds it.
-RECT elementArea(PanelElement element) {
-    const LONG cw = LONG(win.clientWidth), column = cw - LONG(s(58)), columnEnd = cw - LONG(s(4));
-    switch (element) {
-    case AboutButton: return {column, LONG(s(4)), columnEnd, LONG(s(23))};
-    case HelpButton: return {column, LONG(s(26)), columnEnd, LONG(s(45))};
-    case ChooseButtonA: return {column, LONG(s(73)), columnEnd, LONG(s(90))};
-    case ChooseButtonB: return {column, LONG(s(95)), columnEnd, LONG(s(112))};
-    case ModeSwitch: return switchArea();
-    default: return startArea();
-    }
-}
 
 // What the pointer over an element shows: its command and its key; nothing while the element
 // does not act.
@@ -179,31 +168,13 @@ const char* tipOf(PanelElement element, bool idle, bool fileMode) {
     }
 }
 
-// The tool of an element is a rectangle of the main window, its id the element.
-void setElementTip(HWND window, PanelElement element, const char* text) {
-    TTTOOLINFOA tip = {};
-    tip.cbSize = TTTOOLINFOA_V2_SIZE;
-    tip.uFlags = TTF_SUBCLASS;
-    tip.hwnd = window;
-    tip.uId = element;
-    tip.hinst = win.instance;
-    bool known =
-        SendMessageA(win.tooltipWindow, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tip));
-    tip.rect = elementArea(element);
-    tip.lpszText = const_cast<char*>(text);
-    if (!known) {
-        SendMessageA(win.tooltipWindow, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tip));
-        return;
-    }
-    SendMessageA(win.tooltipWindow, TTM_NEWTOOLRECTA, 0, reinterpret_cast<LPARAM>(&tip));
-    SendMessageA(win.tooltipWindow, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&tip));
-}
-
 } // namespace
 
-void refreshPanelTips(HWND window) {
-    const bool idle = app.control.state == Idle, fileMode = app.compareMode == FileMode;
+void refreshPanelTips(HWND window, const PanelScene& scene) {
+    const bool fileMode = scene.mode == FileMode;
+    // Each tool is a rectangle of the main window, its id the element.
     for (PanelElement element :
          {AboutButton, HelpButton, ChooseButtonA, ChooseButtonB, ModeSwitch, StartButton})
-        setElementTip(window, element, tipOf(element, idle, fileMode));
+        setAreaTip(window, element, rectOf(placeOf(scene, element)),
+                   tipOf(element, scene.idle, fileMode));
 }

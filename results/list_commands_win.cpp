@@ -13,7 +13,8 @@
 #include "results/row_text_win.h"
 #include "results/rows_win.h"
 #include "results/save_win.h"
-#include "results/shell_win.h"
+#include "ui/clipboard_win.h"
+#include "ui/shell_win.h"
 
 bool (*compareTwinRow)(HWND mainWindow, int row);
 bool (*canStepBack)();
@@ -23,7 +24,7 @@ bool (*showRunBytes)(HWND mainWindow, int row);
 namespace {
 
 bool folderMode() {
-    return rowsMode != FileMode;
+    return shownView->rows.shape == TextRows;
 }
 
 bool rowsWhole() {
@@ -47,20 +48,20 @@ int chosenRow() {
 // The path of File A (side 0) or File B (side 1) of a row: a twin row's cell, or in File mode the
 // run's own file.
 void pathOf(int row, int side, char* path) {
-    if (folderMode()) return rowCell(resultRows, storedRowAt(uint32_t(row)), side, path);
-    copyText(side == 0 ? runInputs.pathA : runInputs.pathB, path);
+    if (folderMode()) return rowCell(shownView->rows, storedRowAt(uint32_t(row)), side, path);
+    copyText(side == 0 ? shownView->inputs.pathA : shownView->inputs.pathB, path);
 }
 
 // A File-mode row with a position: a run, or the bytes past the shorter file.
 bool isRunRow(int row) {
     if (row < 0 || folderMode()) return false;
     char position[TextSize];
-    rowCell(resultRows, storedRowAt(uint32_t(row)), 0, position);
+    rowCell(shownView->rows, storedRowAt(uint32_t(row)), 0, position);
     return position[0] >= '0' && position[0] <= '9';
 }
 
 bool hasPaths(int row) {
-    return row >= 0 && (folderMode() ? isTwinRow(row) : runInputs.pathA[0] != '\0');
+    return row >= 0 && (folderMode() ? isTwinRow(row) : shownView->inputs.pathA[0] != '\0');
 }
 
 void selectAll() {
@@ -160,7 +161,7 @@ void tellChanged(HWND mainWindow, const CopiesChecked& checked) {
 // keep one copy of each set. Each is looked at again first, and one that changed since the
 // search is left out, and named in a message.
 void copyExtraCopies(HWND mainWindow) {
-    uint32_t rows = shownRows(resultRows);
+    uint32_t rows = shownRows(shownView->rows);
     auto* selected = static_cast<uint8_t*>(std::calloc(rows ? rows : 1, 1));
     TextSink sink;
     CopiesChecked checked = {&sink, 0, {}};
@@ -176,7 +177,7 @@ void copyExtraCopies(HWND mainWindow) {
     for (int row = nextSelected(-1); row >= 0 && uint32_t(row) < rows; row = nextSelected(row))
         selected[row] = 1;
     bool listed =
-        listExtraCopies(resultRows, storedRowAt, rows, selected, takeAsCompared, &checked);
+        listExtraCopies(shownView->rows, storedRowAt, rows, selected, takeAsCompared, &checked);
     std::free(selected);
     if (!listed || sink.failed || !putOnClipboard(mainWindow, sink.bytes, sink.used))
         MessageBoxA(mainWindow, "The paths could not be copied.", "Pairmark.exe",
@@ -203,15 +204,16 @@ void openFile(int row, int side) {
 }
 
 bool anySet() {
-    uint32_t rows = shownRows(resultRows);
+    uint32_t rows = shownRows(shownView->rows);
     for (uint32_t row = 0; row < rows; ++row)
-        if (storedCopySet(resultRows, row)) return true;
+        if (storedCopySet(shownView->rows, row)) return true;
     return false;
 }
 
 bool anySelectedInSet() {
     for (int row = nextSelected(-1); row >= 0; row = nextSelected(row))
-        if (isTwinRow(row) && storedCopySet(resultRows, storedRowAt(uint32_t(row)))) return true;
+        if (isTwinRow(row) && storedCopySet(shownView->rows, storedRowAt(uint32_t(row))))
+            return true;
     return false;
 }
 
@@ -231,8 +233,8 @@ void addItem(HMENU menu, UINT command, const char* text, bool enabled) {
 
 // A twin row names two files; the closing row and a file's own row do not.
 bool isTwinRow(int row) {
-    return row >= 0 && uint32_t(row) < shownRows(resultRows) && folderMode() &&
-           storedTwin(resultRows, storedRowAt(uint32_t(row)));
+    return row >= 0 && uint32_t(row) < shownRows(shownView->rows) && folderMode() &&
+           storedTwin(shownView->rows, storedRowAt(uint32_t(row)));
 }
 
 HMENU makeRowMenu() {
@@ -243,7 +245,7 @@ HMENU makeRowMenu() {
         addItem(menu, BackCommand, "&Back to the search\tAlt+Left", true);
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     }
-    addItem(menu, SelectAllCommand, "Select &all\tCtrl+A", shownRows(resultRows) > 0);
+    addItem(menu, SelectAllCommand, "Select &all\tCtrl+A", shownRows(shownView->rows) > 0);
     addItem(menu, CopyRowsCommand, "&Copy\tCtrl+C", row >= 0);
     if (!folderMode()) addItem(menu, ShowBytesCommand, "Show &bytes\tEnter", isRunRow(row));
     if (folderMode()) {
@@ -323,12 +325,12 @@ bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key) {
 
 bool selectExtraCopies(HWND mainWindow) {
     if (!folderMode() || !rowsWhole()) return false;
-    uint32_t rows = shownRows(resultRows);
+    uint32_t rows = shownRows(shownView->rows);
     auto* chosen = static_cast<uint8_t*>(std::malloc(rows ? rows : 1));
     CopiesChecked checked = {nullptr, 0, {}};
     bool messageOpened = openSink(checked.message, TabbedText, nullptr);
     if (!chosen || !messageOpened ||
-        !chooseExtraCopyRows(resultRows, storedRowAt, rows, chosen, asCompared, &checked)) {
+        !chooseExtraCopyRows(shownView->rows, storedRowAt, rows, chosen, asCompared, &checked)) {
         std::free(chosen);
         if (messageOpened) closeSink(checked.message);
         MessageBoxA(mainWindow, NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
@@ -352,15 +354,16 @@ bool selectExtraCopies(HWND mainWindow) {
 }
 
 void orderByColumn(int column) {
-    if (!rowsWhole() || column < 0 || column >= rowColumns(resultRows.shape)) return;
+    if (!rowsWhole() || column < 0 || column >= rowColumns(shownView->rows.shape)) return;
     RowOrder by;
     bool reversed = false;
     if (folderMode()) {
         by = RowOrder(column);
-        reversed = shownOrder == by && !shownReversed; // a second click reverses
+        reversed =
+            shownView->place.orderBy == by && !shownView->place.reversed; // a second click reverses
     } else {
         if (column != 1) return; // File mode orders by length only, and back
-        by = shownOrder == ByLength ? FileOrder : ByLength;
+        by = shownView->place.orderBy == ByLength ? FileOrder : ByLength;
     }
     if (!orderShownRows(by, reversed)) {
         MessageBoxA(GetParent(resultList), NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
@@ -371,24 +374,4 @@ void orderByColumn(int column) {
     state.stateMask = LVIS_SELECTED;
     SendMessageA(resultList, LVM_SETITEMSTATE, WPARAM(-1), reinterpret_cast<LPARAM>(&state));
     showOrderOf(by, reversed);
-}
-
-bool putOnClipboard(HWND owner, const char* text, size_t length) {
-    int wide = length ? MultiByteToWideChar(CP_UTF8, 0, text, int(length), nullptr, 0) : 0;
-    if (length && wide == 0) return false;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (size_t(wide) + 1) * sizeof(wchar_t));
-    if (!block) return false;
-    auto* characters = static_cast<wchar_t*>(GlobalLock(block));
-    if (wide) MultiByteToWideChar(CP_UTF8, 0, text, int(length), characters, wide);
-    characters[wide] = L'\0';
-    GlobalUnlock(block);
-    if (!OpenClipboard(owner)) {
-        GlobalFree(block);
-        return false;
-    }
-    EmptyClipboard();
-    bool placed = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
-    CloseClipboard();
-    if (!placed) GlobalFree(block); // once placed, the clipboard owns it
-    return placed;
 }

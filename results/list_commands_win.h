@@ -54,5 +54,3 @@ bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key);
 void orderByColumn(int column);
 // Whether `row` of the list is a twin row of a folder search: the only rows that name a pair.
 bool isTwinRow(int row);
-// Puts `text` (UTF-8) on the clipboard as Unicode text; false when it could not.
-bool putOnClipboard(HWND owner, const char* text, size_t length);

@@ -367,25 +367,3 @@ uint64_t storedRunLength(const RowStore& store, uint32_t row) {
     std::memcpy(&run, recordOf(store, row), sizeof run);
     return run.length;
 }
-
-void swapStores(RowStore& one, RowStore& other) {
-    uint32_t count = one.count;
-    one.count = other.count.load();
-    other.count = count;
-    std::swap(one.shape, other.shape);
-    std::swap(one.rowBytes, other.rowBytes);
-    std::swap(one.rowsPerBlock, other.rowsPerBlock);
-    std::swap(one.bytesLeft, other.bytesLeft);
-    std::swap(one.full, other.full);
-    std::swap(one.heldShown, other.heldShown);
-    std::swap(one.held, other.held);
-    std::swap(one.rows, other.rows);
-    std::swap(one.texts, other.texts);
-    std::swap(one.textsUsed, other.textsUsed);
-    std::swap(one.textIndex, other.textIndex);
-    std::swap(one.indexCapacity, other.indexCapacity);
-    std::swap(one.indexUsed, other.indexUsed);
-    std::swap(one.names, other.names);
-    std::swap(one.namesRoom, other.namesRoom);
-    std::swap(one.namesUsed, other.namesUsed);
-}

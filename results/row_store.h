@@ -74,9 +74,6 @@ struct RowStore {
 
 // Gives every block back and starts over with rows of `shape`, obtaining at most `bound` bytes.
 void emptyStore(RowStore& store, RowShape shape, size_t bound);
-// Exchanges the rows of the two stores, blocks and all, without copying a row. Neither may be in
-// use by a worker.
-void swapStores(RowStore& one, RowStore& other);
 // Appends a row of three texts (null: an empty cell), or a run (in a RunRows store). False when
 // memory ran out: the store is full, the row is held instead of the one held before, and every
 // later row is held in its turn.

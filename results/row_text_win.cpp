@@ -60,7 +60,7 @@ bool openSink(TextSink& sink, TextForm form, HANDLE file) {
 }
 
 void putHeader(TextSink& sink) {
-    const int columns = rowColumns(resultRows.shape);
+    const int columns = rowColumns(shownView->rows.shape);
     for (int column = 0; column < columns; ++column) {
         char title[64] = {};
         LVCOLUMNA record = {};
@@ -74,10 +74,10 @@ void putHeader(TextSink& sink) {
 
 // Sizes in bytes: the text is for reading by programs as much as by people.
 void putRow(TextSink& sink, uint32_t shown) {
-    const int columns = rowColumns(resultRows.shape);
+    const int columns = rowColumns(shownView->rows.shape);
     for (int column = 0; column < columns; ++column) {
         char cell[TextSize];
-        rowCell(resultRows, storedRowAt(shown), column, cell, ExactCell);
+        rowCell(shownView->rows, storedRowAt(shown), column, cell, ExactCell);
         putCell(sink, cell, column + 1 == columns);
     }
 }

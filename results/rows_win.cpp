@@ -12,42 +12,22 @@
 #include "base/text.h"
 
 HWND resultList;
-RowStore resultRows;
 size_t rowMemoryBound = SIZE_MAX;
-RunInputs runInputs;
-uint32_t rowsMode;
 const RunControl* listedRun;
-RowOrder shownOrder = FileOrder;
-bool shownReversed;
 
 namespace {
 
-// The interface thread's: whether the list shows its newest row, as the user left it. It starts
-// so, stops when the user scrolls the end out of view, and resumes when the end is back in view.
-bool following = true;
-uint32_t* order;      // the places of the rows as shown; null while they show as listed
-uint32_t orderLength; // rows that `order` covers
+// The shown view and the one a drill-down keeps: keeping and showing again exchange which record
+// is which, never a field or a row.
+ListView views[2];
 
-// A run of selected rows, first to last.
-struct Span {
-    int first, last;
-};
+} // namespace
 
-// The view a drill-down left (keepShownView). Its store lives apart so that keeping and showing
-// again exchange blocks, never rows.
-RowStore keptRows;
-struct KeptView {
-    uint32_t mode; // NoKeptView while nothing is kept
-    RunInputs inputs;
-    uint32_t* order;
-    uint32_t orderLength;
-    RowOrder shownOrder;
-    bool shownReversed;
-    Span* selected; // malloc'd; null when the memory could not be had (the selection is lost)
-    uint32_t spans;
-    int focused; // -1: none
-    int top;     // the row at the top of the view
-} kept = {NoKeptView, {}, nullptr, 0, FileOrder, false, nullptr, 0, -1, 0};
+ListView* shownView = &views[0];
+
+namespace {
+
+ListView* keptView; // the other record while it holds a view; null while nothing is kept
 
 void handOver(WPARAM what, const RunRequest* request = nullptr) {
     SendMessageA(GetParent(resultList), RowsMessage, what, reinterpret_cast<LPARAM>(request));
@@ -60,6 +40,7 @@ void showNotEnoughMemory() {
 // Whether the latest of the `listed` rows shows now; a list with no room for a row (a minimised
 // window) keeps what it was doing.
 bool followsEnd(int listed) {
+    bool& following = shownView->place.following;
     if (listed == 0) return following = true;
     int perPage = int(SendMessageA(resultList, LVM_GETCOUNTPERPAGE, 0, 0));
     if (perPage <= 0) return following;
@@ -72,20 +53,21 @@ int nextSelectedRow(int after) {
 }
 
 // The selection as spans of rows, so that a list whose every row is selected takes one.
-void keepSelection() {
+void keepSelection(ViewPlace& place) {
     uint32_t room = 0;
     for (int row = nextSelectedRow(-1); row >= 0; row = nextSelectedRow(row)) {
-        if (kept.spans && kept.selected[kept.spans - 1].last == row - 1) {
-            kept.selected[kept.spans - 1].last = row;
+        if (place.spans && place.selected[place.spans - 1].last == row - 1) {
+            place.selected[place.spans - 1].last = row;
             continue;
         }
-        if (kept.spans == room) {
+        if (place.spans == room) {
             room = room ? room * 2 : 16;
-            auto* grown = static_cast<Span*>(std::realloc(kept.selected, room * sizeof(Span)));
+            auto* grown =
+                static_cast<RowSpan*>(std::realloc(place.selected, room * sizeof(RowSpan)));
             if (!grown) return;
-            kept.selected = grown;
+            place.selected = grown;
         }
-        kept.selected[kept.spans++] = {row, row};
+        place.selected[place.spans++] = {row, row};
     }
 }
 
@@ -96,9 +78,9 @@ void setRowState(int row, UINT state, UINT mask) {
     SendMessageA(resultList, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&item));
 }
 
-void showKeptSelection(int rows) {
-    for (uint32_t span = 0; span < kept.spans; ++span) {
-        const Span& at = kept.selected[span];
+void showSelection(const ViewPlace& place, int rows) {
+    for (uint32_t span = 0; span < place.spans; ++span) {
+        const RowSpan& at = place.selected[span];
         if (at.first == 0 && at.last == rows - 1) {
             setRowState(-1, LVIS_SELECTED, LVIS_SELECTED);
             break;
@@ -106,91 +88,89 @@ void showKeptSelection(int rows) {
         for (int row = at.first; row <= at.last && row < rows; ++row)
             setRowState(row, LVIS_SELECTED, LVIS_SELECTED);
     }
-    if (kept.focused >= 0 && kept.focused < rows)
-        setRowState(kept.focused, LVIS_FOCUSED, LVIS_FOCUSED);
+    if (place.focused >= 0 && place.focused < rows)
+        setRowState(place.focused, LVIS_FOCUSED, LVIS_FOCUSED);
 }
 
 // The kept top row at the top again: the view goes to the end first, so that bringing the top
 // row into view scrolls it to the view's first line.
-void showKeptScrollPlace(int rows) {
+void showScrollPlace(const ViewPlace& place, int rows) {
     if (rows == 0) return;
     SendMessageA(resultList, LVM_ENSUREVISIBLE, rows - 1, FALSE);
-    SendMessageA(resultList, LVM_ENSUREVISIBLE, kept.top < rows ? kept.top : rows - 1, FALSE);
+    SendMessageA(resultList, LVM_ENSUREVISIBLE, place.top < rows ? place.top : rows - 1, FALSE);
 }
 
-void forgetKeptSelection() {
-    std::free(kept.selected);
-    kept.selected = nullptr;
-    kept.spans = 0;
-    kept.focused = -1;
+// Once the list holds the selection and the scroll place again, the view's own go.
+void forgetSelection(ViewPlace& place) {
+    std::free(place.selected);
+    place.selected = nullptr;
+    place.spans = 0;
+    place.focused = -1;
+    place.top = 0;
 }
 
-void exchangeWithKept() {
-    swapStores(resultRows, keptRows);
-    std::swap(order, kept.order);
-    std::swap(orderLength, kept.orderLength);
-    std::swap(shownOrder, kept.shownOrder);
-    std::swap(shownReversed, kept.shownReversed);
+// Gives back what the view holds of its rows and the user's place in them, leaving it empty for
+// rows of `shape`; its inputs stay.
+void emptyView(ListView& view, RowShape shape, size_t bound) {
+    emptyStore(view.rows, shape, bound);
+    std::free(view.place.order);
+    std::free(view.place.selected);
+    view.place = {};
+}
+
+// The list shows no rows and no order's arrow.
+void emptyList() {
+    SendMessageA(resultList, LVM_SETITEMCOUNT, 0, 0);
+    if (shownView->place.orderBy != FileOrder) showOrderArrows(-1, false);
 }
 
 } // namespace
 
 void keepShownView() {
     dropKeptView();
-    keepSelection();
-    kept.focused = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
-    kept.top = int(SendMessageA(resultList, LVM_GETTOPINDEX, 0, 0));
-    kept.mode = rowsMode;
-    kept.inputs = runInputs;
-    exchangeWithKept();
+    ViewPlace& left = shownView->place;
+    keepSelection(left);
+    left.focused = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+    left.top = int(SendMessageA(resultList, LVM_GETTOPINDEX, 0, 0));
+    keptView = shownView;
+    shownView = keptView == &views[0] ? &views[1] : &views[0];
+    emptyView(*shownView, TextRows, 0); // until the drill-down's run empties it for its own rows
+    shownView->inputs = keptView->inputs;
     SendMessageA(resultList, LVM_SETITEMCOUNT, 0, 0);
 }
 
 uint32_t keptViewMode() {
-    return kept.mode;
+    return keptView ? keptView->inputs.mode : NoKeptView;
 }
 
 void showKeptView() {
-    if (kept.mode == NoKeptView) return;
-    emptyResultRows(kept.mode);
-    exchangeWithKept();
-    runInputs = kept.inputs;
-    int rows = int(shownRows(resultRows));
+    if (!keptView) return;
+    emptyList();
+    std::swap(shownView, keptView);
+    dropKeptView(); // the rows shown until now
+    int rows = int(shownRows(shownView->rows));
     SendMessageA(resultList, LVM_SETITEMCOUNT, rows, 0);
-    if (shownOrder != FileOrder) showOrderOf(shownOrder, shownReversed);
-    showKeptSelection(rows);
-    showKeptScrollPlace(rows);
-    dropKeptView();
+    ViewPlace& back = shownView->place;
+    if (back.orderBy != FileOrder) showOrderOf(back.orderBy, back.reversed);
+    showSelection(back, rows);
+    showScrollPlace(back, rows);
+    forgetSelection(back);
 }
 
 void dropKeptView() {
-    emptyStore(keptRows, TextRows, 0);
-    std::free(kept.order);
-    kept.order = nullptr;
-    kept.orderLength = 0;
-    kept.shownOrder = FileOrder;
-    kept.shownReversed = false;
-    kept.mode = NoKeptView;
-    forgetKeptSelection();
+    if (keptView) emptyView(*keptView, TextRows, 0);
+    keptView = nullptr;
 }
 
 void emptyResultRows(uint32_t mode) {
-    SendMessageA(resultList, LVM_SETITEMCOUNT, 0, 0);
-    std::free(order);
-    order = nullptr;
-    orderLength = 0;
-    if (shownOrder != FileOrder) showOrderArrows(-1, false);
-    shownOrder = FileOrder;
-    shownReversed = false;
-    rowsMode = mode;
-    emptyStore(resultRows, mode == FileMode ? RunRows : TextRows, rowMemoryBound);
-    following = true;
+    emptyList();
+    emptyView(*shownView, mode == FileMode ? RunRows : TextRows, rowMemoryBound);
 }
 
 void showNewRows(bool runEnds) {
-    if (runEnds) resultRows.heldShown = true;
+    if (runEnds) shownView->rows.heldShown = true;
     int listed = int(SendMessageA(resultList, LVM_GETITEMCOUNT, 0, 0));
-    int rows = int(shownRows(resultRows));
+    int rows = int(shownRows(shownView->rows));
     if (rows == listed && !runEnds) return;
     bool follow = followsEnd(listed);
     // Only the new rows are painted, and the list stays where the user put it.
@@ -200,16 +180,17 @@ void showNewRows(bool runEnds) {
 }
 
 bool orderShownRows(RowOrder by, bool reversed) {
-    uint32_t rows = shownRows(resultRows);
+    uint32_t rows = shownRows(shownView->rows);
     auto* newOrder =
         static_cast<uint32_t*>(std::malloc(size_t(rows ? rows : 1) * sizeof(uint32_t)));
     if (!newOrder) return false;
-    orderRows(resultRows, by, reversed, newOrder, rows);
-    std::free(order);
-    order = newOrder;
-    orderLength = rows;
-    shownOrder = by;
-    shownReversed = reversed;
+    orderRows(shownView->rows, by, reversed, newOrder, rows);
+    ViewPlace& place = shownView->place;
+    std::free(place.order);
+    place.order = newOrder;
+    place.orderLength = rows;
+    place.orderBy = by;
+    place.reversed = reversed;
     InvalidateRect(resultList, nullptr, TRUE);
     return true;
 }
@@ -234,37 +215,39 @@ void showOrderOf(RowOrder by, bool reversed) {
 }
 
 uint32_t storedRowAt(uint32_t shown) {
-    return order && shown < orderLength ? order[shown] : shown;
+    const ViewPlace& place = shownView->place;
+    return place.order && shown < place.orderLength ? place.order[shown] : shown;
 }
 
 void takeRowsMessage(WPARAM what, LPARAM request) {
     if (what == RowsEmptied) {
         // The worker waits in the send: the request is that of the run that begins.
         const RunRequest& begun = *reinterpret_cast<const RunRequest*>(request);
-        runInputs.mode = begun.mode;
-        copyText(begun.pathA, runInputs.pathA);
-        copyText(begun.pathB, runInputs.pathB);
+        RunInputs& inputs = shownView->inputs;
+        inputs.mode = begun.mode;
+        copyText(begun.pathA, inputs.pathA);
+        copyText(begun.pathB, inputs.pathB);
         bool files = begun.mode == FileMode;
-        runInputs.stampA = files ? stampOfPath(runInputs.pathA) : FileStamp{};
-        runInputs.stampB = files ? stampOfPath(runInputs.pathB) : FileStamp{};
+        inputs.stampA = files ? stampOfPath(inputs.pathA) : FileStamp{};
+        inputs.stampB = files ? stampOfPath(inputs.pathB) : FileStamp{};
         return emptyResultRows(begun.mode);
     }
     // Owned by the main window, so that it stays above it; the run ends when it is answered.
     if (what == RowsNoMemory) return showNotEnoughMemory();
     showNewRows(true);
-    if (resultRows.full) showNotEnoughMemory();
+    if (shownView->rows.full) showNotEnoughMemory();
 }
 
 LRESULT giveRowCell(NMLVDISPINFOA* request) {
     LVITEMA& item = request->item;
     if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return 0;
-    if (item.iItem < 0 || uint32_t(item.iItem) >= shownRows(resultRows) || item.iSubItem < 0 ||
-        item.iSubItem >= rowColumns(resultRows.shape)) {
+    if (item.iItem < 0 || uint32_t(item.iItem) >= shownRows(shownView->rows) || item.iSubItem < 0 ||
+        item.iSubItem >= rowColumns(shownView->rows.shape)) {
         item.pszText[0] = '\0';
         return 0;
     }
     char text[TextSize];
-    rowCell(resultRows, storedRowAt(uint32_t(item.iItem)), item.iSubItem, text);
+    rowCell(shownView->rows, storedRowAt(uint32_t(item.iItem)), item.iSubItem, text);
     size_t length = std::min<size_t>(std::strlen(text), size_t(item.cchTextMax) - 1);
     std::memcpy(item.pszText, text, length);
     item.pszText[length] = '\0';
@@ -278,15 +261,15 @@ void listClearRows(const RunRequest& request) {
 // A row the store refused stops the run (the engine does that), the rows found stay, and the
 // run's end tells the user.
 bool listWriteRow(uint32_t, const char* first, const char* second, const char* third) {
-    return storeTextRow(resultRows, first, second, third);
+    return storeTextRow(shownView->rows, first, second, third);
 }
 
 bool listWriteRunRow(uint32_t, const RunRow& row) {
-    return storeRunRow(resultRows, row);
+    return storeRunRow(shownView->rows, row);
 }
 
 bool listWriteTwinRow(uint32_t, const TwinRow& row) {
-    return storeTwinRow(resultRows, row);
+    return storeTwinRow(shownView->rows, row);
 }
 
 void listFinishRows() {

@@ -1,5 +1,6 @@
-// The report list's rows as the interface thread sees them: kept in the program (resultRows) and
-// shown through the list's owner-data style, which asks for the cells of the rows it paints.
+// The report list's rows as the interface thread sees them: kept in the program (the shown view's
+// rows) and shown through the list's owner-data style, which asks for the cells of the rows it
+// paints.
 #pragma once
 
 #include <windows.h>
@@ -22,13 +23,11 @@ constexpr WPARAM RowsNoMemory = 2;
 
 // The result list control, made by the main window, which it reports to.
 extern HWND resultList;
-// The rows of the list; the worker appends during a run, the interface thread reads.
-extern RowStore resultRows;
 // Most bytes the rows may take; the program takes what the machine gives, a test may bound it.
 extern size_t rowMemoryBound;
 
-// What the latest run compared, kept when it emptied the list: its mode and its fields (File A
-// and File B, or the folder). Save results never writes over these.
+// What a view's run compared, taken when the run emptied the list: its mode (the one Back goes
+// back to) and its fields (File A and File B, or the folder).
 struct RunInputs {
     uint32_t mode;
     char pathA[TextSize];
@@ -36,16 +35,45 @@ struct RunInputs {
     FileStamp stampA; // in FileMode, the files as the run began: the byte view tells a change
     FileStamp stampB;
 };
-extern RunInputs runInputs;
-// The mode of the rows the list holds, set whenever it empties.
-extern uint32_t rowsMode;
+
+// A run of selected rows, first to last.
+struct RowSpan {
+    int first, last;
+};
+
+// The user's place in a view's rows, as every emptying leaves it.
+struct ViewPlace {
+    // The order the rows show in: what a header click chose.
+    RowOrder orderBy = FileOrder;
+    bool reversed = false;
+    uint32_t* order = nullptr; // malloc'd: the places of the rows as shown; null: as listed
+    uint32_t orderLength = 0;  // rows that `order` covers
+    // Whether the list shows its newest row, as the user left it. It starts so, stops when the
+    // user scrolls the end out of view, and resumes when the end is back in view.
+    bool following = true;
+    // What the list control holds while the view shows, taken in when the view is kept.
+    RowSpan* selected = nullptr; // malloc'd; null when the memory could not be had (none kept)
+    uint32_t spans = 0;
+    int focused = -1; // none
+    int top = 0;      // the row at the top of the view
+};
+
+// What the list shows, in one record: a drill-down keeps the record aside whole and Back shows
+// it again as the user left it, so a field added here goes with the view by itself.
+struct ListView {
+    // Kept when a mode switch empties the rows, and handed on to the view a drill-down begins,
+    // until a run replaces them: Save results never writes over what was compared.
+    RunInputs inputs;
+    RowStore rows; // their shape follows from the mode the list was emptied for
+    ViewPlace place;
+};
+// The view the list shows. The worker appends to its rows during a run, the interface thread
+// reads; it changes only while no run goes.
+extern ListView* shownView;
 // The control of the runs whose rows the list shows, set once the window is made: unless it is
 // Idle, rows may still come.
 extern const RunControl* listedRun;
 
-// The order the rows show in: what a header click chose, FileOrder after every emptying.
-extern RowOrder shownOrder;
-extern bool shownReversed;
 // Shows the rows in order `by` (reversed when asked). Interface thread, no run going; false when
 // the memory for the order cannot be had (the order stays as it was).
 bool orderShownRows(RowOrder by, bool reversed);
@@ -54,25 +82,24 @@ bool orderShownRows(RowOrder by, bool reversed);
 void showOrderArrows(int orderedColumn, bool up);
 // The arrow of the order `by` (reversed or not) on its column's heading, none on the others.
 void showOrderOf(RowOrder by, bool reversed);
-// The place in resultRows of the row the list shows at `shown`.
+// The place in the shown rows of the row the list shows at `shown`.
 uint32_t storedRowAt(uint32_t shown);
 
-// The view a drill-down steps away from, kept whole so that Back shows it again as the user left
-// it: the rows, their order, the selection, the focused row, the scroll place and the run's
-// inputs. Interface thread, no run going.
-// Moves the shown rows into the keep (dropping what it held) and leaves the list empty.
+// The view a drill-down steps away from is kept whole. Interface thread, no run going.
+// Keeps the shown view, with the list's selection and scroll place, in place of what was kept,
+// and leaves the list empty.
 void keepShownView();
 // The mode of the kept view's run, or NoKeptView.
 constexpr uint32_t NoKeptView = 0xFFFFFFFF;
 uint32_t keptViewMode();
-// Shows the kept view again in place of the shown rows, once the list has the kept mode's
-// columns; the keep is then empty.
+// Shows the kept view again in place of the shown one, once the list has the kept mode's
+// columns; the shown rows go, and nothing is kept.
 void showKeptView();
 // Empties the keep: a new search of the kept mode replaces what it held.
 void dropKeptView();
 
-// Empties the list and the rows at once, whatever their number, for rows of `mode`. Interface
-// thread, no run going.
+// Empties the list and the shown rows at once, whatever their number, for rows of `mode`; the
+// inputs stay. Interface thread, no run going.
 void emptyResultRows(uint32_t mode);
 // Lets the list count the rows written since it last looked, following the newest one while the
 // user has not scrolled away from the end. On each progress tick, and when a run ends.

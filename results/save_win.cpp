@@ -82,12 +82,13 @@ bool folderOf(const char* path, char* folder) {
 
 // A File-mode run compared its two files; a folder search every file of its folder.
 bool isRunInput(const char* target) {
-    if (runInputs.mode == FileMode)
-        return sameFile(target, runInputs.pathA) || sameFile(target, runInputs.pathB);
+    const RunInputs& compared = shownView->inputs;
+    if (compared.mode == FileMode)
+        return sameFile(target, compared.pathA) || sameFile(target, compared.pathB);
     char folder[TextSize];
     FileIdentity existing;
     return identityOf(target, &existing) != Missing && folderOf(target, folder) &&
-           sameFile(folder, runInputs.pathA);
+           sameFile(folder, compared.pathA);
 }
 
 bool endsInCsv(const char* path) {
@@ -116,7 +117,7 @@ bool writeRows(HANDLE file, bool csv) {
     if (!openSink(sink, csv ? CsvText : TabbedText, file)) return false;
     if (csv) putText(sink, "\xEF\xBB\xBF", 3);
     putHeader(sink);
-    uint32_t rows = shownRows(resultRows);
+    uint32_t rows = shownRows(shownView->rows);
     for (uint32_t row = 0; row < rows && !sink.failed; ++row) putRow(sink, row);
     bool written = flushSink(sink);
     closeSink(sink);
@@ -152,10 +153,11 @@ void lastPartOf(const char* path, char* part) {
 
 void suggestSaveName(char* name) {
     char part[TextSize];
-    lastPartOf(runInputs.pathA, part);
-    copyText(runInputs.mode == FileMode ? "Pairmark runs of " : "Pairmark twins of ", name);
+    const RunInputs& compared = shownView->inputs;
+    lastPartOf(compared.pathA, part);
+    copyText(compared.mode == FileMode ? "Pairmark runs of " : "Pairmark twins of ", name);
     if (!part[0] || textLength(name) + textLength(part) + 5 > TextSize)
-        copyText(runInputs.mode == FileMode ? "Pairmark runs" : "Pairmark twins", name);
+        copyText(compared.mode == FileMode ? "Pairmark runs" : "Pairmark twins", name);
     else
         appendText(name, part);
     appendText(name, ".csv");

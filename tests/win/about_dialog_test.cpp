@@ -15,6 +15,7 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "base/text.h"
+#include "ui/tips_win.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void copyTextInto(const std::string& text, char* field) {
 }
 
 int toolCount() {
-    return int(SendMessageA(win.tooltipWindow, TTM_GETTOOLCOUNT, 0, 0));
+    return int(SendMessageA(tipWindow, TTM_GETTOOLCOUNT, 0, 0));
 }
 
 bool shown(HWND dialog, int id) {
@@ -76,8 +77,9 @@ int selectedPage(HWND dialog) {
 // The same template and procedure as the modal dialog, but the test keeps control. OK ends it,
 // as it would the modal one, and the window goes with the test.
 struct InspectedDialog {
+    ProgramFolders folders = {win.programFolder, win.dataFolder};
     HWND window = CreateDialogParamA(win.instance, MAKEINTRESOURCEA(AboutDialogId), win.mainWindow,
-                                     aboutProc, 0);
+                                     aboutProc, reinterpret_cast<LPARAM>(&folders));
     InspectedDialog() { ShowWindow(window, SW_SHOW); }
     ~InspectedDialog() {
         if (IsWindowVisible(window)) SendMessageA(GetDlgItem(window, IDOK), BM_CLICK, 0, 0);
@@ -251,7 +253,7 @@ TEST_F(About, ShowsTheProgramsTwoIcons) {
 
 TEST_F(About, OpensOnMailDetailsWithBothAddresses) {
     InspectedDialog dialog;
-    EXPECT_EQ(win.aboutOpen, 1u);
+    EXPECT_TRUE(aboutIsOpen());
     EXPECT_EQ(itemText(dialog, MailFieldId), "support@tarrow.example");
     EXPECT_EQ(itemText(dialog, SiteFieldId), "https://www.tarrow.example/pairmark");
     EXPECT_EQ(itemText(dialog, PageTextId), PostalDetails);
@@ -384,7 +386,7 @@ TEST_F(About, OkTheCloseBoxAndEscapeEachCloseIt) {
         SendMessageA(dialog, closing.message, closing.first, 0);
         // The close box's command comes back to the dialog as a posted IDCANCEL.
         EXPECT_TRUE(pumpUntil([&] { return !IsWindowVisible(dialog); })) << closing.how;
-        EXPECT_EQ(win.aboutOpen, 0u) << closing.how;
+        EXPECT_FALSE(aboutIsOpen()) << closing.how;
     }
     EXPECT_TRUE(opened.empty());
 }
@@ -405,7 +407,8 @@ void CALLBACK stepThroughModal(HWND, UINT, UINT_PTR, DWORD) {
     case 0:
         visit.ownerWasDisabled = !IsWindowEnabled(win.mainWindow);
         visit.focusOnMail = GetFocus() == GetDlgItem(dialog, MailButtonId);
-        showAbout(win.mainWindow); // the guard: returns at once
+        showAbout(win.mainWindow,
+                  {win.programFolder, win.dataFolder}); // the guard: returns at once
         visit.dialogsAfterSecondShow = dialogsOfThisThread("About Pairmark").size();
         PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0); // the real key, through the loop
         PostMessageA(GetFocus(), WM_KEYUP, VK_ESCAPE, 0);
@@ -417,13 +420,13 @@ void CALLBACK stepThroughModal(HWND, UINT, UINT_PTR, DWORD) {
 TEST_F(About, ModalDialogClosesOnTheEscapeKeyAndIsNeverStacked) {
     visit = {};
     UINT_PTR timer = SetTimer(nullptr, 0, 100, stepThroughModal);
-    showAbout(win.mainWindow);
+    showAbout(win.mainWindow, {win.programFolder, win.dataFolder});
     KillTimer(nullptr, timer);
     EXPECT_EQ(visit.step, 1) << "Escape should have ended the dialog";
     EXPECT_TRUE(visit.ownerWasDisabled);
     EXPECT_TRUE(visit.focusOnMail);
     EXPECT_EQ(visit.dialogsAfterSecondShow, 1u);
-    EXPECT_EQ(win.aboutOpen, 0u);
+    EXPECT_FALSE(aboutIsOpen());
     EXPECT_TRUE(IsWindowEnabled(win.mainWindow));
     EXPECT_TRUE(dialogsOfThisThread("About Pairmark").empty());
     EXPECT_TRUE(opened.empty());
@@ -435,7 +438,7 @@ TEST_F(About, HelpOpensTheProgramFoldersPageWhateverTheCurrentFolder) {
     std::string elsewhere = scratchFolder("about-help");
     writeFile(elsewhere + "\\ReadMe.htm", "a planted page");
     ASSERT_TRUE(SetCurrentDirectoryA(elsewhere.c_str()));
-    openHelp();
+    openHelp(win.mainWindow, win.programFolder);
     SetCurrentDirectoryA(kept);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], std::string(win.programFolder) + "ReadMe.htm");
@@ -459,7 +462,7 @@ TEST_F(About, HelpSaysSoWhenThePagesPathDoesNotFit) {
         copyTextInto(folder, win.programFolder);
         helpBoxText.clear();
         UINT_PTR timer = SetTimer(nullptr, 0, 100, closeHelpBox);
-        openHelp();
+        openHelp(win.mainWindow, win.programFolder);
         KillTimer(nullptr, timer);
         EXPECT_TRUE(opened.empty()) << folder.size();
         EXPECT_NE(helpBoxText.find("ReadMe.htm cannot be opened"), std::string::npos)

@@ -6,6 +6,7 @@
 #include "harness.h"
 
 #include "app/window_state_win.h"
+#include "ui/tips_win.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ TEST(Closing, DestroysTheWindowAndPostsQuitWithCodeZero) {
     ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(message.wParam, 0u);
     // The tool-tip control belongs to no window, so it lives on until the process ends.
-    EXPECT_TRUE(IsWindow(win.tooltipWindow));
+    EXPECT_TRUE(IsWindow(tipWindow));
 }
 
 } // namespace

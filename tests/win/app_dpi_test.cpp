@@ -9,6 +9,7 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
+#include "panel/panel_win.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(HighDpi, TheLayoutTheFontsAndTheColumnsScale) {
 // is the bitmap's, and so is every pixel of Start above and below its caption; nothing stretched.
 TEST_F(HighDpi, ThePanelsArtIsTheLargerSetDrawnPixelForPixel) {
     setClientSize(750, 450);
-    const Pixels start = bitmapPixels(win.bigButtonCold), knob = bitmapPixels(win.switchCold);
+    const Pixels start = bitmapPixels(panel.bigButtonCold), knob = bitmapPixels(panel.switchCold);
     ASSERT_EQ(start.width, 150);
     ASSERT_EQ(knob.width, 36);
     const Pixels shown = capturePanel();
@@ -85,8 +86,23 @@ TEST_F(HighDpi, ThePointersRegionsAreWhereTheSkinsAre) {
         int x, y;
         const char* lit;
     } cases[] = {
-        {750 - 254, 30, "Start"}, {750 - 106, 30, "Start"}, {750 - 105, 30, ""},
-        {40, 30, "Switch"},       {750 - 60, 15, "About"},  {750 - 60, 160, "ChooseB"},
+        {750 - 254, 30, "Start"},
+        {750 - 106, 30, "Start"},
+        {750 - 105, 30, ""},
+        {40, 30, "Switch"},
+        {750 - 60, 15, "About"},
+        {750 - 60, 160, "ChooseB"},
+        // The corners of Start's skin, (495, 23) to (644, 58), and of the first Choose button's,
+        // (663, 111) to (743, 137), and the pixels just outside them.
+        {750 - 255, 23, "Start"},
+        {750 - 106, 58, "Start"},
+        {750 - 256, 30, ""},
+        {750 - 200, 22, ""},
+        {750 - 200, 59, ""},
+        {750 - 87, 111, "ChooseA"},
+        {750 - 7, 137, "ChooseA"},
+        {750 - 88, 120, ""},
+        {750 - 60, 138, ""},
     };
     for (const auto& hover : cases) {
         movePointer(hover.x, hover.y);

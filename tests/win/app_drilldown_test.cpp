@@ -7,7 +7,7 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
-#include "panel/panel_win.h"
+#include "app/commands_win.h"
 
 namespace {
 

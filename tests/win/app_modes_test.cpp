@@ -12,6 +12,7 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
+#include "ui/tips_win.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(Modes, EachModeHasItsColumnsAndFieldATipAndEmptiesTheList) {
     }
     // Each field and each of the panel's six elements keeps the one tool it was given, its text
     // replaced in place; the folder options have one each.
-    EXPECT_EQ(SendMessageA(win.tooltipWindow, TTM_GETTOOLCOUNT, 0, 0), 2 + 6 + 2);
+    EXPECT_EQ(SendMessageA(tipWindow, TTM_GETTOOLCOUNT, 0, 0), 2 + 6 + 2);
 }
 
 TEST_F(Modes, EveryStepPutsBackTheDefaultWidths) {

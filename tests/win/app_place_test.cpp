@@ -18,7 +18,9 @@
 #include "base/progress.h"
 #include "results/list_commands_win.h"
 #include "results/rows_win.h"
-#include "panel/panel_win.h"
+#include "app/commands_win.h"
+#include "results/save_win.h"
+#include "ui/tips_win.h"
 
 namespace {
 
@@ -108,11 +110,11 @@ std::string tipAt(POINT at) {
     hit.hwnd = mainWindow();
     hit.pt = at;
     hit.ti.cbSize = TTTOOLINFOA_V2_SIZE;
-    if (!SendMessageA(win.tooltipWindow, TTM_HITTESTA, 0, reinterpret_cast<LPARAM>(&hit)))
+    if (!SendMessageA(tipWindow, TTM_HITTESTA, 0, reinterpret_cast<LPARAM>(&hit)))
         return "(no tool)";
     char text[256] = {};
     hit.ti.lpszText = text;
-    SendMessageA(win.tooltipWindow, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&hit.ti));
+    SendMessageA(tipWindow, TTM_GETTEXTA, sizeof text, reinterpret_cast<LPARAM>(&hit.ti));
     return text;
 }
 
@@ -201,6 +203,42 @@ TEST_F(Place, BackShowsTheSearchAsTheUserLeftItWithoutSearchingAgain) {
     EXPECT_EQ(listRows(), quick);
 }
 
+// What Back shows is the search's for what comes next too: a click on the ordered heading
+// reverses the order the search had, Save results names the search, not the pair, and a second
+// drill-down from it is kept with the selection it had then.
+TEST_F(Place, AfterBackTheNextClickAndSaveResultsTakeTheSearch) {
+    writeTwins(4);
+    runThroughWindow(DirectoryMode, folder);
+    clickHeading(0); // File A, A to Z
+    const std::vector<ListRow> upward = listRows();
+    ASSERT_EQ(upward.size(), 7u);
+    setRowState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    runRowCommand(mainWindow(), ComparePairCommand);
+    ASSERT_TRUE(waitForRunEnd());
+    char name[TextSize];
+    suggestSaveName(name);
+    EXPECT_STREQ(name, "Pairmark runs of f100.csv");
+
+    ASSERT_TRUE(offerKey(resultList, VK_BACK));
+    suggestSaveName(name);
+    const std::string searched = folder.substr(folder.find_last_of('\\') + 1);
+    EXPECT_EQ(std::string(name), "Pairmark twins of " + searched + ".csv");
+    clickHeading(0);
+    std::vector<ListRow> downward(upward.rbegin() + 1, upward.rend());
+    downward.push_back(upward.back()); // the closing row stays last
+    EXPECT_EQ(listRows(), downward);
+    EXPECT_EQ(headingArrow(0), HDF_SORTDOWN);
+
+    setRowState(-1, 0, LVIS_SELECTED);
+    setRowState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    runRowCommand(mainWindow(), ComparePairCommand);
+    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(offerKey(resultList, VK_BACK));
+    EXPECT_EQ(listRows(), downward);
+    EXPECT_EQ(selectedRows(), (std::vector<int>{2}));
+    EXPECT_EQ(focusedRow(), 2);
+}
+
 TEST_F(Place, ANewSearchReplacesTheOneBackWouldShow) {
     writeTwins(3);
     runThroughWindow(DirectoryMode, folder);
@@ -262,7 +300,7 @@ TEST_F(Place, TheFiguresUnderTheStripSayWhatIsDoneTheRateAndTheTimeLeft) {
     app.control.bytesDone = uint64_t(1) << 30;
     app.control.bytesTotal = uint64_t(4) << 30;
     char figures[ProgressFiguresSize] = {};
-    progressFigures(figures);
+    progressFigures(panelScene(), figures);
     EXPECT_STREQ(figures, "1.0 of 4.0 GB, 256 MB/s, 0:12 left");
     Pixels withFigures = capturePanel();
     app.control.bytesDone = app.control.bytesTotal = 0;
@@ -276,7 +314,7 @@ TEST_F(Place, TheFiguresUnderTheStripSayWhatIsDoneTheRateAndTheTimeLeft) {
     win.runStartedAt = GetTickCount64() - 2000;
     app.control.filesDone = 50;
     app.control.filesTotal = 200;
-    progressFigures(figures);
+    progressFigures(panelScene(), figures);
     EXPECT_STREQ(figures, "50 of 200 files, 25 files/s, 0:06 left");
     showState(Idle);
 }

@@ -17,6 +17,7 @@
 #include "harness.h"
 
 #include "app/window_state_win.h"
+#include "ui/tips_win.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ TEST(Resizing, TheWindowLivesThroughRealResizesAfterAnotherProgramAndWithATip) {
     // The pointer rests on field B until its tip shows.
     RECT field = windowPlace(win.pathFieldB);
     ASSERT_TRUE(xdotool("mousemove " + at((field.left + field.right) / 2, field.top + 5)));
-    ASSERT_TRUE(pumpUntil([] { return IsWindowVisible(win.tooltipWindow) != FALSE; }))
+    ASSERT_TRUE(pumpUntil([] { return IsWindowVisible(tipWindow) != FALSE; }))
         << "the tip of field B never showed";
 
     // The window grows and shrinks by turns, two rounds by dragging the frame's lower right

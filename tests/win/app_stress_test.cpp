@@ -14,6 +14,7 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "files/files.h"
+#include "panel/panel_win.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void pressStart() {
 // Start the moment it shows.
 void handleUntilIdle() {
     DWORD until = GetTickCount() + 60000;
-    while ((app.control.state != Idle || win.runFaceShown) && int(until - GetTickCount()) > 0) {
+    while ((app.control.state != Idle || panel.runFaceShown) && int(until - GetTickCount()) > 0) {
         MSG message;
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);

@@ -10,6 +10,7 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
+#include "ui/tips_win.h"
 
 namespace {
 
@@ -104,19 +105,18 @@ TEST_F(MainWindow, ChildrenHaveTheirClassesIdsStylesAndFont) {
 
 TEST_F(MainWindow, TheToolTipControlIsTopmostAlwaysTipsAndBelongsToNoWindow) {
     mainWindow();
-    ASSERT_NE(win.tooltipWindow, nullptr);
-    EXPECT_STRCASEEQ(className(win.tooltipWindow).c_str(), TOOLTIPS_CLASSA);
-    EXPECT_TRUE(hasExtendedStyle(win.tooltipWindow, WS_EX_TOPMOST));
-    EXPECT_TRUE(hasStyle(win.tooltipWindow, TTS_ALWAYSTIP));
-    EXPECT_EQ(GetWindow(win.tooltipWindow, GW_OWNER), nullptr);
-    EXPECT_EQ(GetAncestor(win.tooltipWindow, GA_PARENT), GetDesktopWindow());
+    ASSERT_NE(tipWindow, nullptr);
+    EXPECT_STRCASEEQ(className(tipWindow).c_str(), TOOLTIPS_CLASSA);
+    EXPECT_TRUE(hasExtendedStyle(tipWindow, WS_EX_TOPMOST));
+    EXPECT_TRUE(hasStyle(tipWindow, TTS_ALWAYSTIP));
+    EXPECT_EQ(GetWindow(tipWindow, GW_OWNER), nullptr);
+    EXPECT_EQ(GetAncestor(tipWindow, GA_PARENT), GetDesktopWindow());
 
     TTTOOLINFOA tip = {};
     tip.cbSize = TTTOOLINFOA_V2_SIZE;
     tip.hwnd = win.pathFieldB;
     tip.uId = reinterpret_cast<UINT_PTR>(win.pathFieldB);
-    ASSERT_TRUE(
-        SendMessageA(win.tooltipWindow, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tip)));
+    ASSERT_TRUE(SendMessageA(tipWindow, TTM_GETTOOLINFOA, 0, reinterpret_cast<LPARAM>(&tip)));
     EXPECT_EQ(tip.uFlags & (TTF_IDISHWND | TTF_SUBCLASS), UINT(TTF_IDISHWND | TTF_SUBCLASS));
     EXPECT_EQ(tip.hinst, win.instance);
     EXPECT_EQ(tipText(win.pathFieldB),

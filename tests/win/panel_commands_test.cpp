@@ -17,10 +17,10 @@
 #include "app/window_state_win.h"
 #include "compare/engine.h"
 #include "files/files.h"
-#include "panel/panel_win.h"
 #include "results/rows_win.h"
 #include "compare/engine.h"
 #include "twins/search.h"
+#include "app/commands_win.h"
 
 namespace {
 
@@ -227,7 +227,7 @@ TEST_F(PanelCommands, AReleaseOnTheAbortStillShownNeverStartsARun) {
     setFieldText(PathBId, at("b"));
     clickAt(OverStart.x, OverStart.y);
     ASSERT_EQ(launches.entries.size(), 1u);
-    EXPECT_EQ(win.runFaceShown, 1u) << "Abort shows as soon as the run starts";
+    EXPECT_EQ(panel.runFaceShown, 1u) << "Abort shows as soon as the run starts";
     app.control.state = Idle; // the worker has ended; the window has not yet shown it
     clickAt(OverStart.x, OverStart.y);
     EXPECT_EQ(launches.entries.size(), 1u);
@@ -246,7 +246,7 @@ TEST_F(PanelCommands, TheEndOfARunShowsTheIdleFaceAtOnce) {
     setFieldText(PathBId, at("b.bin"));
     clickAt(OverStart.x, OverStart.y);
     KillTimer(mainWindow(), ProgressTimer);
-    EXPECT_TRUE(pumpUntil([] { return app.control.state == Idle && !win.runFaceShown; }, 10000));
+    EXPECT_TRUE(pumpUntil([] { return app.control.state == Idle && !panel.runFaceShown; }, 10000));
     RECT pending = {};
     EXPECT_FALSE(GetUpdateRect(mainWindow(), &pending, FALSE)) << "painted, not only asked for";
 }
@@ -259,7 +259,7 @@ TEST_F(PanelCommands, LitElementsGoDarkWhenThePointerLeavesForAField) {
     POINT start = OverStart;
     ClientToScreen(window, &start);
     SetCursorPos(start.x, start.y);
-    ASSERT_TRUE(pumpUntil([] { return win.hotStart == 1; }, 10000));
+    ASSERT_TRUE(pumpUntil([] { return panel.hotStart == 1; }, 10000));
     RECT field = childPlace(win.pathFieldA);
     POINT inField = {field.left + 20, field.top + 8};
     ClientToScreen(window, &inField);
@@ -457,7 +457,7 @@ TEST_F(PanelCommands, ANarrowWindowDrawsNoPanelButItsCommandsStillAct) {
     bool aboutShown = false;
     {
         DialogWatch watch("#32770", nullptr, [&](HWND about) {
-            aboutShown = win.aboutOpen == 1;
+            aboutShown = aboutIsOpen();
             PostMessageA(about, WM_COMMAND, IDOK, 0);
         });
         clickAt(150, 10);

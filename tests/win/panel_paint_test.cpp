@@ -9,6 +9,7 @@
 
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "panel/panel_win.h"
 
 namespace {
 
@@ -17,8 +18,8 @@ constexpr COLORREF White = RGB(255, 255, 255);
 constexpr COLORREF HotOutline = RGB(0, 255, 128);
 
 void unlightAll() {
-    win.hotAbout = win.hotHelp = win.hotChooseA = win.hotChooseB = win.hotModeSwitch =
-        win.hotStart = 0;
+    panel.hotAbout = panel.hotHelp = panel.hotChooseA = panel.hotChooseB = panel.hotModeSwitch =
+        panel.hotStart = 0;
 }
 
 class PanelPaint : public testing::Test {
@@ -55,12 +56,14 @@ struct Element {
 
 // At a client width of 500.
 const Element elements[] = {
-    {"Start", &win.hotStart, 330, 15, 100, 24, &win.bigButtonCold, &win.bigButtonHot, 96},
-    {"Switch", &win.hotModeSwitch, 25, 15, 24, 24, &win.switchCold, &win.switchHot, 0},
-    {"About", &win.hotAbout, 442, 5, 54, 18, &win.smallButtonCold, &win.smallButtonHot, 50},
-    {"Help", &win.hotHelp, 442, 27, 54, 18, &win.smallButtonCold, &win.smallButtonHot, 50},
-    {"ChooseA", &win.hotChooseA, 442, 74, 54, 18, &win.smallButtonCold, &win.smallButtonHot, 50},
-    {"ChooseB", &win.hotChooseB, 442, 96, 54, 18, &win.smallButtonCold, &win.smallButtonHot, 50},
+    {"Start", &panel.hotStart, 330, 15, 100, 24, &panel.bigButtonCold, &panel.bigButtonHot, 96},
+    {"Switch", &panel.hotModeSwitch, 25, 15, 24, 24, &panel.switchCold, &panel.switchHot, 0},
+    {"About", &panel.hotAbout, 442, 5, 54, 18, &panel.smallButtonCold, &panel.smallButtonHot, 50},
+    {"Help", &panel.hotHelp, 442, 27, 54, 18, &panel.smallButtonCold, &panel.smallButtonHot, 50},
+    {"ChooseA", &panel.hotChooseA, 442, 74, 54, 18, &panel.smallButtonCold, &panel.smallButtonHot,
+     50},
+    {"ChooseB", &panel.hotChooseB, 442, 96, 54, 18, &panel.smallButtonCold, &panel.smallButtonHot,
+     50},
 };
 
 // Pixels of the element's image that no caption covers: all of them for the switch, the two columns
@@ -99,10 +102,10 @@ TEST_F(PanelPaint, EachElementShowsItsColdImageAndLitItsHotOne) {
 }
 
 TEST_F(PanelPaint, TheCapturedPanelIsWhatTheScreenShows) {
-    win.hotStart = 1; // a hot element too
+    panel.hotStart = 1; // a hot element too
     Pixels printed = capturePanel();
     Pixels shown = screenPixels();
-    win.hotStart = 0;
+    panel.hotStart = 0;
     ASSERT_EQ(printed.width, shown.width);
     // Above the path fields nothing but the panel is drawn; beside them its labels and buttons.
     EXPECT_EQ(differingPixels(printed, shown, 0, 0, 500, 72), 0);
@@ -111,7 +114,7 @@ TEST_F(PanelPaint, TheCapturedPanelIsWhatTheScreenShows) {
 }
 
 TEST_F(PanelPaint, TheSwitchPointsAtTheLabelOfTheMode) {
-    const Pixels image = bitmapPixels(win.switchCold);
+    const Pixels image = bitmapPixels(panel.switchCold);
     // Where each mode puts the stored image's pixel (x, y), counted from the switch's place at (25,
     // 15). The parallelogram's corners are pixel positions, and a corner sent to the right or
     // bottom edge (x 49, y 39) is itself drawn: the mirrored image covers x 26..49, the turned one
@@ -139,9 +142,9 @@ TEST_F(PanelPaint, TheSwitchPointsAtTheLabelOfTheMode) {
 TEST_F(PanelPaint, NothingIsDrawnUpToAWidthOf200AndEverythingFrom201) {
     tellClientSize(200, 300); // narrower than the window can be made
     ASSERT_EQ(win.clientWidth, 200u);
-    win.hotStart = 1; // a hot image would show if anything were drawn
+    panel.hotStart = 1; // a hot image would show if anything were drawn
     Pixels narrow = capturePanel();
-    win.hotStart = 0;
+    panel.hotStart = 0;
     EXPECT_EQ(differingPixels(narrow, backgroundPixels(200, 300), 0, 0, 200, 300), 0);
 
     tellClientSize(201, 300);
@@ -164,7 +167,7 @@ TEST_F(PanelPaint, FieldLabelsAndTheSecondChooseButtonFollowTheMode) {
     Pixels fileFace = capturePanel();
     EXPECT_GT(differingPixels(fileFace, background, 3, 95, 80, 110), 0) << "With this";
     EXPECT_GT(differingPixels(fileFace, background, 442, 96, 496, 114), 0) << "second Choose";
-    win.hotChooseB = 1; // lit, but not drawn outside File mode
+    panel.hotChooseB = 1; // lit, but not drawn outside File mode
     for (uint32_t mode : {DirectoryMode, QuickDirMode}) {
         useMode(mode);
         Pixels folderFace = capturePanel();
@@ -236,7 +239,7 @@ TEST_F(PanelPaint, AFinishedComparisonShowsAFullStripLabelled99AndStores99) {
 TEST_F(PanelPaint, EveryRunStateShowsTheRunFaceWithAbort) {
     Pixels background = backgroundPixels(500, 300);
     Pixels idle = capturePanel();
-    win.hotModeSwitch = 1; // lit, but the switch is not there during a run
+    panel.hotModeSwitch = 1; // lit, but the switch is not there during a run
     Pixels running = runFace(0);
     // The mode labels and the switch are gone; Start says something else.
     EXPECT_EQ(differingPixels(running, background, 0, 21, 130, 70), 0);

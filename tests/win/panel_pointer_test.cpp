@@ -46,17 +46,17 @@ struct HoverCase {
     const char* lit; // as litElements() names it
 };
 
-// At a client width of 500: the column runs over x 443..495 (cw - 57 .. cw - 5), Start over x
-// 331..429 (cw - 169 .. cw - 71). Each region's first and last lit pixel, and the pixels just
-// outside it.
+// At a client width of 500 each region is where its element is painted: the column over x
+// 442..495 (cw - 58 .. cw - 5), Start over x 330..429 (cw - 170 .. cw - 71). Each region's first
+// and last lit pixel, and the pixels just outside it.
 const HoverCase hoverCases[] = {
-    {443, 5, "About"},    {495, 22, "About"},    {442, 10, ""},      {496, 10, ""},  {443, 4, ""},
-    {443, 23, ""},        {443, 27, "Help"},     {495, 44, "Help"},  {443, 26, ""},  {443, 45, ""},
-    {443, 74, "ChooseA"}, {495, 89, "ChooseA"},  {443, 73, ""},      {443, 90, ""},  {443, 91, ""},
-    {443, 96, "ChooseB"}, {495, 111, "ChooseB"}, {443, 95, ""},      {443, 112, ""}, {443, 113, ""},
-    {26, 16, "Switch"},   {49, 39, "Switch"},    {25, 20, ""},       {50, 20, ""},   {30, 15, ""},
-    {30, 40, ""},         {331, 16, "Start"},    {429, 39, "Start"}, {330, 20, ""},  {430, 20, ""},
-    {340, 15, ""},        {340, 40, ""},
+    {442, 5, "About"},    {495, 22, "About"},    {441, 10, ""},      {496, 10, ""},  {442, 4, ""},
+    {442, 23, ""},        {442, 27, "Help"},     {495, 44, "Help"},  {442, 26, ""},  {442, 45, ""},
+    {442, 74, "ChooseA"}, {495, 91, "ChooseA"},  {442, 73, ""},      {442, 92, ""},  {442, 95, ""},
+    {442, 96, "ChooseB"}, {495, 113, "ChooseB"}, {495, 95, ""},      {442, 114, ""}, {495, 114, ""},
+    {25, 15, "Switch"},   {48, 38, "Switch"},    {24, 20, ""},       {49, 20, ""},   {30, 14, ""},
+    {30, 39, ""},         {330, 15, "Start"},    {429, 38, "Start"}, {329, 20, ""},  {430, 20, ""},
+    {340, 14, ""},        {340, 39, ""},
 };
 
 TEST_F(PanelPointer, EachRegionLightsFromItsFirstToItsLastPixelAndNoFurther) {
@@ -85,7 +85,7 @@ TEST_F(PanelPointer, LightingRepaintsOnlyTheElementUnlessItIsAlreadyLit) {
     } cases[] = {
         {460, 10, {442, 0, 496, 300}}, // the whole button column
         {30, 20, {25, 15, 50, 40}},    // the switch
-        {350, 20, {330, 15, 430, 40}}, // Start
+        {350, 20, {330, 15, 430, 39}}, // Start
     };
     for (const auto& hover : cases) {
         forgetRepaints();
@@ -114,7 +114,7 @@ TEST_F(PanelPointer, MovesOverEmptySpaceDarkenOneGroupEach) {
     } steps[] = {
         {"Switch+Start", {442, 0, 496, 300}},
         {"Start", {25, 15, 50, 40}},
-        {"", {330, 15, 430, 40}},
+        {"", {330, 15, 430, 39}},
     };
     for (const auto& step : steps) {
         forgetRepaints();
@@ -158,8 +158,8 @@ TEST_F(PanelPointer, BelowAWidthOf219TheSwitchTakesThePixelsItSharesWithStart) {
         int width, x;
         const char* lit;
     } cases[] = {
-        {219, 49, "Switch"}, {219, 50, "Start"},  {218, 49, "Switch"},
-        {218, 50, "Start"},  {210, 41, "Switch"}, {210, 50, "Start"},
+        {219, 48, "Switch"}, {219, 49, "Start"},  {218, 48, "Switch"},
+        {218, 49, "Start"},  {210, 41, "Switch"}, {210, 49, "Start"},
     };
     for (const auto& hover : cases) {
         tellClientSize(hover.width, 300);
@@ -175,11 +175,11 @@ TEST_F(PanelPointer, BelowAWidthOf219TheSwitchTakesThePixelsItSharesWithStart) {
 }
 
 TEST_F(PanelPointer, NarrowWindowsKeepTheRegionsWhoseBoundsStayAboveZero) {
-    tellClientSize(180, 300); // column x 123..175; Start x 11..109
+    tellClientSize(180, 300); // column x 122..175; Start x 10..109
     ASSERT_EQ(win.clientWidth, 180u);
     const HoverCase cases[] = {
-        {123, 10, "About"}, {175, 30, "Help"}, {122, 10, ""}, {11, 20, "Start"},
-        {109, 20, "Start"}, {10, 20, ""},      {110, 20, ""}, {30, 20, "Switch"},
+        {122, 10, "About"}, {175, 30, "Help"}, {121, 10, ""}, {10, 20, "Start"},
+        {109, 20, "Start"}, {9, 20, ""},       {110, 20, ""}, {30, 20, "Switch"},
     };
     for (const HoverCase& hover : cases) {
         movePointer(hover.x, hover.y);
@@ -189,9 +189,9 @@ TEST_F(PanelPointer, NarrowWindowsKeepTheRegionsWhoseBoundsStayAboveZero) {
     // Below 170 no x is inside Start, below 58 none inside the column: the unsigned bounds wrap
     // round instead of admitting everything. The window cannot be made that narrow, so the resize
     // is only told.
-    pretendClientWidth(100); // column x 43..95, tested before the switch; no Start at all
-    const HoverCase tiny[] = {{0, 20, ""},        {25, 20, ""},      {26, 20, "Switch"},
-                              {42, 20, "Switch"}, {43, 20, "About"}, {95, 20, "About"},
+    pretendClientWidth(100); // column x 42..95, tested before the switch; no Start at all
+    const HoverCase tiny[] = {{0, 20, ""},        {24, 20, ""},      {25, 20, "Switch"},
+                              {41, 20, "Switch"}, {42, 20, "About"}, {95, 20, "About"},
                               {96, 20, ""},       {99, 20, ""}};
     for (const HoverCase& hover : tiny) {
         movePointer(hover.x, hover.y);

@@ -9,6 +9,7 @@
 #include "harness.h"
 
 #include "app/window_state_win.h"
+#include "panel/panel_win.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ struct Skin {
 
 std::vector<Skin> skins() {
     mainWindow();
-    return {{"small button", win.smallButtonCold, win.smallButtonHot, 54, 18},
-            {"big button", win.bigButtonCold, win.bigButtonHot, 100, 24},
-            {"mode switch", win.switchCold, win.switchHot, 24, 24}};
+    return {{"small button", panel.smallButtonCold, panel.smallButtonHot, 54, 18},
+            {"big button", panel.bigButtonCold, panel.bigButtonHot, 100, 24},
+            {"mode switch", panel.switchCold, panel.switchHot, 24, 24}};
 }
 
 TEST(Bitmaps, AllSevenAreLoadedAtTheirSizes) {
@@ -89,7 +90,7 @@ TEST(Bitmaps, CornersOutsideTheOutlinesAreBackgroundGreys) {
 
 TEST(Bitmaps, TheSwitchIsAGreyDiscWhoseBarNarrowsTowardTheUpperLeft) {
     mainWindow();
-    Pixels image = bitmapPixels(win.switchCold);
+    Pixels image = bitmapPixels(panel.switchCold);
     int disc = 0, outline[2][2] = {}; // outline pixels per quadrant, [bottom half][right half]
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 24; ++x) {

@@ -18,6 +18,7 @@
 #include "app/workers_win.h"
 #include "compare/engine.h"
 #include "twins/search.h"
+#include "panel/panel_win.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ class RowsWindow : public testing::Test {
     void waitAtGate() {
         ASSERT_TRUE(pumpUntil([&] {
             return app.control.progressPercent == bytesAllowed / passBytes &&
-                   rowCount() == int(shownRows(resultRows));
+                   rowCount() == int(shownRows(shownView->rows));
         }));
     }
     // Starts a run whose reads stop after the first `passes` passes over both files.
@@ -161,7 +162,7 @@ TEST_F(RowsWindow, TheWindowAnswersThePointerAndAbortWhileRowsArrive) {
     startHeldRun(2);
     EXPECT_TRUE(lastRowInView());
     PostMessageA(mainWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(win.clientWidth - 120, 25));
-    ASSERT_TRUE(pumpUntil([] { return win.hotStart != 0; }));
+    ASSERT_TRUE(pumpUntil([] { return panel.hotStart != 0; }));
     EXPECT_NE(app.control.state.load(), Idle);
     PostMessageA(mainWindow(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(win.clientWidth - 120, 25));
     PostMessageA(mainWindow(), WM_LBUTTONUP, 0, MAKELPARAM(win.clientWidth - 120, 25));
@@ -204,7 +205,7 @@ TEST_F(RowsWindow, TheClosingRowOfAFolderSearchIsScrolledIntoView) {
 TEST_F(RowsWindow, AMillionRowsReadBackAndEmptyAtOnce) {
     for (uint32_t row = 0; row < 1000000; ++row) {
         RunRow run = {uint64_t(row) * 3, 2, {'x', 'y'}, {'p', 'q'}};
-        ASSERT_TRUE(storeRunRow(resultRows, run));
+        ASSERT_TRUE(storeRunRow(shownView->rows, run));
     }
     showNewRows(true);
     ASSERT_EQ(rowCount(), 1000000);
@@ -215,8 +216,8 @@ TEST_F(RowsWindow, AMillionRowsReadBackAndEmptyAtOnce) {
     app.compareMode = DirectoryMode;
     setupResultColumns(mainWindow());
     EXPECT_EQ(rowCount(), 0);
-    EXPECT_EQ(shownRows(resultRows), 0u);
-    EXPECT_EQ(resultRows.rows[0], nullptr) << "the blocks of rows given back";
+    EXPECT_EQ(shownRows(shownView->rows), 0u);
+    EXPECT_EQ(shownView->rows.rows[0], nullptr) << "the blocks of rows given back";
 }
 
 // Rows that find no more memory end a file comparison as any lack of memory does: the user is

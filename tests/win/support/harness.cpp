@@ -14,6 +14,7 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
+#include "ui/tips_win.h"
 
 HWND mainWindow() {
     if (!win.mainWindow) {
@@ -45,7 +46,7 @@ std::vector<ListRow> listRows() {
 }
 
 void addListRow(const char* first) {
-    storeTextRow(resultRows, first, nullptr, nullptr);
+    storeTextRow(shownView->rows, first, nullptr, nullptr);
     showNewRows(false);
 }
 
@@ -72,7 +73,7 @@ std::string tipText(HWND control) {
     tip.hwnd = control;
     tip.uId = reinterpret_cast<UINT_PTR>(control);
     tip.lpszText = text;
-    SendMessageW(win.tooltipWindow, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tip));
+    SendMessageW(tipWindow, TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tip));
     char narrow[4096] = {};
     WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, nullptr, nullptr);
     return narrow;

@@ -9,7 +9,7 @@
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
-#include "panel/panel_win.h"
+#include "app/commands_win.h"
 
 namespace {
 LPARAM pointerAt = 0; // where movePointer left the pointer
@@ -46,8 +46,9 @@ void darkenPanel() {
 
 std::string litElements() {
     const std::pair<uint32_t, const char*> flags[] = {
-        {win.hotAbout, "About"},     {win.hotHelp, "Help"},         {win.hotChooseA, "ChooseA"},
-        {win.hotChooseB, "ChooseB"}, {win.hotModeSwitch, "Switch"}, {win.hotStart, "Start"},
+        {panel.hotAbout, "About"},       {panel.hotHelp, "Help"},
+        {panel.hotChooseA, "ChooseA"},   {panel.hotChooseB, "ChooseB"},
+        {panel.hotModeSwitch, "Switch"}, {panel.hotStart, "Start"},
     };
     std::string lit;
     for (const auto& [flag, name] : flags)

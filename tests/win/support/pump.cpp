@@ -4,6 +4,7 @@
 
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "panel/panel_win.h"
 
 void pumpMessages(int milliseconds) {
     DWORD until = GetTickCount() + DWORD(milliseconds);
@@ -29,5 +30,5 @@ bool pumpUntil(const std::function<bool()>& done, int milliseconds) {
 bool waitForIdle(int milliseconds) {
     // The worker's end reaches the window just after Idle; until then the panel still shows
     // "Abort", and a click would be taken for one.
-    return pumpUntil([] { return app.control.state == Idle && !win.runFaceShown; }, milliseconds);
+    return pumpUntil([] { return app.control.state == Idle && !panel.runFaceShown; }, milliseconds);
 }

@@ -1,5 +1,5 @@
 // The one door to the shell.
-#include "results/shell_win.h"
+#include "ui/shell_win.h"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -1,5 +1,5 @@
 // Texts that the platform's wide calls give, taken into the program's texts.
-#include "app/wide_text_win.h"
+#include "ui/wide_text_win.h"
 
 #include "base/limits.h"
 #include "base/text.h"

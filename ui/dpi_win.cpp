@@ -1,8 +1,5 @@
-// The window's pixel density: what it is, and layout sizes scaled to it. Sizes in the code are
-// pixels at 96 dpi; scaled() gives them for the density the window is shown at.
-#include "app/frame_win.h"
-
-#include "app/window_state_win.h"
+// Pixel density: what a window's is, and sizes given at 96 dpi scaled to a density.
+#include "ui/dpi_win.h"
 
 namespace {
 
@@ -30,24 +27,24 @@ uint32_t windowDpi(HWND window) {
     return dpi > 0 ? uint32_t(dpi) : 96;
 }
 
-int scaled(int pixels) {
-    return MulDiv(pixels, win.dpi ? int(win.dpi) : 96, 96);
+int scaledFor(uint32_t dpi, int pixels) {
+    return MulDiv(pixels, dpi ? int(dpi) : 96, 96);
 }
 
-int systemMetric(int index) {
+int systemMetricFor(uint32_t dpi, int index) {
     using MetricsForDpi = int(WINAPI*)(int, UINT);
     static const MetricsForDpi metricsForDpi = fromUser32<MetricsForDpi>("GetSystemMetricsForDpi");
-    if (metricsForDpi && win.dpi) return metricsForDpi(index, win.dpi);
+    if (metricsForDpi && dpi) return metricsForDpi(index, dpi);
     return GetSystemMetrics(index);
 }
 
-void outerSizeFor(HWND window, int clientWidth, int clientHeight, SIZE* outer) {
+void outerSizeFor(HWND window, uint32_t dpi, int clientWidth, int clientHeight, SIZE* outer) {
     using AdjustForDpi = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
     static const AdjustForDpi adjustForDpi = fromUser32<AdjustForDpi>("AdjustWindowRectExForDpi");
     RECT frame = {0, 0, clientWidth, clientHeight};
     const DWORD style = DWORD(GetWindowLongPtrA(window, GWL_STYLE));
     const DWORD extended = DWORD(GetWindowLongPtrA(window, GWL_EXSTYLE));
-    if (!(adjustForDpi && win.dpi && adjustForDpi(&frame, style, FALSE, extended, win.dpi)))
+    if (!(adjustForDpi && dpi && adjustForDpi(&frame, style, FALSE, extended, dpi)))
         AdjustWindowRectEx(&frame, style, FALSE, extended);
     *outer = {frame.right - frame.left, frame.bottom - frame.top};
 }

@@ -1,6 +1,6 @@
-// Panel commands: what a click or a key does with a panel element, the start and the abort of a
-// run, and the panel's face following the run state.
-#include "panel/panel_win.h"
+// The main window's commands: what a click or a key does with a panel element, the start and the
+// abort of a run, and the panel's face following the run state.
+#include "app/commands_win.h"
 
 #include <cstring>
 
@@ -24,11 +24,6 @@ namespace {
 
 // The one filter of the open-file dialog; the literal's own terminator closes the list.
 constexpr char AllFiles[] = "All Files\0*.*\0";
-
-void invalidateTop(HWND window, LONG height) {
-    RECT area = {0, 0, LONG(win.clientWidth), height};
-    InvalidateRect(window, &area, TRUE);
-}
 
 // Each Choose button's dialog starts from what its own field holds, and its answer goes there.
 void choosePath(HWND window, int fieldId) {
@@ -72,7 +67,7 @@ void askForPath(HWND window, int fieldId) {
     appendText(appendText(text, what),
                ".\nType or paste its path, choose it (Ctrl+O) or drop it here.");
     MessageBoxA(window, text, "Pairmark.exe", MB_OK | MB_ICONINFORMATION);
-    darkenAll(window); // the box took the pointer
+    darkenAll(window, panelScene()); // the box took the pointer
     SetFocus(GetDlgItem(window, fieldId));
 }
 
@@ -95,8 +90,14 @@ void startRun(HWND window) {
 
 } // namespace
 
-void repaintPanel(HWND window) {
-    invalidateTop(window, scaled(PanelHeight));
+PanelScene panelScene() {
+    return {.width = win.clientWidth,
+            .height = win.clientHeight,
+            .dpi = win.dpi,
+            .mode = app.compareMode,
+            .idle = app.control.state == Idle,
+            .run = &app.control,
+            .runStartedAt = win.runStartedAt};
 }
 
 void beginRun(HWND window, uint32_t (*entry)(const Run&)) {
@@ -113,7 +114,7 @@ void beginRun(HWND window, uint32_t (*entry)(const Run&)) {
     showRunFace(window);
     MessageBoxA(window, "The comparison could not be started.", "Pairmark.exe",
                 MB_OK | MB_ICONERROR);
-    darkenAll(window); // the box took the pointer
+    darkenAll(window, panelScene()); // the box took the pointer
 }
 
 // The Choose buttons, the switch and About act only while Idle: during a run pathA and the mode
@@ -126,7 +127,7 @@ void carryOut(HWND window, PanelElement element) {
     case ChooseButtonB:
         if (!idle) return;
         choosePath(window, element == ChooseButtonA ? PathAId : PathBId);
-        return darkenAll(window);
+        return darkenAll(window, panelScene());
     case ModeSwitch:
         if (idle) cycleMode(window);
         return;
@@ -137,29 +138,25 @@ void carryOut(HWND window, PanelElement element) {
         if (!idle) requestStop(app.control);
         return;
     case AboutButton:
-        if (!idle || win.aboutOpen) return;
-        showAbout(window);
-        return darkenAll(window);
-    case HelpButton: openHelp(); return;
+        if (!idle || aboutIsOpen()) return;
+        showAbout(window, {win.programFolder, win.dataFolder});
+        return darkenAll(window, panelScene());
+    case HelpButton: openHelp(window, win.programFolder); return;
     default: return;
     }
 }
 
 void showRunFace(HWND window) {
-    const uint32_t running = app.control.state != Idle;
-    if (!running) KillTimer(window, ProgressTimer);
+    const PanelScene scene = panelScene();
+    if (scene.idle) KillTimer(window, ProgressTimer);
     showSearchFigures(); // the Idle face's, where the run face has its strip
-    if (running == win.runFaceShown) return;
-    RECT panel = {0, 0, LONG(win.clientWidth), scaled(PanelHeight)};
-    RedrawWindow(window, &panel, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    showPanelFace(window, scene);
 }
 
 void progressTick(HWND window, WPARAM timerId) {
     if (timerId != ProgressTimer) return;
-    if (app.control.state != Idle) {
-        invalidateTop(window, scaled(60)); // the strip, the name, Abort and the top of the column
-        return;
-    }
-    repaintPanel(window);
+    const PanelScene scene = panelScene();
+    if (!scene.idle) return repaintProgress(window, scene);
+    repaintPanel(window, scene);
     KillTimer(window, ProgressTimer);
 }
