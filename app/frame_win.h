@@ -39,7 +39,7 @@ void fitNumberColumns(const char* fileA, const char* fileB);
 // refreshControls sends this message, on the worker as a run starts and ends, and from the mode
 // switch; its handler showRunState enables, shows and hides the fields, keeps the focus where
 // keys still work and brings the panel's face in line with the run state.
-constexpr UINT RunStateMessage = WM_APP + 20;
+constexpr UINT JobStateMessage = WM_APP + 20;
 void refreshControls(HWND window);
 void showRunState(HWND window);
 

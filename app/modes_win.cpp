@@ -125,7 +125,7 @@ void fitNumberColumns(const char* fileA, const char* fileB) {
 // The work is done on the interface thread, so that the focus (which belongs to that thread) can
 // move and the panel shows the new face at once.
 void refreshControls(HWND window) {
-    SendMessageA(window, RunStateMessage, 0, 0);
+    SendMessageA(window, JobStateMessage, 0, 0);
 }
 
 void showRunState(HWND window) {

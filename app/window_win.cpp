@@ -161,7 +161,7 @@ constexpr MessageRoute routes[] = {
     {WM_MOUSELEAVE, onMouseLeave},
     {WM_COMMAND, onCommand},
     {WM_ACTIVATE, onActivate},
-    {RunStateMessage, onRunState},
+    {JobStateMessage, onRunState},
     {WM_CTLCOLORSTATIC, onControlColour},
     {WM_GETMINMAXINFO, onGetMinMaxInfo},
     {WM_DPICHANGED, onDpiChanged},

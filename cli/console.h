@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/run.h"
+#include "compare/job.h"
 
 // What a cell holds, which decides what a \xNN in it names: a byte of the text (a name, a
 // count, a reason) or, in Details, a byte of a compared file.
@@ -30,8 +30,8 @@ struct PrintedSet {
 };
 
 struct ConsoleRun {
-    RunRequest request;               // as the command line gives it
-    RunControl control;               // shared by the run, the progress line and Ctrl+C
+    JobRequest request;               // as the command line gives it
+    JobControl control;               // shared by the run, the progress line and Ctrl+C
     CellKind thirdCell;               // DetailsCell in compare, NameCell (the %) in twins
     uint32_t columns;                 // cells a row prints: its mode's (compare/run_row.h)
     bool sets;                        // twins --sets: only the sets, once the search is over
@@ -49,7 +49,7 @@ struct ConsoleRun {
 
 extern ConsoleRun consoleRun;
 // Where the console's runs write their rows.
-extern const RunHost consoleHost;
+extern const JobHost consoleHost;
 
 // A cell as the console shows it: only well-formed UTF-8 printing characters, every other byte
 // as \xNN and the backslash as \\; tabs and line breaks kept when `keepingBreaks` (CSV).

@@ -187,7 +187,7 @@ void showProgress(bool withName, std::chrono::steady_clock::time_point began) {
 // Runs `entry` on a thread of its own, while this one shows progress on a terminal; false, with
 // the system's reason given, when the thread cannot be started (no memory for its stack, or no
 // process left under the user's limit).
-bool runEngine(uint32_t (*entry)(const Run&), bool withName, uint32_t* result) {
+bool runEngine(uint32_t (*entry)(const Job&), bool withName, uint32_t* result) {
     std::mutex doneLock;
     std::condition_variable doneSignal;
     bool done = false;
@@ -398,7 +398,7 @@ int main(int argc, char** argv) {
         std::fputs(usage, stderr);
         return Trouble;
     }
-    RunRequest& request = consoleRun.request;
+    JobRequest& request = consoleRun.request;
     request.mode = line.compare ? FileMode : line.quick ? QuickDirMode : DirectoryMode;
     consoleRun.thirdCell = line.compare ? DetailsCell : NameCell;
     consoleRun.columns = uint32_t(modeColumns(request.mode).count);
@@ -417,7 +417,7 @@ int main(int argc, char** argv) {
     if (line.compare) takePath(line.operands[1], request.pathB);
     request.threshold = line.threshold;
     request.subfolders = line.recursive;
-    prepareRun(consoleRun.control);
+    prepareJob(consoleRun.control);
     if (line.compare) fileLayer.openForReading = openNotingWhy; // its one thread opens two files
     std::signal(SIGINT, onInterrupt);
     uint32_t result = 0;

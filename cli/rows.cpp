@@ -133,7 +133,7 @@ void wipeProgressLine() {
 
 namespace {
 
-void clearRows(const RunRequest&) {}
+void clearRows(const JobRequest&) {}
 
 void printCells(const char* const* cells, uint32_t count) {
     std::lock_guard<std::mutex> hold(consoleRun.terminal);
@@ -275,5 +275,5 @@ void finishRows() {
 
 } // namespace
 
-const RunHost consoleHost = {refreshControls,       clearRows, writeRow, writeRunRow, writeTwinRow,
+const JobHost consoleHost = {refreshControls,       clearRows, writeRow, writeRunRow, writeTwinRow,
                              reportNotEnoughMemory, finishRows};

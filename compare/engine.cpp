@@ -26,7 +26,7 @@ constexpr uint64_t LeastShare = 1 << 20;
 // positions and counts are 64-bit, so files of any size compare; within a chunk the readers work
 // on 32-bit places, so the 64-bit sums are made once per stretch, never per byte.
 struct Comparison {
-    const Run* job;              // the run this comparison is
+    const Job* job;              // the run this comparison is
     uint64_t sizeA, sizeB;       // the sizes at the start, which must hold to the end
     uint64_t larger;             // the larger of the two sizes (equal sizes: both)
     uint64_t smaller;            // the smaller size: the bytes compared
@@ -111,7 +111,7 @@ bool takeChunk(void* context, const ChunkPart& part) {
 // (Stopping), a read fails or comes back short (ReadError) or the user stops the run. The chunks
 // are read by every worker at once and scanned here in file order.
 void compareContents(Comparison& run, PairedReads& reads) {
-    RunControl& control = *run.job->control;
+    JobControl& control = *run.job->control;
     if (readInPairs(reads, takeChunk, &run) == ReadFailed) {
         control.state = ReadError;
         return;
@@ -182,7 +182,7 @@ void compareOpenFiles(Comparison& run, FileHandle fileA, FileHandle fileB, uint3
     writeRow(*run.job, run.rowCount++, "Start", nullptr, sizes);
     compareContents(run, reads);
     releaseChunks(reads);
-    RunControl& control = *run.job->control;
+    JobControl& control = *run.job->control;
     if (control.state == Stopping && run.bytesRemaining == 0 && !sizesHeld(run, fileA, fileB))
         control.state = ReadError;
 }
@@ -206,7 +206,7 @@ void describeOutcome(const Comparison& run, char* text) {
     appendText(appendText(text, percent), "% in common");
 }
 
-void beginListing(const Run& job) {
+void beginListing(const Job& job) {
     job.host->refreshControls();
     job.host->clearRows(*job.request);
 }
@@ -228,7 +228,7 @@ void endListing(Comparison& run) {
     listTail(run);
     char outcome[TextSize];
     describeOutcome(run, outcome);
-    const Run& job = *run.job;
+    const Job& job = *run.job;
     if (run.unobtained) {
         job.host->reportNotEnoughMemory();
         copyText(NotEnoughMemory, outcome); // every run ends with its closing row
@@ -237,7 +237,7 @@ void endListing(Comparison& run) {
     }
     writeRow(job, run.rowCount, job.control->stopRequested ? "Aborted" : "End", nullptr, outcome);
     job.host->finishRows();
-    endRun(job);
+    endJob(job);
 }
 
 } // namespace
@@ -246,7 +246,7 @@ bool comparableSize(uint64_t size) {
     return size != 0;
 }
 
-uint32_t compareFilesOn(const Run& job, uint32_t blockSize, uint32_t workers) {
+uint32_t compareFilesOn(const Job& job, uint32_t blockSize, uint32_t workers) {
     // The state is Running already, set so by whoever started the run, or Stopping when a stop
     // came before this thread got going: setting Running here would lose that press.
     Comparison run = {};
@@ -268,10 +268,10 @@ uint32_t compareFilesOn(const Run& job, uint32_t blockSize, uint32_t workers) {
     return result;
 }
 
-uint32_t compareFilesInBlocks(const Run& run, uint32_t blockSize) {
-    return compareFilesOn(run, blockSize, 0);
+uint32_t compareFilesInBlocks(const Job& job, uint32_t blockSize) {
+    return compareFilesOn(job, blockSize, 0);
 }
 
-uint32_t compareFiles(const Run& run) {
-    return compareFilesInBlocks(run, BlockSize);
+uint32_t compareFiles(const Job& job) {
+    return compareFilesInBlocks(job, BlockSize);
 }

@@ -87,7 +87,7 @@ void drawFieldLabels(HDC dc, const PanelScene& scene) {
 
 // The strip's right edge for the current progress. A worker that has compared everything writes
 // 100; the panel never shows more than 99, and cuts the stored value down to that.
-uint32_t stripEdge(RunControl& run, uint32_t stripWidth, uint32_t* percent) {
+uint32_t stripEdge(JobControl& run, uint32_t stripWidth, uint32_t* percent) {
     uint32_t seen = run.progressPercent;
     if (seen > 99) {
         // Only a value still above 99 is replaced, so a newer one the worker wrote stays.
@@ -217,9 +217,9 @@ void loadPanelArt(HINSTANCE instance, uint32_t dpi) {
 }
 
 void progressFigures(const PanelScene& scene, char* text) {
-    const RunControl& run = *scene.run;
+    const JobControl& run = *scene.run;
     const ProgressCounts counts = {run.bytesDone, run.bytesTotal, run.filesDone, run.filesTotal};
-    formatProgressFigures(counts, GetTickCount64() - scene.runStartedAt, text);
+    formatProgressFigures(counts, GetTickCount64() - scene.jobStartedAt, text);
 }
 
 void paintPanel(HWND window, const PanelScene& scene) {

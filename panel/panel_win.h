@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "compare/run.h"
+#include "compare/job.h"
 #include "panel/layout_win.h"
 
 // The panel is the band above the report list, in which the two path fields sit; at 96 dpi.
@@ -29,8 +29,8 @@ struct PanelScene {
     uint32_t dpi;           // the window's density
     uint32_t mode;          // the CompareMode in force
     bool idle;              // no run is going: the Idle face
-    RunControl* run;        // the run's progress and the file in hand, for the run face
-    uint64_t runStartedAt;  // GetTickCount64 when the run in hand began: its rate and time left
+    JobControl* run;        // the run's progress and the file in hand, for the run face
+    uint64_t jobStartedAt;  // GetTickCount64 when the run in hand began: its rate and time left
 };
 
 // What the panel keeps between messages: its skins for the window's density, what the pointer

@@ -85,7 +85,7 @@ void refuse(TwinFile& file, Uncompared why) {
 
 void showProgress(Reading& reading, uint64_t count) {
     uint64_t read = std::min(reading.bytesRead += count, reading.bytesListed);
-    RunControl& control = *reading.twins->control;
+    JobControl& control = *reading.twins->control;
     control.bytesDone = read;
     control.bytesTotal = reading.bytesListed;
     // Reads of other workers count too, so the strip keeps what it showed rather than moving back.

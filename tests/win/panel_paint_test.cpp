@@ -38,7 +38,7 @@ class PanelPaint : public testing::Test {
         unlightAll();
     }
     // The run face as it shows while a worker is at `percent`; no worker is needed to paint it.
-    Pixels runFace(uint32_t percent, RunState state = Running) {
+    Pixels runFace(uint32_t percent, JobState state = Running) {
         app.control.state = state;
         app.control.progressPercent = percent;
         return capturePanel();
@@ -244,7 +244,7 @@ TEST_F(PanelPaint, EveryRunStateShowsTheRunFaceWithAbort) {
     // The mode labels and the switch are gone; Start says something else.
     EXPECT_EQ(differingPixels(running, background, 0, 21, 130, 70), 0);
     EXPECT_GT(differingPixels(running, idle, 332, 15, 428, 39), 0);
-    for (RunState state : {Stopping, Fault, OpenError})
+    for (JobState state : {Stopping, Fault, OpenError})
         EXPECT_EQ(differingPixels(runFace(0, state), running, 0, 0, 500, 300), 0) << state;
 }
 

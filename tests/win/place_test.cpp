@@ -296,7 +296,7 @@ TEST_F(Place, EachModeKeepsItsOwnPathsAndAFileStandsForItsFolder) {
 TEST_F(Place, TheFiguresUnderTheStripSayWhatIsDoneTheRateAndTheTimeLeft) {
     useMode(FileMode);
     showState(Running);
-    win.runStartedAt = GetTickCount64() - 4000;
+    win.jobStartedAt = GetTickCount64() - 4000;
     app.control.bytesDone = uint64_t(1) << 30;
     app.control.bytesTotal = uint64_t(4) << 30;
     char figures[ProgressFiguresSize] = {};
@@ -311,7 +311,7 @@ TEST_F(Place, TheFiguresUnderTheStripSayWhatIsDoneTheRateAndTheTimeLeft) {
     // In the folder modes the files judged, then the file in hand.
     useMode(DirectoryMode);
     showState(Running);
-    win.runStartedAt = GetTickCount64() - 2000;
+    win.jobStartedAt = GetTickCount64() - 2000;
     app.control.filesDone = 50;
     app.control.filesTotal = 200;
     progressFigures(panelScene(), figures);
