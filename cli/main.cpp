@@ -290,7 +290,7 @@ int searchStatus(uint32_t twins, const char* folder, bool recursive) {
 void writeSearchStats() {
     if (!std::getenv("PAIRMARK_STATS")) return;
     const SearchStats& stats = lastSearchStats();
-    static const char* const paths[] = {
+    static const char* const routes[] = {
         "not searched",
         "indexed",
         "not indexed (few pairs, judged first)",
@@ -302,8 +302,8 @@ void writeSearchStats() {
     formatDecimal(stats.files, files);
     formatDecimal(stats.countsBytes >> 10, counts);
     formatDecimal(stats.memoryBound >> 20, bound);
-    std::fprintf(stderr, "pairmark-cli: stats: %s files, %s", files, paths[stats.path]);
-    if (stats.path == Indexed)
+    std::fprintf(stderr, "pairmark-cli: stats: %s files, %s", files, routes[stats.route]);
+    if (stats.route == Indexed)
         std::fprintf(stderr, ", pair counts %s of %s KiB%s",
                      stats.denseCounts ? "dense" : "in a table", counts,
                      stats.tableFilled ? " (filled: counts stopped ruling pairs out)" : "");

@@ -46,15 +46,15 @@ void noteReading(const TwinFolder& twins, const SearchLimits& limits, uint64_t i
     bool anyPair = std::any_of(twins.files, twins.files + twins.count,
                                [](const TwinFile& file) { return !file.unusable && !file.alone; });
     if (twins.count < 2)
-        stats.path = FewerThanTwo;
+        stats.route = FewerThanTwo;
     else if (!anyPair)
-        stats.path = NoPairs;
+        stats.route = NoPairs;
     else if (twins.segment)
-        stats.path = Indexed;
+        stats.route = Indexed;
     else if (twins.judgedFirst)
-        stats.path = JudgedFirst;
+        stats.route = JudgedFirst;
     else
-        stats.path = segmentFor(twins.threshold) == 0 ? BelowIndex : IndexRefused;
+        stats.route = segmentFor(twins.threshold) == 0 ? BelowIndex : IndexRefused;
 }
 
 // One outer file's twins, kept from its judging until its rows are written.

@@ -31,7 +31,7 @@ enum SearchRoute : uint32_t {
 };
 struct SearchStats {
     uint32_t files;
-    SearchRoute path;
+    SearchRoute route;
     uint64_t memoryBound; // the search's
     uint64_t countsBytes; // of the index's counts of shared segments
     bool denseCounts;     // one count per pair, else a table of the pairs met
