@@ -29,7 +29,7 @@ struct PrintedSet {
     std::vector<PrintedFile> files;
 };
 
-struct ConsoleRun {
+struct ConsoleJob {
     JobRequest request;               // as the command line gives it
     JobControl control;               // shared by the run, the progress line and Ctrl+C
     CellKind thirdCell;               // DetailsCell in compare, NameCell (the %) in twins
@@ -47,7 +47,7 @@ struct ConsoleRun {
     uint32_t endState;        // the run state when the closing row was written
 };
 
-extern ConsoleRun consoleRun;
+extern ConsoleJob consoleJob;
 // Where the console's runs write their rows.
 extern const JobHost consoleHost;
 
@@ -56,7 +56,7 @@ extern const JobHost consoleHost;
 std::string escapedCell(const char* cell, CellKind kind, bool keepingBreaks);
 // The CSV header of the rows of `mode`: the headings of its columns (compare/run_row.h).
 void writeCsvHeader(uint32_t mode);
-// Writes to standard output, noting the first failure (see ConsoleRun::outputError).
+// Writes to standard output, noting the first failure (see ConsoleJob::outputError).
 void writeOutput(const std::string& text);
 void flushOutput();
 // Wipes the progress line off the terminal, if one stands there; the caller holds `terminal`.
