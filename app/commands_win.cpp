@@ -108,10 +108,10 @@ void beginJob(HWND window, uint32_t (*entry)(const Job&)) {
     SetTimer(window, ProgressTimer, 100, nullptr);
     win.jobStartedAt = GetTickCount64();
     if (app.compareMode == FileMode) fitNumberColumns(app.request.pathA, app.request.pathB);
-    showRunFace(window); // "Abort" at once, so a second click at once aborts
+    showJobFace(window); // "Abort" at once, so a second click at once aborts
     if (launchWorker(entry, window)) return;
     app.control.state = Idle;
-    showRunFace(window);
+    showJobFace(window);
     MessageBoxA(window, "The comparison could not be started.", "Pairmark.exe",
                 MB_OK | MB_ICONERROR);
     darkenAll(window, panelScene()); // the box took the pointer
@@ -146,7 +146,7 @@ void carryOut(HWND window, PanelElement element) {
     }
 }
 
-void showRunFace(HWND window) {
+void showJobFace(HWND window) {
     const PanelScene scene = panelScene();
     if (scene.idle) KillTimer(window, ProgressTimer);
     showSearchFigures(); // the Idle face's, where the run face has its strip

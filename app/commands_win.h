@@ -24,6 +24,6 @@ void beginJob(HWND window, uint32_t (*entry)(const Job&));
 // Starts the worker thread; a test may put a failing one in its place.
 extern bool (*launchWorker)(uint32_t (*entry)(const Job&), HWND mainWindow);
 // Brings the panel's face in line with the run state at once, not at the timer's next tick.
-void showRunFace(HWND window);
+void showJobFace(HWND window);
 // WM_TIMER: the progress timer repaints the run face, and once the run is over the whole panel.
 void progressTick(HWND window, WPARAM timerId);

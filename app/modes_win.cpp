@@ -128,7 +128,7 @@ void refreshControls(HWND window) {
     SendMessageA(window, JobStateMessage, 0, 0);
 }
 
-void showRunState(HWND window) {
+void showJobState(HWND window) {
     const bool idle = app.control.state == Idle;
     const bool fieldBShown = idle && app.compareMode == FileMode; // field B is FileMode's only
     HWND fieldA = GetDlgItem(window, PathAId), fieldB = GetDlgItem(window, PathBId);
@@ -146,5 +146,5 @@ void showRunState(HWND window) {
     showFolderOptions(app.compareMode != FileMode, idle);
     if (idle && GetFocus() == window) SetFocus(fieldA);
     refreshPanelTips(window, panelScene());
-    showRunFace(window);
+    showJobFace(window);
 }

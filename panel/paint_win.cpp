@@ -226,7 +226,7 @@ void paintPanel(HWND window, const PanelScene& scene) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     // Clicks are judged by the face on the screen; a capture through WM_PRINTCLIENT shows none.
-    panel.runFaceShown = paintPanelContent(dc, scene);
+    panel.jobFaceShown = paintPanelContent(dc, scene);
     EndPaint(window, &paint);
 }
 
@@ -286,7 +286,7 @@ void repaintProgress(HWND window, const PanelScene& scene) {
 }
 
 void showPanelFace(HWND window, const PanelScene& scene) {
-    if (uint32_t(!scene.idle) == panel.runFaceShown) return;
+    if (uint32_t(!scene.idle) == panel.jobFaceShown) return;
     RECT area = {0, 0, LONG(scene.width), scaledFor(scene.dpi, PanelHeight)};
     RedrawWindow(window, &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }

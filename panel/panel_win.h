@@ -50,7 +50,7 @@ struct PanelState {
     uint32_t hotModeSwitch;
     uint32_t hotStart;
     uint32_t pressedElement; // the PanelElement the left button went down on, until it comes up
-    uint32_t runFaceShown;   // the panel last painted shows the run face ("Abort")
+    uint32_t jobFaceShown;   // the panel last painted shows the run face ("Abort")
 };
 
 extern PanelState panel;

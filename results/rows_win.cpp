@@ -13,7 +13,7 @@
 
 HWND resultList;
 size_t rowMemoryBound = SIZE_MAX;
-const JobControl* listedRun;
+const JobControl* listedJob;
 
 namespace {
 
@@ -167,11 +167,11 @@ void emptyResultRows(uint32_t mode) {
     emptyView(*shownView, mode == FileMode ? RunRows : TextRows, rowMemoryBound);
 }
 
-void showNewRows(bool runEnds) {
-    if (runEnds) shownView->rows.heldShown = true;
+void showNewRows(bool jobEnds) {
+    if (jobEnds) shownView->rows.heldShown = true;
     int listed = int(SendMessageA(resultList, LVM_GETITEMCOUNT, 0, 0));
     int rows = int(shownRows(shownView->rows));
-    if (rows == listed && !runEnds) return;
+    if (rows == listed && !jobEnds) return;
     bool follow = followsEnd(listed);
     // Only the new rows are painted, and the list stays where the user put it.
     SendMessageA(resultList, LVM_SETITEMCOUNT, rows, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);

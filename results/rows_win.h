@@ -72,7 +72,7 @@ struct ListView {
 extern ListView* shownView;
 // The control of the runs whose rows the list shows, set once the window is made: unless it is
 // Idle, rows may still come.
-extern const JobControl* listedRun;
+extern const JobControl* listedJob;
 
 // Shows the rows in order `by` (reversed when asked). Interface thread, no run going; false when
 // the memory for the order cannot be had (the order stays as it was).
@@ -103,7 +103,7 @@ void dropKeptView();
 void emptyResultRows(uint32_t mode);
 // Lets the list count the rows written since it last looked, following the newest one while the
 // user has not scrolled away from the end. On each progress tick, and when a run ends.
-void showNewRows(bool runEnds);
+void showNewRows(bool jobEnds);
 // RowsMessage; a run whose rows ran out of memory tells the user once its rows show.
 void takeRowsMessage(WPARAM what, LPARAM request);
 // LVN_GETDISPINFOA: the text of the cell the list asks for.

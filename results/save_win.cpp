@@ -175,7 +175,7 @@ BOOL(WINAPI* describeFile)
 (HANDLE file, BY_HANDLE_FILE_INFORMATION* facts) = GetFileInformationByHandle;
 
 void saveResults(HWND mainWindow) {
-    if (listedRun->state != Idle) return; // the rows of a run going are not whole yet
+    if (listedJob->state != Idle) return; // the rows of a run going are not whole yet
     char target[TextSize] = {}, folder[TextSize], temporary[MAX_PATH + TextSize] = {};
     suggestSaveName(target);
     if (!chooseSaveTarget(mainWindow, target)) return;

@@ -227,13 +227,13 @@ TEST_F(PanelCommands, AReleaseOnTheAbortStillShownNeverStartsARun) {
     setFieldText(PathBId, at("b"));
     clickAt(OverStart.x, OverStart.y);
     ASSERT_EQ(launches.entries.size(), 1u);
-    EXPECT_EQ(panel.runFaceShown, 1u) << "Abort shows as soon as the run starts";
+    EXPECT_EQ(panel.jobFaceShown, 1u) << "Abort shows as soon as the run starts";
     app.control.state = Idle; // the worker has ended; the window has not yet shown it
     clickAt(OverStart.x, OverStart.y);
     EXPECT_EQ(launches.entries.size(), 1u);
     EXPECT_EQ(app.control.state, Idle);
     EXPECT_EQ(app.control.stopRequested, 0u);
-    showRunFace(mainWindow());
+    showJobFace(mainWindow());
     clickAt(OverStart.x, OverStart.y);
     EXPECT_EQ(launches.entries.size(), 2u) << "once Start shows, it starts";
 }
@@ -246,7 +246,7 @@ TEST_F(PanelCommands, TheEndOfARunShowsTheIdleFaceAtOnce) {
     setFieldText(PathBId, at("b.bin"));
     clickAt(OverStart.x, OverStart.y);
     KillTimer(mainWindow(), ProgressTimer);
-    EXPECT_TRUE(pumpUntil([] { return app.control.state == Idle && !panel.runFaceShown; }, 10000));
+    EXPECT_TRUE(pumpUntil([] { return app.control.state == Idle && !panel.jobFaceShown; }, 10000));
     RECT pending = {};
     EXPECT_FALSE(GetUpdateRect(mainWindow(), &pending, FALSE)) << "painted, not only asked for";
 }
