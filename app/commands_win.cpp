@@ -18,7 +18,7 @@
 #include "results/rows_win.h"
 #include "twins/search.h"
 
-bool (*launchWorker)(uint32_t (*entry)(const Run&), HWND mainWindow) = startWorker;
+bool (*launchWorker)(uint32_t (*entry)(const Job&), HWND mainWindow) = startWorker;
 
 namespace {
 
@@ -71,7 +71,7 @@ void askForPath(HWND window, int fieldId) {
     SetFocus(GetDlgItem(window, fieldId));
 }
 
-void startRun(HWND window) {
+void startJob(HWND window) {
     makeFieldFull(window, PathAId);
     if (app.compareMode == FileMode) makeFieldFull(window, PathBId);
     if (app.compareMode != FileMode) takeFolderOfFile(window);
@@ -79,13 +79,13 @@ void startRun(HWND window) {
     if (app.compareMode == FileMode) {
         if (!readField(window, PathBId, app.request.pathB)) return askForPath(window, PathBId);
         emptyResultRows(app.compareMode);
-        beginRun(window, compareFiles);
+        beginJob(window, compareFiles);
         return;
     }
     if (!takeFolderOptions(window)) return; // a wrong threshold leaves the rows as they are
     emptyResultRows(app.compareMode);
     dropKeptView(); // a new search replaces the one Back would show
-    beginRun(window, searchFolder);
+    beginJob(window, searchFolder);
 }
 
 } // namespace
@@ -97,21 +97,21 @@ PanelScene panelScene() {
             .mode = app.compareMode,
             .idle = app.control.state == Idle,
             .run = &app.control,
-            .runStartedAt = win.runStartedAt};
+            .jobStartedAt = win.jobStartedAt};
 }
 
-void beginRun(HWND window, uint32_t (*entry)(const Run&)) {
+void beginJob(HWND window, uint32_t (*entry)(const Job&)) {
     app.request.mode = app.compareMode;
     // A press that came as the last run was ending, after it had forgotten its request, may
     // still stand; it must not stop this one.
-    prepareRun(app.control);
+    prepareJob(app.control);
     SetTimer(window, ProgressTimer, 100, nullptr);
-    win.runStartedAt = GetTickCount64();
+    win.jobStartedAt = GetTickCount64();
     if (app.compareMode == FileMode) fitNumberColumns(app.request.pathA, app.request.pathB);
-    showRunFace(window); // "Abort" at once, so a second click at once aborts
+    showJobFace(window); // "Abort" at once, so a second click at once aborts
     if (launchWorker(entry, window)) return;
     app.control.state = Idle;
-    showRunFace(window);
+    showJobFace(window);
     MessageBoxA(window, "The comparison could not be started.", "Pairmark.exe",
                 MB_OK | MB_ICONERROR);
     darkenAll(window, panelScene()); // the box took the pointer
@@ -132,7 +132,7 @@ void carryOut(HWND window, PanelElement element) {
         if (idle) cycleMode(window);
         return;
     case StartButton:
-        if (idle) startRun(window);
+        if (idle) startJob(window);
         return;
     case AbortButton:
         if (!idle) requestStop(app.control);
@@ -146,7 +146,7 @@ void carryOut(HWND window, PanelElement element) {
     }
 }
 
-void showRunFace(HWND window) {
+void showJobFace(HWND window) {
     const PanelScene scene = panelScene();
     if (scene.idle) KillTimer(window, ProgressTimer);
     showSearchFigures(); // the Idle face's, where the run face has its strip

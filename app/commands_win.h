@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "compare/run.h"
+#include "compare/job.h"
 #include "panel/panel_win.h"
 
 // The panel as the window has it now: its client size and density, the mode and the run.
@@ -20,10 +20,10 @@ void carryOut(HWND window, PanelElement element);
 // Starts a run of `entry` (compareFiles or searchFolder) on a worker in the window's mode, as
 // Start and the drill-down do once app.request holds its paths: Running, the progress timer,
 // progress 0. A worker that cannot be started leaves the program Idle and tells the user.
-void beginRun(HWND window, uint32_t (*entry)(const Run&));
+void beginJob(HWND window, uint32_t (*entry)(const Job&));
 // Starts the worker thread; a test may put a failing one in its place.
-extern bool (*launchWorker)(uint32_t (*entry)(const Run&), HWND mainWindow);
+extern bool (*launchWorker)(uint32_t (*entry)(const Job&), HWND mainWindow);
 // Brings the panel's face in line with the run state at once, not at the timer's next tick.
-void showRunFace(HWND window);
+void showJobFace(HWND window);
 // WM_TIMER: the progress timer repaints the run face, and once the run is over the whole panel.
 void progressTick(HWND window, WPARAM timerId);

@@ -31,7 +31,7 @@ void comparePair(HWND mainWindow, const char* fileA, const char* fileB) {
     SetDlgItemTextA(mainWindow, PathBId, fileB);
     GetDlgItemTextA(mainWindow, PathAId, app.request.pathA, TextSize);
     GetDlgItemTextA(mainWindow, PathBId, app.request.pathB, TextSize);
-    beginRun(mainWindow, compareFiles);
+    beginJob(mainWindow, compareFiles);
 }
 
 } // namespace
@@ -50,7 +50,7 @@ bool compareRow(HWND mainWindow, int row) {
 
 bool showRowBytes(HWND mainWindow, int row) {
     // The rows and the paths the window kept must both be File mode's.
-    const RunInputs& compared = shownView->inputs;
+    const JobInputs& compared = shownView->inputs;
     if (app.compareMode != FileMode || compared.mode != FileMode || row < 0) return false;
     char position[TextSize];
     readCell(row, 0, position);

@@ -37,11 +37,11 @@ void fitColumns();
 // run of them starts.
 void fitNumberColumns(const char* fileA, const char* fileB);
 // refreshControls sends this message, on the worker as a run starts and ends, and from the mode
-// switch; its handler showRunState enables, shows and hides the fields, keeps the focus where
+// switch; its handler showJobState enables, shows and hides the fields, keeps the focus where
 // keys still work and brings the panel's face in line with the run state.
-constexpr UINT RunStateMessage = WM_APP + 20;
+constexpr UINT JobStateMessage = WM_APP + 20;
 void refreshControls(HWND window);
-void showRunState(HWND window);
+void showJobState(HWND window);
 
 // The keys: one accelerator table, translated by the message loop's key step before the dialog
 // keyboard handling, and one table of the commands the keys send (keys_win.cpp).

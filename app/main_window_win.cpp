@@ -65,7 +65,7 @@ void createChildren(HWND window) {
                                  0, 0, 0, 0, window, nullptr, win.instance, nullptr);
     SendMessageA(resultList, LVM_SETEXTENDEDLISTVIEWSTYLE, ~WPARAM(0),
                  LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
-    listedRun = &app.control;
+    listedJob = &app.control;
     compareTwinRow = compareRow;
     canStepBack = canGoBack;
     stepBack = goBack;

@@ -125,10 +125,10 @@ void fitNumberColumns(const char* fileA, const char* fileB) {
 // The work is done on the interface thread, so that the focus (which belongs to that thread) can
 // move and the panel shows the new face at once.
 void refreshControls(HWND window) {
-    SendMessageA(window, RunStateMessage, 0, 0);
+    SendMessageA(window, JobStateMessage, 0, 0);
 }
 
-void showRunState(HWND window) {
+void showJobState(HWND window) {
     const bool idle = app.control.state == Idle;
     const bool fieldBShown = idle && app.compareMode == FileMode; // field B is FileMode's only
     HWND fieldA = GetDlgItem(window, PathAId), fieldB = GetDlgItem(window, PathBId);
@@ -146,5 +146,5 @@ void showRunState(HWND window) {
     showFolderOptions(app.compareMode != FileMode, idle);
     if (idle && GetFocus() == window) SetFocus(fieldA);
     refreshPanelTips(window, panelScene());
-    showRunFace(window);
+    showJobFace(window);
 }

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "compare/run.h"
+#include "compare/job.h"
 
 struct AppState {
     // The window's mode, a CompareMode, held here only; changes only while Idle. A run has its
@@ -14,8 +14,8 @@ struct AppState {
     // kept search's differs from this while its pair shows, and the shown view's once a mode
     // switch has emptied the list.
     std::atomic<uint32_t> compareMode;
-    RunRequest request; // filled in by Start; the worker's from then until it sets Idle
-    RunControl control; // the run's state, stop request, progress and current file
+    JobRequest request; // filled in by Start; the worker's from then until it sets Idle
+    JobControl control; // the run's state, stop request, progress and current file
 };
 
 extern AppState app;

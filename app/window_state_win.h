@@ -37,7 +37,7 @@ struct WindowState {
     uint32_t onTop;        // the main window is topmost
     HWND focusKept;        // the child that had the focus when the window was deactivated
     HACCEL keys;           // the window's keys, translated by the message loop
-    uint64_t runStartedAt; // GetTickCount64 when the run in hand began: its rate and time left
+    uint64_t jobStartedAt; // GetTickCount64 when the run in hand began: its rate and time left
     uint32_t nextDropToB;  // in FileMode the next dropped file goes to field B
 
     // Each mode keeps its own path in field A: what it held when the user last left File mode,

@@ -125,8 +125,8 @@ LRESULT onControlColour(HWND window, UINT message, WPARAM dc, LPARAM control) {
     return reinterpret_cast<LRESULT>(win.windowClass.hbrBackground);
 }
 
-LRESULT onRunState(HWND window, UINT, WPARAM, LPARAM) {
-    showRunState(window);
+LRESULT onJobState(HWND window, UINT, WPARAM, LPARAM) {
+    showJobState(window);
     return 0;
 }
 
@@ -161,7 +161,7 @@ constexpr MessageRoute routes[] = {
     {WM_MOUSELEAVE, onMouseLeave},
     {WM_COMMAND, onCommand},
     {WM_ACTIVATE, onActivate},
-    {RunStateMessage, onRunState},
+    {JobStateMessage, onJobState},
     {WM_CTLCOLORSTATIC, onControlColour},
     {WM_GETMINMAXINFO, onGetMinMaxInfo},
     {WM_DPICHANGED, onDpiChanged},

@@ -8,7 +8,7 @@
 namespace {
 
 struct WorkerStart {
-    uint32_t (*entry)(const Run&);
+    uint32_t (*entry)(const Job&);
     HWND mainWindow;
 };
 
@@ -19,7 +19,7 @@ void refreshMainWindow() {
     refreshControls(pendingStart.mainWindow);
 }
 
-const RunHost windowHost = {refreshMainWindow, listClearRows,    listWriteRow,
+const JobHost windowHost = {refreshMainWindow, listClearRows,    listWriteRow,
                             listWriteRunRow,   listWriteTwinRow, listReportNotEnoughMemory,
                             listFinishRows};
 
@@ -30,7 +30,7 @@ DWORD WINAPI runWorker(void*) {
 
 } // namespace
 
-bool startWorker(uint32_t (*entry)(const Run&), HWND mainWindow) {
+bool startWorker(uint32_t (*entry)(const Job&), HWND mainWindow) {
     pendingStart = {entry, mainWindow};
     HANDLE thread = CreateThread(nullptr, 0, runWorker, nullptr, 0, nullptr);
     if (!thread) return false;

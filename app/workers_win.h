@@ -3,9 +3,9 @@
 
 #include <windows.h>
 
-#include "compare/run.h"
+#include "compare/job.h"
 
 // Runs `entry` (compareFiles or searchFolder) on the window's run (app.request and app.control,
 // its rows to the result list) on a new thread that nobody waits for; false when the thread
 // could not be created.
-bool startWorker(uint32_t (*entry)(const Run&), HWND mainWindow);
+bool startWorker(uint32_t (*entry)(const Job&), HWND mainWindow);

@@ -2,7 +2,7 @@
 // time it beside pairmark-cli twins: prints the closing row's count.
 #include <cstdio>
 
-#include "compare/run.h"
+#include "compare/job.h"
 #include "base/text.h"
 #include "plain_search.h"
 
@@ -11,7 +11,7 @@ namespace {
 uint32_t rowsWritten;
 
 // The host: rows are only counted, and nothing else is shown.
-void clearRows(const RunRequest&) {}
+void clearRows(const JobRequest&) {}
 bool writeRow(uint32_t, const char*, const char*, const char*) {
     ++rowsWritten;
     return true;
@@ -30,10 +30,10 @@ void reportNotEnoughMemory() {
 }
 void finishRows() {}
 
-const RunHost countingHost = {refreshControls,       clearRows, writeRow, writeRunRow, writeTwinRow,
+const JobHost countingHost = {refreshControls,       clearRows, writeRow, writeRunRow, writeTwinRow,
                               reportNotEnoughMemory, finishRows};
-RunRequest request;
-RunControl control;
+JobRequest request;
+JobControl control;
 
 } // namespace
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     joinTexts(request.pathA, argv[1], "");
     request.mode = DirectoryMode;
     request.threshold = DefaultThreshold;
-    prepareRun(control);
+    prepareJob(control);
     std::printf("%u twins found\n", plainSearchFolder({&request, &control, &countingHost}));
     return 0;
 }

@@ -310,9 +310,9 @@ void describeFile(const ByteView& view, bool fileB, char* text) {
 // saw it: the same paths and stamps, not stopped, not failed, every row kept.
 bool rowsAreThePairs(const ByteView& view) {
     const RowStore& listed = shownView->rows;
-    const RunInputs& compared = shownView->inputs;
+    const JobInputs& compared = shownView->inputs;
     uint32_t rows = shownRows(listed);
-    if (!listedRun || listedRun->state != Idle || listed.shape != RunRows ||
+    if (!listedJob || listedJob->state != Idle || listed.shape != RunRows ||
         compared.mode != FileMode || listed.full || rows < 2 ||
         std::strcmp(compared.pathA, view.pathA) != 0 ||
         std::strcmp(compared.pathB, view.pathB) != 0 || !(compared.stampA == view.comparedA) ||

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/run.h"
+#include "compare/job.h"
 
 // What a cell holds, which decides what a \xNN in it names: a byte of the text (a name, a
 // count, a reason) or, in Details, a byte of a compared file.
@@ -29,9 +29,9 @@ struct PrintedSet {
     std::vector<PrintedFile> files;
 };
 
-struct ConsoleRun {
-    RunRequest request;               // as the command line gives it
-    RunControl control;               // shared by the run, the progress line and Ctrl+C
+struct ConsoleJob {
+    JobRequest request;               // as the command line gives it
+    JobControl control;               // shared by the run, the progress line and Ctrl+C
     CellKind thirdCell;               // DetailsCell in compare, NameCell (the %) in twins
     uint32_t columns;                 // cells a row prints: its mode's (compare/run_row.h)
     bool sets;                        // twins --sets: only the sets, once the search is over
@@ -47,16 +47,16 @@ struct ConsoleRun {
     uint32_t endState;        // the run state when the closing row was written
 };
 
-extern ConsoleRun consoleRun;
+extern ConsoleJob consoleJob;
 // Where the console's runs write their rows.
-extern const RunHost consoleHost;
+extern const JobHost consoleHost;
 
 // A cell as the console shows it: only well-formed UTF-8 printing characters, every other byte
 // as \xNN and the backslash as \\; tabs and line breaks kept when `keepingBreaks` (CSV).
 std::string escapedCell(const char* cell, CellKind kind, bool keepingBreaks);
 // The CSV header of the rows of `mode`: the headings of its columns (compare/run_row.h).
 void writeCsvHeader(uint32_t mode);
-// Writes to standard output, noting the first failure (see ConsoleRun::outputError).
+// Writes to standard output, noting the first failure (see ConsoleJob::outputError).
 void writeOutput(const std::string& text);
 void flushOutput();
 // Wipes the progress line off the terminal, if one stands there; the caller holds `terminal`.

@@ -151,7 +151,7 @@ FileHandle openNotingWhy(const char* path) {
     if (file) return file;
     std::string reason = systemReason();
     for (int side = 0; side < 2; ++side)
-        if (std::strcmp(path, side ? consoleRun.request.pathB : consoleRun.request.pathA) == 0)
+        if (std::strcmp(path, side ? consoleJob.request.pathB : consoleJob.request.pathA) == 0)
             openFailures[side] = reason;
     return 0;
 }
@@ -160,41 +160,41 @@ FileHandle openNotingWhy(const char* path) {
 // Stopping, also sees why.
 void onInterrupt(int) {
     std::signal(SIGINT, SIG_DFL); // a second Ctrl+C ends the program at once
-    requestStop(consoleRun.control);
+    requestStop(consoleJob.control);
 }
 
 void showProgress(bool withName, std::chrono::steady_clock::time_point began) {
-    std::lock_guard<std::mutex> hold(consoleRun.terminal);
+    std::lock_guard<std::mutex> hold(consoleJob.terminal);
     wipeProgressLine();
     char figures[ProgressFiguresSize], percent[8];
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - began);
-    formatProgressFigures({consoleRun.control.bytesDone, consoleRun.control.bytesTotal,
-                           consoleRun.control.filesDone, consoleRun.control.filesTotal},
+    formatProgressFigures({consoleJob.control.bytesDone, consoleJob.control.bytesTotal,
+                           consoleJob.control.filesDone, consoleJob.control.filesTotal},
                           uint64_t(elapsed.count()), figures);
     std::snprintf(percent, sizeof percent, "%3u%% ",
-                  std::min(consoleRun.control.progressPercent.load(), 99u));
+                  std::min(consoleJob.control.progressPercent.load(), 99u));
     std::string line = std::string(percent) + figures;
     // The worker may be writing the name meanwhile; a torn name shows for 100 ms at most.
     if (withName)
         line +=
-            (figures[0] ? "  " : "") + escapedCell(consoleRun.control.currentName, NameCell, false);
+            (figures[0] ? "  " : "") + escapedCell(consoleJob.control.currentName, NameCell, false);
     // Within the width the wipe covers, so that the line never wraps.
     std::fputs(line.substr(0, 79).c_str(), stderr);
-    consoleRun.progressLineVisible = true;
+    consoleJob.progressLineVisible = true;
 }
 
 // Runs `entry` on a thread of its own, while this one shows progress on a terminal; false, with
 // the system's reason given, when the thread cannot be started (no memory for its stack, or no
 // process left under the user's limit).
-bool runEngine(uint32_t (*entry)(const Run&), bool withName, uint32_t* result) {
+bool runEngine(uint32_t (*entry)(const Job&), bool withName, uint32_t* result) {
     std::mutex doneLock;
     std::condition_variable doneSignal;
     bool done = false;
     std::thread worker;
     try {
         worker = std::thread([&] {
-            *result = entry({&consoleRun.request, &consoleRun.control, &consoleHost});
+            *result = entry({&consoleJob.request, &consoleJob.control, &consoleHost});
             std::lock_guard<std::mutex> hold(doneLock);
             done = true;
             doneSignal.notify_one();
@@ -207,10 +207,10 @@ bool runEngine(uint32_t (*entry)(const Run&), bool withName, uint32_t* result) {
     std::unique_lock<std::mutex> waiting(doneLock);
     const auto began = std::chrono::steady_clock::now();
     while (!doneSignal.wait_for(waiting, std::chrono::milliseconds(100), [&] { return done; }))
-        if (consoleRun.showingProgress) showProgress(withName, began);
+        if (consoleJob.showingProgress) showProgress(withName, began);
     waiting.unlock();
     worker.join();
-    std::lock_guard<std::mutex> hold(consoleRun.terminal);
+    std::lock_guard<std::mutex> hold(consoleJob.terminal);
     wipeProgressLine();
     return true;
 }
@@ -234,10 +234,10 @@ std::string openFailure(const char* given, const char* taken, int side) {
 
 // Names the file or files that did not open, as the closing row does, with the reasons.
 int openTrouble(const char* fileA, const char* fileB) {
-    bool failedA = !openFailures[0].empty() || !consoleRun.request.pathA[0];
-    bool failedB = !openFailures[1].empty() || !consoleRun.request.pathB[0];
-    std::string reasonA = openFailure(fileA, consoleRun.request.pathA, 0);
-    std::string reasonB = openFailure(fileB, consoleRun.request.pathB, 1);
+    bool failedA = !openFailures[0].empty() || !consoleJob.request.pathA[0];
+    bool failedB = !openFailures[1].empty() || !consoleJob.request.pathB[0];
+    std::string reasonA = openFailure(fileA, consoleJob.request.pathA, 0);
+    std::string reasonB = openFailure(fileB, consoleJob.request.pathB, 1);
     if (failedA && failedB)
         return trouble("cannot open either file: ", (std::string(fileA) + ", " + fileB).c_str(),
                        reasonA == reasonB ? reasonA : reasonA + "; " + reasonB);
@@ -247,7 +247,7 @@ int openTrouble(const char* fileA, const char* fileB) {
 
 // A FIFO or a device has no size to compare, which is not the same as an empty file.
 int faultTrouble(const char* fileA, const char* fileB) {
-    const char* path = hasComparableSize(consoleRun.request.pathA) ? fileB : fileA;
+    const char* path = hasComparableSize(consoleJob.request.pathA) ? fileB : fileA;
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(path, ignored))
         return trouble("not a regular file: ", path);
@@ -255,8 +255,8 @@ int faultTrouble(const char* fileA, const char* fileB) {
 }
 
 int compareStatus(uint32_t percent, const char* fileA, const char* fileB) {
-    if (consoleRun.memoryRefused) return trouble("not enough memory");
-    switch (consoleRun.endState) {
+    if (consoleJob.memoryRefused) return trouble("not enough memory");
+    switch (consoleJob.endState) {
     case OpenError: return openTrouble(fileA, fileB);
     case Fault: return faultTrouble(fileA, fileB);
     case ReadError:
@@ -264,16 +264,16 @@ int compareStatus(uint32_t percent, const char* fileA, const char* fileB) {
                        "changed size while it was compared");
     default: break;
     }
-    if (consoleRun.aborted) return trouble("interrupted");
+    if (consoleJob.aborted) return trouble("interrupted");
     return percent == 100 ? Alike : Differ;
 }
 
 int searchStatus(uint32_t twins, const char* folder, bool recursive) {
-    if (consoleRun.memoryRefused) return trouble("not enough memory");
+    if (consoleJob.memoryRefused) return trouble("not enough memory");
     if (twins == FolderNotListed) return trouble("cannot list the folder ", folder);
-    if (consoleRun.aborted) return trouble("interrupted");
+    if (consoleJob.aborted) return trouble("interrupted");
     if (uint32_t left =
-            consoleRun.control.uncompared) { // each has its row; the answer is not whole
+            consoleJob.control.uncompared) { // each has its row; the answer is not whole
         char count[12];
         formatDecimal(left, count);
         const char* what = !recursive  ? (left == 1 ? " file could not be compared"
@@ -290,7 +290,7 @@ int searchStatus(uint32_t twins, const char* folder, bool recursive) {
 void writeSearchStats() {
     if (!std::getenv("PAIRMARK_STATS")) return;
     const SearchStats& stats = lastSearchStats();
-    static const char* const paths[] = {
+    static const char* const routes[] = {
         "not searched",
         "indexed",
         "not indexed (few pairs, judged first)",
@@ -302,8 +302,8 @@ void writeSearchStats() {
     formatDecimal(stats.files, files);
     formatDecimal(stats.countsBytes >> 10, counts);
     formatDecimal(stats.memoryBound >> 20, bound);
-    std::fprintf(stderr, "pairmark-cli: stats: %s files, %s", files, paths[stats.path]);
-    if (stats.path == Indexed)
+    std::fprintf(stderr, "pairmark-cli: stats: %s files, %s", files, routes[stats.route]);
+    if (stats.route == Indexed)
         std::fprintf(stderr, ", pair counts %s of %s KiB%s",
                      stats.denseCounts ? "dense" : "in a table", counts,
                      stats.tableFilled ? " (filled: counts stopped ruling pairs out)" : "");
@@ -381,7 +381,7 @@ bool readCommandLine(int argc, char** argv, CommandLine* line) {
 // A failed write or flush of standard output outweighs what the run found: its rows are lost.
 int outputTrouble() {
     std::fprintf(stderr, "pairmark-cli: standard output: %s\n",
-                 std::strerror(consoleRun.outputError));
+                 std::strerror(consoleJob.outputError));
     return Trouble;
 }
 
@@ -391,24 +391,24 @@ int main(int argc, char** argv) {
     if (helpAsked(argc, argv)) {
         writeOutput(usage);
         flushOutput();
-        return consoleRun.outputError != 0 ? outputTrouble() : Alike;
+        return consoleJob.outputError != 0 ? outputTrouble() : Alike;
     }
     CommandLine line = {};
     if (!readCommandLine(argc, argv, &line)) {
         std::fputs(usage, stderr);
         return Trouble;
     }
-    RunRequest& request = consoleRun.request;
+    JobRequest& request = consoleJob.request;
     request.mode = line.compare ? FileMode : line.quick ? QuickDirMode : DirectoryMode;
-    consoleRun.thirdCell = line.compare ? DetailsCell : NameCell;
-    consoleRun.columns = uint32_t(modeColumns(request.mode).count);
-    consoleRun.sets = line.sets;
-    consoleRun.csv = line.csv;
+    consoleJob.thirdCell = line.compare ? DetailsCell : NameCell;
+    consoleJob.columns = uint32_t(modeColumns(request.mode).count);
+    consoleJob.sets = line.sets;
+    consoleJob.csv = line.csv;
 #ifdef _WIN32
     // CSV ends its records in CR LF itself; a text-mode stream would make each CR LF CR CR LF.
     if (line.csv) _setmode(_fileno(stdout), _O_BINARY);
 #endif
-    consoleRun.showingProgress = isatty(2);
+    consoleJob.showingProgress = isatty(2);
     if (line.csv && line.sets)
         writeOutput("Set,File,Size,Path\r\n"); // a record per name of a set, not the rows
     else if (line.csv)
@@ -417,7 +417,7 @@ int main(int argc, char** argv) {
     if (line.compare) takePath(line.operands[1], request.pathB);
     request.threshold = line.threshold;
     request.subfolders = line.recursive;
-    prepareRun(consoleRun.control);
+    prepareJob(consoleJob.control);
     if (line.compare) fileLayer.openForReading = openNotingWhy; // its one thread opens two files
     std::signal(SIGINT, onInterrupt);
     uint32_t result = 0;
@@ -425,7 +425,7 @@ int main(int argc, char** argv) {
         return Trouble;
     flushOutput();
     if (!line.compare) writeSearchStats();
-    if (consoleRun.outputError != 0) return outputTrouble();
+    if (consoleJob.outputError != 0) return outputTrouble();
     return line.compare ? compareStatus(result, line.operands[0], line.operands[1])
                         : searchStatus(result, line.operands[0], line.recursive);
 }

@@ -11,7 +11,7 @@
 #include "base/text.h"
 #include "compare/run_row.h"
 
-ConsoleRun consoleRun;
+ConsoleJob consoleJob;
 
 namespace {
 
@@ -83,7 +83,7 @@ std::string csvRecord(const char* const* cells, uint32_t count) {
     std::string record;
     for (uint32_t place = 0; place < count; ++place) {
         std::string cell =
-            escapedCell(cells[place], place == 2 ? consoleRun.thirdCell : NameCell, true);
+            escapedCell(cells[place], place == 2 ? consoleJob.thirdCell : NameCell, true);
         size_t at = record.size();
         record.resize(at + csvCellLength(cell.c_str()));
         writeCsvCell(cell.c_str(), record.data() + at);
@@ -95,7 +95,7 @@ std::string csvRecord(const char* const* cells, uint32_t count) {
 std::string tabbedLine(const char* const* cells, uint32_t count) {
     std::string line;
     for (uint32_t place = 0; place < count; ++place)
-        line += escapedCell(cells[place], place == 2 ? consoleRun.thirdCell : NameCell, false) +
+        line += escapedCell(cells[place], place == 2 ? consoleJob.thirdCell : NameCell, false) +
                 (place + 1 == count ? '\n' : '\t');
     return line;
 }
@@ -103,9 +103,9 @@ std::string tabbedLine(const char* const* cells, uint32_t count) {
 // The first failure of standard output is kept with its reason; the run then stops, since its
 // rows can no longer reach anyone.
 void noteOutput(bool written) {
-    if (written || consoleRun.outputError != 0) return;
-    consoleRun.outputError = errno != 0 ? errno : EIO;
-    requestStop(consoleRun.control);
+    if (written || consoleJob.outputError != 0) return;
+    consoleJob.outputError = errno != 0 ? errno : EIO;
+    requestStop(consoleJob.control);
 }
 
 } // namespace
@@ -126,26 +126,26 @@ void flushOutput() {
 }
 
 void wipeProgressLine() {
-    if (!consoleRun.progressLineVisible) return;
+    if (!consoleJob.progressLineVisible) return;
     std::fprintf(stderr, "\r%79s\r", "");
-    consoleRun.progressLineVisible = false;
+    consoleJob.progressLineVisible = false;
 }
 
 namespace {
 
-void clearRows(const RunRequest&) {}
+void clearRows(const JobRequest&) {}
 
 void printCells(const char* const* cells, uint32_t count) {
-    std::lock_guard<std::mutex> hold(consoleRun.terminal);
+    std::lock_guard<std::mutex> hold(consoleJob.terminal);
     wipeProgressLine();
-    writeOutput(consoleRun.csv ? csvRecord(cells, count) : tabbedLine(cells, count));
-    if (consoleRun.showingProgress) flushOutput(); // rows and progress share the terminal
+    writeOutput(consoleJob.csv ? csvRecord(cells, count) : tabbedLine(cells, count));
+    if (consoleJob.showingProgress) flushOutput(); // rows and progress share the terminal
 }
 
 // With --sets a row that is not a twin row is a file that could not be compared (its reason goes
 // to standard error, so that no failure is lost) or the closing row, which prints nothing.
 void reportUncompared(const char* path, const char* reason) {
-    std::lock_guard<std::mutex> hold(consoleRun.terminal);
+    std::lock_guard<std::mutex> hold(consoleJob.terminal);
     wipeProgressLine();
     std::fprintf(stderr, "pairmark-cli: %s: %s\n", escapedCell(path, NameCell, false).c_str(),
                  escapedCell(reason, NameCell, false).c_str());
@@ -167,7 +167,7 @@ void keepName(PrintedSet& set, const char* path, const CopyName& name) {
 }
 
 void keepInSet(const TwinRow& row) {
-    auto& sets = consoleRun.copySets;
+    auto& sets = consoleJob.copySets;
     auto set = std::find_if(sets.begin(), sets.end(),
                             [&](const PrintedSet& kept) { return kept.number == row.copySet; });
     if (set == sets.end()) set = sets.insert(sets.end(), {row.copySet, row.sizeA, {}});
@@ -195,27 +195,27 @@ void printFile(const PrintedSet& set, const PrintedFile& file, uint32_t place) {
     std::string line;
     for (const std::string& name : file.names) {
         const char* const cells[4] = {number, within, size, name.c_str()};
-        if (consoleRun.csv)
+        if (consoleJob.csv)
             writeOutput(csvRecord(cells, 4));
         else
             line.append(line.empty() ? "" : "\t")
                 .append(escapedCell(name.c_str(), NameCell, false));
     }
-    if (!consoleRun.csv) writeOutput(line + '\n');
+    if (!consoleJob.csv) writeOutput(line + '\n');
 }
 
 // The sets, largest files first (sets of one size in the order the rows named them), one file a
 // line and a blank line between sets, as fdupes prints them; as CSV, a record per name.
 void printSets() {
-    std::lock_guard<std::mutex> hold(consoleRun.terminal);
+    std::lock_guard<std::mutex> hold(consoleJob.terminal);
     wipeProgressLine();
-    auto& sets = consoleRun.copySets;
+    auto& sets = consoleJob.copySets;
     std::stable_sort(sets.begin(), sets.end(),
                      [](const PrintedSet& a, const PrintedSet& b) { return a.size > b.size; });
     bool first = true;
     for (const PrintedSet& set : sets) {
         if (!holdsCopies(set)) continue;
-        if (!consoleRun.csv && !first) writeOutput("\n");
+        if (!consoleJob.csv && !first) writeOutput("\n");
         first = false;
         uint32_t place = 0;
         for (const PrintedFile& file : set.files)
@@ -226,19 +226,19 @@ void printSets() {
 // A failed write has stopped the run already, with its reason kept, so every row is taken.
 bool writeRow(uint32_t, const char* first, const char* second, const char* third) {
     lastRowAborted = first && std::strcmp(first, "Aborted") == 0;
-    if (consoleRun.sets) {
+    if (consoleJob.sets) {
         if (!isClosing(first)) reportUncompared(first, second);
         return true;
     }
     const char* const cells[MostColumns] = {first, second, third, nullptr, nullptr};
-    printCells(cells, consoleRun.columns);
+    printCells(cells, consoleJob.columns);
     return true;
 }
 
 // Sizes in bytes, as the saved text has them.
 bool writeTwinRow(uint32_t, const TwinRow& row) {
     lastRowAborted = false;
-    if (consoleRun.sets) {
+    if (consoleJob.sets) {
         keepInSet(row);
         return true;
     }
@@ -261,19 +261,19 @@ bool writeRunRow(uint32_t index, const RunRow& row) {
 void refreshControls() {}
 
 void reportNotEnoughMemory() {
-    consoleRun.memoryRefused = true;
+    consoleJob.memoryRefused = true;
 }
 
 // The closing row is the last row before this call; the run state still holds how it ended.
 void finishRows() {
-    if (consoleRun.sets) printSets();
+    if (consoleJob.sets) printSets();
     flushOutput();
-    consoleRun.ended = true;
-    consoleRun.aborted = lastRowAborted;
-    consoleRun.endState = consoleRun.control.state;
+    consoleJob.ended = true;
+    consoleJob.aborted = lastRowAborted;
+    consoleJob.endState = consoleJob.control.state;
 }
 
 } // namespace
 
-const RunHost consoleHost = {refreshControls,       clearRows, writeRow, writeRunRow, writeTwinRow,
+const JobHost consoleHost = {refreshControls,       clearRows, writeRow, writeRunRow, writeTwinRow,
                              reportNotEnoughMemory, finishRows};

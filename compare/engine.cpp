@@ -26,7 +26,7 @@ constexpr uint64_t LeastShare = 1 << 20;
 // positions and counts are 64-bit, so files of any size compare; within a chunk the readers work
 // on 32-bit places, so the 64-bit sums are made once per stretch, never per byte.
 struct Comparison {
-    const Run* job;              // the run this comparison is
+    const Job* job;              // the job this comparison is
     uint64_t sizeA, sizeB;       // the sizes at the start, which must hold to the end
     uint64_t larger;             // the larger of the two sizes (equal sizes: both)
     uint64_t smaller;            // the smaller size: the bytes compared
@@ -48,47 +48,49 @@ uint32_t shownBytes(uint64_t length) {
     return uint32_t(std::min<uint64_t>(length, DetailLimit));
 }
 
-void listRun(Comparison& run) {
-    RunRow row = {run.runStart, run.runLength, {}, {}};
-    uint32_t kept = shownBytes(run.runLength);
-    std::memcpy(row.firstA, run.firstA, kept);
-    std::memcpy(row.firstB, run.firstB, kept);
-    writeRunRow(*run.job, run.rowCount++, row);
+void listRun(Comparison& comparison) {
+    RunRow row = {comparison.runStart, comparison.runLength, {}, {}};
+    uint32_t kept = shownBytes(comparison.runLength);
+    std::memcpy(row.firstA, comparison.firstA, kept);
+    std::memcpy(row.firstB, comparison.firstB, kept);
+    writeRunRow(*comparison.job, comparison.rowCount++, row);
 }
 
-void closeRun(Comparison& run) {
-    listRun(run);
-    run.differing += run.runLength;
-    run.runLength = 0;
+void closeRun(Comparison& comparison) {
+    listRun(comparison);
+    comparison.differing += comparison.runLength;
+    comparison.runLength = 0;
 }
 
 // Keeps what the open run's row will show of the `n` differing bytes from `a` and `b`.
-void keepFirstBytes(Comparison& run, const uint8_t* a, const uint8_t* b, uint32_t n) {
-    uint32_t kept = shownBytes(run.runLength);
+void keepFirstBytes(Comparison& comparison, const uint8_t* a, const uint8_t* b, uint32_t n) {
+    uint32_t kept = shownBytes(comparison.runLength);
     uint32_t taken = std::min(n, DetailLimit - kept);
-    std::memcpy(run.firstA + kept, a, taken);
-    std::memcpy(run.firstB + kept, b, taken);
+    std::memcpy(comparison.firstA + kept, a, taken);
+    std::memcpy(comparison.firstB + kept, b, taken);
 }
 
 // Adds a stretch of differing bytes at `start` to the runs: it grows the open run when the two
 // meet (at a chunk's edge), else the open run ended before it and is listed first.
-void addStretch(Comparison& run, uint64_t start, const Stretch& stretch) {
-    if (run.runLength != 0 && run.runStart + run.runLength != start) closeRun(run);
-    if (run.runLength == 0) run.runStart = start;
-    keepFirstBytes(run, stretch.firstA, stretch.firstB, shownBytes(stretch.length));
-    run.runLength += stretch.length;
+void addStretch(Comparison& comparison, uint64_t start, const Stretch& stretch) {
+    if (comparison.runLength != 0 && comparison.runStart + comparison.runLength != start)
+        closeRun(comparison);
+    if (comparison.runLength == 0) comparison.runStart = start;
+    keepFirstBytes(comparison, stretch.firstA, stretch.firstB, shownBytes(stretch.length));
+    comparison.runLength += stretch.length;
 }
 
-void showProgress(const Comparison& run) {
-    run.job->control->bytesDone = run.smaller - run.bytesRemaining;
-    run.job->control->progressPercent = wholePercent(run.smaller - run.bytesRemaining, run.smaller);
+void showProgress(const Comparison& comparison) {
+    comparison.job->control->bytesDone = comparison.smaller - comparison.bytesRemaining;
+    comparison.job->control->progressPercent =
+        wholePercent(comparison.smaller - comparison.bytesRemaining, comparison.smaller);
 }
 
 // The bytes a pass of the block loop reads from each file: at most 1% of the data, so that the
 // progress never jumps by more than 1; files smaller than 100 passes of SmallestPass take fewer,
 // larger steps, over in a moment. The rows do not depend on it.
-uint32_t passSize(const Comparison& run, uint32_t blockSize) {
-    uint64_t share = std::max<uint64_t>(run.smaller / ProgressSteps, SmallestPass);
+uint32_t passSize(const Comparison& comparison, uint32_t blockSize) {
+    uint64_t share = std::max<uint64_t>(comparison.smaller / ProgressSteps, SmallestPass);
     return uint32_t(std::min<uint64_t>(share, blockSize));
 }
 
@@ -96,148 +98,154 @@ uint32_t passSize(const Comparison& run, uint32_t blockSize) {
 // the open run is listed unless it reaches that end, where the next chunk may go on with it;
 // false once the user stopped the run, or its rows found no more memory.
 bool takeChunk(void* context, const ChunkPart& part) {
-    Comparison& run = *static_cast<Comparison*>(context);
+    Comparison& comparison = *static_cast<Comparison*>(context);
     for (uint32_t place = 0; place < part.stretchCount; ++place)
-        addStretch(run, part.offset + part.stretches[place].at, part.stretches[place]);
+        addStretch(comparison, part.offset + part.stretches[place].at, part.stretches[place]);
     if (!part.ends) return true;
-    run.position = part.offset + part.count;
-    if (run.runLength != 0 && run.runStart + run.runLength != run.position) closeRun(run);
-    run.bytesRemaining -= part.count;
-    showProgress(run);
-    return run.job->control->state == Running && !run.job->control->memoryRefused;
+    comparison.position = part.offset + part.count;
+    if (comparison.runLength != 0 &&
+        comparison.runStart + comparison.runLength != comparison.position)
+        closeRun(comparison);
+    comparison.bytesRemaining -= part.count;
+    showProgress(comparison);
+    return comparison.job->control->state == Running && !comparison.job->control->memoryRefused;
 }
 
 // Scans both files to the end of the smaller one, chunk by chunk, until every byte is examined
 // (Stopping), a read fails or comes back short (ReadError) or the user stops the run. The chunks
 // are read by every worker at once and scanned here in file order.
-void compareContents(Comparison& run, PairedReads& reads) {
-    RunControl& control = *run.job->control;
-    if (readInPairs(reads, takeChunk, &run) == ReadFailed) {
+void compareContents(Comparison& comparison, PairedReads& reads) {
+    JobControl& control = *comparison.job->control;
+    if (readInPairs(reads, takeChunk, &comparison) == ReadFailed) {
         control.state = ReadError;
         return;
     }
-    if (run.bytesRemaining != 0) return; // stopped by the user: the open run's end is unknown
-    if (run.runLength != 0) closeRun(run);
+    if (comparison.bytesRemaining != 0)
+        return; // stopped by the user: the open run's end is unknown
+    if (comparison.runLength != 0) closeRun(comparison);
     control.state = Stopping;
 }
 
 // Takes both sizes: ReadError when the system cannot tell either, Fault when either file is
 // empty (nothing to have in common), in that order.
-bool takeSizes(Comparison& run, FileHandle fileA, FileHandle fileB) {
+bool takeSizes(Comparison& comparison, FileHandle fileA, FileHandle fileB) {
     uint64_t sizeA = 0, sizeB = 0;
     if (!fileLayer.fileSize(fileA, &sizeA) || !fileLayer.fileSize(fileB, &sizeB)) {
-        run.job->control->state = ReadError;
+        comparison.job->control->state = ReadError;
         return false;
     }
     if (!comparableSize(sizeA) || !comparableSize(sizeB)) {
-        run.job->control->state = Fault;
+        comparison.job->control->state = Fault;
         return false;
     }
-    run.longerIsA = sizeA > sizeB;
-    run.sizeA = sizeA;
-    run.sizeB = sizeB;
-    run.larger = std::max(sizeA, sizeB);
-    run.smaller = std::min(sizeA, sizeB);
-    run.differing = run.larger - run.smaller;
-    run.bytesRemaining = run.smaller;
-    run.job->control->bytesTotal = run.smaller;
+    comparison.longerIsA = sizeA > sizeB;
+    comparison.sizeA = sizeA;
+    comparison.sizeB = sizeB;
+    comparison.larger = std::max(sizeA, sizeB);
+    comparison.smaller = std::min(sizeA, sizeB);
+    comparison.differing = comparison.larger - comparison.smaller;
+    comparison.bytesRemaining = comparison.smaller;
+    comparison.job->control->bytesTotal = comparison.smaller;
     return true;
 }
 
 // "Files are not the same size: 1,234 and 1,300 bytes", File A's size first.
-void describeSizes(const Comparison& run, char* text) {
-    if (run.larger == run.smaller) return copyText("Files are the same size", text);
+void describeSizes(const Comparison& comparison, char* text) {
+    if (comparison.larger == comparison.smaller) return copyText("Files are the same size", text);
     char sizeA[32], sizeB[32];
-    formatGrouped(run.longerIsA ? run.larger : run.smaller, sizeA);
-    formatGrouped(run.longerIsA ? run.smaller : run.larger, sizeB);
+    formatGrouped(comparison.longerIsA ? comparison.larger : comparison.smaller, sizeA);
+    formatGrouped(comparison.longerIsA ? comparison.smaller : comparison.larger, sizeB);
     copyText("Files are not the same size: ", text);
     appendText(appendText(appendText(appendText(text, sizeA), " and "), sizeB), " bytes");
 }
 
 // Whether both files still have the sizes taken at the start. A file that grew while it was read
 // has bytes the comparison never saw, so "Same" would be a guess.
-bool sizesHeld(const Comparison& run, FileHandle fileA, FileHandle fileB) {
+bool sizesHeld(const Comparison& comparison, FileHandle fileA, FileHandle fileB) {
     uint64_t sizeA = 0, sizeB = 0;
     return fileLayer.fileSize(fileA, &sizeA) && fileLayer.fileSize(fileB, &sizeB) &&
-           sizeA == run.sizeA && sizeB == run.sizeB;
+           sizeA == comparison.sizeA && sizeB == comparison.sizeB;
 }
 
 // The chunks' memory first, so that a run without it shows no rows but its closing row.
-void compareOpenFiles(Comparison& run, FileHandle fileA, FileHandle fileB, uint32_t blockSize,
-                      uint32_t workers) {
+void compareOpenFiles(Comparison& comparison, FileHandle fileA, FileHandle fileB,
+                      uint32_t blockSize, uint32_t workers) {
     PairedReads reads = {};
     reads.fileA = fileA;
     reads.fileB = fileB;
-    reads.length = run.smaller;
-    reads.chunkSize = passSize(run, blockSize);
+    reads.length = comparison.smaller;
+    reads.chunkSize = passSize(comparison, blockSize);
     reads.workers =
-        workers ? workers
-                : uint32_t(std::min<uint64_t>(coresOfMachine(), run.smaller / LeastShare + 1));
+        workers
+            ? workers
+            : uint32_t(std::min<uint64_t>(coresOfMachine(), comparison.smaller / LeastShare + 1));
     if (!obtainChunks(reads)) {
-        run.unobtained = true;
+        comparison.unobtained = true;
         return;
     }
     char sizes[TextSize];
-    describeSizes(run, sizes);
-    writeRow(*run.job, run.rowCount++, "Start", nullptr, sizes);
-    compareContents(run, reads);
+    describeSizes(comparison, sizes);
+    writeRow(*comparison.job, comparison.rowCount++, "Start", nullptr, sizes);
+    compareContents(comparison, reads);
     releaseChunks(reads);
-    RunControl& control = *run.job->control;
-    if (control.state == Stopping && run.bytesRemaining == 0 && !sizesHeld(run, fileA, fileB))
+    JobControl& control = *comparison.job->control;
+    if (control.state == Stopping && comparison.bytesRemaining == 0 &&
+        !sizesHeld(comparison, fileA, fileB))
         control.state = ReadError;
 }
 
-const char* unopenedFiles(const Comparison& run) {
-    if (run.unopenedA && run.unopenedB) return "Error opening files A and B";
-    return run.unopenedA ? "Error opening file A" : "Error opening file B";
+const char* unopenedFiles(const Comparison& comparison) {
+    if (comparison.unopenedA && comparison.unopenedB) return "Error opening files A and B";
+    return comparison.unopenedA ? "Error opening file A" : "Error opening file B";
 }
 
-void describeOutcome(const Comparison& run, char* text) {
-    switch (run.job->control->state) {
+void describeOutcome(const Comparison& comparison, char* text) {
+    switch (comparison.job->control->state) {
     case Fault: return copyText("Fault", text);
-    case OpenError: return copyText(unopenedFiles(run), text);
+    case OpenError: return copyText(unopenedFiles(comparison), text);
     case ReadError: return copyText("Error reading file", text);
     default: break;
     }
-    if (run.differing == 0) return copyText("Same", text);
+    if (comparison.differing == 0) return copyText("Same", text);
     char percent[12];
-    formatDecimal(percentInCommon(run.larger, run.differing), percent);
+    formatDecimal(percentInCommon(comparison.larger, comparison.differing), percent);
     copyText("Files have ", text);
     appendText(appendText(text, percent), "% in common");
 }
 
-void beginListing(const Run& job) {
+void beginListing(const Job& job) {
     job.host->refreshControls();
     job.host->clearRows(*job.request);
 }
 
 // The bytes past the end of the shorter file are a row of their own, once the comparison has
 // reached that end: they are in one file only, so nothing of them can be in common.
-void listTail(Comparison& run) {
-    if (run.job->control->state != Stopping || run.position != run.smaller ||
-        run.larger == run.smaller)
+void listTail(Comparison& comparison) {
+    if (comparison.job->control->state != Stopping || comparison.position != comparison.smaller ||
+        comparison.larger == comparison.smaller)
         return;
     char position[RunNumberSize], length[RunNumberSize];
-    formatDecimal(run.smaller, position);
-    formatDecimal(run.larger - run.smaller, length);
-    writeRow(*run.job, run.rowCount++, position, length,
-             run.longerIsA ? "Only in File A" : "Only in File B");
+    formatDecimal(comparison.smaller, position);
+    formatDecimal(comparison.larger - comparison.smaller, length);
+    writeRow(*comparison.job, comparison.rowCount++, position, length,
+             comparison.longerIsA ? "Only in File A" : "Only in File B");
 }
 
-void endListing(Comparison& run) {
-    listTail(run);
+void endListing(Comparison& comparison) {
+    listTail(comparison);
     char outcome[TextSize];
-    describeOutcome(run, outcome);
-    const Run& job = *run.job;
-    if (run.unobtained) {
+    describeOutcome(comparison, outcome);
+    const Job& job = *comparison.job;
+    if (comparison.unobtained) {
         job.host->reportNotEnoughMemory();
         copyText(NotEnoughMemory, outcome); // every run ends with its closing row
     } else if (job.control->memoryRefused) {
         copyText(NotEnoughMemory, outcome); // the rows found stay: each is a run of the files
     }
-    writeRow(job, run.rowCount, job.control->stopRequested ? "Aborted" : "End", nullptr, outcome);
+    writeRow(job, comparison.rowCount, job.control->stopRequested ? "Aborted" : "End", nullptr,
+             outcome);
     job.host->finishRows();
-    endRun(job);
+    endJob(job);
 }
 
 } // namespace
@@ -246,32 +254,33 @@ bool comparableSize(uint64_t size) {
     return size != 0;
 }
 
-uint32_t compareFilesOn(const Run& job, uint32_t blockSize, uint32_t workers) {
+uint32_t compareFilesOn(const Job& job, uint32_t blockSize, uint32_t workers) {
     // The state is Running already, set so by whoever started the run, or Stopping when a stop
     // came before this thread got going: setting Running here would lose that press.
-    Comparison run = {};
-    run.job = &job;
+    Comparison comparison = {};
+    comparison.job = &job;
     beginListing(job);
     FileHandle fileA = fileLayer.openForReading(job.request->pathA);
     FileHandle fileB = fileLayer.openForReading(job.request->pathB); // both before either is judged
-    run.unopenedA = !fileA;
-    run.unopenedB = !fileB;
+    comparison.unopenedA = !fileA;
+    comparison.unopenedB = !fileB;
     if (!fileA || !fileB)
         job.control->state = OpenError;
-    else if (takeSizes(run, fileA, fileB))
-        compareOpenFiles(run, fileA, fileB, std::clamp(blockSize, 1u, BlockSize), workers);
+    else if (takeSizes(comparison, fileA, fileB))
+        compareOpenFiles(comparison, fileA, fileB, std::clamp(blockSize, 1u, BlockSize), workers);
     if (fileA) fileLayer.closeFile(fileA);
     if (fileB) fileLayer.closeFile(fileB);
-    uint32_t result =
-        job.control->state == Stopping ? percentInCommon(run.larger, run.differing) : 0;
-    endListing(run);
+    uint32_t result = job.control->state == Stopping
+                          ? percentInCommon(comparison.larger, comparison.differing)
+                          : 0;
+    endListing(comparison);
     return result;
 }
 
-uint32_t compareFilesInBlocks(const Run& run, uint32_t blockSize) {
-    return compareFilesOn(run, blockSize, 0);
+uint32_t compareFilesInBlocks(const Job& job, uint32_t blockSize) {
+    return compareFilesOn(job, blockSize, 0);
 }
 
-uint32_t compareFiles(const Run& run) {
-    return compareFilesInBlocks(run, BlockSize);
+uint32_t compareFiles(const Job& job) {
+    return compareFilesInBlocks(job, BlockSize);
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "compare/run.h"
+#include "compare/job.h"
 
 // Bytes read from each file per pass of the block loop.
 constexpr uint32_t BlockSize = 1000000;
@@ -15,13 +15,13 @@ constexpr uint32_t BufferSize = 1000050;
 // the file comparison, the folder search and the console companion.
 bool comparableSize(uint64_t size);
 
-// The File-mode run of `run.request`: the rows, the progress, and Idle at its end. Returns the
+// The File-mode run of `job.request`: the rows, the progress, and Idle at its end. Returns the
 // whole percentage in common, or 0 when the comparison did not run to its end (or to a stop).
-uint32_t compareFiles(const Run& run);
+uint32_t compareFiles(const Job& job);
 // compareFiles with blocks of `blockSize` bytes (1 to BlockSize) instead of BlockSize; the rows
 // and the percentage do not depend on it, which the tests show with tiny blocks.
-uint32_t compareFilesInBlocks(const Run& run, uint32_t blockSize);
+uint32_t compareFilesInBlocks(const Job& job, uint32_t blockSize);
 // compareFilesInBlocks with the chunks read by `workers` threads at once (0: one per core, for
 // as much data as each of them is worth; 1: this thread alone); the rows do not depend on it
 // either.
-uint32_t compareFilesOn(const Run& run, uint32_t blockSize, uint32_t workers);
+uint32_t compareFilesOn(const Job& job, uint32_t blockSize, uint32_t workers);

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "base/workers.h"
-#include "compare/run.h"
+#include "compare/job.h"
 #include "files/files.h"
 
 // Bytes that differ at every place from `at` to `at + length` within one chunk, and agree just

@@ -3,7 +3,7 @@
 // companion and the tests.
 #pragma once
 
-#include "compare/run.h"
+#include "compare/job.h"
 
 // The columns of each kind of row: how many, and their headings as the window's list, the saved
 // text and the console companion's CSV header show them. File mode lists runs of differing

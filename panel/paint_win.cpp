@@ -87,7 +87,7 @@ void drawFieldLabels(HDC dc, const PanelScene& scene) {
 
 // The strip's right edge for the current progress. A worker that has compared everything writes
 // 100; the panel never shows more than 99, and cuts the stored value down to that.
-uint32_t stripEdge(RunControl& run, uint32_t stripWidth, uint32_t* percent) {
+uint32_t stripEdge(JobControl& run, uint32_t stripWidth, uint32_t* percent) {
     uint32_t seen = run.progressPercent;
     if (seen > 99) {
         // Only a value still above 99 is replaced, so a newer one the worker wrote stays.
@@ -217,16 +217,16 @@ void loadPanelArt(HINSTANCE instance, uint32_t dpi) {
 }
 
 void progressFigures(const PanelScene& scene, char* text) {
-    const RunControl& run = *scene.run;
+    const JobControl& run = *scene.run;
     const ProgressCounts counts = {run.bytesDone, run.bytesTotal, run.filesDone, run.filesTotal};
-    formatProgressFigures(counts, GetTickCount64() - scene.runStartedAt, text);
+    formatProgressFigures(counts, GetTickCount64() - scene.jobStartedAt, text);
 }
 
 void paintPanel(HWND window, const PanelScene& scene) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     // Clicks are judged by the face on the screen; a capture through WM_PRINTCLIENT shows none.
-    panel.runFaceShown = paintPanelContent(dc, scene);
+    panel.jobFaceShown = paintPanelContent(dc, scene);
     EndPaint(window, &paint);
 }
 
@@ -286,7 +286,7 @@ void repaintProgress(HWND window, const PanelScene& scene) {
 }
 
 void showPanelFace(HWND window, const PanelScene& scene) {
-    if (uint32_t(!scene.idle) == panel.runFaceShown) return;
+    if (uint32_t(!scene.idle) == panel.jobFaceShown) return;
     RECT area = {0, 0, LONG(scene.width), scaledFor(scene.dpi, PanelHeight)};
     RedrawWindow(window, &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "compare/run.h"
+#include "compare/job.h"
 #include "panel/layout_win.h"
 
 // The panel is the band above the report list, in which the two path fields sit; at 96 dpi.
@@ -29,8 +29,8 @@ struct PanelScene {
     uint32_t dpi;           // the window's density
     uint32_t mode;          // the CompareMode in force
     bool idle;              // no run is going: the Idle face
-    RunControl* run;        // the run's progress and the file in hand, for the run face
-    uint64_t runStartedAt;  // GetTickCount64 when the run in hand began: its rate and time left
+    JobControl* run;        // the run's progress and the file in hand, for the run face
+    uint64_t jobStartedAt;  // GetTickCount64 when the run in hand began: its rate and time left
 };
 
 // What the panel keeps between messages: its skins for the window's density, what the pointer
@@ -50,7 +50,7 @@ struct PanelState {
     uint32_t hotModeSwitch;
     uint32_t hotStart;
     uint32_t pressedElement; // the PanelElement the left button went down on, until it comes up
-    uint32_t runFaceShown;   // the panel last painted shows the run face ("Abort")
+    uint32_t jobFaceShown;   // the panel last painted shows the run face ("Abort")
 };
 
 extern PanelState panel;

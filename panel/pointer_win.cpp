@@ -115,7 +115,7 @@ void trackPointer(HWND window, const PanelScene& scene, LPARAM position) {
 // The element is judged by the face last painted, which is what the user aimed at: a release on
 // an "Abort" still on screen after the run has ended must not start the next one.
 void panelPress(HWND window, const PanelScene& scene, LPARAM position) {
-    panel.pressedElement = elementUnder(scene, position, !panel.runFaceShown);
+    panel.pressedElement = elementUnder(scene, position, !panel.jobFaceShown);
     // Held until the release, so that a release beyond the window still comes here and clears
     // the press instead of waiting for the next one.
     if (panel.pressedElement != NoElement) SetCapture(window);
@@ -125,7 +125,7 @@ PanelElement panelRelease(HWND window, const PanelScene& scene, LPARAM position)
     const PanelElement pressed = PanelElement(panel.pressedElement);
     panel.pressedElement = NoElement; // a release that closed a dialog has no press of its own
     if (GetCapture() == window) ReleaseCapture();
-    if (pressed == NoElement || elementUnder(scene, position, !panel.runFaceShown) != pressed)
+    if (pressed == NoElement || elementUnder(scene, position, !panel.jobFaceShown) != pressed)
         return NoElement;
     return pressed;
 }

@@ -28,7 +28,7 @@ bool folderMode() {
 }
 
 bool rowsWhole() {
-    return listedRun->state == Idle;
+    return listedJob->state == Idle;
 }
 
 int nextSelected(int after) {

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "base/limits.h"
-#include "compare/run.h"
+#include "compare/job.h"
 #include "compare/run_row.h"
 
 // What the rows of one run hold.

@@ -13,7 +13,7 @@
 
 HWND resultList;
 size_t rowMemoryBound = SIZE_MAX;
-const RunControl* listedRun;
+const JobControl* listedJob;
 
 namespace {
 
@@ -29,7 +29,7 @@ namespace {
 
 ListView* keptView; // the other record while it holds a view; null while nothing is kept
 
-void handOver(WPARAM what, const RunRequest* request = nullptr) {
+void handOver(WPARAM what, const JobRequest* request = nullptr) {
     SendMessageA(GetParent(resultList), RowsMessage, what, reinterpret_cast<LPARAM>(request));
 }
 
@@ -167,11 +167,11 @@ void emptyResultRows(uint32_t mode) {
     emptyView(*shownView, mode == FileMode ? RunRows : TextRows, rowMemoryBound);
 }
 
-void showNewRows(bool runEnds) {
-    if (runEnds) shownView->rows.heldShown = true;
+void showNewRows(bool jobEnds) {
+    if (jobEnds) shownView->rows.heldShown = true;
     int listed = int(SendMessageA(resultList, LVM_GETITEMCOUNT, 0, 0));
     int rows = int(shownRows(shownView->rows));
-    if (rows == listed && !runEnds) return;
+    if (rows == listed && !jobEnds) return;
     bool follow = followsEnd(listed);
     // Only the new rows are painted, and the list stays where the user put it.
     SendMessageA(resultList, LVM_SETITEMCOUNT, rows, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
@@ -222,8 +222,8 @@ uint32_t storedRowAt(uint32_t shown) {
 void takeRowsMessage(WPARAM what, LPARAM request) {
     if (what == RowsEmptied) {
         // The worker waits in the send: the request is that of the run that begins.
-        const RunRequest& begun = *reinterpret_cast<const RunRequest*>(request);
-        RunInputs& inputs = shownView->inputs;
+        const JobRequest& begun = *reinterpret_cast<const JobRequest*>(request);
+        JobInputs& inputs = shownView->inputs;
         inputs.mode = begun.mode;
         copyText(begun.pathA, inputs.pathA);
         copyText(begun.pathB, inputs.pathB);
@@ -254,7 +254,7 @@ LRESULT giveRowCell(NMLVDISPINFOA* request) {
     return 0;
 }
 
-void listClearRows(const RunRequest& request) {
+void listClearRows(const JobRequest& request) {
     handOver(RowsEmptied, &request);
 }
 

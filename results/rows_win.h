@@ -8,12 +8,12 @@
 
 #include <cstddef>
 
-#include "compare/run.h"
+#include "compare/job.h"
 #include "files/file_stamp.h"
 #include "results/row_store.h"
 
 // Sent by the worker to the list's owner, the main window: wParam RowsEmptied when a run begins
-// (lParam its RunRequest; the list and the store are emptied before the send returns),
+// (lParam its JobRequest; the list and the store are emptied before the send returns),
 // RowsEnded once a run's last row is written (every row is shown before the send returns),
 // RowsNoMemory when the run's own memory was refused (the box is answered before it returns).
 constexpr UINT RowsMessage = WM_APP + 1;
@@ -28,7 +28,7 @@ extern size_t rowMemoryBound;
 
 // What a view's run compared, taken when the run emptied the list: its mode (the one Back goes
 // back to) and its fields (File A and File B, or the folder).
-struct RunInputs {
+struct JobInputs {
     uint32_t mode;
     char pathA[TextSize];
     char pathB[TextSize];
@@ -63,7 +63,7 @@ struct ViewPlace {
 struct ListView {
     // Kept when a mode switch empties the rows, and handed on to the view a drill-down begins,
     // until a run replaces them: Save results never writes over what was compared.
-    RunInputs inputs;
+    JobInputs inputs;
     RowStore rows; // their shape follows from the mode the list was emptied for
     ViewPlace place;
 };
@@ -72,7 +72,7 @@ struct ListView {
 extern ListView* shownView;
 // The control of the runs whose rows the list shows, set once the window is made: unless it is
 // Idle, rows may still come.
-extern const RunControl* listedRun;
+extern const JobControl* listedJob;
 
 // Shows the rows in order `by` (reversed when asked). Interface thread, no run going; false when
 // the memory for the order cannot be had (the order stays as it was).
@@ -103,14 +103,14 @@ void dropKeptView();
 void emptyResultRows(uint32_t mode);
 // Lets the list count the rows written since it last looked, following the newest one while the
 // user has not scrolled away from the end. On each progress tick, and when a run ends.
-void showNewRows(bool runEnds);
+void showNewRows(bool jobEnds);
 // RowsMessage; a run whose rows ran out of memory tells the user once its rows show.
 void takeRowsMessage(WPARAM what, LPARAM request);
 // LVN_GETDISPINFOA: the text of the cell the list asks for.
 LRESULT giveRowCell(NMLVDISPINFOA* request);
 
-// The window's host of a run's rows, one function for each of RunHost's (on the worker's thread).
-void listClearRows(const RunRequest& request);
+// The window's host of a run's rows, one function for each of JobHost's (on the worker's thread).
+void listClearRows(const JobRequest& request);
 bool listWriteRow(uint32_t index, const char* first, const char* second, const char* third);
 bool listWriteRunRow(uint32_t index, const RunRow& row);
 bool listWriteTwinRow(uint32_t index, const TwinRow& row);

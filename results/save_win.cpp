@@ -82,7 +82,7 @@ bool folderOf(const char* path, char* folder) {
 
 // A File-mode run compared its two files; a folder search every file of its folder.
 bool isRunInput(const char* target) {
-    const RunInputs& compared = shownView->inputs;
+    const JobInputs& compared = shownView->inputs;
     if (compared.mode == FileMode)
         return sameFile(target, compared.pathA) || sameFile(target, compared.pathB);
     char folder[TextSize];
@@ -153,7 +153,7 @@ void lastPartOf(const char* path, char* part) {
 
 void suggestSaveName(char* name) {
     char part[TextSize];
-    const RunInputs& compared = shownView->inputs;
+    const JobInputs& compared = shownView->inputs;
     lastPartOf(compared.pathA, part);
     copyText(compared.mode == FileMode ? "Pairmark runs of " : "Pairmark twins of ", name);
     if (!part[0] || textLength(name) + textLength(part) + 5 > TextSize)
@@ -175,7 +175,7 @@ BOOL(WINAPI* describeFile)
 (HANDLE file, BY_HANDLE_FILE_INFORMATION* facts) = GetFileInformationByHandle;
 
 void saveResults(HWND mainWindow) {
-    if (listedRun->state != Idle) return; // the rows of a run going are not whole yet
+    if (listedJob->state != Idle) return; // the rows of a run going are not whole yet
     char target[TextSize] = {}, folder[TextSize], temporary[MAX_PATH + TextSize] = {};
     suggestSaveName(target);
     if (!chooseSaveTarget(mainWindow, target)) return;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "compare/run.h"
+#include "compare/job.h"
 #include "files/files.h"
 
 // What the sets are told of one name of a twin row.

@@ -85,7 +85,7 @@ void refuse(TwinFile& file, Uncompared why) {
 
 void showProgress(Reading& reading, uint64_t count) {
     uint64_t read = std::min(reading.bytesRead += count, reading.bytesListed);
-    RunControl& control = *reading.twins->control;
+    JobControl& control = *reading.twins->control;
     control.bytesDone = read;
     control.bytesTotal = reading.bytesListed;
     // Reads of other workers count too, so the strip keeps what it showed rather than moving back.
@@ -247,7 +247,7 @@ uint64_t segmentsLeft(const Reading& reading, uint32_t item) {
 
 // The memory of a window of `tiles` tiles for its rows: their hashes up to where each ends, and
 // the tiles' bookkeeping.
-uint64_t windowBytes(const Reading& reading, uint64_t tiles) {
+uint64_t windowMemory(const Reading& reading, uint64_t tiles) {
     uint64_t bytes = tiles * TileBookkeeping;
     for (uint32_t row = 0; row < reading.window.rows; ++row)
         bytes +=
@@ -263,7 +263,7 @@ uint64_t widestWindow(const Reading& reading, uint64_t room) {
     most = std::min<uint64_t>(most, UINT32_MAX / TileSlots);
     while (least < most) { // the largest count of tiles that fits
         uint64_t middle = least + (most - least + 1) / 2;
-        if (windowBytes(reading, middle) <= room)
+        if (windowMemory(reading, middle) <= room)
             least = middle;
         else
             most = middle - 1;
@@ -338,7 +338,7 @@ bool planIndex(Reading& reading, uint64_t bound) {
     // The first window is the widest in files, so the room it takes serves every later one.
     reading.hashRoom = reading.forcedSlots ? BlockLimit : std::min(bound - fixed, WindowHashes);
     if (!planWindow(reading, 0)) return false;
-    uint64_t room = windowBytes(reading, reading.window.tiles), least = windowBytes(reading, 1);
+    uint64_t room = windowMemory(reading, reading.window.tiles), least = windowMemory(reading, 1);
     if (!reading.forcedSlots && room > reading.hashRoom) return false; // not one tile fits
     // A 32-bit process may find no gap for one large block: narrower windows take smaller ones.
     while (!(reading.window.hashes = reinterpret_cast<uint32_t*>(obtainBytes(room + 8))) &&

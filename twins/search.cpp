@@ -46,15 +46,15 @@ void noteReading(const TwinFolder& twins, const SearchLimits& limits, uint64_t i
     bool anyPair = std::any_of(twins.files, twins.files + twins.count,
                                [](const TwinFile& file) { return !file.unusable && !file.alone; });
     if (twins.count < 2)
-        stats.path = FewerThanTwo;
+        stats.route = FewerThanTwo;
     else if (!anyPair)
-        stats.path = NoPairs;
+        stats.route = NoPairs;
     else if (twins.segment)
-        stats.path = Indexed;
+        stats.route = Indexed;
     else if (twins.judgedFirst)
-        stats.path = JudgedFirst;
+        stats.route = JudgedFirst;
     else
-        stats.path = segmentFor(twins.threshold) == 0 ? BelowIndex : IndexRefused;
+        stats.route = segmentFor(twins.threshold) == 0 ? BelowIndex : IndexRefused;
 }
 
 // One outer file's twins, kept from its judging until its rows are written.
@@ -66,7 +66,7 @@ struct Judged {
 };
 
 struct Walk {
-    const Run* run;
+    const Job* job;
     TwinFolder* twins;
     const char* prefix;
     uint32_t workers, ahead; // `ahead` outer files may be judged before their rows are written
@@ -139,7 +139,7 @@ void writeTwinOf(Walk& walk, uint32_t place, uint32_t other, uint32_t percent) {
     if (identicalPair(percent, row.sizeA, row.sizeB))
         row.copySet = joinCopies(copies, place, other, row.sizeA, copyFileOf(fileA, walk.rowA),
                                  copyFileOf(fileB, walk.rowB), &row.nameA, &row.nameB);
-    if (writeTwinRow(*walk.run, walk.twinCount, row)) ++walk.twinCount;
+    if (writeTwinRow(*walk.job, walk.twinCount, row)) ++walk.twinCount;
 }
 
 // Writes one outer file's rows; false when they end the search. A stop that came while its
@@ -290,13 +290,13 @@ void releaseWorkerBlocks(Walk& walk) {
 // The walks over every counted file; false when not even worker 0's bookkeeping can be had.
 // The walk is on the heap: its readers hold two paths each, a few megabytes for every worker
 // the machine may have.
-bool pairAllFiles(const Run& run, TwinFolder& twins, const char* prefix, WorkerPool& pool,
+bool pairAllFiles(const Job& job, TwinFolder& twins, const char* prefix, WorkerPool& pool,
                   const PairReader& lead, uint64_t memoryBound, uint32_t* twinCount) {
     std::unique_ptr<Walk> held(new (std::nothrow) Walk{});
     if (!held) return false;
     Walk& walk = *held;
     uint32_t workers = pool.started;
-    walk.run = &run;
+    walk.job = &job;
     walk.twins = &twins;
     walk.prefix = prefix;
     walk.workers = workers;
@@ -337,7 +337,7 @@ const char* reasonFor(Uncompared why) {
 }
 
 // A row for each file that could not be compared, in listing order, after the twins.
-uint32_t writeUncomparedRows(const Run& run, const TwinFolder& twins, const char* prefix,
+uint32_t writeUncomparedRows(const Job& job, const TwinFolder& twins, const char* prefix,
                              uint32_t index) {
     uint32_t written = 0;
     for (uint32_t place = 0; place < twins.count; ++place) {
@@ -345,16 +345,16 @@ uint32_t writeUncomparedRows(const Run& run, const TwinFolder& twins, const char
         if (why == Compared) continue;
         char path[TextSize];
         if (!joinTexts(path, prefix, nameOf(twins, place))) copyText(nameOf(twins, place), path);
-        writeUncomparedRow(run, index + written++, path, reasonFor(why));
+        writeUncomparedRow(job, index + written++, path, reasonFor(why));
     }
     return written;
 }
 
 // Lists the folder, reads it and pairs its files through `lead` (worker 0's reader); Listed,
 // NotListed (only the closing row follows) or NoMemory when not even the bookkeeping fits.
-ListingOutcome searchListed(const Run& run, TwinFolder& twins, const SearchLimits& limits,
+ListingOutcome searchListed(const Job& job, TwinFolder& twins, const SearchLimits& limits,
                             WorkerPool& pool, PairReader& lead, uint32_t* twinCount) {
-    const RunRequest& request = *run.request;
+    const JobRequest& request = *job.request;
     char prefix[TextSize];
     if (!folderPrefix(prefix, request.pathA)) return NotListed;
     ListingOutcome listed = listFolder(request.pathA, request.subfolders, twins);
@@ -368,10 +368,10 @@ ListingOutcome searchListed(const Run& run, TwinFolder& twins, const SearchLimit
         return NoMemory;
     noteReading(twins, limits, indexBytes);
     if (!stopAsked(twins) &&
-        !pairAllFiles(run, twins, prefix, pool, lead, limits.memoryBound, twinCount))
+        !pairAllFiles(job, twins, prefix, pool, lead, limits.memoryBound, twinCount))
         return NoMemory;
     stats.tableFilled = twins.shared.overflowed;
-    run.control->uncompared = writeUncomparedRows(run, twins, prefix, *twinCount);
+    job.control->uncompared = writeUncomparedRows(job, twins, prefix, *twinCount);
     return Listed;
 }
 
@@ -380,10 +380,10 @@ ListingOutcome searchListed(const Run& run, TwinFolder& twins, const SearchLimit
 // go, the user is told, and the closing row, the only one, says "Not enough memory" (with the
 // twins the list had taken, should it have taken any) rather than "Aborted": nobody pressed
 // Abort. It has no figures of sets, since it lists none.
-void listNothing(const Run& run, uint32_t twinCount) {
-    if (run.control->memoryRefused) run.host->clearRows(*run.request);
-    run.host->reportNotEnoughMemory();
-    run.control->uncompared = 0;
+void listNothing(const Job& job, uint32_t twinCount) {
+    if (job.control->memoryRefused) job.host->clearRows(*job.request);
+    job.host->reportNotEnoughMemory();
+    job.control->uncompared = 0;
     char said[TextSize];
     copyText(NotEnoughMemory, said);
     if (twinCount) {
@@ -391,22 +391,22 @@ void listNothing(const Run& run, uint32_t twinCount) {
         formatDecimal(twinCount, count);
         appendText(appendText(appendText(said, ": "), count), " twins found, none listed");
     }
-    writeRow(run, 0, run.control->stopRequested ? "Aborted" : "End", said, nullptr);
+    writeRow(job, 0, job.control->stopRequested ? "Aborted" : "End", said, nullptr);
 }
 
 } // namespace
 
-void writeUncomparedRow(const Run& run, uint32_t index, const char* path, const char* reason) {
-    writeRow(run, index, path, reason, nullptr);
+void writeUncomparedRow(const Job& job, uint32_t index, const char* path, const char* reason) {
+    writeRow(job, index, path, reason, nullptr);
 }
 
 // A folder that cannot be listed must not read like a folder without twins.
-void writeSearchClosingRow(const Run& run, uint32_t index, uint32_t twinCount, bool listed,
+void writeSearchClosingRow(const Job& job, uint32_t index, uint32_t twinCount, bool listed,
                            const char* copiesFound) {
     char found[TextSize];
     formatDecimal(twinCount, found);
     appendText(found, " twins found");
-    writeRow(run, index, run.control->stopRequested ? "Aborted" : "End",
+    writeRow(job, index, job.control->stopRequested ? "Aborted" : "End",
              listed ? found : "Error listing folder", listed ? copiesFound : nullptr);
 }
 
@@ -423,39 +423,39 @@ const SearchStats& lastSearchStats() {
     return stats;
 }
 
-uint32_t searchFolderWith(const Run& run, const SearchLimits& limits) {
+uint32_t searchFolderWith(const Job& job, const SearchLimits& limits) {
     stats = {};
-    run.host->refreshControls();
-    run.host->clearRows(*run.request);
+    job.host->refreshControls();
+    job.host->clearRows(*job.request);
     PairReader lead = {};
     TwinFolder twins = {};
     // The front ends take LeastThreshold to MostThreshold only (readThreshold): a request from
     // elsewhere is held to that range here, so that no stage needs a case of its own outside it.
-    twins.threshold = std::clamp(run.request->threshold, LeastThreshold, MostThreshold);
-    twins.equalSizesOnly = run.request->mode == QuickDirMode;
-    twins.control = run.control;
+    twins.threshold = std::clamp(job.request->threshold, LeastThreshold, MostThreshold);
+    twins.equalSizesOnly = job.request->mode == QuickDirMode;
+    twins.control = job.control;
     uint32_t twinCount = 0;
     // One set of workers serves every stage of the search.
     WorkerPool& pool = takeWorkers(limits.workers ? limits.workers : coresOfMachine());
     ListingOutcome listed =
-        obtainReader(lead) ? searchListed(run, twins, limits, pool, lead, &twinCount) : NoMemory;
+        obtainReader(lead) ? searchListed(job, twins, limits, pool, lead, &twinCount) : NoMemory;
     giveBackWorkers(pool);
     releaseTwinFolder(twins);
     releaseReader(lead);
     char copiesFound[TextSize];
     describeCopies(copies, copiesFound);
     releaseCopySets(copies);
-    if (listed != NoMemory && !run.control->memoryRefused)
-        writeSearchClosingRow(run, twinCount + run.control->uncompared, twinCount, listed == Listed,
+    if (listed != NoMemory && !job.control->memoryRefused)
+        writeSearchClosingRow(job, twinCount + job.control->uncompared, twinCount, listed == Listed,
                               copiesFound);
-    bool noMemory = listed == NoMemory || run.control->memoryRefused; // the closing row's too
-    if (noMemory) listNothing(run, twinCount);
-    run.host->finishRows();
-    endRun(run);
+    bool noMemory = listed == NoMemory || job.control->memoryRefused; // the closing row's too
+    if (noMemory) listNothing(job, twinCount);
+    job.host->finishRows();
+    endJob(job);
     if (noMemory) return 0;
     return listed == Listed ? twinCount : FolderNotListed;
 }
 
-uint32_t searchFolder(const Run& run) {
-    return searchFolderWith(run, machineSearchLimits());
+uint32_t searchFolder(const Job& job) {
+    return searchFolderWith(job, machineSearchLimits());
 }

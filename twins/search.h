@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "compare/run.h"
+#include "compare/job.h"
 
 // What searchFolder returns when the folder could not be listed at all.
 constexpr uint32_t FolderNotListed = 0xFFFFFFFF;
@@ -13,11 +13,11 @@ constexpr uint32_t FolderNotListed = 0xFFFFFFFF;
 // space of the process, every core.
 SearchLimits machineSearchLimits();
 
-// The folder-mode run of `run.request`: a row per twin, a row per file that could not be
+// The folder-mode run of `job.request`: a row per twin, a row per file that could not be
 // compared, the closing count, and Idle at its end. Returns the number of twins found, or
 // FolderNotListed.
-uint32_t searchFolder(const Run& run);
-uint32_t searchFolderWith(const Run& run, const SearchLimits& limits);
+uint32_t searchFolder(const Job& job);
+uint32_t searchFolderWith(const Job& job, const SearchLimits& limits);
 
 // How the last search went, for a console asked to tell (its rows are the same either way).
 enum SearchRoute : uint32_t {
@@ -31,7 +31,7 @@ enum SearchRoute : uint32_t {
 };
 struct SearchStats {
     uint32_t files;
-    SearchRoute path;
+    SearchRoute route;
     uint64_t memoryBound; // the search's
     uint64_t countsBytes; // of the index's counts of shared segments
     bool denseCounts;     // one count per pair, else a table of the pairs met
@@ -43,6 +43,6 @@ const SearchStats& lastSearchStats();
 // compared (its path, or its name when the path does not fit, and the reason), and the closing
 // row at `index`, after every other row, with the count and, in its third cell, the figures of
 // the sets of identical files (describeCopies; "" when there are none).
-void writeUncomparedRow(const Run& run, uint32_t index, const char* path, const char* reason);
-void writeSearchClosingRow(const Run& run, uint32_t index, uint32_t twinCount, bool listed,
+void writeUncomparedRow(const Job& job, uint32_t index, const char* path, const char* reason);
+void writeSearchClosingRow(const Job& job, uint32_t index, uint32_t twinCount, bool listed,
                            const char* copiesFound);

@@ -126,10 +126,10 @@ std::vector<Row> referenceRows(const std::string& a, const std::string& b, uint3
     return expected;
 }
 
-RunRequest request;
-RunControl control;
+JobRequest request;
+JobControl control;
 
-void clearRows(const RunRequest&) {
+void clearRows(const JobRequest&) {
     rows.clear();
 }
 bool writeRow(uint32_t index, const char* first, const char* second, const char* third) {
@@ -153,7 +153,7 @@ bool writeTwinRow(uint32_t, const TwinRow&) {
     return false;
 }
 
-const RunHost host = {refreshControls,       clearRows, writeRow, writeRunRow, writeTwinRow,
+const JobHost host = {refreshControls,       clearRows, writeRow, writeRunRow, writeTwinRow,
                       reportNotEnoughMemory, finishRows};
 
 // Sets the state as the Start command sets it, and compares "A" with "B".
@@ -162,7 +162,7 @@ uint32_t compareAB(uint32_t blockSize, uint32_t workers) {
     request.mode = FileMode;
     copyText("A", request.pathA);
     copyText("B", request.pathB);
-    prepareRun(control);
+    prepareJob(control);
     return compareFilesOn({&request, &control, &host}, blockSize, workers);
 }
 

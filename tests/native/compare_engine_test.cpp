@@ -354,7 +354,7 @@ TEST_F(EngineTest, FilesThatCannotBeComparedGiveOnlyTheClosingRow) {
     writeFile(other / "full", "some bytes");
     struct FailureCase {
         std::string a, b, outcome;
-        RunState state;
+        JobState state;
     };
     const FailureCase failureCases[] = {
         {other / "empty", other / "full", "Fault", Fault},

@@ -185,7 +185,7 @@ struct FileCase {
     const char* name;
     std::function<void(const ScratchFolder&)> make; // makes "a" and "b" in the folder, or not
     std::vector<RecordedRow> rows;
-    RunState folderModeState; // what a folder mode's call leaves for the search
+    JobState folderModeState; // what a folder mode's call leaves for the search
 };
 
 const std::string someBytes = "some bytes";

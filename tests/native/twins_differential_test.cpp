@@ -105,7 +105,7 @@ class TwinsDifferential : public testing::Test {
                            const std::vector<SearchLimits>& limits = everyLimit()) {
         for (CompareMode mode : {DirectoryMode, QuickDirMode})
             for (uint32_t threshold : thresholds) {
-                SearchOutcome plain = runWith([] { return plainSearchFolder(testRun()); }, mode,
+                SearchOutcome plain = runWith([] { return plainSearchFolder(testJob()); }, mode,
                                               folder.path, threshold);
                 for (const SearchLimits& limit : limits) {
                     SCOPED_TRACE("mode " + std::to_string(mode) + ", threshold " +
@@ -113,7 +113,7 @@ class TwinsDifferential : public testing::Test {
                                  std::to_string(limit.memoryBound) + ", window " +
                                  std::to_string(limit.windowBytes) + ", workers " +
                                  std::to_string(limit.workers));
-                    EXPECT_EQ(runWith([limit] { return searchFolderWith(testRun(), limit); }, mode,
+                    EXPECT_EQ(runWith([limit] { return searchFolderWith(testJob(), limit); }, mode,
                                       folder.path, threshold),
                               plain);
                 }
@@ -250,11 +250,11 @@ TEST_F(TwinsDifferential, AStopAtARowEndsBothAlike) {
     add("e", changed(bytes, 10, 0, 5000));
     for (int stopAt : {1, 3, 6}) {
         SCOPED_TRACE(stopAt);
-        SearchOutcome plain = runWith([] { return plainSearchFolder(testRun()); }, DirectoryMode,
+        SearchOutcome plain = runWith([] { return plainSearchFolder(testJob()); }, DirectoryMode,
                                       folder.path, 95, stopAt);
         EXPECT_EQ(plain.rows.back().first, "Aborted");
         EXPECT_EQ(
-            runWith([] { return searchFolder(testRun()); }, DirectoryMode, folder.path, 95, stopAt),
+            runWith([] { return searchFolder(testJob()); }, DirectoryMode, folder.path, 95, stopAt),
             plain);
     }
 }
@@ -317,13 +317,13 @@ TEST_F(TwinsDifferential, AStopInThePairInHandEndsBothAlike) {
     stopPairB = folder / "b";
     readBefore.clear();
     SearchOutcome plain =
-        runWith([] { return plainSearchFolder(testRun()); }, DirectoryMode, folder.path, 95);
+        runWith([] { return plainSearchFolder(testJob()); }, DirectoryMode, folder.path, 95);
     ASSERT_EQ(plain.rows.size(), 1u);
     EXPECT_EQ(plain.rows[0], (RecordedRow{0, "Aborted", "0 twins found", ""}));
     SearchLimits oneWorker = machineSearchLimits();
     oneWorker.workers = 1; // so that only the pair's comparison has both files open
     readBefore.clear();
-    EXPECT_EQ(runWith([oneWorker] { return searchFolderWith(testRun(), oneWorker); }, DirectoryMode,
+    EXPECT_EQ(runWith([oneWorker] { return searchFolderWith(testJob(), oneWorker); }, DirectoryMode,
                       folder.path, 95),
               plain);
     fileLayer = realLayer; // and without the stop the pair is no twin
@@ -434,11 +434,11 @@ TEST_F(TwinsDifferential, TwinsAmongManyFilesWithoutPairs) {
     expectSameAsPlain({95}, limits);
     for (int stopAt : {1, 3}) {
         SCOPED_TRACE(stopAt);
-        SearchOutcome plain = runWith([] { return plainSearchFolder(testRun()); }, DirectoryMode,
+        SearchOutcome plain = runWith([] { return plainSearchFolder(testJob()); }, DirectoryMode,
                                       folder.path, 95, stopAt);
         ASSERT_EQ(plain.rows.back().first, "Aborted");
         for (const SearchLimits& limit : limits)
-            EXPECT_EQ(runWith([limit] { return searchFolderWith(testRun(), limit); }, DirectoryMode,
+            EXPECT_EQ(runWith([limit] { return searchFolderWith(testJob(), limit); }, DirectoryMode,
                               folder.path, 95, stopAt),
                       plain);
     }
@@ -486,7 +486,7 @@ TEST_F(TwinsDifferential, AThresholdPastTheRangeIsSearchedAtItsEnd) {
     add("copy", base);
     add("near", changed(base, 30, 0, 3000)); // 99% alike
     add("other", Generator(22).bytes(3000)); // 0% in common, near enough
-    auto search = [] { return searchFolder(testRun()); };
+    auto search = [] { return searchFolder(testJob()); };
     for (auto [past, end] : {std::pair{0u, 1u}, {101u, 100u}, {UINT32_MAX, 100u}}) {
         SCOPED_TRACE(past);
         SearchOutcome atEnd = runWith(search, DirectoryMode, folder.path, end);
@@ -649,7 +649,7 @@ TEST_F(TwinsDifferential, AStopWhileTheFolderIsReadListsNothing) {
         SCOPED_TRACE(workers);
         readsBeforeStop = 3;
         SearchLimits limits = {1 << 20, 4096, workers, 0};
-        SearchOutcome stopped = runWith([limits] { return searchFolderWith(testRun(), limits); },
+        SearchOutcome stopped = runWith([limits] { return searchFolderWith(testJob(), limits); },
                                         DirectoryMode, folder.path, 95);
         EXPECT_EQ(stopped.rows, (std::vector<RecordedRow>{{0, "Aborted", "0 twins found", ""}}));
         EXPECT_EQ(testControl.state.load(), Idle);
@@ -675,16 +675,16 @@ TEST_F(TwinsDifferential, MemoryThatCannotBeHad) {
     add("near", changed(base, 6000, 0, base.size()));
     add("other", make.bytes(590000));
     SearchOutcome plain =
-        runWith([] { return plainSearchFolder(testRun()); }, DirectoryMode, folder.path, 95);
+        runWith([] { return plainSearchFolder(testJob()); }, DirectoryMode, folder.path, 95);
     fileLayer.obtainBlock = obtainSome;
     refusedAbove = 30000; // the listing and the bookkeeping, but no first bytes
-    EXPECT_EQ(runWith([] { return searchFolder(testRun()); }, DirectoryMode, folder.path, 95),
+    EXPECT_EQ(runWith([] { return searchFolder(testJob()); }, DirectoryMode, folder.path, 95),
               plain);
     for (bool blocks : {false, true}) {
         refusedAbove = blocks ? 0 : UINT32_MAX; // no listing; or everything but the blocks
         blocksGiven = blocks;
         SearchOutcome refused =
-            runWith([] { return searchFolder(testRun()); }, DirectoryMode, folder.path, 95);
+            runWith([] { return searchFolder(testJob()); }, DirectoryMode, folder.path, 95);
         EXPECT_EQ(refused.result, 0u);
         EXPECT_EQ(refused.rows, (std::vector<RecordedRow>{{0, "End", "Not enough memory", ""}}));
         EXPECT_EQ(recorder.memoryReports, 1);

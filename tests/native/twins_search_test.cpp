@@ -625,7 +625,7 @@ TEST_F(WatchedSearch, AStopInsideALargePairListsNothingOfIt) {
     for (uint32_t workers : {1u, 4u}) {
         SCOPED_TRACE(std::to_string(workers) + " workers");
         EXPECT_EQ(search(workers), 1u);
-        EXPECT_EQ(lastSearchStats().path,
+        EXPECT_EQ(lastSearchStats().route,
                   JudgedFirst); // no read of the folder past the first bytes
         EXPECT_EQ(recorder.rows,
                   (std::vector<RecordedRow>{twinRow(0, folder / names[0], folder / names[1], 99),

@@ -122,7 +122,7 @@ class StartedProgram {
     // field A, disabled while a run goes, is enabled again. The worker writes the closing row
     // before it sets Idle, and the window shows Idle (field A, then field B, the options and the
     // panel) in one message, which a message sent once field A is enabled waits out.
-    bool waitForRunEnd() const {
+    bool waitForJobEnd() const {
         DWORD_PTR answer = 0;
         return waitUntil(
                    [&] {
@@ -156,7 +156,7 @@ TEST_F(CommandLine, TwoFilesAreComparedInFileMode) {
     StartedProgram program(quoted(at("file a.txt")) + " " + quoted(at("file b.txt")));
     ASSERT_TRUE(program.started) << programPath();
     ASSERT_TRUE(program.findWindow());
-    ASSERT_TRUE(program.waitForRunEnd());
+    ASSERT_TRUE(program.waitForJobEnd());
     EXPECT_EQ(textOf(program.child(PathAId)), at("file a.txt"));
     EXPECT_EQ(textOf(program.child(PathBId)), at("file b.txt"));
     EXPECT_TRUE(IsWindowVisible(program.child(PathBId))) << "field B shows in File mode alone";
@@ -172,7 +172,7 @@ TEST_F(CommandLine, AFolderIsSearchedInDirectoryMode) {
     StartedProgram program(quoted(folder));
     ASSERT_TRUE(program.started) << programPath();
     ASSERT_TRUE(program.findWindow());
-    ASSERT_TRUE(program.waitForRunEnd());
+    ASSERT_TRUE(program.waitForJobEnd());
     EXPECT_EQ(textOf(program.child(PathAId)), folder);
     EXPECT_FALSE(IsWindowVisible(program.child(PathBId)));
     EXPECT_TRUE(IsWindowVisible(program.child(SubfoldersId)));

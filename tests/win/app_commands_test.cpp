@@ -40,10 +40,10 @@ void recordShellTarget(const char* target, const char*) {
 
 // Worker starts, as the launcher sees them; none starts a thread.
 struct Launches {
-    std::vector<uint32_t (*)(const ::Run&)> entries;
+    std::vector<uint32_t (*)(const ::Job&)> entries;
     bool succeed = true;
 } launches;
-bool recordLaunch(uint32_t (*entry)(const ::Run&), HWND) {
+bool recordLaunch(uint32_t (*entry)(const ::Job&), HWND) {
     launches.entries.push_back(entry);
     return launches.succeed;
 }
@@ -85,7 +85,7 @@ class PanelCommands : public testing::Test {
     std::string at(const std::string& name) const { return folder + "\\" + name; }
 
     std::string folder;
-    bool (*keptLauncher)(uint32_t (*)(const ::Run&), HWND) = launchWorker;
+    bool (*keptLauncher)(uint32_t (*)(const ::Job&), HWND) = launchWorker;
     void (*keptShell)(const char*, const char*) = openInShell;
 };
 
@@ -227,13 +227,13 @@ TEST_F(PanelCommands, AReleaseOnTheAbortStillShownNeverStartsARun) {
     setFieldText(PathBId, at("b"));
     clickAt(OverStart.x, OverStart.y);
     ASSERT_EQ(launches.entries.size(), 1u);
-    EXPECT_EQ(panel.runFaceShown, 1u) << "Abort shows as soon as the run starts";
+    EXPECT_EQ(panel.jobFaceShown, 1u) << "Abort shows as soon as the run starts";
     app.control.state = Idle; // the worker has ended; the window has not yet shown it
     clickAt(OverStart.x, OverStart.y);
     EXPECT_EQ(launches.entries.size(), 1u);
     EXPECT_EQ(app.control.state, Idle);
     EXPECT_EQ(app.control.stopRequested, 0u);
-    showRunFace(mainWindow());
+    showJobFace(mainWindow());
     clickAt(OverStart.x, OverStart.y);
     EXPECT_EQ(launches.entries.size(), 2u) << "once Start shows, it starts";
 }
@@ -246,7 +246,7 @@ TEST_F(PanelCommands, TheEndOfARunShowsTheIdleFaceAtOnce) {
     setFieldText(PathBId, at("b.bin"));
     clickAt(OverStart.x, OverStart.y);
     KillTimer(mainWindow(), ProgressTimer);
-    EXPECT_TRUE(pumpUntil([] { return app.control.state == Idle && !panel.runFaceShown; }, 10000));
+    EXPECT_TRUE(pumpUntil([] { return app.control.state == Idle && !panel.jobFaceShown; }, 10000));
     RECT pending = {};
     EXPECT_FALSE(GetUpdateRect(mainWindow(), &pending, FALSE)) << "painted, not only asked for";
 }
@@ -354,7 +354,7 @@ TEST_F(PanelCommands, StartReadsTheFieldsAndStartsTheWorkerOfTheMode) {
     fakeLaunches();
     const struct {
         uint32_t mode;
-        uint32_t (*entry)(const ::Run&);
+        uint32_t (*entry)(const ::Job&);
         const char* pathB; // what pathB holds afterwards
         uint32_t threshold;
     } cases[] = {
@@ -395,7 +395,7 @@ TEST_F(PanelCommands, StartReadsTheFieldsAndStartsTheWorkerOfTheMode) {
 TEST_F(PanelCommands, AbortAnswersInEveryRunStateButMovesOnlyRunningToStopping) {
     fakeLaunches();
     const struct {
-        RunState before, after;
+        JobState before, after;
     } cases[] = {
         {Running, Stopping},
         {Stopping, Stopping}, // between two pairs of a search, or the end of the data reached
@@ -575,7 +575,7 @@ class PanelAbort : public PanelCommands {
     // Starts the run of the fields, waits until the worker is held (and `ready` holds), clicks
     // Abort (the pointer is still on it) and lets the worker go on; returns the run state the
     // click met.
-    RunState abortWhen(
+    JobState abortWhen(
         bool (*when)(), bool (*ready)() = [] { return true; }) {
         pause.when = when;
         pause.armed = true;
@@ -584,7 +584,7 @@ class PanelAbort : public PanelCommands {
             pumpUntil([] { return WaitForSingleObject(pause.reached, 0) == WAIT_OBJECT_0; });
         EXPECT_TRUE(held);
         EXPECT_TRUE(pumpUntil(ready));
-        RunState met = RunState(app.control.state.load());
+        JobState met = JobState(app.control.state.load());
         pressButton();
         releaseButton();
         SetEvent(pause.resume);

@@ -31,7 +31,7 @@ void focusRow(int row) {
 // Worker starts, as the launcher sees them; none starts a thread.
 int launchCount = 0;
 bool launchSucceeds = true;
-bool countLaunch(uint32_t (*)(const ::Run&), HWND) {
+bool countLaunch(uint32_t (*)(const ::Job&), HWND) {
     ++launchCount;
     return launchSucceeds;
 }
@@ -75,7 +75,7 @@ class DrillDown : public testing::Test {
     }
 
     std::string folder;
-    bool (*keptLauncher)(uint32_t (*)(const ::Run&), HWND) = launchWorker;
+    bool (*keptLauncher)(uint32_t (*)(const ::Job&), HWND) = launchWorker;
 };
 
 TEST_F(DrillDown, ADoubleClickOnATwinRowComparesThatPairInFileMode) {

@@ -146,7 +146,7 @@ TEST_F(FolderOptions, PathsOnTheCommandLineOpenTheirModeAndStart) {
     openFromCommandLine(
         mainWindow(),
         (L"Pairmark.exe \"" + wide(at("a")) + L"\" \"" + wide(at("b")) + L"\"").c_str());
-    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(waitForJobEnd());
     EXPECT_EQ(refused, "");
     EXPECT_EQ(app.compareMode.load(), FileMode);
     EXPECT_EQ(windowText(win.pathFieldA), at("a"));
@@ -158,7 +158,7 @@ TEST_F(FolderOptions, PathsOnTheCommandLineOpenTheirModeAndStart) {
 
     writeFile(at("c"), "same start, then A");
     openFromCommandLine(mainWindow(), (L"Pairmark.exe " + wide(folder)).c_str());
-    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(waitForJobEnd());
     EXPECT_EQ(app.compareMode.load(), DirectoryMode);
     EXPECT_EQ(windowText(win.pathFieldA), folder);
     EXPECT_EQ(listRows().size(), 2u); // a and c, then the closing row

@@ -24,7 +24,7 @@ void recordShellTarget(const char* target, const char*) {
     shellTargets.emplace_back(target);
 }
 int launchCount = 0;
-bool countLaunch(uint32_t (*)(const ::Run&), HWND) {
+bool countLaunch(uint32_t (*)(const ::Job&), HWND) {
     ++launchCount;
     return true;
 }
@@ -46,7 +46,7 @@ class Keys : public testing::Test {
         openInShell = keptShell;
         useMode(FileMode);
     }
-    bool (*keptLauncher)(uint32_t (*)(const ::Run&), HWND) = launchWorker;
+    bool (*keptLauncher)(uint32_t (*)(const ::Job&), HWND) = launchWorker;
     void (*keptShell)(const char*, const char*) = openInShell;
 };
 

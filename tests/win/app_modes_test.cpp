@@ -132,7 +132,7 @@ TEST_F(Modes, FieldBShowsOnlyInFileModeWhileIdleAndFieldAIsNeverHidden) {
     const FieldState idleFile = {true, true, true, true}, idleFolder = {true, true, false, false},
                      running = {true, false, false, false};
     for (CompareMode mode : {FileMode, DirectoryMode, QuickDirMode}) {
-        for (RunState state : {Idle, Running, Stopping, Fault, OpenError}) {
+        for (JobState state : {Idle, Running, Stopping, Fault, OpenError}) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << ", run state " << state);
             app.control.state = state;
             switchTo(mode);

@@ -282,7 +282,7 @@ TEST_F(PathEntry, ARelativePathNamesItsFilesAfterADialogAndInADrillDown) {
     writePairs(folder);
     SetCurrentDirectoryA(folder.c_str());
     ASSERT_EQ(openCommandLine(L"Pairmark.exe pair"), "");
-    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(waitForJobEnd());
     EXPECT_EQ(fieldText(PathAId), at("pair"));
     std::vector<ListRow> rows = listRows();
     ASSERT_EQ(rows.size(), 2u);
@@ -300,10 +300,10 @@ TEST_F(PathEntry, ARelativePathNamesItsFilesAfterADialogAndInADrillDown) {
     }
     EXPECT_EQ(currentFolder(), folder);
     ASSERT_EQ(openCommandLine(L"Pairmark.exe pair"), "");
-    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(waitForJobEnd());
     SetCurrentDirectoryA(at("Plain").c_str()); // as any dialog without OFN_NOCHANGEDIR would
     ASSERT_TRUE(compareRow(mainWindow(), 0));
-    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(waitForJobEnd());
     rows = listRows();
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.back()[2], "Same");
@@ -335,7 +335,7 @@ TEST_F(PathEntry, AFolderWrittenAnyWayIsTakenAsItsFullPath) {
             rows = runThroughWindow(DirectoryMode, c.given);
         } else {
             ASSERT_EQ(openCommandLine(L"Pairmark.exe " + wide(c.given)), "");
-            ASSERT_TRUE(waitForRunEnd());
+            ASSERT_TRUE(waitForJobEnd());
             rows = listRows();
         }
         EXPECT_EQ(fieldText(PathAId), c.field);

@@ -135,7 +135,7 @@ class Place : public testing::Test {
         folder = scratchFolder("place");
     }
     void TearDown() override {
-        waitForRunEnd();
+        waitForJobEnd();
         restoreMainWindow();
     }
     std::string at(const std::string& name) const { return folder + "\\" + name; }
@@ -162,7 +162,7 @@ TEST_F(Place, BackShowsTheSearchAsTheUserLeftItWithoutSearchingAgain) {
 
     SetFocus(resultList);
     ASSERT_TRUE(offerKey(resultList, VK_RETURN)); // Compare these two
-    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(waitForJobEnd());
     EXPECT_EQ(app.compareMode, FileMode);
     EXPECT_EQ(fieldText(PathAId), shown[21][0]);
     EXPECT_EQ(fieldText(PathBId), shown[21][1]);
@@ -191,13 +191,13 @@ TEST_F(Place, BackShowsTheSearchAsTheUserLeftItWithoutSearchingAgain) {
     const std::vector<ListRow> quick = listRows();
     setRowState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     runRowCommand(mainWindow(), ComparePairCommand);
-    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(waitForJobEnd());
     ASSERT_EQ(app.compareMode, FileMode);
     ASSERT_TRUE(offerKeyWithAlt(GetDlgItem(mainWindow(), PathAId), VK_LEFT));
     EXPECT_EQ(app.compareMode, QuickDirMode);
     EXPECT_EQ(listRows(), quick);
     runRowCommand(mainWindow(), ComparePairCommand);
-    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(waitForJobEnd());
     runRowCommand(mainWindow(), BackCommand);
     EXPECT_EQ(app.compareMode, QuickDirMode);
     EXPECT_EQ(listRows(), quick);
@@ -214,7 +214,7 @@ TEST_F(Place, AfterBackTheNextClickAndSaveResultsTakeTheSearch) {
     ASSERT_EQ(upward.size(), 7u);
     setRowState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     runRowCommand(mainWindow(), ComparePairCommand);
-    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(waitForJobEnd());
     char name[TextSize];
     suggestSaveName(name);
     EXPECT_STREQ(name, "Pairmark runs of f100.csv");
@@ -232,7 +232,7 @@ TEST_F(Place, AfterBackTheNextClickAndSaveResultsTakeTheSearch) {
     setRowState(-1, 0, LVIS_SELECTED);
     setRowState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     runRowCommand(mainWindow(), ComparePairCommand);
-    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(waitForJobEnd());
     ASSERT_TRUE(offerKey(resultList, VK_BACK));
     EXPECT_EQ(listRows(), downward);
     EXPECT_EQ(selectedRows(), (std::vector<int>{2}));
@@ -244,7 +244,7 @@ TEST_F(Place, ANewSearchReplacesTheOneBackWouldShow) {
     runThroughWindow(DirectoryMode, folder);
     setRowState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     runRowCommand(mainWindow(), ComparePairCommand);
-    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(waitForJobEnd());
     ASSERT_TRUE(offerKey(resultList, VK_BACK));
     writeTwins(4);
     runThroughWindow(DirectoryMode, folder); // a new search: Back has nothing to show
@@ -279,7 +279,7 @@ TEST_F(Place, EachModeKeepsItsOwnPathsAndAFileStandsForItsFolder) {
     writeTwins(2);
     setFieldText(PathAId, at("f100")); // a file where the folder belongs: its folder is searched
     pressStartButton();
-    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(waitForJobEnd());
     EXPECT_EQ(fieldText(PathAId), folder);
     ASSERT_EQ(listRows(),
               (std::vector<ListRow>{{at("f100"), at("f101"), "100"},
@@ -287,7 +287,7 @@ TEST_F(Place, EachModeKeepsItsOwnPathsAndAFileStandsForItsFolder) {
                                      "2 files in 1 set of copies; 28 bytes in extra copies"}}));
     setRowState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     runRowCommand(mainWindow(), ComparePairCommand);
-    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(waitForJobEnd());
     EXPECT_EQ(fieldText(PathAId), at("f100"));
     switchModeTo(QuickDirMode);
     EXPECT_EQ(fieldText(PathAId), folder);
@@ -296,7 +296,7 @@ TEST_F(Place, EachModeKeepsItsOwnPathsAndAFileStandsForItsFolder) {
 TEST_F(Place, TheFiguresUnderTheStripSayWhatIsDoneTheRateAndTheTimeLeft) {
     useMode(FileMode);
     showState(Running);
-    win.runStartedAt = GetTickCount64() - 4000;
+    win.jobStartedAt = GetTickCount64() - 4000;
     app.control.bytesDone = uint64_t(1) << 30;
     app.control.bytesTotal = uint64_t(4) << 30;
     char figures[ProgressFiguresSize] = {};
@@ -311,7 +311,7 @@ TEST_F(Place, TheFiguresUnderTheStripSayWhatIsDoneTheRateAndTheTimeLeft) {
     // In the folder modes the files judged, then the file in hand.
     useMode(DirectoryMode);
     showState(Running);
-    win.runStartedAt = GetTickCount64() - 2000;
+    win.jobStartedAt = GetTickCount64() - 2000;
     app.control.filesDone = 50;
     app.control.filesTotal = 200;
     progressFigures(panelScene(), figures);
@@ -375,7 +375,7 @@ TEST_F(Place, PositionAndLengthHoldEveryDigitOfTheFilesAndPercentItsArrow) {
     EXPECT_GE(columnWidth(0), textWidth("10000000000") + 12);
     EXPECT_GE(columnWidth(1), textWidth("10000000000") + 12);
     EXPECT_GT(columnWidth(0), before);
-    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(waitForJobEnd());
 
     writeTwins(2);
     runThroughWindow(DirectoryMode, folder);
@@ -420,7 +420,7 @@ TEST_F(Place, TheHelpPageNamesEveryItemOfTheRowMenu) {
     setRowState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     for (const std::string& item : rowMenuTexts()) items.push_back(item);
     runRowCommand(mainWindow(), ComparePairCommand);
-    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(waitForJobEnd());
     for (const std::string& item : rowMenuTexts()) items.push_back(item);
     for (std::string item : items) {
         item = item.substr(0, item.find('\t'));

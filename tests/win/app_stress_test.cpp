@@ -43,7 +43,7 @@ void pressStart() {
 // Start the moment it shows.
 void handleUntilIdle() {
     DWORD until = GetTickCount() + 60000;
-    while ((app.control.state != Idle || panel.runFaceShown) && int(until - GetTickCount()) > 0) {
+    while ((app.control.state != Idle || panel.jobFaceShown) && int(until - GetTickCount()) > 0) {
         MSG message;
         if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);

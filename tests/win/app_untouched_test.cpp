@@ -105,7 +105,7 @@ TEST_F(Untouched, NoRunChangesOrMakesAnything) {
     EXPECT_EQ(runThroughWindow(QuickDirMode, twins).back(), end);
     EXPECT_EQ(runThroughWindow(DirectoryMode, twins).back(), end);
     doubleClickRow(0);
-    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(waitForJobEnd());
     EXPECT_EQ(listRows().back(), (ListRow{"End", "", "Same"})) << "the drill-down ran";
     EXPECT_EQ(runCompanion("compare \"" + at("different-a") + "\" \"" + at("different-b") + "\""),
               1);

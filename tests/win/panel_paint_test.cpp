@@ -38,7 +38,7 @@ class PanelPaint : public testing::Test {
         unlightAll();
     }
     // The run face as it shows while a worker is at `percent`; no worker is needed to paint it.
-    Pixels runFace(uint32_t percent, RunState state = Running) {
+    Pixels jobFace(uint32_t percent, JobState state = Running) {
         app.control.state = state;
         app.control.progressPercent = percent;
         return capturePanel();
@@ -195,18 +195,18 @@ TEST_F(PanelPaint, TheStripEndsAtTheShareOfItsWidthAndIsLabelledOnceItPasses25) 
     } cases[] = {{1, 3, false}, {7, 22, false}, {8, 26, true}, {50, 162, true}, {99, 321, true}};
     Pixels background = backgroundPixels(500, 300);
     for (const auto& strip : cases) {
-        Pixels shown = runFace(strip.percent);
+        Pixels shown = jobFace(strip.percent);
         EXPECT_EQ(stripEdgeOf(shown), strip.edge) << strip.percent << "%";
         EXPECT_EQ(shown.at(strip.edge, 5), background.at(strip.edge, 5)) << strip.percent << "%";
         EXPECT_EQ(pixelsOfColour(shown, White, 3, 5, 330, 20) > 0, strip.labelled)
             << strip.percent << "%";
     }
-    Pixels none = runFace(0);
+    Pixels none = jobFace(0);
     EXPECT_EQ(differingPixels(none, background, 0, 5, 330, 20), 0) << "0%: no strip, no text";
 }
 
 TEST_F(PanelPaint, ThePercentageIsCentredOverTheFilledPart) {
-    Pixels shown = runFace(50); // R = 162
+    Pixels shown = jobFace(50); // R = 162
     int first = shown.width, last = -1;
     for (int y = 5; y < 20; ++y)
         for (int x = 3; x < 330; ++x)
@@ -219,12 +219,12 @@ TEST_F(PanelPaint, ThePercentageIsCentredOverTheFilledPart) {
 }
 
 TEST_F(PanelPaint, AFinishedComparisonShowsAFullStripLabelled99AndStores99) {
-    Pixels full = runFace(100);
+    Pixels full = jobFace(100);
     EXPECT_EQ(app.control.progressPercent, 99u);
     EXPECT_EQ(stripEdgeOf(full), 325);
     // The label is the 99% label, only centred over the full width: 2 pixels further right than
     // over the 321 pixels of a real 99%.
-    Pixels real99 = runFace(99);
+    Pixels real99 = jobFace(99);
     int mismatches = 0, whites = 0;
     for (int y = 5; y < 20; ++y)
         for (int x = 3; x < 320; ++x) {
@@ -240,22 +240,22 @@ TEST_F(PanelPaint, EveryRunStateShowsTheRunFaceWithAbort) {
     Pixels background = backgroundPixels(500, 300);
     Pixels idle = capturePanel();
     panel.hotModeSwitch = 1; // lit, but the switch is not there during a run
-    Pixels running = runFace(0);
+    Pixels running = jobFace(0);
     // The mode labels and the switch are gone; Start says something else.
     EXPECT_EQ(differingPixels(running, background, 0, 21, 130, 70), 0);
     EXPECT_GT(differingPixels(running, idle, 332, 15, 428, 39), 0);
-    for (RunState state : {Stopping, Fault, OpenError})
-        EXPECT_EQ(differingPixels(runFace(0, state), running, 0, 0, 500, 300), 0) << state;
+    for (JobState state : {Stopping, Fault, OpenError})
+        EXPECT_EQ(differingPixels(jobFace(0, state), running, 0, 0, 500, 300), 0) << state;
 }
 
 TEST_F(PanelPaint, TheFolderModesNameTheCurrentFileClippedLeftOfStart) {
     std::string name(300, 'W');
     std::memcpy(app.control.currentName, name.c_str(), name.size() + 1);
     Pixels background = backgroundPixels(500, 300);
-    Pixels fileRun = runFace(30);
+    Pixels fileRun = jobFace(30);
     EXPECT_EQ(differingPixels(fileRun, background, 0, 21, 330, 70), 0) << "no name in FileMode";
     useMode(DirectoryMode);
-    Pixels folderRun = runFace(30);
+    Pixels folderRun = jobFace(30);
     EXPECT_GT(differingPixels(folderRun, background, 3, 30, 325, 50), 0);
     EXPECT_GT(differingPixels(folderRun, background, 300, 30, 325, 50), 0) << "runs to the edge";
     EXPECT_EQ(differingPixels(folderRun, background, 325, 21, 330, 70), 0) << "clipped at W";

@@ -145,7 +145,7 @@ TEST_F(PanelPointer, DuringARunOnlyStartLightsAndHelpStillCountsAsAnElement) {
         EXPECT_EQ(litElements(), hover.lit) << "at " << hover.x << ", " << hover.y;
         darkenPanel();
     }
-    for (RunState state : {Stopping, Fault, OpenError}) {
+    for (JobState state : {Stopping, Fault, OpenError}) {
         app.control.state = state;
         movePointer(350, 20);
         EXPECT_EQ(litElements(), "Start") << "state " << state;

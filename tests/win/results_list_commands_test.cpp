@@ -638,7 +638,7 @@ TEST_F(ListCommands, TheSearchFiguresShowWholeBesideStartOnceASearchIsOver) {
 
     // A drill-down's rows have no figures; Back shows the search's again.
     ASSERT_TRUE(compareTwinRow(mainWindow(), 0));
-    ASSERT_TRUE(waitForRunEnd());
+    ASSERT_TRUE(waitForJobEnd());
     EXPECT_FALSE(IsWindowVisible(figures));
     ASSERT_TRUE(stepBack(mainWindow()));
     EXPECT_TRUE(IsWindowVisible(figures));

@@ -69,7 +69,7 @@ class RowsWindow : public testing::Test {
         passBytes = size / 100;
     }
     // Starts a File-mode run of the pair as the Start command does, without waiting for it.
-    void startRun() {
+    void startJob() {
         copyText(fileA.c_str(), app.request.pathA);
         copyText(fileB.c_str(), app.request.pathB);
         app.control.progressPercent = 0;
@@ -90,7 +90,7 @@ class RowsWindow : public testing::Test {
     void startHeldRun(int passes) {
         bytesAllowed = passes * passBytes;
         fileLayer.readAt = gatedRead;
-        startRun();
+        startJob();
         waitAtGate();
     }
     // Lets `passes` more passes through and waits until their rows show.
@@ -114,7 +114,7 @@ class RowsWindow : public testing::Test {
 
 TEST_F(RowsWindow, ARunOfManyRowsListsThemAllInOrder) {
     writePair(2000000);
-    startRun();
+    startJob();
     ASSERT_TRUE(waitForIdle());
     std::vector<ListRow> rows = listRows();
     ASSERT_EQ(rows.size(), 20002u);
@@ -232,7 +232,7 @@ TEST_F(RowsWindow, ARunOutOfMemoryForItsRowsKeepsTheRowsFoundAndSaysSo) {
             message = messageBoxText(box);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         });
-        startRun();
+        startJob();
         ASSERT_TRUE(waitForIdle());
         EXPECT_TRUE(watch.answered());
     }
@@ -273,7 +273,7 @@ TEST_F(RowsWindow, ASearchOutOfMemoryForItsRowsListsNothing) {
         copyText(folder.c_str(), app.request.pathA);
         app.request.mode = DirectoryMode;
         app.request.threshold = 95;
-        prepareRun(app.control);
+        prepareJob(app.control);
         ASSERT_TRUE(startWorker(searchFolder, mainWindow()));
         ASSERT_TRUE(waitForIdle());
         EXPECT_TRUE(watch.answered());
@@ -310,7 +310,7 @@ TEST_F(RowsWindow, NotEnoughMemoryForTheBlocksIsABoxOfTheMainWindow) {
             message = messageBoxText(box);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         });
-        startRun();
+        startJob();
         ASSERT_TRUE(waitForIdle());
         ASSERT_TRUE(pumpUntil([&] { return watch.answered(); }));
     }

@@ -86,7 +86,7 @@ void startAs(CompareMode mode, const std::string& pathA) {
     recorder.mostRows = mostRows;
     testRequest.mode = mode;
     copyText(pathA.c_str(), testRequest.pathA);
-    prepareRun(testControl);
+    prepareJob(testControl);
 }
 
 void stopAt(int stopAtRow) {
@@ -102,21 +102,21 @@ uint32_t runComparison(CompareMode mode, const std::string& pathA, const std::st
     startAs(mode, pathA);
     stopAt(stopAtRow);
     copyText(pathB.c_str(), testRequest.pathB);
-    if (mode == FileMode) return compareFilesOn(testRun(), blockSize, workers);
-    return plainPairPercent(testRun(), pathA.c_str(), pathB.c_str(), blockSize);
+    if (mode == FileMode) return compareFilesOn(testJob(), blockSize, workers);
+    return plainPairPercent(testJob(), pathA.c_str(), pathB.c_str(), blockSize);
 }
 
 uint32_t runSearch(CompareMode mode, const std::string& folder, int stopAtRow) {
     startAs(mode, folder);
     stopAt(stopAtRow);
     testRequest.threshold = DefaultThreshold;
-    return searchFolder(testRun());
+    return searchFolder(testJob());
 }
 
 uint32_t runSearchWith(CompareMode mode, const std::string& folder, const SearchLimits& limits) {
     startAs(mode, folder);
     testRequest.threshold = DefaultThreshold;
-    return searchFolderWith(testRun(), limits);
+    return searchFolderWith(testJob(), limits);
 }
 
 void requestStop() {

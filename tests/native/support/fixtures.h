@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "compare/run.h"
+#include "compare/job.h"
 #include "files/files.h"
 #include "recorder.h"
 

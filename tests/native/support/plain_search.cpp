@@ -52,7 +52,7 @@ const char* openTrouble(const char* path, uint64_t* size, CopyFile* copy, FileId
 }
 
 // Whether sizes alone leave a pair of these sizes a chance to reach the threshold.
-bool sizesAllow(const RunRequest& request, uint64_t one, uint64_t other) {
+bool sizesAllow(const JobRequest& request, uint64_t one, uint64_t other) {
     uint64_t smaller = std::min(one, other), larger = std::max(one, other);
     if (request.mode == QuickDirMode) return one == other;
     return smaller * 100 >= uint64_t(request.threshold) * larger;
@@ -81,7 +81,7 @@ const char* readInto(FileHandle file, std::vector<uint8_t>& block, uint64_t coun
 // in turn, until the differing bytes found pass what the threshold allows at the end of a read,
 // or the end (in Quick Dir, two sizes that differ are not read). Each file that fails to open or
 // to read there has the trouble; the pair ends at it.
-void settlePair(const RunRequest& request, Checked& a, Checked& b) {
+void settlePair(const JobRequest& request, Checked& a, Checked& b) {
     uint64_t smaller = std::min(a.size, b.size), larger = std::max(a.size, b.size);
     auto least = [&](uint64_t size) { // the bytes in common the threshold asks of `size`
         return (size * request.threshold + 99) / 100;
@@ -110,7 +110,7 @@ void settlePair(const RunRequest& request, Checked& a, Checked& b) {
 
 // Counts the folder's counted entries into `fileCount`, opens each for its size and identity and
 // reads each pair that sizes allow as far as settling it takes; false when it cannot be listed.
-bool countFiles(const RunRequest& request, const char* prefix, uint32_t* fileCount) {
+bool countFiles(const JobRequest& request, const char* prefix, uint32_t* fileCount) {
     uncompared.clear();
     FolderEntry entry;
     ListingHandle listing = fileLayer.firstEntry(request.pathA, &entry);
@@ -177,9 +177,9 @@ bool oneFile(const char* pathA, const char* pathB) {
 // in Quick Dir when the sizes differ; the run's state tells which, as a File-mode run's would. A
 // stop ends it after the block in hand with no percentage at all (0, and `*cut` set): a pair read
 // in part is never listed.
-uint32_t plainPairPercent(const Run& run, const char* pathA, const char* pathB, uint32_t blockSize,
+uint32_t plainPairPercent(const Job& job, const char* pathA, const char* pathB, uint32_t blockSize,
                           bool* cut) {
-    std::atomic<uint32_t>& state = run.control->state;
+    std::atomic<uint32_t>& state = job.control->state;
     state = Running;
     FileHandle a = fileLayer.openForReading(pathA), b = fileLayer.openForReading(pathB);
     uint64_t sizeA = 0, sizeB = 0;
@@ -189,10 +189,10 @@ uint32_t plainPairPercent(const Run& run, const char* pathA, const char* pathB, 
         state = ReadError;
     else if (!comparableSize(sizeA) || !comparableSize(sizeB))
         state = Fault;
-    bool compared = state == Running && (run.request->mode != QuickDirMode || sizeA == sizeB);
+    bool compared = state == Running && (job.request->mode != QuickDirMode || sizeA == sizeB);
     uint64_t smaller = std::min(sizeA, sizeB), larger = std::max(sizeA, sizeB);
     uint64_t differing = larger - smaller, done = 0;
-    while (compared && done < smaller && !(done && run.control->stopRequested)) {
+    while (compared && done < smaller && !(done && job.control->stopRequested)) {
         uint32_t count = uint32_t(std::min<uint64_t>(blockSize, smaller - done));
         if (fileLayer.readBytes(a, blockA.data(), count) != int64_t(count) ||
             fileLayer.readBytes(b, blockB.data(), count) != int64_t(count)) {
@@ -215,16 +215,16 @@ namespace {
 
 // Compares the outer walk's file, the `outerPlace`-th counted one, with each counted file listed
 // after it; returns the twin count after its rows.
-uint32_t pairWithLaterFiles(const Run& run, const char* prefix, const FolderEntry& outer,
+uint32_t pairWithLaterFiles(const Job& job, const char* prefix, const FolderEntry& outer,
                             uint32_t outerPlace, uint32_t twinCount) {
     FolderEntry inner;
-    ListingHandle listing = fileLayer.firstEntry(run.request->pathA, &inner);
+    ListingHandle listing = fileLayer.firstEntry(job.request->pathA, &inner);
     if (!listing) return twinCount;
     char pathA[TextSize], pathB[TextSize];
     joinTexts(pathA, prefix, outer.name);
     uint32_t innerPlace = 0;
     do {
-        if (run.control->stopRequested) break;
+        if (job.control->stopRequested) break;
         if (!counted(inner) || ++innerPlace <= outerPlace) continue;
         // Should the listing change between walks, a file is still never paired with itself.
         if (std::strcmp(inner.name, outer.name) == 0) continue;
@@ -232,36 +232,36 @@ uint32_t pairWithLaterFiles(const Run& run, const char* prefix, const FolderEntr
         joinTexts(pathB, prefix, inner.name);
         if (oneFile(pathA, pathB)) continue;
         bool cut = false;
-        uint32_t percent = plainPairPercent(run, pathA, pathB, BlockSize, &cut);
+        uint32_t percent = plainPairPercent(job, pathA, pathB, BlockSize, &cut);
         if (cut) break; // the stop came in this pair: the last, and not listed
-        if (percent < run.request->threshold) continue;
+        if (percent < job.request->threshold) continue;
         TwinRow row = {pathA, pathB, percent, 0, sizeOf(pathA, outer), sizeOf(pathB, inner),
                        {},    {}};
         if (identicalPair(percent, row.sizeA, row.sizeB))
             row.copySet =
                 joinCopies(copies, outerPlace, innerPlace, row.sizeA, copyFiles.at(outerPlace),
                            copyFiles.at(innerPlace), &row.nameA, &row.nameB);
-        writeTwinRow(run, twinCount++, row);
+        writeTwinRow(job, twinCount++, row);
     } while (fileLayer.nextEntry(listing, &inner) == ListingStep::Entry);
     fileLayer.closeListing(listing);
     return twinCount;
 }
 
 // The outer walk over every counted file; returns the number of twins found.
-uint32_t pairAllFiles(const Run& run, const char* prefix, uint32_t fileCount) {
+uint32_t pairAllFiles(const Job& job, const char* prefix, uint32_t fileCount) {
     uint32_t twinCount = 0;
     uint32_t filesDone = 0;
     FolderEntry outer;
-    ListingHandle listing = fileLayer.firstEntry(run.request->pathA, &outer);
+    ListingHandle listing = fileLayer.firstEntry(job.request->pathA, &outer);
     if (!listing) return 0;
     do {
-        if (run.control->stopRequested) break;
+        if (job.control->stopRequested) break;
         if (!counted(outer)) continue;
-        copyText(outer.name, run.control->currentName);
-        twinCount = pairWithLaterFiles(run, prefix, outer, filesDone + 1, twinCount);
+        copyText(outer.name, job.control->currentName);
+        twinCount = pairWithLaterFiles(job, prefix, outer, filesDone + 1, twinCount);
         ++filesDone;
         if (fileCount != 0) // a file may have come after the count
-            run.control->progressPercent = uint32_t(uint64_t(filesDone) * 100 / fileCount);
+            job.control->progressPercent = uint32_t(uint64_t(filesDone) * 100 / fileCount);
     } while (fileLayer.nextEntry(listing, &outer) == ListingStep::Entry);
     fileLayer.closeListing(listing);
     return twinCount;
@@ -269,23 +269,23 @@ uint32_t pairAllFiles(const Run& run, const char* prefix, uint32_t fileCount) {
 
 } // namespace
 
-uint32_t plainSearchFolder(const Run& run) {
-    run.host->refreshControls();
-    run.host->clearRows(*run.request);
+uint32_t plainSearchFolder(const Job& job) {
+    job.host->refreshControls();
+    job.host->clearRows(*job.request);
     char prefix[TextSize];
     uint32_t fileCount = 0;
     bool listed =
-        folderPrefix(prefix, run.request->pathA) && countFiles(*run.request, prefix, &fileCount);
+        folderPrefix(prefix, job.request->pathA) && countFiles(*job.request, prefix, &fileCount);
     startCopySets(copies, fileCount + 1);
-    uint32_t twinCount = listed ? pairAllFiles(run, prefix, fileCount) : 0;
+    uint32_t twinCount = listed ? pairAllFiles(job, prefix, fileCount) : 0;
     char copiesFound[TextSize];
     describeCopies(copies, copiesFound);
     releaseCopySets(copies);
     uint32_t rows = twinCount;
     for (const auto& [path, reason] : listed ? uncompared : decltype(uncompared){})
-        writeUncomparedRow(run, rows++, path.c_str(), reason.c_str());
-    writeSearchClosingRow(run, rows, twinCount, listed, copiesFound);
-    run.host->finishRows();
-    endRun(run);
+        writeUncomparedRow(job, rows++, path.c_str(), reason.c_str());
+    writeSearchClosingRow(job, rows, twinCount, listed, copiesFound);
+    job.host->finishRows();
+    endJob(job);
     return listed ? twinCount : FolderNotListed;
 }

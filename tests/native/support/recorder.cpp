@@ -7,8 +7,8 @@
 #include "compare/run_row.h"
 
 Recorder recorder;
-RunRequest testRequest;
-RunControl testControl;
+JobRequest testRequest;
+JobControl testControl;
 
 namespace {
 
@@ -16,7 +16,7 @@ void logCall(const char* name) {
     recorder.calls.push_back({name, testControl.state, testControl.stopRequested});
 }
 
-void clearRows(const RunRequest&) {
+void clearRows(const JobRequest&) {
     logCall("clearRows");
     recorder.rows.clear();
     recorder.twins.clear();
@@ -89,7 +89,7 @@ RecordedRow tailRow(uint32_t index, uint64_t sizeA, uint64_t sizeB) {
             sizeA > sizeB ? "Only in File A" : "Only in File B"};
 }
 
-const RunHost recordingHost = {refreshControls, clearRows,    writeRow,
+const JobHost recordingHost = {refreshControls, clearRows,    writeRow,
                                writeRunRow,     writeTwinRow, reportNotEnoughMemory,
                                finishRows};
 
@@ -97,6 +97,6 @@ void PrintTo(const RecordedRow& row, std::ostream* out) {
     *out << row.index << " | " << row.first << " | " << row.second << " | " << row.third;
 }
 
-Run testRun() {
+Job testJob() {
     return {&testRequest, &testControl, &recordingHost};
 }

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "compare/run.h"
+#include "compare/job.h"
 
 struct RecordedRow {
     uint32_t index;
@@ -61,7 +61,7 @@ struct Recorder {
 extern Recorder recorder;
 
 // The run the tests start: its request and control, with the recorder as its host.
-extern RunRequest testRequest;
-extern RunControl testControl;
-extern const RunHost recordingHost;
-Run testRun();
+extern JobRequest testRequest;
+extern JobControl testControl;
+extern const JobHost recordingHost;
+Job testJob();

@@ -36,7 +36,7 @@ void clickAt(int x, int y) {
 
 void showState(uint32_t runState) {
     app.control.state = runState;
-    showRunFace(mainWindow());
+    showJobFace(mainWindow());
 }
 
 void darkenPanel() {

@@ -30,5 +30,5 @@ bool pumpUntil(const std::function<bool()>& done, int milliseconds) {
 bool waitForIdle(int milliseconds) {
     // The worker's end reaches the window just after Idle; until then the panel still shows
     // "Abort", and a click would be taken for one.
-    return pumpUntil([] { return app.control.state == Idle && !panel.runFaceShown; }, milliseconds);
+    return pumpUntil([] { return app.control.state == Idle && !panel.jobFaceShown; }, milliseconds);
 }

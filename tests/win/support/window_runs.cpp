@@ -21,7 +21,7 @@ void pressStartButton() {
     clickAt(OverStartAt500.x, OverStartAt500.y);
 }
 
-bool waitForRunEnd() {
+bool waitForJobEnd() {
     return waitForIdle() && pumpUntil([] { return app.control.stopRequested == 0; });
 }
 
@@ -32,7 +32,7 @@ std::vector<ListRow> runThroughWindow(uint32_t mode, const std::string& fieldA,
     if (mode == FileMode) setFieldText(PathBId, fieldB);
     pressStartButton();
     darkenPanel();
-    if (!waitForRunEnd()) return {{"the run did not end"}};
+    if (!waitForJobEnd()) return {{"the run did not end"}};
     return listRows();
 }
 

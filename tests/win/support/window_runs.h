@@ -18,7 +18,7 @@ void switchModeTo(uint32_t mode);
 // Presses Start with pointer messages (Abort while a run is going).
 void pressStartButton();
 // Waits until the run is over: Idle, and its request forgotten.
-bool waitForRunEnd();
+bool waitForJobEnd();
 // Switches to `mode`, fills the fields, presses Start and waits until the run is over; the rows
 // the list then shows.
 std::vector<ListRow> runThroughWindow(uint32_t mode, const std::string& fieldA,

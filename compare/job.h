@@ -1,5 +1,5 @@
-// A run as the engine takes it: the request (what to compare, filled in before the run starts),
-// the control (what the run and whoever started it share while it goes) and the host (where its
+// A job as the engine takes it: the request (what to compare, filled in before the job starts),
+// the control (what the job and whoever started it share while it goes) and the host (where its
 // rows go). The window program, the console companion and the tests each make their own, so the
 // engine never touches a window or a terminal.
 #pragma once
@@ -10,9 +10,9 @@
 #include "base/limits.h"
 #include "base/percent.h"
 
-// What a run is doing.
-enum RunState : uint32_t {
-    Idle = 0,      // no run is under way
+// What a job is doing.
+enum JobState : uint32_t {
+    Idle = 0,      // no job is under way
     Running = 1,   // a comparison or search is under way
     Stopping = 2,  // the data is all compared, or a stop was asked for
     Fault = 5,     // a file is empty: nothing to compare
@@ -30,7 +30,7 @@ enum CompareMode : uint32_t {
 // The one text every part shows when memory runs out.
 constexpr char NotEnoughMemory[] = "Not enough memory";
 
-struct RunRequest {
+struct JobRequest {
     uint32_t mode;        // a CompareMode
     char pathA[TextSize]; // File A, or the folder searched
     char pathB[TextSize]; // File B; FileMode only
@@ -50,8 +50,8 @@ struct SearchLimits {
 };
 
 // Each field is read and written whole by both sides.
-struct RunControl {
-    std::atomic<uint32_t> state;         // a RunState
+struct JobControl {
+    std::atomic<uint32_t> state;         // a JobState
     std::atomic<uint32_t> stopRequested; // 1 once the user asked for a stop
     // 1 once the host could keep no more rows: the run ends as a stop ends it, but its closing row
     // says "Not enough memory", never "Aborted". Kept apart from stopRequested so that what ended
@@ -70,11 +70,11 @@ struct RunControl {
 
 // Readies `control` for a run about to start: Running, no stop asked for, no memory refused, no
 // progress yet, no counts.
-void prepareRun(RunControl& control);
+void prepareJob(JobControl& control);
 // Asks the run to stop. Between two pairs of a folder search the state is the last pair's end
 // state, and the search looks at the request before its next pair; the state itself moves only
 // from Running, so a state the run has just set, Idle above all, is never overwritten.
-void requestStop(RunControl& control);
+void requestStop(JobControl& control);
 
 // Most bytes of a run of differing bytes that its row shows of each file.
 constexpr uint32_t RunDetailLimit = 20;
@@ -117,11 +117,11 @@ struct TwinRow {
 
 // Where a run's rows and news go. The run calls them on its own thread, in this order:
 // refreshControls, clearRows, rows, finishRows, refreshControls once the state is Idle.
-struct RunHost {
+struct JobHost {
     // The run started or ended: the host shows its controls for the state.
     void (*refreshControls)();
     // A run of `request` begins: its earlier rows go.
-    void (*clearRows)(const RunRequest& request);
+    void (*clearRows)(const JobRequest& request);
     // Row `index` with its three cells (a null cell stays empty); false when the host could not
     // keep it, which stops the run.
     bool (*writeRow)(uint32_t index, const char* first, const char* second, const char* third);
@@ -135,18 +135,18 @@ struct RunHost {
     void (*finishRows)();
 };
 
-struct Run {
-    const RunRequest* request;
-    RunControl* control;
-    const RunHost* host;
+struct Job {
+    const JobRequest* request;
+    JobControl* control;
+    const JobHost* host;
 };
 
 // The three steps every row and every run's end goes through; false when the host could not keep
 // the row, which sets memoryRefused.
-bool writeRow(const Run& run, uint32_t index, const char* first, const char* second,
+bool writeRow(const Job& job, uint32_t index, const char* first, const char* second,
               const char* third);
-bool writeRunRow(const Run& run, uint32_t index, const RunRow& row);
-bool writeTwinRow(const Run& run, uint32_t index, const TwinRow& row);
+bool writeRunRow(const Job& job, uint32_t index, const RunRow& row);
+bool writeTwinRow(const Job& job, uint32_t index, const TwinRow& row);
 // The last steps of every run, in this order: the stop request and the refusal forgotten, Idle,
 // the host told.
-void endRun(const Run& run);
+void endJob(const Job& job);

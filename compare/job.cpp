@@ -1,0 +1,51 @@
+// The job's shared steps: starting, stopping and ending a job, and rows the host refuses.
+#include "compare/job.h"
+
+void prepareJob(JobControl& control) {
+    control.stopRequested = 0;
+    control.memoryRefused = 0;
+    control.progressPercent = 0;
+    control.bytesDone = control.bytesTotal = 0;
+    control.filesDone = control.filesTotal = 0;
+    control.uncompared = 0;
+    control.state = Running;
+}
+
+void requestStop(JobControl& control) {
+    control.stopRequested = 1;
+    uint32_t running = Running;
+    control.state.compare_exchange_strong(running, Stopping);
+}
+
+namespace {
+
+// A row the host could not keep ends the run for lack of memory, which is no stop by the user:
+// the run's closing row tells which.
+bool kept(const Job& job, bool stored) {
+    if (!stored) job.control->memoryRefused = 1;
+    return stored;
+}
+
+} // namespace
+
+bool writeRow(const Job& job, uint32_t index, const char* first, const char* second,
+              const char* third) {
+    return kept(job, job.host->writeRow(index, first, second, third));
+}
+
+bool writeRunRow(const Job& job, uint32_t index, const RunRow& row) {
+    return kept(job, job.host->writeRunRow(index, row));
+}
+
+bool writeTwinRow(const Job& job, uint32_t index, const TwinRow& row) {
+    return kept(job, job.host->writeTwinRow(index, row));
+}
+
+void endJob(const Job& job) {
+    // The request is forgotten before Idle shows: from Idle on, the user may start the next run
+    // and press Abort at once, and forgetting the request after that would lose the press.
+    job.control->stopRequested = 0;
+    job.control->memoryRefused = 0;
+    job.control->state = Idle;
+    job.host->refreshControls();
+}
