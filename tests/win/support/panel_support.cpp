@@ -220,13 +220,20 @@ std::string selectedFolderName(HWND browser) {
 
 // Selects `pick` in the browser and waits until its tree shows it selected: a fresh prefix
 // opens the branch slowly, and OK before that would choose the Desktop. The selection is asked
-// for again while it has not taken.
+// for again while it has not taken, each time after twice as long: every request starts the
+// tree's walk down to the folder again, so on a loaded machine requests two seconds apart never
+// let a deep folder's walk end.
 void selectInBrowser(HWND browser, const std::string& pick) {
     const std::string name = pick.substr(pick.find_last_of('\\') + 1);
-    waitUntil([&] {
-        SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(pick.c_str()));
-        return waitUntil([&] { return selectedFolderName(browser) == name; }, 2000);
-    });
+    int patience = 2000;
+    waitUntil(
+        [&] {
+            SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(pick.c_str()));
+            bool shown = waitUntil([&] { return selectedFolderName(browser) == name; }, patience);
+            patience *= 2;
+            return shown;
+        },
+        120000);
 }
 
 } // namespace
