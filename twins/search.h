@@ -36,6 +36,8 @@ struct SearchStats {
     uint64_t countsBytes; // of the index's counts of shared segments
     bool denseCounts;     // one count per pair, else a table of the pairs met
     bool tableFilled;     // the table filled: counts stopped ruling pairs out
+    uint64_t filesMet;    // files of the folders with content, left out by the filters or not
+    uint64_t leftOut;     // of them, those the filters left out
 };
 const SearchStats& lastSearchStats();
 
