@@ -23,7 +23,9 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "base/name_mask.h"
 #include "cli/console.h"
+#include "cli/json.h"
 #include "compare/engine.h"
 #include "compare/run_row.h"
 #include "base/percent.h"
@@ -269,6 +271,7 @@ int compareStatus(uint32_t percent, const char* fileA, const char* fileB) {
 }
 
 int searchStatus(uint32_t twins, const char* folder, bool recursive) {
+    recursive = recursive || consoleJob.request.folderCount > 1; // a folder too may go unlisted
     if (consoleJob.memoryRefused) return trouble("not enough memory");
     if (twins == FolderNotListed) return trouble("cannot list the folder ", folder);
     if (consoleJob.aborted) return trouble("interrupted");
@@ -330,15 +333,64 @@ bool helpAsked(int argc, char** argv) {
 }
 
 struct CommandLine {
-    bool compare;   // compare FILE_A FILE_B, else twins FOLDER
+    bool compare;   // compare FILE_A FILE_B, else twins FOLDER...
     bool quick;     // twins --quick
     bool recursive; // twins --recursive
     bool csv;       // --csv
+    bool json;      // twins --json
     bool sets;      // twins --sets
     bool thresholdGiven;
-    uint32_t threshold; // twins --threshold N, DefaultThreshold unless given
-    const char* operands[2];
+    uint32_t threshold;    // twins --threshold N, DefaultThreshold unless given
+    const char* reference; // twins --reference DIR, or null
+    bool withinReference;  // twins --within-reference
+    bool unique;           // twins --unique
+    bool keepGiven;
+    KeepRule keep;       // twins --keep RULE
+    std::string include; // every --include GLOB, separated by ";"
+    std::string exclude; // every --exclude GLOB
+    uint64_t leastSize;  // --min-size SIZE
+    uint64_t mostSize;   // --max-size SIZE; 0: no bound
+    std::vector<const char*> operands;
 };
+
+// Adds a --include or --exclude mask to those given before it.
+void addMask(std::string& masks, const char* mask) {
+    masks.append(masks.empty() ? "" : ";").append(mask);
+}
+
+// The folder options that take a value; false when the option is none of them or its value
+// is wrong.
+bool readValueOption(const char* option, const char* value, CommandLine* line) {
+    if (std::strcmp(option, "--threshold") == 0) {
+        line->thresholdGiven = true;
+        return readThreshold(value, &line->threshold);
+    }
+    if (std::strcmp(option, "--reference") == 0) return (line->reference = value)[0] != '\0';
+    if (std::strcmp(option, "--keep") == 0) {
+        line->keepGiven = true;
+        return readKeepRule(value, &line->keep);
+    }
+    if (std::strcmp(option, "--include") == 0 || std::strcmp(option, "--exclude") == 0) {
+        addMask(option[2] == 'i' ? line->include : line->exclude, value);
+        return anyMask(value);
+    }
+    if (std::strcmp(option, "--min-size") == 0) return readSize(value, &line->leastSize);
+    if (std::strcmp(option, "--max-size") == 0)
+        return readSize(value, &line->mostSize) && line->mostSize > 0;
+    return false;
+}
+
+// Whether the options go together: sets are of identical files, so a threshold or the size rule
+// would say nothing more; the files with no twin need a reference and list no pairs; the rule
+// of the copy that stays orders sets; JSON holds rows and sets both.
+bool optionsAgree(const CommandLine& line) {
+    if (line.sets && (line.quick || line.thresholdGiven)) return false;
+    if ((line.unique || line.withinReference) && !line.reference) return false;
+    if (line.unique && (line.withinReference || line.sets || line.keepGiven)) return false;
+    if (line.keepGiven && !line.sets && !line.json) return false;
+    if (line.json && (line.csv || line.sets)) return false;
+    return !line.mostSize || line.leastSize <= line.mostSize;
+}
 
 // The command word, then its options in any order, then its operands ("--" ends the options,
 // for a name that begins with "-"); false when the line is not one the usage shows.
@@ -362,19 +414,39 @@ bool readCommandLine(int argc, char** argv, CommandLine* line) {
             line->recursive = true;
         } else if (folderOption && std::strcmp(option, "--sets") == 0) {
             line->sets = true;
-        } else if (folderOption && std::strcmp(option, "--threshold") == 0 && at + 1 < argc) {
-            if (!readThreshold(argv[++at], &line->threshold)) return false;
-            line->thresholdGiven = true;
-        } else {
+        } else if (folderOption && std::strcmp(option, "--json") == 0) {
+            line->json = true;
+        } else if (folderOption && std::strcmp(option, "--within-reference") == 0) {
+            line->withinReference = true;
+        } else if (folderOption && std::strcmp(option, "--unique") == 0) {
+            line->unique = true;
+        } else if (!folderOption || at + 1 == argc || !readValueOption(option, argv[++at], line)) {
             return false;
         }
     }
-    // Sets are of identical files: a threshold or the size rule would say nothing more.
-    if (line->sets && (line->quick || line->thresholdGiven)) return false;
+    if (!optionsAgree(*line)) return false;
     if (line->sets) line->threshold = 100;
-    int operands = line->compare ? 2 : 1;
-    if (argc - at != operands) return false;
-    for (int place = 0; place < operands; ++place) line->operands[place] = argv[at + place];
+    int operands = argc - at;
+    if (line->compare ? operands != 2 : operands < 1 || operands > int(MostFolders) - 1)
+        return false;
+    line->operands.assign(argv + at, argv + argc);
+    return true;
+}
+
+// The folders of a twins line into the request, each made full (one too long for a text is
+// left empty, which lists nothing); false when together they do not fit.
+bool takeFolders(const CommandLine& line, JobRequest& request) {
+    char full[TextSize];
+    for (const char* folder : line.operands) {
+        takePath(folder, full);
+        if (!addFolder(request, full)) return false;
+    }
+    if (line.reference) {
+        takePath(line.reference, full);
+        request.reference = request.folderCount;
+        if (!addFolder(request, full)) return false;
+    }
+    copyText(folderAt(request, 0), request.pathA);
     return true;
 }
 
@@ -400,10 +472,22 @@ int main(int argc, char** argv) {
     }
     JobRequest& request = consoleJob.request;
     request.mode = line.compare ? FileMode : line.quick ? QuickDirMode : DirectoryMode;
+    request.reference = NoReference;
+    if (!line.compare && !takeFolders(line, request))
+        return trouble("the folders' paths are too long together");
+    request.withinReference = line.withinReference;
+    request.uniqueOnly = line.unique;
+    copyText(line.include.c_str(), request.include);
+    copyText(line.exclude.c_str(), request.exclude);
+    request.leastSize = line.leastSize;
+    request.mostSize = line.mostSize;
     consoleJob.thirdCell = line.compare ? DetailsCell : NameCell;
     consoleJob.columns = uint32_t(modeColumns(request.mode).count);
     consoleJob.sets = line.sets;
     consoleJob.csv = line.csv;
+    consoleJob.json = line.json;
+    consoleJob.unique = line.unique;
+    consoleJob.keep = line.keep;
 #ifdef _WIN32
     // CSV ends its records in CR LF itself; a text-mode stream would make each CR LF CR CR LF.
     if (line.csv) _setmode(_fileno(stdout), _O_BINARY);
@@ -411,12 +495,15 @@ int main(int argc, char** argv) {
     consoleJob.showingProgress = isatty(2);
     if (line.csv && line.sets)
         writeOutput("Set,File,Size,Path\r\n"); // a record per name of a set, not the rows
+    else if (line.csv && line.unique)
+        writeOutput("Path,Size\r\n");
     else if (line.csv)
         writeCsvHeader(request.mode);
-    takePath(line.operands[0], request.pathA);
+    if (line.compare) takePath(line.operands[0], request.pathA);
     if (line.compare) takePath(line.operands[1], request.pathB);
     request.threshold = line.threshold;
     request.subfolders = line.recursive;
+    if (line.json) writeJsonHead(request, line.unique);
     prepareJob(consoleJob.control);
     if (line.compare) fileLayer.openForReading = openNotingWhy; // its one thread opens two files
     std::signal(SIGINT, onInterrupt);

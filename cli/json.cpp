@@ -1,0 +1,170 @@
+// The companion's JSON document; see json.h. Rows are written as they come, so that a search of
+// millions of pairs holds none of them; the sets and the closing figures follow at the end.
+#include "cli/json.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "cli/console.h"
+#include "twins/search.h"
+
+namespace {
+
+bool rowsBegun = false; // a row was written: the next one needs a comma
+uint64_t twinRows = 0;
+uint64_t uniqueFiles = 0, uniqueBytes = 0; // the files with no twin in the reference
+std::string closingCells[3];
+
+// Bytes of the well-formed UTF-8 character at `at` (RFC 3629); 0 when the bytes are not one.
+uint32_t characterLength(const unsigned char* at) {
+    unsigned char lead = at[0];
+    auto follows = [&](uint32_t place, unsigned char low, unsigned char high) {
+        return at[place] >= low && at[place] <= high;
+    };
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return follows(1, 0x80, 0xBF) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        unsigned char low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+        return follows(1, low, high) && follows(2, 0x80, 0xBF) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        unsigned char low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+        return follows(1, low, high) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF) ? 4 : 0;
+    }
+    return 0;
+}
+
+void appendUnit(std::string& text, uint32_t unit) {
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04x", unit);
+    text += escaped;
+}
+
+std::string number(uint64_t value) {
+    return std::to_string(value);
+}
+
+std::string field(const char* name, const std::string& value, bool last = false) {
+    return std::string("\"") + name + "\":" + value + (last ? "" : ",");
+}
+
+void writeRowText(const std::string& row) {
+    writeOutput(std::string(rowsBegun ? ",\n" : "\n") + row);
+    rowsBegun = true;
+}
+
+// A size the engine wrote in decimal, where a file that could not be compared has its reason.
+bool isDecimal(const char* text) {
+    if (!text || !*text) return false;
+    for (; *text; ++text)
+        if (*text < '0' || *text > '9') return false;
+    return true;
+}
+
+std::string jsonSet(const PrintedSet& set, uint64_t* files, uint64_t* extraBytes) {
+    std::string text =
+        "{" + field("set", number(set.number)) + field("size", number(set.size)) + "\"files\":[";
+    uint32_t copies = 0;
+    for (const PrintedFile& file : set.files) {
+        if (!isCopy(file)) continue;
+        std::string names;
+        for (const std::string& name : file.names)
+            names += (names.empty() ? "" : ",") + jsonString(name.c_str());
+        text += std::string(copies ? "," : "") + "{" + field("names", "[" + names + "]") +
+                field("kept", copies == 0 ? "true" : "false", true) + "}";
+        ++copies;
+    }
+    *files += copies;
+    *extraBytes += (copies - 1) * set.size;
+    return text + "]}";
+}
+
+} // namespace
+
+std::string jsonString(const char* text) {
+    std::string json = "\"";
+    for (const unsigned char* at = reinterpret_cast<const unsigned char*>(text); *at;) {
+        uint32_t length = characterLength(at);
+        if (length == 0) {
+            appendUnit(json, 0xDC00u + *at++);
+        } else if (*at == '"' || *at == '\\') {
+            json += '\\';
+            json += char(*at++);
+        } else if (*at < 32 || *at == 127) {
+            appendUnit(json, *at++);
+        } else if (at[0] == 0xC2 && at[1] <= 0x9F) { // a C1 control
+            appendUnit(json, at[1]);
+            at += 2;
+        } else {
+            json.append(reinterpret_cast<const char*>(at), length);
+            at += length;
+        }
+    }
+    return json + "\"";
+}
+
+void writeJsonHead(const JobRequest& request, bool unique) {
+    std::string folders;
+    for (uint32_t place = 0; place < request.folderCount; ++place)
+        folders += (place ? "," : "") + jsonString(folderAt(request, place));
+    std::string reference = request.reference < request.folderCount
+                                ? jsonString(folderAt(request, request.reference))
+                                : "null";
+    writeOutput("{" + field("command", unique ? "\"unique\"" : "\"twins\"") +
+                field("folders", "[" + folders + "]") + field("reference", reference) +
+                field("threshold", number(request.threshold)) +
+                field("quick", request.mode == QuickDirMode ? "true" : "false") +
+                field("recursive", request.subfolders ? "true" : "false") +
+                field("keep", jsonString(keepRuleWord(consoleJob.keep))) + "\n\"rows\":[");
+}
+
+void writeJsonTwinRow(const TwinRow& row) {
+    ++twinRows;
+    writeRowText("{" + field("fileA", jsonString(row.fileA)) +
+                 field("fileB", jsonString(row.fileB)) + field("percent", number(row.percent)) +
+                 field("set", row.copySet ? number(row.copySet) : "null") +
+                 field("sizeA", number(row.sizeA)) + field("sizeB", number(row.sizeB), true) + "}");
+}
+
+void writeJsonRow(const char* first, const char* second, const char* third, bool closing) {
+    if (closing) {
+        closingCells[0] = first ? first : "";
+        closingCells[1] = second ? second : "";
+        closingCells[2] = third ? third : "";
+        return;
+    }
+    if (consoleJob.unique && isDecimal(second)) {
+        ++uniqueFiles;
+        uniqueBytes += std::strtoull(second, nullptr, 10);
+        writeRowText("{" + field("path", jsonString(first)) + field("size", second, true) + "}");
+        return;
+    }
+    writeRowText("{" + field("path", jsonString(first ? first : "")) +
+                 field("reason", jsonString(second ? second : ""), true) + "}");
+}
+
+void writeJsonEnd() {
+    std::string sets;
+    uint64_t files = 0, extraBytes = 0;
+    std::vector<const PrintedSet*> printed = setsToPrint();
+    for (const PrintedSet* set : printed)
+        sets += (sets.empty() ? "\n" : ",\n") + jsonSet(*set, &files, &extraBytes);
+    const SearchStats& stats = lastSearchStats();
+    std::string cells = jsonString(closingCells[0].c_str()) + "," +
+                        jsonString(closingCells[1].c_str()) + "," +
+                        jsonString(closingCells[2].c_str());
+    std::string closing =
+        "{" + field("state", jsonString(closingCells[0].c_str())) +
+        field("cells", "[" + cells + "]") + field("twins", number(twinRows)) +
+        field("uncompared", number(consoleJob.control.uncompared)) +
+        field("filesSearched", number(stats.filesMet - stats.leftOut)) +
+        field("leftOut", number(stats.leftOut)) + field("filesInSets", number(files)) +
+        field("sets", number(printed.size())) + field("extraBytes", number(extraBytes));
+    if (consoleJob.unique)
+        closing +=
+            field("uniqueFiles", number(uniqueFiles)) + field("uniqueBytes", number(uniqueBytes));
+    closing.pop_back(); // the last field's comma
+    writeOutput("\n],\n\"sets\":[" + sets + "\n],\n\"closing\":" + closing + "}\n}\n");
+}
