@@ -37,9 +37,16 @@
 namespace {
 
 const char usage[] = R"(Usage: pairmark-cli compare [--csv] FILE_A FILE_B
-       pairmark-cli twins [--quick] [--recursive] [--threshold N] [--csv] FOLDER
-       pairmark-cli twins --sets [--recursive] [--csv] FOLDER
+       pairmark-cli twins [--quick] [--recursive] [--threshold N] [FILTERS]
+                          [--reference DIR [--within-reference]] [--csv | --json]
+                          FOLDER...
+       pairmark-cli twins --sets [--recursive] [FILTERS] [--reference DIR]
+                          [--keep RULE] [--csv] FOLDER...
+       pairmark-cli twins --unique --reference DIR [--quick] [--recursive]
+                          [--threshold N] [FILTERS] [--csv | --json] FOLDER...
        pairmark-cli --help
+FILTERS: [--include GLOB]... [--exclude GLOB]... [--min-size SIZE]
+         [--max-size SIZE]
 
 compare  Compares two files byte by byte and lists every run of differing bytes:
          a "Start" row (with both sizes when they differ), one row per run
@@ -50,9 +57,11 @@ compare  Compares two files byte by byte and lists every run of differing bytes:
          ("Files have 90% in common").
 twins    Compares every pair of non-empty files in FOLDER and lists each pair with
          at least 95% in common (File A, File B, %, Set, Size), then the number of
-         twins found. A file's path is FOLDER made full (joined to the current
-         folder), a separator ("/" on Linux, "\" on Windows; none more after a
-         FOLDER that ends in one) and its name. Two names of one file (hard links, or a symbolic
+         twins found. Several FOLDERs are searched as one: every pair of files
+         across all of them; a folder named twice, or inside another named
+         (with --recursive), is searched once. A file's path is FOLDER made
+         full (joined to the current folder), a separator ("/" on Linux, "\"
+         on Windows; none more after a FOLDER that ends in one) and its name. Two names of one file (hard links, or a symbolic
          link and the file it names) are one file, never twins.
          Files that are byte for byte the same form a set of copies: Set numbers
          the sets as they first appear (empty for near twins), and Size gives the
@@ -69,15 +78,52 @@ twins    Compares every pair of non-empty files in FOLDER and lists each pair wi
                  without a size, it is passed over as empty).
   --threshold N  Pairs with at least N% in common are twins: N is a whole number
                  from 1 to 100, 95 when not given (as in Pairmark's window).
+  --reference DIR  DIR is searched too, as the reference (a backup, say): its
+                 files come first, so a pair with one of them has it as File A
+                 and a set's first listed copy is one of them where it has one;
+                 pairs of two of its files are not listed.
+  --within-reference  Lists the pairs of two reference files too.
+  --unique       With --reference: instead of twins, every file of the other
+                 FOLDERs that has no twin (at the threshold) in DIR, one a line:
+                 its path, a tab, its size in bytes; then a closing row with
+                 how many and what they take. "Is everything here backed up?":
+                 exit status 0 when every file has its twin in DIR, 1 when
+                 some have none. Empty files take no part.
+  --include GLOB Only files whose name matches GLOB ("*.jpg"); may be given
+                 again, and GLOB may hold several masks separated by ";". "*"
+                 is any run of characters, "?" one; letters match in either
+                 case. A GLOB with a "/" (or "\") is matched against the path
+                 below its FOLDER ("raw/*.cr2").
+  --exclude GLOB Leaves out every file, and every sub-folder (never entered),
+                 whose name matches GLOB (".git", "*.tmp"); it wins over
+                 --include.
+  --min-size SIZE, --max-size SIZE  Only files of at least, and at most, SIZE
+                 bytes as listed: 123, 10K, 5M, 1G, 2T (units of 1,000, as the
+                 rows show sizes) or 10KiB, 5MiB, 1GiB (of 1,024). A file the
+                 filters leave out is never opened; with a filter, the closing
+                 row adds "1,203 files searched; 88 left out by the filters".
   --sets         Only the sets of identical files, as fdupes and jdupes print
                  them: one file a line, a blank line between sets, the sets of
-                 the largest files first, each set's first listed file first.
+                 the largest files first, each set's copy that stays first
+                 (by --keep; the first listed one unless told).
                  A file's several names (hard links, symbolic links to it) are
                  on its one line, separated by tabs, a name that is no link
                  first; a symbolic link is never a copy of its own. With --csv,
                  a record per name: Set, File (numbered within its set), Size
                  (bytes), Path. A file that cannot be compared is named on
                  standard error.
+  --keep RULE    Which copy of each set stays (with --sets or --json): first
+                 (the first listed, the default), reference (the first in the
+                 reference folder), oldest or newest (by last write time),
+                 shortest or longest (by path). A tie keeps the copy listed
+                 first, so the answer depends only on the listing order (the
+                 reference first, then the FOLDERs in the order given). The
+                 copy that stays is always a file, never a symbolic link.
+  --json         One JSON document instead of rows (see README.md): "folders",
+                 "reference", "rows" (each twin row, file that could not be
+                 compared, or file with no twin), "sets" (with each file's
+                 names and which copy is "kept") and "closing" (its cells and
+                 the figures as numbers).
   --             Ends the options, for a FOLDER or FILE_A whose name starts "--".
   --help         This text, on standard output, wherever it stands before "--"
                  (pairmark-cli twins --help, compare --help too).

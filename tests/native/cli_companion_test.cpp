@@ -261,9 +261,11 @@ TEST_F(CompanionTest, HelpSaysHowToUseIt) {
     Outcome outcome = runCompanion(folder, {"--help"});
     EXPECT_EQ(outcome.status, 0);
     for (const char* topic :
-         {"compare [--csv] FILE_A FILE_B", "twins [--quick] [--recursive] [--threshold N] [--csv]",
-          "\\xNN", "byte 0x8D is \\x8D", "--csv", "byte-order mark", "hard links", "from 1 to 100",
-          "never followed", "standard output", "Ctrl+C", "Exit"})
+         {"compare [--csv] FILE_A FILE_B",
+          "twins [--quick] [--recursive] [--threshold N] [FILTERS]", "--reference DIR", "--unique",
+          "--keep RULE", "--json", "--min-size SIZE", "10K", "\\xNN", "byte 0x8D is \\x8D", "--csv",
+          "byte-order mark", "hard links", "from 1 to 100", "never followed", "standard output",
+          "Ctrl+C", "Exit"})
         EXPECT_NE(outcome.out.find(topic), std::string::npos) << topic;
 }
 
