@@ -61,8 +61,9 @@ twins    Compares every pair of non-empty files in FOLDER and lists each pair wi
          across all of them; a folder named twice, or inside another named
          (with --recursive), is searched once. A file's path is FOLDER made
          full (joined to the current folder), a separator ("/" on Linux, "\"
-         on Windows; none more after a FOLDER that ends in one) and its name. Two names of one file (hard links, or a symbolic
-         link and the file it names) are one file, never twins.
+         on Windows; none more after a FOLDER that ends in one) and its name.
+         Two names of one file (hard links, or a symbolic link and the file it
+         names) are one file, never twins.
          Files that are byte for byte the same form a set of copies: Set numbers
          the sets as they first appear (empty for near twins), and Size gives the
          files' sizes in bytes ("1000 / 1040" when they differ). The closing row's
