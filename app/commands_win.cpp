@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "about/about_win.h"
+#include "app/folder_list_win.h"
 #include "app/folder_options_win.h"
 #include "app/frame_win.h"
 #include "app/path_entry_win.h"
@@ -34,7 +35,8 @@ void choosePath(HWND window, int fieldId) {
         if (chooseFile(window, path, AllFiles, title) == 1) SetDlgItemTextA(window, fieldId, path);
         return;
     }
-    if (chooseFolder(window, path)) SetDlgItemTextA(window, PathAId, path);
+    lastListedFolder(window, path);
+    if (chooseFolder(window, path)) addFolderToField(window, path);
 }
 
 void cycleMode(HWND window) {
@@ -71,21 +73,32 @@ void askForPath(HWND window, int fieldId) {
     SetFocus(GetDlgItem(window, fieldId));
 }
 
-void startJob(HWND window) {
+// The folder field names one folder (app.request.pathA) or several (its folders); false, the
+// user told, when the run cannot start.
+bool takeFolders(HWND window) {
+    app.request.folderCount = 0;
+    if (fieldListsFolders(window)) return takeFolderList(window);
     makeFieldFull(window, PathAId);
-    if (app.compareMode == FileMode) makeFieldFull(window, PathBId);
-    if (app.compareMode != FileMode) takeFolderOfFile(window);
-    if (!readField(window, PathAId, app.request.pathA)) return askForPath(window, PathAId);
-    if (app.compareMode == FileMode) {
-        if (!readField(window, PathBId, app.request.pathB)) return askForPath(window, PathBId);
+    takeFolderOfFile(window);
+    if (readField(window, PathAId, app.request.pathA)) return true;
+    askForPath(window, PathAId);
+    return false;
+}
+
+void startJob(HWND window) {
+    if (app.compareMode != FileMode) {
+        if (!takeFolders(window) || !takeFolderOptions(window)) return; // the rows stay
         emptyResultRows(app.compareMode);
-        beginJob(window, compareFiles);
+        dropKeptView(); // a new search replaces the one Back would show
+        beginJob(window, searchFolder);
         return;
     }
-    if (!takeFolderOptions(window)) return; // a wrong threshold leaves the rows as they are
+    makeFieldFull(window, PathAId);
+    makeFieldFull(window, PathBId);
+    if (!readField(window, PathAId, app.request.pathA)) return askForPath(window, PathAId);
+    if (!readField(window, PathBId, app.request.pathB)) return askForPath(window, PathBId);
     emptyResultRows(app.compareMode);
-    dropKeptView(); // a new search replaces the one Back would show
-    beginJob(window, searchFolder);
+    beginJob(window, compareFiles);
 }
 
 } // namespace

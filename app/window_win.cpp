@@ -2,6 +2,8 @@
 #include "app/frame_win.h"
 
 #include "app/commands_win.h"
+#include "app/folder_options_win.h"
+#include "app/state.h"
 #include "app/path_entry_win.h"
 #include "app/search_figures_win.h"
 #include "app/window_state_win.h"
@@ -89,7 +91,12 @@ LRESULT onMouseLeave(HWND window, UINT, WPARAM, LPARAM) {
 
 // Commands from the keys; the fields' notifications come with their window and pass on.
 LRESULT onCommand(HWND window, UINT message, WPARAM first, LPARAM second) {
-    if (second == 0 && runKeyCommand(window, LOWORD(first))) return 0;
+    if (second == 0 && (runKeyCommand(window, LOWORD(first)) || runOptionCommand(LOWORD(first))))
+        return 0;
+    if (LOWORD(first) == OptionsId && HIWORD(first) == BN_CLICKED) {
+        if (app.control.state == Idle) showOptionsMenu(window);
+        return 0;
+    }
     return DefWindowProcA(window, message, first, second);
 }
 

@@ -22,6 +22,10 @@ enum RowCommand : UINT {
     ShowBytesCommand,
     SelectCopiesCommand,
     CopyExtraCopiesCommand,
+    // The rules of the copy that stays, in the order of KeepRule (twins/kept_copy.h): choosing
+    // one sets it and selects the extra copies by it.
+    KeepFirstCommand,
+    KeepLastRuleCommand = KeepFirstCommand + 5,
 };
 
 // What "Compare these two" does with a twin row: the window's drill-down, set once the window is
@@ -41,8 +45,9 @@ HMENU makeRowMenu();
 void showRowMenu(HWND mainWindow, LPARAM where);
 void runRowCommand(HWND mainWindow, UINT command);
 // Selects, in every set of identical files, the rows that pair the copy that stays, the file the
-// set's first listed name opens (File A of its first row as the rows show now; never a file
-// named only through symbolic links), with each extra copy: the rows that name the extra copies,
+// rule of keptCopyRule picks (by the first rule, the file the set's first listed name opens,
+// File A of its first row as the rows show now; never a file named only through symbolic
+// links), with each extra copy: the rows that name the extra copies,
 // each once. "Copy paths of extra copies" then copies just those. An extra copy whose size or
 // write time is no longer the search's gets no row, and a message names it. After a folder
 // search, while no run is going; whether any row was selected.

@@ -1,0 +1,154 @@
+// Several folders in field A through the real window: dropped at once, added by Choose, typed
+// with ";", searched as one; the Options menu's reference folder and its unique files; and the
+// rule of the copy that stays, from the row menu.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "panel_support.h"
+#include "window_runs.h"
+
+#include "app/folder_options_win.h"
+#include "app/state.h"
+#include "app/window_state_win.h"
+#include "results/extra_copies.h"
+#include "results/list_commands_win.h"
+#include "results/rows_win.h"
+
+namespace {
+
+class FolderList : public testing::Test {
+  protected:
+    void SetUp() override {
+        mainWindow();
+        setClientSize(500, 300); // the width the pointer helpers press Start at
+        folder = scratchFolder("folder-list");
+        for (const char* name : {"A", "B", "Backup"}) CreateDirectoryA(at(name).c_str(), nullptr);
+        writeFile(at("A\\photo"), "the photo's bytes");
+        writeFile(at("B\\photo copy"), "the photo's bytes");
+        writeFile(at("A\\report"), "only in A");
+        writeFile(at("Backup\\photo"), "the photo's bytes");
+        writeFile(at("Backup\\photo again"), "the photo's bytes");
+    }
+    void TearDown() override {
+        waitForIdle();
+        win.referenceFirst = win.withinReference = win.uniqueOnly = false;
+        keptCopyRule = KeepFirst;
+        restoreMainWindow();
+    }
+    std::string at(const std::string& name) const { return folder + "\\" + name; }
+    std::string folder;
+};
+
+std::set<std::pair<std::string, std::string>> pairsOf(const std::vector<ListRow>& rows) {
+    std::set<std::pair<std::string, std::string>> pairs;
+    for (const ListRow& row : rows)
+        if (row[0] != "End") pairs.insert({std::min(row[0], row[1]), std::max(row[0], row[1])});
+    return pairs;
+}
+
+std::string messageOf(const std::function<void()>& call) {
+    std::string message;
+    DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+        message = messageBoxText(box);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    });
+    call();
+    pumpUntil([&] { return watch.answered(); });
+    return message;
+}
+
+void sendOption(WORD command) {
+    SendMessageA(mainWindow(), WM_COMMAND, command, 0);
+}
+
+TEST_F(FolderList, FoldersDroppedChosenOrTypedAreSearchedAsOne) {
+    switchModeTo(DirectoryMode);
+    dropPaths({at("A"), at("A\\photo"), at("B")}); // the file among them is no folder
+    EXPECT_EQ(windowText(win.pathFieldA), at("A") + "; " + at("B"));
+    std::string title;
+    for (const char* pick : {"Backup", "A"}) { // a folder named already is not added again
+        DialogWatch watch = answerFolderBrowser(at(pick), &title);
+        clickAt(460, 80);
+        EXPECT_TRUE(watch.answered());
+        darkenPanel();
+    }
+    EXPECT_EQ(windowText(win.pathFieldA), at("A") + "; " + at("B") + "; " + at("Backup"));
+
+    const std::set<std::pair<std::string, std::string>> acrossAB = {
+        {at("A\\photo"), at("B\\photo copy")}};
+    // Typed, one named twice, a file standing for its folder, spaces around the separators.
+    for (const std::string& typed :
+         {at("A") + ";" + at("B"), at("A") + " ;  " + at("B\\photo copy") + "; " + at("A")}) {
+        SCOPED_TRACE(typed);
+        std::vector<ListRow> rows = runThroughWindow(DirectoryMode, typed);
+        EXPECT_EQ(pairsOf(rows), acrossAB);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.back()[1], "1 twins found");
+        EXPECT_EQ(windowText(win.pathFieldA).find(at("B\\photo copy")), std::string::npos)
+            << "the field names the file's folder";
+    }
+}
+
+TEST_F(FolderList, TheReferenceComesFirstAndListsWhatItLacks) {
+    switchModeTo(DirectoryMode);
+    EXPECT_TRUE(IsWindowVisible(win.optionsButton));
+    EXPECT_NE(tipText(win.optionsButton).find("reference"), std::string::npos);
+    setFieldText(PathAId, at("A"));
+    sendOption(ReferenceCommand);
+    EXPECT_NE(messageOf([] { pressStartButton(); }).find("reference"), std::string::npos);
+    EXPECT_EQ(app.control.state.load(), Idle);
+
+    const std::string fields = at("Backup") + "; " + at("A") + "; " + at("B");
+    std::vector<ListRow> rows = runThroughWindow(DirectoryMode, fields);
+    // Each backup copy with each other copy, the backup's as File A; not the backup's own pair.
+    std::set<std::pair<std::string, std::string>> expected;
+    for (const char* kept : {"Backup\\photo", "Backup\\photo again"})
+        for (const char* other : {"A\\photo", "B\\photo copy"})
+            expected.insert({at(kept), at(other)});
+    expected.insert({at("A\\photo"), at("B\\photo copy")});
+    std::set<std::pair<std::string, std::string>> listed;
+    for (const ListRow& row : rows)
+        if (row[0] != "End") listed.insert({row[0], row[1]}); // File A, then File B
+    EXPECT_EQ(listed, expected);
+
+    sendOption(WithinReferenceCommand);
+    rows = runThroughWindow(DirectoryMode, fields);
+    EXPECT_EQ(pairsOf(rows).count({at("Backup\\photo"), at("Backup\\photo again")}), 1u);
+
+    sendOption(WithinReferenceCommand);
+    sendOption(UniqueCommand);
+    rows = runThroughWindow(DirectoryMode, fields);
+    EXPECT_EQ(rows, (std::vector<ListRow>{
+                        {at("A\\report"), "9", ""},
+                        {"End", "1 file with no twin in the reference", "9 bytes in it"}}));
+}
+
+// The copy that stays, chosen in the row menu: the rows Ctrl+D selects pair it with each extra
+// copy, so it is in every one of them.
+TEST_F(FolderList, TheRowMenuChoosesTheCopyThatStays) {
+    std::vector<ListRow> rows =
+        runThroughWindow(DirectoryMode, at("A") + "; " + at("B") + "; " + at("Backup"));
+    const struct {
+        KeepRule rule;
+        std::string kept;
+    } cases[] = {{KeepFirst, at("A\\photo")},
+                 {KeepLongest, at("Backup\\photo again")},
+                 {KeepShortest, at("A\\photo")}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.kept);
+        runRowCommand(mainWindow(), KeepFirstCommand + uint32_t(test.rule));
+        EXPECT_EQ(keptCopyRule, test.rule);
+        std::vector<int> selected;
+        for (int row = -1;
+             (row = int(SendMessageA(resultList, LVM_GETNEXTITEM, row, LVNI_SELECTED))) >= 0;)
+            selected.push_back(row);
+        ASSERT_EQ(selected.size(), 3u); // four copies, one stays
+        for (int row : selected)
+            EXPECT_TRUE(rows[row][0] == test.kept || rows[row][1] == test.kept)
+                << rows[row][0] << " / " << rows[row][1];
+    }
+}
+
+} // namespace
