@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "app/filters_win.h"
 #include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
@@ -97,6 +98,7 @@ bool takeFolderOptions(HWND window) {
     app.request.reference = win.referenceFirst ? 0 : NoReference;
     app.request.withinReference = win.referenceFirst && win.withinReference;
     app.request.uniqueOnly = win.referenceFirst && win.uniqueOnly;
+    takeFilters();
     return true;
 }
 
@@ -112,16 +114,19 @@ void showOptionsMenu(HWND window) {
         win.referenceFirst);
     add(UniqueCommand, "Only files with &no twin in the reference", win.uniqueOnly,
         win.referenceFirst);
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    add(FiltersCommand, "&Filters...", filtersSet(), true);
     RECT button;
     GetWindowRect(win.optionsButton, &button);
     WORD chosen =
         WORD(TrackPopupMenu(menu, TPM_RETURNCMD, button.left, button.bottom, 0, window, nullptr));
     DestroyMenu(menu);
-    if (chosen) runOptionCommand(chosen);
+    if (chosen) runOptionCommand(window, chosen);
 }
 
-bool runOptionCommand(WORD id) {
+bool runOptionCommand(HWND window, WORD id) {
     switch (id) {
+    case FiltersCommand: showFilters(window); return true;
     case ReferenceCommand: win.referenceFirst = !win.referenceFirst; return true;
     case WithinReferenceCommand: win.withinReference = !win.withinReference; return true;
     case UniqueCommand: win.uniqueOnly = !win.uniqueOnly; return true;

@@ -11,6 +11,7 @@ constexpr int OptionsId = 1016;    // the button "Options", which opens their me
 constexpr WORD ReferenceCommand = 5101;       // "The first folder is the reference"
 constexpr WORD WithinReferenceCommand = 5102; // "List pairs within the reference too"
 constexpr WORD UniqueCommand = 5103;          // "Only files with no twin in the reference"
+constexpr WORD FiltersCommand = 5104;         // "Filters...": the Filters dialog
 
 // The check box, the threshold's label and box, made once with the window after the fields and
 // the tool-tip control.
@@ -21,8 +22,9 @@ void placeFolderOptions(int left, int top, int height);
 void showFolderOptions(bool folderMode, bool idle);
 // The Options button was pressed: its menu, below it, and the chosen item carried out.
 void showOptionsMenu(HWND window);
-// One of the menu's commands: its setting turned over; false for another id.
-bool runOptionCommand(WORD id);
+// One of the menu's commands: its setting turned over, or the Filters dialog; false for another
+// id.
+bool runOptionCommand(HWND window, WORD id);
 // Takes the settings into the run about to start; a threshold outside 1 to 100 is refused with
 // a message, the box shows the last good one again, and the run does not start (false); so is
 // a reference with fewer than two folders in field A.

@@ -91,7 +91,8 @@ LRESULT onMouseLeave(HWND window, UINT, WPARAM, LPARAM) {
 
 // Commands from the keys; the fields' notifications come with their window and pass on.
 LRESULT onCommand(HWND window, UINT message, WPARAM first, LPARAM second) {
-    if (second == 0 && (runKeyCommand(window, LOWORD(first)) || runOptionCommand(LOWORD(first))))
+    if (second == 0 &&
+        (runKeyCommand(window, LOWORD(first)) || runOptionCommand(window, LOWORD(first))))
         return 0;
     if (LOWORD(first) == OptionsId && HIWORD(first) == BN_CLICKED) {
         if (app.control.state == Idle) showOptionsMenu(window);

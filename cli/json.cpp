@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "cli/console.h"
@@ -46,12 +47,26 @@ std::string number(uint64_t value) {
     return std::to_string(value);
 }
 
+// A member of an object, its comma after it unless it is the last. Built by appending: GCC 12 at
+// -O3 warns falsely of overlapping copies in "..." + std::string.
 std::string field(const char* name, const std::string& value, bool last = false) {
-    return std::string("\"") + name + "\":" + value + (last ? "" : ",");
+    std::string text = "\"";
+    text.append(name).append("\":").append(value);
+    if (!last) text.append(",");
+    return text;
+}
+
+// An object of the members given, in order.
+std::string object(std::initializer_list<std::string> members) {
+    std::string text = "{";
+    for (const std::string& member : members) text.append(member);
+    if (text.back() == ',') text.pop_back();
+    return text.append("}");
 }
 
 void writeRowText(const std::string& row) {
-    writeOutput(std::string(rowsBegun ? ",\n" : "\n") + row);
+    std::string text = rowsBegun ? ",\n" : "\n";
+    writeOutput(text.append(row));
     rowsBegun = true;
 }
 
@@ -64,21 +79,22 @@ bool isDecimal(const char* text) {
 }
 
 std::string jsonSet(const PrintedSet& set, uint64_t* files, uint64_t* extraBytes) {
-    std::string text =
-        "{" + field("set", number(set.number)) + field("size", number(set.size)) + "\"files\":[";
+    std::string list = "[";
     uint32_t copies = 0;
     for (const PrintedFile& file : set.files) {
         if (!isCopy(file)) continue;
-        std::string names;
+        std::string names = "[";
         for (const std::string& name : file.names)
-            names += (names.empty() ? "" : ",") + jsonString(name.c_str());
-        text += std::string(copies ? "," : "") + "{" + field("names", "[" + names + "]") +
-                field("kept", copies == 0 ? "true" : "false", true) + "}";
+            names.append(names.size() > 1 ? "," : "").append(jsonString(name.c_str()));
+        if (copies) list.append(",");
+        list.append(object(
+            {field("names", names.append("]")), field("kept", copies == 0 ? "true" : "false")}));
         ++copies;
     }
     *files += copies;
     *extraBytes += (copies - 1) * set.size;
-    return text + "]}";
+    return object({field("set", number(set.number)), field("size", number(set.size)),
+                   field("files", list.append("]"))});
 }
 
 } // namespace
@@ -106,26 +122,29 @@ std::string jsonString(const char* text) {
 }
 
 void writeJsonHead(const JobRequest& request, bool unique) {
-    std::string folders;
+    std::string folders = "[";
     for (uint32_t place = 0; place < request.folderCount; ++place)
-        folders += (place ? "," : "") + jsonString(folderAt(request, place));
+        folders.append(place ? "," : "").append(jsonString(folderAt(request, place)));
     std::string reference = request.reference < request.folderCount
                                 ? jsonString(folderAt(request, request.reference))
                                 : "null";
-    writeOutput("{" + field("command", unique ? "\"unique\"" : "\"twins\"") +
-                field("folders", "[" + folders + "]") + field("reference", reference) +
-                field("threshold", number(request.threshold)) +
-                field("quick", request.mode == QuickDirMode ? "true" : "false") +
-                field("recursive", request.subfolders ? "true" : "false") +
-                field("keep", jsonString(keepRuleWord(consoleJob.keep))) + "\n\"rows\":[");
+    std::string head = object({field("command", unique ? "\"unique\"" : "\"twins\""),
+                               field("folders", folders.append("]")), field("reference", reference),
+                               field("threshold", number(request.threshold)),
+                               field("quick", request.mode == QuickDirMode ? "true" : "false"),
+                               field("recursive", request.subfolders ? "true" : "false"),
+                               field("keep", jsonString(keepRuleWord(consoleJob.keep)))});
+    head.pop_back(); // the object goes on with its rows
+    writeOutput(head.append(",\n\"rows\":["));
 }
 
 void writeJsonTwinRow(const TwinRow& row) {
     ++twinRows;
-    writeRowText("{" + field("fileA", jsonString(row.fileA)) +
-                 field("fileB", jsonString(row.fileB)) + field("percent", number(row.percent)) +
-                 field("set", row.copySet ? number(row.copySet) : "null") +
-                 field("sizeA", number(row.sizeA)) + field("sizeB", number(row.sizeB), true) + "}");
+    writeRowText(
+        object({field("fileA", jsonString(row.fileA)), field("fileB", jsonString(row.fileB)),
+                field("percent", number(row.percent)),
+                field("set", row.copySet ? number(row.copySet) : "null"),
+                field("sizeA", number(row.sizeA)), field("sizeB", number(row.sizeB))}));
 }
 
 void writeJsonRow(const char* first, const char* second, const char* third, bool closing) {
@@ -138,33 +157,32 @@ void writeJsonRow(const char* first, const char* second, const char* third, bool
     if (consoleJob.unique && isDecimal(second)) {
         ++uniqueFiles;
         uniqueBytes += std::strtoull(second, nullptr, 10);
-        writeRowText("{" + field("path", jsonString(first)) + field("size", second, true) + "}");
+        writeRowText(object({field("path", jsonString(first)), field("size", second)}));
         return;
     }
-    writeRowText("{" + field("path", jsonString(first ? first : "")) +
-                 field("reason", jsonString(second ? second : ""), true) + "}");
+    writeRowText(object({field("path", jsonString(first ? first : "")),
+                         field("reason", jsonString(second ? second : ""))}));
 }
 
 void writeJsonEnd() {
-    std::string sets;
+    std::string sets = "[";
     uint64_t files = 0, extraBytes = 0;
     std::vector<const PrintedSet*> printed = setsToPrint();
     for (const PrintedSet* set : printed)
-        sets += (sets.empty() ? "\n" : ",\n") + jsonSet(*set, &files, &extraBytes);
+        sets.append(sets.size() > 1 ? ",\n" : "\n").append(jsonSet(*set, &files, &extraBytes));
     const SearchStats& stats = lastSearchStats();
-    std::string cells = jsonString(closingCells[0].c_str()) + "," +
-                        jsonString(closingCells[1].c_str()) + "," +
-                        jsonString(closingCells[2].c_str());
+    std::string cells = "[";
+    for (const std::string& cell : closingCells)
+        cells.append(cells.size() > 1 ? "," : "").append(jsonString(cell.c_str()));
     std::string closing =
-        "{" + field("state", jsonString(closingCells[0].c_str())) +
-        field("cells", "[" + cells + "]") + field("twins", number(twinRows)) +
-        field("uncompared", number(consoleJob.control.uncompared)) +
-        field("filesSearched", number(stats.filesMet - stats.leftOut)) +
-        field("leftOut", number(stats.leftOut)) + field("filesInSets", number(files)) +
-        field("sets", number(printed.size())) + field("extraBytes", number(extraBytes));
-    if (consoleJob.unique)
-        closing +=
-            field("uniqueFiles", number(uniqueFiles)) + field("uniqueBytes", number(uniqueBytes));
-    closing.pop_back(); // the last field's comma
-    writeOutput("\n],\n\"sets\":[" + sets + "\n],\n\"closing\":" + closing + "}\n}\n");
+        object({field("state", jsonString(closingCells[0].c_str())),
+                field("cells", cells.append("]")), field("twins", number(twinRows)),
+                field("uncompared", number(consoleJob.control.uncompared)),
+                field("filesSearched", number(stats.filesMet - stats.leftOut)),
+                field("leftOut", number(stats.leftOut)), field("filesInSets", number(files)),
+                field("sets", number(printed.size())), field("extraBytes", number(extraBytes)),
+                consoleJob.unique ? field("uniqueFiles", number(uniqueFiles)) : "",
+                consoleJob.unique ? field("uniqueBytes", number(uniqueBytes)) : ""});
+    std::string end = "\n],\n\"sets\":";
+    writeOutput(end.append(sets).append("\n],\n\"closing\":").append(closing).append("\n}\n"));
 }
