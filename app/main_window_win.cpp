@@ -64,7 +64,7 @@ void createChildren(HWND window) {
                                      LVS_SHAREIMAGELISTS | LVS_OWNERDATA,
                                  0, 0, 0, 0, window, nullptr, win.instance, nullptr);
     SendMessageA(resultList, LVM_SETEXTENDEDLISTVIEWSTYLE, ~WPARAM(0),
-                 LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
+                 LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP | LVS_EX_INFOTIP);
     listedJob = &app.control;
     compareTwinRow = compareRow;
     canStepBack = canGoBack;

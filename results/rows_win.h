@@ -34,6 +34,10 @@ struct JobInputs {
     char pathB[TextSize];
     FileStamp stampA; // in FileMode, the files as the run began: the byte view tells a change
     FileStamp stampB;
+    // In the folder modes, the folders searched when there were several (JobRequest::folders),
+    // by which the list names each file from the folder it came from.
+    uint32_t folderCount;
+    char folders[TextSize];
 };
 
 // A run of selected rows, first to last.
@@ -108,6 +112,8 @@ void showNewRows(bool jobEnds);
 void takeRowsMessage(WPARAM what, LPARAM request);
 // LVN_GETDISPINFOA: the text of the cell the list asks for.
 LRESULT giveRowCell(NMLVDISPINFOA* request);
+// LVN_GETINFOTIPA: a twin row's tip, the full paths of File A and File B.
+LRESULT giveRowTip(NMLVGETINFOTIPA* request);
 
 // The window's host of a run's rows, one function for each of JobHost's (on the worker's thread).
 void listClearRows(const JobRequest& request);

@@ -61,6 +61,11 @@ std::string messageOf(const std::function<void()>& call) {
     return message;
 }
 
+// A file of a search of several folders as its row shows it: its name, then its place.
+std::string shownAs(const std::string& name, const std::string& where) {
+    return name + " \xE2\x80\x94 " + where;
+}
+
 void sendOption(WORD command) {
     SendMessageA(mainWindow(), WM_COMMAND, command, 0);
 }
@@ -79,7 +84,7 @@ TEST_F(FolderList, FoldersDroppedChosenOrTypedAreSearchedAsOne) {
     EXPECT_EQ(windowText(win.pathFieldA), at("A") + "; " + at("B") + "; " + at("Backup"));
 
     const std::set<std::pair<std::string, std::string>> acrossAB = {
-        {at("A\\photo"), at("B\\photo copy")}};
+        {shownAs("photo copy", "B"), shownAs("photo", "A")}};
     // Typed, one named twice, a file standing for its folder, spaces around the separators.
     for (const std::string& typed :
          {at("A") + ";" + at("B"), at("A") + " ;  " + at("B\\photo copy") + "; " + at("A")}) {
@@ -106,10 +111,10 @@ TEST_F(FolderList, TheReferenceComesFirstAndListsWhatItLacks) {
     std::vector<ListRow> rows = runThroughWindow(DirectoryMode, fields);
     // Each backup copy with each other copy, the backup's as File A; not the backup's own pair.
     std::set<std::pair<std::string, std::string>> expected;
-    for (const char* kept : {"Backup\\photo", "Backup\\photo again"})
-        for (const char* other : {"A\\photo", "B\\photo copy"})
-            expected.insert({at(kept), at(other)});
-    expected.insert({at("A\\photo"), at("B\\photo copy")});
+    for (const char* kept : {"photo", "photo again"})
+        for (const std::string& other : {shownAs("photo", "A"), shownAs("photo copy", "B")})
+            expected.insert({shownAs(kept, "Backup"), other});
+    expected.insert({shownAs("photo", "A"), shownAs("photo copy", "B")});
     std::set<std::pair<std::string, std::string>> listed;
     for (const ListRow& row : rows)
         if (row[0] != "End") listed.insert({row[0], row[1]}); // File A, then File B
@@ -117,7 +122,8 @@ TEST_F(FolderList, TheReferenceComesFirstAndListsWhatItLacks) {
 
     sendOption(WithinReferenceCommand);
     rows = runThroughWindow(DirectoryMode, fields);
-    EXPECT_EQ(pairsOf(rows).count({at("Backup\\photo"), at("Backup\\photo again")}), 1u);
+    EXPECT_EQ(pairsOf(rows).count({shownAs("photo again", "Backup"), shownAs("photo", "Backup")}),
+              1u); // in the order pairsOf gives a pair
 
     sendOption(WithinReferenceCommand);
     sendOption(UniqueCommand);
@@ -135,9 +141,9 @@ TEST_F(FolderList, TheRowMenuChoosesTheCopyThatStays) {
     const struct {
         KeepRule rule;
         std::string kept;
-    } cases[] = {{KeepFirst, at("A\\photo")},
-                 {KeepLongest, at("Backup\\photo again")},
-                 {KeepShortest, at("A\\photo")}};
+    } cases[] = {{KeepFirst, shownAs("photo", "A")},
+                 {KeepLongest, shownAs("photo again", "Backup")},
+                 {KeepShortest, shownAs("photo", "A")}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.kept);
         runRowCommand(mainWindow(), KeepFirstCommand + uint32_t(test.rule));
@@ -195,6 +201,59 @@ TEST_F(FolderList, TheFiltersDialogFiltersTheSearch) {
     });
     sendOption(FiltersCommand);
     EXPECT_FALSE(filtersSet());
+}
+
+std::string clipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return "(no clipboard)";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        const auto* wide = static_cast<const wchar_t*>(GlobalLock(data));
+        static char bytes[1 << 16];
+        WideCharToMultiByte(CP_UTF8, 0, wide, -1, bytes, sizeof bytes, nullptr, nullptr);
+        GlobalUnlock(data);
+        text = bytes;
+    }
+    CloseClipboard();
+    return text;
+}
+
+// The row's tip as the list asks for it when the pointer rests on the row.
+std::string rowTip(int row) {
+    char text[1024] = {};
+    NMLVGETINFOTIPA tip = {};
+    tip.hdr = {resultList, 0, UINT(LVN_GETINFOTIPA)};
+    tip.pszText = text;
+    tip.cchTextMax = sizeof text;
+    tip.iItem = row;
+    SendMessageA(mainWindow(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&tip));
+    return text;
+}
+
+// A search of several folders names each file first, then its place from the folder it came
+// from; the tip, the copied path and the saved text keep the full path.
+TEST_F(FolderList, SeveralFoldersShowEachNameFirstAndKeepFullPathsElsewhere) {
+    CreateDirectoryA(at("B\\deeper").c_str(), nullptr);
+    writeFile(at("B\\deeper\\report"), "only in A");
+    SendMessageA(win.subfoldersBox, BM_SETCHECK, BST_CHECKED, 0);
+    std::vector<ListRow> rows = runThroughWindow(DirectoryMode, at("A") + "; " + at("B"));
+    const std::string dash = " \xE2\x80\x94 ";
+    std::set<std::pair<std::string, std::string>> shown;
+    for (const ListRow& row : rows)
+        if (row[0] != "End") shown.insert({row[0], row[1]});
+    EXPECT_EQ(shown, (std::set<std::pair<std::string, std::string>>{
+                         {"photo" + dash + "A", "photo copy" + dash + "B"},
+                         {"report" + dash + "A", "report" + dash + "B\\deeper"}}));
+    int reportRow = rows[0][0].rfind("report", 0) == 0 ? 0 : 1;
+    EXPECT_EQ(rowTip(reportRow),
+              "File A: " + at("A\\report") + "\r\nFile B: " + at("B\\deeper\\report"));
+    LVITEMA state = {};
+    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageA(resultList, LVM_SETITEMSTATE, reportRow, reinterpret_cast<LPARAM>(&state));
+    runRowCommand(mainWindow(), CopyPathBCommand);
+    EXPECT_EQ(clipboardText(), at("B\\deeper\\report") + "\r\n");
+    // One folder: full paths, as before.
+    rows = runThroughWindow(DirectoryMode, at("A"));
+    EXPECT_EQ(rows.back()[1], "0 twins found");
 }
 
 } // namespace

@@ -100,7 +100,7 @@ TEST_F(MainWindow, ChildrenHaveTheirClassesIdsStylesAndFont) {
     EXPECT_TRUE(hasStyle(resultList, WS_TABSTOP)); // Tab reaches the list too
     EXPECT_TRUE(hasExtendedStyle(resultList, WS_EX_CLIENTEDGE));
     EXPECT_EQ(SendMessageA(resultList, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0),
-              LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP);
+              LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP | LVS_EX_INFOTIP);
 }
 
 TEST_F(MainWindow, TheToolTipControlIsTopmostAlwaysTipsAndBelongsToNoWindow) {
