@@ -57,6 +57,9 @@ extern ConsoleJob consoleJob;
 // Where the console's runs write their rows.
 extern const JobHost consoleHost;
 
+// How many bytes the well-formed UTF-8 character at `at` takes (RFC 3629: no overlong form, no
+// surrogate, nothing past U+10FFFF); 0 when the bytes there are not one.
+uint32_t characterLength(const unsigned char* at);
 // A cell as the console shows it: only well-formed UTF-8 printing characters, every other byte
 // as \xNN and the backslash as \\; tabs and line breaks kept when `keepingBreaks` (CSV).
 std::string escapedCell(const char* cell, CellKind kind, bool keepingBreaks);

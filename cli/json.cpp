@@ -18,25 +18,6 @@ uint64_t twinRows = 0;
 uint64_t uniqueFiles = 0, uniqueBytes = 0; // the files with no twin in the reference
 std::string closingCells[3];
 
-// Bytes of the well-formed UTF-8 character at `at` (RFC 3629); 0 when the bytes are not one.
-uint32_t characterLength(const unsigned char* at) {
-    unsigned char lead = at[0];
-    auto follows = [&](uint32_t place, unsigned char low, unsigned char high) {
-        return at[place] >= low && at[place] <= high;
-    };
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return follows(1, 0x80, 0xBF) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        unsigned char low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-        return follows(1, low, high) && follows(2, 0x80, 0xBF) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        unsigned char low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-        return follows(1, low, high) && follows(2, 0x80, 0xBF) && follows(3, 0x80, 0xBF) ? 4 : 0;
-    }
-    return 0;
-}
-
 void appendUnit(std::string& text, uint32_t unit) {
     char escaped[8];
     std::snprintf(escaped, sizeof escaped, "\\u%04x", unit);

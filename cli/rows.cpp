@@ -16,8 +16,14 @@ ConsoleJob consoleJob;
 
 namespace {
 
-// How many bytes the well-formed UTF-8 character at `at` takes (RFC 3629: no overlong form, no
-// surrogate, nothing past U+10FFFF); 0 when the bytes there are not one.
+void appendEscaped(std::string& text, unsigned char byte) {
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+    text += escaped;
+}
+
+} // namespace
+
 uint32_t characterLength(const unsigned char* at) {
     unsigned char lead = at[0];
     auto follows = [&](uint32_t place, unsigned char low, unsigned char high) {
@@ -35,14 +41,6 @@ uint32_t characterLength(const unsigned char* at) {
     }
     return 0;
 }
-
-void appendEscaped(std::string& text, unsigned char byte) {
-    char escaped[5];
-    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-    text += escaped;
-}
-
-} // namespace
 
 // Only well-formed UTF-8 printing characters pass: a C0 control, DEL, a C1 control (U+0080 to
 // U+009F) or a byte outside well-formed UTF-8 could drive the terminal (0x9B alone is the 8-bit

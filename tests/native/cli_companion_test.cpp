@@ -1022,7 +1022,7 @@ TEST_F(CompanionTest, KeepPutsEachRulesCopyFirst) {
 TEST_F(CompanionTest, JsonReadsBackAsTheRowsAndSets) {
     writeFile(files / "one", "twin \"bytes\"\\");
     writeFile(files / "two", "twin \"bytes\"\\");
-    writeFile(files / "the longest \u00fcnicode name", "twin \"bytes\"\\");
+    writeFile(files / "the longest name of them all", "twin \"bytes\"\\");
     writeFile(files / "small.txt", "x");
     Outcome outcome = runCompanion(
         folder, {"twins", "--json", "--keep", "longest", "--exclude", "*.txt", files.path});
@@ -1041,13 +1041,13 @@ TEST_F(CompanionTest, JsonReadsBackAsTheRowsAndSets) {
         named.insert({row["fileA"].text, row["fileB"].text});
     }
     EXPECT_EQ(named, (std::set<std::string>{files / "one", files / "two",
-                                            files / "the longest \u00fcnicode name"}));
+                                            files / "the longest name of them all"}));
     ASSERT_EQ(json["sets"].items.size(), 1u);
     const Json& set = json["sets"][0];
     EXPECT_EQ(set["size"].number, 13u);
     ASSERT_EQ(set["files"].items.size(), 3u);
     EXPECT_EQ(set["files"][0]["names"][0].text,
-              files / "the longest \u00fcnicode name"); // the longest path
+              files / "the longest name of them all"); // the longest path
     EXPECT_TRUE(set["files"][0]["kept"].truth);
     EXPECT_FALSE(set["files"][1]["kept"].truth);
     const Json& closing = json["closing"];

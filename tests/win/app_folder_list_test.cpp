@@ -43,24 +43,6 @@ class FolderList : public testing::Test {
     std::string folder;
 };
 
-std::set<std::pair<std::string, std::string>> pairsOf(const std::vector<ListRow>& rows) {
-    std::set<std::pair<std::string, std::string>> pairs;
-    for (const ListRow& row : rows)
-        if (row[0] != "End") pairs.insert({std::min(row[0], row[1]), std::max(row[0], row[1])});
-    return pairs;
-}
-
-std::string messageOf(const std::function<void()>& call) {
-    std::string message;
-    DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
-        message = messageBoxText(box);
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-    });
-    call();
-    pumpUntil([&] { return watch.answered(); });
-    return message;
-}
-
 // A file of a search of several folders as its row shows it: its name, then its place.
 std::string shownAs(const std::string& name, const std::string& where) {
     return name + " \xE2\x80\x94 " + where;

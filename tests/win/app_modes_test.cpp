@@ -63,8 +63,8 @@ TEST_F(Modes, EachModeHasItsColumnsAndFieldATipAndEmptiesTheList) {
                   "File B: the file to compare with File A (Ctrl+O chooses one, Enter starts)");
     }
     // Each field and each of the panel's six elements keeps the one tool it was given, its text
-    // replaced in place; the folder options have one each.
-    EXPECT_EQ(SendMessageA(tipWindow, TTM_GETTOOLCOUNT, 0, 0), 2 + 6 + 2);
+    // replaced in place; the folder options (sub-folders, threshold, Options) have one each.
+    EXPECT_EQ(SendMessageA(tipWindow, TTM_GETTOOLCOUNT, 0, 0), 2 + 6 + 3);
 }
 
 TEST_F(Modes, EveryStepPutsBackTheDefaultWidths) {
@@ -172,7 +172,7 @@ TEST_F(Modes, TabAndShiftTabGoRoundTheFieldsAndTheList) {
 TEST_F(Modes, TabPassesOverFieldBWhileItIsHiddenOrDisabled) {
     switchTo(DirectoryMode); // the folder options stand in its place
     SetFocus(win.pathFieldA);
-    for (HWND next : {win.subfoldersBox, win.thresholdField, resultList}) {
+    for (HWND next : {win.subfoldersBox, win.thresholdField, win.optionsButton, resultList}) {
         EXPECT_TRUE(offerKey(GetFocus(), VK_TAB));
         EXPECT_EQ(GetFocus(), next);
     }

@@ -215,6 +215,7 @@ TEST_F(ListCommands, TheMenuOffersWhatAppliesInEachMode) {
         {"O&pen File B", true},
         {"Co&mpare these two\tEnter", true},
         {"Select e&xtra copies (each set keeps the first listed)\tCtrl+D", true},
+        {"The copy that &stays", true},
         {"&Save results...\tCtrl+S", true}};
     EXPECT_EQ(menuItems(), twinItems);
     selectOnly(3); // the closing row names no files
