@@ -467,14 +467,16 @@ void appendFilterFigures(const JobRequest& request, char* text) {
 }
 
 // The closing row of a search for the files with no twin in the reference: how many, and what
-// they take.
+// they take ("5.5 KB in 2 files", which the window also shows beside Start).
 void writeUniqueClosingRow(const Job& job, uint32_t index, uint32_t count, uint64_t bytes) {
-    char found[TextSize], figuresText[TextSize];
-    formatGrouped(count, found);
+    char found[TextSize], figuresText[TextSize], number[32];
+    formatGrouped(count, number);
+    copyText(number, found);
     appendText(found, count == 1 ? " file with no twin in the reference"
                                  : " files with no twin in the reference");
     formatSize(bytes, figuresText);
-    appendText(figuresText, count == 1 ? " in it" : " in them");
+    appendText(appendText(appendText(figuresText, " in "), number),
+               count == 1 ? " file" : " files");
     appendFilterFigures(*job.request, figuresText);
     writeRow(job, index, job.control->stopRequested ? "Aborted" : "End", found, figuresText);
 }

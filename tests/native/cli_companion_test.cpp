@@ -949,11 +949,11 @@ TEST_F(CompanionTest, AReferenceFolderAndTheFilesWithNoTwinInIt) {
         folder, {"twins", "--recursive", "--unique", "--reference", backup, downloads});
     EXPECT_EQ(unique.status, 1);
     EXPECT_EQ(unique.out, shown(in(downloads, "report.pdf")) +
-                              "\t15\nEnd\t1 file with no twin in the reference\t15 bytes in it\n");
+                              "\t15\nEnd\t1 file with no twin in the reference\t15 bytes in 1 file\n");
     writeFile(in(backup, "report.pdf"), "only downloaded");
     unique = runCompanion(folder, {"twins", "--unique", "--reference", backup, downloads});
     EXPECT_EQ(unique.status, 0); // backed up
-    EXPECT_EQ(unique.out, "End\t0 files with no twin in the reference\t0 bytes in them\n");
+    EXPECT_EQ(unique.out, "End\t0 files with no twin in the reference\t0 bytes in 0 files\n");
 
     for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
              {"twins", "--unique", downloads},

@@ -156,7 +156,7 @@ TEST_F(ReferenceTest, UniqueFilesAreThoseWithNoTwinInTheReference) {
     EXPECT_EQ(rows, (std::set<std::pair<std::string, std::string>>{{in(a, "new-1"), "28"},
                                                                    {in(a, "new-2"), "28"}}));
     EXPECT_EQ(recorder.rows.back(),
-              (RecordedRow{2, "End", "2 files with no twin in the reference", "56 bytes in them"}));
+              (RecordedRow{2, "End", "2 files with no twin in the reference", "56 bytes in 2 files"}));
     EXPECT_TRUE(recorder.twins.empty());
 }
 

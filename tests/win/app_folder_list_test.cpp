@@ -112,7 +112,7 @@ TEST_F(FolderList, TheReferenceComesFirstAndListsWhatItLacks) {
     rows = runThroughWindow(DirectoryMode, fields);
     EXPECT_EQ(rows, (std::vector<ListRow>{
                         {at("A\\report"), "9", ""},
-                        {"End", "1 file with no twin in the reference", "9 bytes in it"}}));
+                        {"End", "1 file with no twin in the reference", "9 bytes in 1 file"}}));
 }
 
 // The copy that stays, chosen in the row menu: the rows Ctrl+D selects pair it with each extra
