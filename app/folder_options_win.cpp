@@ -126,10 +126,15 @@ void showOptionsMenu(HWND window) {
 
 bool runOptionCommand(HWND window, WORD id) {
     switch (id) {
-    case FiltersCommand: showFilters(window); return true;
-    case ReferenceCommand: win.referenceFirst = !win.referenceFirst; return true;
-    case WithinReferenceCommand: win.withinReference = !win.withinReference; return true;
-    case UniqueCommand: win.uniqueOnly = !win.uniqueOnly; return true;
+    case FiltersCommand: showFilters(window); break;
+    case ReferenceCommand: win.referenceFirst = !win.referenceFirst; break;
+    case WithinReferenceCommand: win.withinReference = !win.withinReference; break;
+    case UniqueCommand: win.uniqueOnly = !win.uniqueOnly; break;
     default: return false;
     }
+    // The button carries a check mark while a reference or a filter is in force, so that a
+    // search that lists less than the folders hold never looks like a plain one.
+    bool inForce = win.referenceFirst || filtersSet();
+    SetWindowTextA(win.optionsButton, inForce ? "Options \xE2\x9C\x93" : "Options");
+    return true;
 }

@@ -35,6 +35,7 @@ class FolderList : public testing::Test {
     void TearDown() override {
         waitForIdle();
         win.referenceFirst = win.withinReference = win.uniqueOnly = false;
+        SetWindowTextA(win.optionsButton, "Options");
         SendMessageA(win.subfoldersBox, BM_SETCHECK, BST_UNCHECKED, 0);
         keptCopyRule = KeepFirst;
         restoreMainWindow();
@@ -85,7 +86,9 @@ TEST_F(FolderList, TheReferenceComesFirstAndListsWhatItLacks) {
     EXPECT_TRUE(IsWindowVisible(win.optionsButton));
     EXPECT_NE(tipText(win.optionsButton).find("reference"), std::string::npos);
     setFieldText(PathAId, at("A"));
+    EXPECT_EQ(windowText(win.optionsButton), "Options");
     sendOption(ReferenceCommand);
+    EXPECT_EQ(windowText(win.optionsButton), "Options \xE2\x9C\x93") << "a mark while in force";
     EXPECT_NE(messageOf([] { pressStartButton(); }).find("reference"), std::string::npos);
     EXPECT_EQ(app.control.state.load(), Idle);
 
