@@ -21,6 +21,7 @@ bool later(uint64_t time, uint64_t than) {
 
 bool keepsOver(KeepRule rule, const KeepCandidate& candidate, const KeepCandidate& kept) {
     switch (rule) {
+    case KeepFirst: // a reference copy before any other, wherever the order shown puts it
     case KeepReference: return candidate.inReference && !kept.inReference;
     case KeepOldest: return earlier(candidate.written, kept.written);
     case KeepNewest: return later(candidate.written, kept.written);

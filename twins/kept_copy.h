@@ -7,7 +7,8 @@
 #include <cstdint>
 
 enum KeepRule : uint32_t {
-    KeepFirst,     // the first listed: File A of the set's first row in the order shown
+    KeepFirst,     // the first listed (File A of the set's first row in the order shown), a copy
+                   // in the reference folder before any other: the listing puts them first
     KeepReference, // the first listed in the reference folder, else the first listed
     KeepOldest,    // the earliest write time
     KeepNewest,    // the latest write time

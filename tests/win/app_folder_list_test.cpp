@@ -49,6 +49,20 @@ std::string shownAs(const std::string& name, const std::string& where) {
     return name + " \xE2\x80\x94 " + where;
 }
 
+std::string clipboardText() {
+    std::string text;
+    if (!OpenClipboard(nullptr)) return "(no clipboard)";
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        const auto* wide = static_cast<const wchar_t*>(GlobalLock(data));
+        static char bytes[1 << 16];
+        WideCharToMultiByte(CP_UTF8, 0, wide, -1, bytes, sizeof bytes, nullptr, nullptr);
+        GlobalUnlock(data);
+        text = bytes;
+    }
+    CloseClipboard();
+    return text;
+}
+
 void sendOption(WORD command) {
     SendMessageA(mainWindow(), WM_COMMAND, command, 0);
 }
@@ -104,6 +118,18 @@ TEST_F(FolderList, TheReferenceComesFirstAndListsWhatItLacks) {
     for (const ListRow& row : rows)
         if (row[0] != "End") listed.insert({row[0], row[1]}); // File A, then File B
     EXPECT_EQ(listed, expected);
+
+    // However the rows are ordered, each set keeps a reference copy: the extra copies are the
+    // other three.
+    orderByColumn(FileAColumn); // A\photo's row on top
+    runRowCommand(mainWindow(), SelectCopiesCommand);
+    runRowCommand(mainWindow(), CopyExtraCopiesCommand);
+    std::string extra = clipboardText();
+    EXPECT_NE(extra.find(at("A\\photo\r\n")), std::string::npos) << extra;
+    EXPECT_NE(extra.find(at("B\\photo copy\r\n")), std::string::npos) << extra;
+    EXPECT_EQ(extra.find(at("Backup\\photo\r\n")) == std::string::npos,
+              extra.find(at("Backup\\photo again\r\n")) != std::string::npos)
+        << "one backup copy stays: " << extra;
 
     sendOption(WithinReferenceCommand);
     rows = runThroughWindow(DirectoryMode, fields);
@@ -186,20 +212,6 @@ TEST_F(FolderList, TheFiltersDialogFiltersTheSearch) {
     });
     sendOption(FiltersCommand);
     EXPECT_FALSE(filtersSet());
-}
-
-std::string clipboardText() {
-    std::string text;
-    if (!OpenClipboard(nullptr)) return "(no clipboard)";
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        const auto* wide = static_cast<const wchar_t*>(GlobalLock(data));
-        static char bytes[1 << 16];
-        WideCharToMultiByte(CP_UTF8, 0, wide, -1, bytes, sizeof bytes, nullptr, nullptr);
-        GlobalUnlock(data);
-        text = bytes;
-    }
-    CloseClipboard();
-    return text;
 }
 
 // The row's tip as the list asks for it when the pointer rests on the row.
