@@ -1,12 +1,13 @@
 // The main window's commands: what a click or a key does with a panel element, the start and the
-// abort of a run, and the panel's face following the run state.
+// abort of a job.
 #include "app/commands_win.h"
 
 #include <cstring>
 
 #include "about/about_win.h"
 #include "app/folder_options_win.h"
-#include "app/frame_win.h"
+#include "app/job_face_win.h"
+#include "app/modes_win.h"
 #include "app/path_entry_win.h"
 #include "app/search_figures_win.h"
 #include "app/state.h"
@@ -90,16 +91,6 @@ void startJob(HWND window) {
 
 } // namespace
 
-PanelScene panelScene() {
-    return {.width = win.clientWidth,
-            .height = win.clientHeight,
-            .dpi = win.dpi,
-            .mode = app.compareMode,
-            .idle = app.control.state == Idle,
-            .run = &app.control,
-            .jobStartedAt = win.jobStartedAt};
-}
-
 void beginJob(HWND window, uint32_t (*entry)(const Job&)) {
     app.request.mode = app.compareMode;
     // A press that came as the last run was ending, after it had forgotten its request, may
@@ -144,19 +135,4 @@ void carryOut(HWND window, PanelElement element) {
     case HelpButton: openHelp(window, win.programFolder); return;
     default: return;
     }
-}
-
-void showJobFace(HWND window) {
-    const PanelScene scene = panelScene();
-    if (scene.idle) KillTimer(window, ProgressTimer);
-    showSearchFigures(); // the Idle face's, where the run face has its strip
-    showPanelFace(window, scene);
-}
-
-void progressTick(HWND window, WPARAM timerId) {
-    if (timerId != ProgressTimer) return;
-    const PanelScene scene = panelScene();
-    if (!scene.idle) return repaintProgress(window, scene);
-    repaintPanel(window, scene);
-    KillTimer(window, ProgressTimer);
 }

@@ -1,7 +1,7 @@
 // The main window's keys: which key sends which command (one accelerator table, translated by
 // the message loop), and what each command does. A new key is one row in `keys` and, for a new
 // command, one row in `commands`.
-#include "app/frame_win.h"
+#include "app/keys_win.h"
 
 #include <iterator>
 

@@ -1,16 +1,16 @@
 // What the window shows in each mode: the result columns, field A's tip, the fields' states.
-#include "app/frame_win.h"
+#include "app/modes_win.h"
 
 #include <algorithm>
 
-#include "app/commands_win.h"
+#include "app/job_face_win.h"
 #include "app/folder_options_win.h"
 #include "app/state.h"
+#include "app/window_state_win.h"
 #include "base/text.h"
 #include "compare/run_row.h"
-#include "app/window_state_win.h"
-#include "results/rows_win.h"
 #include "panel/panel_win.h"
+#include "results/rows_win.h"
 #include "ui/dpi_win.h"
 #include "ui/tips_win.h"
 

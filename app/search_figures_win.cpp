@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"

@@ -57,3 +57,6 @@ struct WindowState {
 };
 
 extern WindowState win;
+
+// Sizes given at 96 dpi, at the main window's density (win.dpi).
+int scaled(int pixels);

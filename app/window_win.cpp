@@ -1,14 +1,18 @@
 // The main window's procedure: every message it handles goes through one table to one handler.
-#include "app/frame_win.h"
+#include "app/window_win.h"
 
 #include "app/commands_win.h"
+#include "app/job_face_win.h"
+#include "app/keys_win.h"
+#include "app/list_win.h"
+#include "app/main_window_win.h"
+#include "app/modes_win.h"
 #include "app/path_entry_win.h"
 #include "app/search_figures_win.h"
 #include "app/window_state_win.h"
-#include "results/list_commands_win.h"
-#include "app/list_win.h"
-#include "results/rows_win.h"
 #include "panel/panel_win.h"
+#include "results/list_commands_win.h"
+#include "results/rows_win.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 
 #include <cstdio>
 
-#include "app/frame_win.h"
+#include "app/startup_win.h"
+#include "app/modes_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "base/text.h"

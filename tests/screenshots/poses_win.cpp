@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "app/drilldown_win.h"
-#include "app/frame_win.h"
+#include "app/startup_win.h"
+#include "app/modes_win.h"
+#include "app/keys_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "bytes/byte_view_win.h"

@@ -21,6 +21,7 @@
 #include "compare/engine.h"
 #include "twins/search.h"
 #include "app/commands_win.h"
+#include "app/job_face_win.h"
 
 namespace {
 

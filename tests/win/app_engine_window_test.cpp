@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "app/frame_win.h"
+#include "app/modes_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "base/text.h"

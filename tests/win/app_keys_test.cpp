@@ -11,7 +11,7 @@
 #include "panel_support.h"
 
 #include "about/about_win.h"
-#include "app/frame_win.h"
+#include "app/modes_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"

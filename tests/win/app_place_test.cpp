@@ -12,13 +12,14 @@
 #include "panel_support.h"
 #include "window_runs.h"
 
-#include "app/frame_win.h"
+#include "app/modes_win.h"
+#include "app/keys_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "base/progress.h"
 #include "results/list_commands_win.h"
 #include "results/rows_win.h"
-#include "app/commands_win.h"
+#include "app/job_face_win.h"
 #include "results/save_win.h"
 #include "ui/tips_win.h"
 

@@ -8,7 +8,7 @@
 
 #include "panel_support.h"
 
-#include "app/frame_win.h"
+#include "app/modes_win.h"
 #include "app/search_figures_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
