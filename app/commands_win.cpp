@@ -7,6 +7,7 @@
 #include "about/about_win.h"
 #include "app/folder_options_win.h"
 #include "app/job_face_win.h"
+#include "app/layer_win.h"
 #include "app/modes_win.h"
 #include "app/path_entry_win.h"
 #include "app/search_figures_win.h"
@@ -19,7 +20,7 @@
 #include "results/rows_win.h"
 #include "twins/search.h"
 
-bool (*launchWorker)(uint32_t (*entry)(const Job&), HWND mainWindow) = startWorker;
+AppLayer appLayer = {startWorker};
 
 namespace {
 
@@ -100,7 +101,7 @@ void beginJob(HWND window, uint32_t (*entry)(const Job&)) {
     win.jobStartedAt = GetTickCount64();
     if (app.compareMode == FileMode) fitNumberColumns(app.request.pathA, app.request.pathB);
     showJobFace(window); // "Abort" at once, so a second click at once aborts
-    if (launchWorker(entry, window)) return;
+    if (appLayer.launchWorker(entry, window)) return;
     app.control.state = Idle;
     showJobFace(window);
     MessageBoxA(window, "The comparison could not be started.", "Pairmark.exe",

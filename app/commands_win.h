@@ -17,5 +17,3 @@ void carryOut(HWND window, PanelElement element);
 // Start and the drill-down do once app.request holds its paths: Running, the progress timer,
 // progress 0. A worker that cannot be started leaves the program Idle and tells the user.
 void beginJob(HWND window, uint32_t (*entry)(const Job&));
-// Starts the worker thread; a test may put a failing one in its place.
-extern bool (*launchWorker)(uint32_t (*entry)(const Job&), HWND mainWindow);

@@ -2,6 +2,7 @@
 #include "app/window_win.h"
 
 #include "app/commands_win.h"
+#include "app/drilldown_win.h"
 #include "app/job_face_win.h"
 #include "app/keys_win.h"
 #include "app/list_win.h"
@@ -54,7 +55,7 @@ LRESULT onNotify(HWND window, UINT message, WPARAM first, LPARAM second) {
 LRESULT onContextMenu(HWND window, UINT message, WPARAM from, LPARAM where) {
     if (reinterpret_cast<HWND>(from) != resultList)
         return DefWindowProcA(window, message, from, where);
-    showRowMenu(window, where);
+    showRowMenu(window, where, canGoBack());
     return 0;
 }
 
@@ -91,9 +92,12 @@ LRESULT onMouseLeave(HWND window, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
-// Commands from the keys; the fields' notifications come with their window and pass on.
+// Commands from the keys and the row menu; the fields' notifications come with their window and
+// pass on.
 LRESULT onCommand(HWND window, UINT message, WPARAM first, LPARAM second) {
-    if (second == 0 && runKeyCommand(window, LOWORD(first))) return 0;
+    if (second == 0 &&
+        (runWindowCommand(window, LOWORD(first)) || runRowCommand(window, LOWORD(first))))
+        return 0;
     return DefWindowProcA(window, message, first, second);
 }
 

@@ -260,8 +260,9 @@ uint32_t compareFilesOn(const Job& job, uint32_t blockSize, uint32_t workers) {
     Comparison comparison = {};
     comparison.job = &job;
     beginListing(job);
-    FileHandle fileA = fileLayer.openForReading(job.request->pathA);
-    FileHandle fileB = fileLayer.openForReading(job.request->pathB); // both before either is judged
+    // Both before either is judged, each with its own reason.
+    FileHandle fileA = fileLayer.openForReading(job.request->pathA, job.control->unopened[0]);
+    FileHandle fileB = fileLayer.openForReading(job.request->pathB, job.control->unopened[1]);
     comparison.unopenedA = !fileA;
     comparison.unopenedB = !fileB;
     if (!fileA || !fileB)

@@ -66,6 +66,9 @@ struct JobControl {
     std::atomic<uint32_t> filesDone;
     std::atomic<uint32_t> filesTotal;
     uint32_t uncompared; // files the folder search could not compare; set before its closing row
+    // Why the comparison could not open File A and File B, in the system's words as the file
+    // layer's open gave them; empty for a file that opened. Set before the closing row.
+    char unopened[2][TextSize];
 };
 
 // Readies `control` for a run about to start: Running, no stop asked for, no memory refused, no

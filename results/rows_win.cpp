@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "results/layer_win.h"
 
 HWND resultList;
-size_t rowMemoryBound = SIZE_MAX;
 const JobControl* listedJob;
 
 namespace {
@@ -164,7 +164,7 @@ void dropKeptView() {
 
 void emptyResultRows(uint32_t mode) {
     emptyList();
-    emptyView(*shownView, mode == FileMode ? RunRows : TextRows, rowMemoryBound);
+    emptyView(*shownView, mode == FileMode ? RunRows : TextRows, resultsLayer.rowMemoryBound);
 }
 
 void showNewRows(bool jobEnds) {

@@ -23,8 +23,6 @@ constexpr WPARAM RowsNoMemory = 2;
 
 // The result list control, made by the main window, which it reports to.
 extern HWND resultList;
-// Most bytes the rows may take; the program takes what the machine gives, a test may bound it.
-extern size_t rowMemoryBound;
 
 // What a view's run compared, taken when the run emptied the list: its mode (the one Back goes
 // back to) and its fields (File A and File B, or the folder).

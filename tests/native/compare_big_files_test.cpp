@@ -196,7 +196,7 @@ const BigCase* served = nullptr;
 std::mutex servedLock;
 std::map<uint8_t*, std::vector<std::pair<uint32_t, uint32_t>>> writtenInto; // (offset, length)
 
-FileHandle openServed(const char* path) {
+FileHandle openServed(const char* path, char*) {
     return path[0] == 'A' ? 1 : 2;
 }
 bool servedSize(FileHandle file, uint64_t* size) {
@@ -231,8 +231,8 @@ int64_t (*underlyingRead)(FileHandle, uint64_t, uint8_t*, uint32_t) = nullptr;
 std::vector<uint32_t> progressSeen;
 FileHandle firstOpened = 0;
 
-FileHandle openNoted(const char* path) {
-    FileHandle file = realLayer.openForReading(path);
+FileHandle openNoted(const char* path, char* refusal) {
+    FileHandle file = realLayer.openForReading(path, refusal);
     if (!firstOpened) firstOpened = file;
     return file;
 }

@@ -302,7 +302,7 @@ TEST_F(EngineTest, ChunksFullOfRunsAreListedWholeAndInOrder) {
 // short count, not a failure, at the end of the file.
 TEST_F(EngineTest, TheWorkersHandlesReadTheOpenedFileAtAnyOffset) {
     write("0123456789", "");
-    FileHandle opened = fileLayer.openForReading(pathA.c_str());
+    FileHandle opened = fileLayer.openForReading(pathA.c_str(), nullptr);
     ASSERT_NE(opened, 0);
     FileHandle again = fileLayer.reopenForReading(opened);
     ASSERT_NE(again, 0);
@@ -393,8 +393,8 @@ FileIdentity openedA, openedB;
 FileIdentity* faultyFile = nullptr; // &openedA or &openedB
 uint64_t faultyOffset = 0;
 
-FileHandle openNoting(const char* path) {
-    FileHandle file = realLayer.openForReading(path);
+FileHandle openNoting(const char* path, char* refusal) {
+    FileHandle file = realLayer.openForReading(path, refusal);
     realLayer.identify(file, {}, std::string(path).ends_with("a.bin") ? &openedA : &openedB);
     return file;
 }
@@ -572,8 +572,8 @@ FileHandle sizeUntold = 0; // the file whose size the stand-in below cannot tell
 bool sizeOrFailure(FileHandle file, uint64_t* size) {
     return file != sizeUntold && realLayer.fileSize(file, size);
 }
-FileHandle openNotingB(const char* path) {
-    FileHandle file = realLayer.openForReading(path);
+FileHandle openNotingB(const char* path, char* refusal) {
+    FileHandle file = realLayer.openForReading(path, refusal);
     if (std::string(path).ends_with("b.bin")) sizeUntold = file;
     return file;
 }
@@ -598,7 +598,7 @@ TEST_F(EngineTest, ASizeThatCannotBeToldEndsWithErrorReadingFile) {
 constexpr uint64_t virtualSize = (uint64_t(1) << 31) + 16;
 constexpr uint64_t virtualMark = virtualSize - 13;
 
-FileHandle openVirtual(const char* path) {
+FileHandle openVirtual(const char* path, char*) {
     return std::string(path) == "A" ? 1 : 2;
 }
 bool virtualFileSize(FileHandle, uint64_t* size) {

@@ -79,7 +79,7 @@ std::map<std::string, int> opensOf; // opens asked for, by path
 int opensRefused = 0;               // of failingPath
 std::mutex opensLock;
 
-FileHandle openCounted(const char* path) {
+FileHandle openCounted(const char* path, char* refusal) {
     std::unique_lock<std::mutex> counting(opensLock);
     int opensSoFar = opensOf[path]++;
     bool refused =
@@ -87,7 +87,7 @@ FileHandle openCounted(const char* path) {
     opensRefused += refused;
     counting.unlock();
     if (refused) return 0;
-    FileHandle file = realLayer.openForReading(path);
+    FileHandle file = realLayer.openForReading(path, refusal);
     filesHeld += file != 0;
     filesOpened += file != 0;
     return file;

@@ -337,7 +337,7 @@ TEST_F(SearchTest, RowsTheHostCannotKeepLeaveTheSearchListingNothing) {
 // The identity of the file at `path`, given `listed` as its listing's word; none when the
 // system cannot vouch for one.
 std::optional<FileIdentity> identityOf(const std::string& path, FileIdentity listed = {}) {
-    FileHandle file = fileLayer.openForReading(path.c_str());
+    FileHandle file = fileLayer.openForReading(path.c_str(), nullptr);
     EXPECT_NE(file, 0) << path;
     if (!file) return std::nullopt;
     FileIdentity identity;
@@ -817,8 +817,8 @@ TEST_F(SearchTest, ALinkOfUnknownIdentityNeverStaysNorGoes) {
 
 std::string openedInstead, openedName; // the name, and the file it opens instead of its own
 
-FileHandle openSwapped(const char* path) {
-    return realLayer.openForReading(path == openedName ? openedInstead.c_str() : path);
+FileHandle openSwapped(const char* path, char* refusal) {
+    return realLayer.openForReading(path == openedName ? openedInstead.c_str() : path, refusal);
 }
 
 // A name that opens another file than the one listed under it (under Wine, two names whose bytes

@@ -14,6 +14,7 @@
 
 #include "about/about_win.h"
 #include "app/state.h"
+#include "app/layer_win.h"
 #include "app/window_state_win.h"
 #include "compare/engine.h"
 #include "files/files.h"
@@ -66,28 +67,28 @@ class PanelCommands : public testing::Test {
         setFieldText(PathBId, "");
         shellTargets.clear();
         launches = {};
-        openInShell = recordShellTarget;
+        uiLayer.openInShell = recordShellTarget;
         folder = scratchFolder("commands");
     }
     void TearDown() override {
-        if (launchWorker == recordLaunch) showState(Idle); // no worker will end the run
+        if (appLayer.launchWorker == recordLaunch) showState(Idle); // no worker will end the run
         // The open-file dialog takes the process's current folder along; give the scratch folder
         // back so that the next test can clear it.
         SetCurrentDirectoryA(std::filesystem::temp_directory_path().string().c_str());
         waitForIdle();
         pumpMessages(250); // the last tick brings back the Idle face and stops the timer
-        launchWorker = keptLauncher;
-        openInShell = keptShell;
+        appLayer.launchWorker = keptLauncher;
+        uiLayer.openInShell = keptShell;
         useMode(FileMode);
         darkenPanel();
     }
     // Runs go to `recordLaunch` instead of a thread.
-    void fakeLaunches() { launchWorker = recordLaunch; }
+    void fakeLaunches() { appLayer.launchWorker = recordLaunch; }
     std::string at(const std::string& name) const { return folder + "\\" + name; }
 
     std::string folder;
-    bool (*keptLauncher)(uint32_t (*)(const ::Job&), HWND) = launchWorker;
-    void (*keptShell)(const char*, const char*) = openInShell;
+    bool (*keptLauncher)(uint32_t (*)(const ::Job&), HWND) = appLayer.launchWorker;
+    void (*keptShell)(const char*, const char*) = uiLayer.openInShell;
 };
 
 // The button must go down and come up on the same element; a press that moved away, a release

@@ -12,6 +12,7 @@
 
 #include "about/about_win.h"
 #include "app/modes_win.h"
+#include "app/layer_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
@@ -37,17 +38,17 @@ class Keys : public testing::Test {
         setFieldText(PathBId, "C:\\b");
         shellTargets.clear();
         launchCount = 0;
-        launchWorker = countLaunch;
-        openInShell = recordShellTarget;
+        appLayer.launchWorker = countLaunch;
+        uiLayer.openInShell = recordShellTarget;
     }
     void TearDown() override {
         showState(Idle);
-        launchWorker = keptLauncher;
-        openInShell = keptShell;
+        appLayer.launchWorker = keptLauncher;
+        uiLayer.openInShell = keptShell;
         useMode(FileMode);
     }
-    bool (*keptLauncher)(uint32_t (*)(const ::Job&), HWND) = launchWorker;
-    void (*keptShell)(const char*, const char*) = openInShell;
+    bool (*keptLauncher)(uint32_t (*)(const ::Job&), HWND) = appLayer.launchWorker;
+    void (*keptShell)(const char*, const char*) = uiLayer.openInShell;
 };
 
 struct Key {

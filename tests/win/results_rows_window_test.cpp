@@ -13,6 +13,7 @@
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "files/files.h"
+#include "results/layer_win.h"
 #include "results/rows_win.h"
 #include "base/text.h"
 #include "app/workers_win.h"
@@ -56,7 +57,7 @@ class RowsWindow : public testing::Test {
         waitForIdle();
         ResetEvent(gateMoved);
         fileLayer.readAt = realRead;
-        rowMemoryBound = SIZE_MAX;
+        resultsLayer.rowMemoryBound = SIZE_MAX;
         restoreMainWindow();
     }
 
@@ -225,7 +226,8 @@ TEST_F(RowsWindow, AMillionRowsReadBackAndEmptyAtOnce) {
 // "Aborted", as if the user had pressed Abort).
 TEST_F(RowsWindow, ARunOutOfMemoryForItsRowsKeepsTheRowsFoundAndSaysSo) {
     writePair(10000000);
-    rowMemoryBound = 2 * RowBlockBytes + 2 * TextBlockBytes; // taken when the run empties the list
+    resultsLayer.rowMemoryBound =
+        2 * RowBlockBytes + 2 * TextBlockBytes; // taken when the run empties the list
     std::string message;
     {
         DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
@@ -261,7 +263,7 @@ TEST_F(RowsWindow, ASearchOutOfMemoryForItsRowsListsNothing) {
     setupResultColumns(mainWindow());
     // One block of rows, with room for the text index (4 KiB) and for the table of the set's 300
     // names (16 KiB of 1,024 slots while the 512 before them are moved in).
-    rowMemoryBound = RowBlockBytes + TextBlockBytes + 8192 + 24576;
+    resultsLayer.rowMemoryBound = RowBlockBytes + TextBlockBytes + 8192 + 24576;
     int boxes = 0;
     std::string message;
     {

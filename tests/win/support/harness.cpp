@@ -26,6 +26,10 @@ HWND mainWindow() {
     return win.mainWindow;
 }
 
+void chooseRowCommand(UINT command) {
+    SendMessageA(mainWindow(), WM_COMMAND, command, 0);
+}
+
 std::string cellText(int row, int column) {
     char text[TextSize] = {};
     LVITEMA item = {};

@@ -14,6 +14,8 @@
 
 // Starts the program as its entry does (once per test program) and returns the main window.
 HWND mainWindow();
+// Gives the main window a command of the row menu as the menu gives the one chosen.
+void chooseRowCommand(UINT command);
 
 // The report list's rows, each as its three cells.
 using ListRow = std::vector<std::string>;
