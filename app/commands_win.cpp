@@ -48,10 +48,10 @@ bool readField(HWND window, int id, char* path) {
     return GetDlgItemTextA(window, id, path, TextSize) > 0;
 }
 
-// A typed path made full, in the field too, before anything reads it: the run, its rows and a
+// A typed path made full, in the field too, before anything reads it: the job, its rows and a
 // later drill-down then name the same files whatever the current folder is by then. A path that
 // has no full form, or is longer than a text (which only its first part would reach), stays as
-// typed, and its run says what became of it.
+// typed, and its job says what became of it.
 void makeFieldFull(HWND window, int id) {
     char typed[TextSize], full[TextSize];
     if (GetWindowTextLengthA(GetDlgItem(window, id)) >= int(TextSize)) return;
@@ -94,7 +94,7 @@ void startJob(HWND window) {
 
 void beginJob(HWND window, uint32_t (*entry)(const Job&)) {
     app.request.mode = app.compareMode;
-    // A press that came as the last run was ending, after it had forgotten its request, may
+    // A press that came as the last job was ending, after it had forgotten its request, may
     // still stand; it must not stop this one.
     prepareJob(app.control);
     SetTimer(window, ProgressTimer, 100, nullptr);
@@ -109,7 +109,7 @@ void beginJob(HWND window, uint32_t (*entry)(const Job&)) {
     darkenAll(window, panelScene()); // the box took the pointer
 }
 
-// The Choose buttons, the switch and About act only while Idle: during a run pathA and the mode
+// The Choose buttons, the switch and About act only while Idle: during a job pathA and the mode
 // belong to the worker. A dialog takes the pointer away from the panel, so what was lit goes dark
 // when it returns: no later release may meet a light the user no longer sees.
 void carryOut(HWND window, PanelElement element) {

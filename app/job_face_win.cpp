@@ -11,7 +11,7 @@ PanelScene panelScene() {
             .dpi = win.dpi,
             .mode = app.compareMode,
             .idle = app.control.state == Idle,
-            .run = &app.control,
+            .job = &app.control,
             .jobStartedAt = win.jobStartedAt};
 }
 

@@ -1,5 +1,5 @@
-// The figures line: a plain static control in the panel's Idle face, where the run face shows
-// the progress strip during a run.
+// The figures line: a plain static control in the panel's Idle face, where the job face shows
+// the progress strip during a job.
 #include "app/search_figures_win.h"
 
 #include <cstring>

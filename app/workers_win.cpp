@@ -1,4 +1,4 @@
-// Starting the worker thread of a run, with the window as its host.
+// Starting the worker thread of a job, with the window as its host.
 #include "app/workers_win.h"
 
 #include "app/modes_win.h"

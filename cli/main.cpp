@@ -126,7 +126,7 @@ int trouble(const char* reason, const char* subject = "", const std::string& det
     return Trouble;
 }
 
-// Ctrl+C does what the Abort command does: the request first, so that the run, once it sees
+// Ctrl+C does what the Abort command does: the request first, so that the job, once it sees
 // Stopping, also sees why.
 void onInterrupt(int) {
     std::signal(SIGINT, SIG_DFL); // a second Ctrl+C ends the program at once
@@ -348,7 +348,7 @@ bool readCommandLine(int argc, char** argv, CommandLine* line) {
     return true;
 }
 
-// A failed write or flush of standard output outweighs what the run found: its rows are lost.
+// A failed write or flush of standard output outweighs what the job found: its rows are lost.
 int outputTrouble() {
     std::fprintf(stderr, "pairmark-cli: standard output: %s\n",
                  std::strerror(consoleJob.outputError));

@@ -31,7 +31,7 @@ int nextSelected(int after) {
 }
 
 // The path of File A (side 0) or File B (side 1) of a row: a twin row's cell, or in File mode the
-// run's own file.
+// job's own file.
 void pathOf(int row, int side, char* path) {
     if (folderMode()) return rowCell(shownView->rows, storedRowAt(uint32_t(row)), side, path);
     copyText(side == 0 ? shownView->inputs.pathA : shownView->inputs.pathB, path);

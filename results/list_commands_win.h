@@ -40,7 +40,7 @@ bool runRowCommand(HWND mainWindow, UINT command);
 // named only through symbolic links), with each extra copy: the rows that name the extra copies,
 // each once. "Copy paths of extra copies" then copies just those. An extra copy whose size or
 // write time is no longer the search's gets no row, and a message names it. After a folder
-// search, while no run is going; whether any row was selected.
+// search, while no job is going; whether any row was selected.
 bool selectExtraCopies(HWND mainWindow);
 // LVN_KEYDOWN: the Menu key (the main window's WM_CONTEXTMENU from the keyboard), Ctrl+A and
 // Ctrl+C (Enter and Ctrl+S are keys of the main window); whether the key was one of them.

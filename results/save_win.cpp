@@ -81,8 +81,8 @@ bool folderOf(const char* path, char* folder) {
     return true;
 }
 
-// A File-mode run compared its two files; a folder search every file of its folder.
-bool isRunInput(const char* target) {
+// The files the latest job read: a comparison its two, a folder search every file of its folder.
+bool isJobInput(const char* target) {
     const JobInputs& compared = shownView->inputs;
     if (compared.mode == FileMode)
         return sameFile(target, compared.pathA) || sameFile(target, compared.pathB);
@@ -175,11 +175,11 @@ ResultsLayer resultsLayer = {chooseWithDialog, FlushFileBuffers, GetFileInformat
                              SIZE_MAX};
 
 void saveResults(HWND mainWindow) {
-    if (listedJob->state != Idle) return; // the rows of a run going are not whole yet
+    if (listedJob->state != Idle) return; // the rows of a job going are not whole yet
     char target[TextSize] = {}, folder[TextSize], temporary[MAX_PATH + TextSize] = {};
     suggestSaveName(target);
     if (!resultsLayer.chooseSaveTarget(mainWindow, target)) return;
-    if (isRunInput(target))
+    if (isJobInput(target))
         return tell(mainWindow, "", target,
                     "\nis one of the files compared. Results are never written over them: choose "
                     "another name.",

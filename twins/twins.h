@@ -114,7 +114,7 @@ struct TwinFolder {
     uint32_t largePairs;  // pairs being read on several threads at once
     uint32_t threshold;   // the search's similarity threshold, LeastThreshold to MostThreshold
     bool equalSizesOnly;  // QuickDirMode
-    JobControl* control;  // the run's: stops, progress and the current name
+    JobControl* control;  // the job's: stops, progress and the current name
 };
 
 // Whether the search is to stop: the user asked, or its rows found no more memory.

@@ -56,7 +56,7 @@ TreeLook lookAt(const std::string& root) {
     return look;
 }
 
-// Blocks and files the engine holds through the file layer; both must be 0 after every run. The
+// Blocks and files the engine holds through the file layer; both must be 0 after every job. The
 // search's workers open and obtain at once, and the file comparison's readers open and close
 // handles on threads of their own.
 std::atomic<int> blocksHeld = 0;
@@ -365,8 +365,8 @@ TEST_F(BadInput, AFileThatStopsOpeningPartWayHasItsRow) {
         leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
         const std::vector<RecordedRow>& rows = recorder.rows;
         // near's pair with one copy is known without a read once its pair with the other copy is
-        // judged, so how often near is opened depends on the workers' timing: a run that never
-        // came to the failing open lists what a run without failures lists.
+        // judged, so how often near is opened depends on the workers' timing: a job that never
+        // came to the failing open lists what a job without failures lists.
         if (opensRefused == 0) {
             EXPECT_EQ(rows, unfailed);
             continue;

@@ -27,7 +27,7 @@ const FileLayer realLayer = fileLayer;
 uint64_t (*const realStartHash)(const uint8_t*, uint32_t) = twinsLayer.startHash;
 
 // What one search leaves for the comparison. The progress strip moves differently on the way
-// (the fast search also shows its read of the folder), so only where a whole run ends it counts.
+// (the fast search also shows its read of the folder), so only where a whole job ends it counts.
 struct SearchOutcome {
     uint32_t result;
     std::vector<RecordedRow> rows;

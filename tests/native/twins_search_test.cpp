@@ -196,7 +196,7 @@ TEST_F(SearchTest, AStopEndsTheWalksAfterThePairInHand) {
     rows.push_back(closingRow(1, true, "2 files in 1 set of copies; 14 bytes in extra copies"));
     EXPECT_EQ(runSearch(DirectoryMode, folder.path, 1), 1u); // stopped as the first row is written
     EXPECT_EQ(recorder.rows, rows);
-    // Forgotten before Idle, so that it cannot touch a run started the moment Idle shows.
+    // Forgotten before Idle, so that it cannot touch a job started the moment Idle shows.
     EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
     EXPECT_EQ(testControl.stopRequested.load(), 0u);
 }

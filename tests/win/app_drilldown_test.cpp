@@ -151,7 +151,7 @@ TEST_F(DrillDown, AQuickDirRowIsAPairToo) {
     app.control.state = Idle;
 }
 
-TEST_F(DrillDown, ItDoesNothingDuringARunOrWithoutAFocusedRow) {
+TEST_F(DrillDown, ItDoesNothingDuringAJobOrWithoutAFocusedRow) {
     search(DirectoryMode);
     appLayer.launchWorker = countLaunch;
     notifyFromList(NM_DBLCLK, 0);

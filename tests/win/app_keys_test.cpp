@@ -1,5 +1,5 @@
 // The main window from the keyboard: the focus at start, the keys through the message loop's key
-// step, where the focus goes during a run, and paths longer than a field typed into it.
+// step, where the focus goes during a job, and paths longer than a field typed into it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -67,7 +67,7 @@ TEST_F(Keys, TheFocusIsInFieldAAtStartAndComesBackThereWithTheWindow) {
     SetFocus(win.pathFieldA);
 }
 
-TEST_F(Keys, EnterInAFieldAndF5StartARunEnterElsewhereDoesNot) {
+TEST_F(Keys, EnterInAFieldAndF5StartAJobEnterElsewhereDoesNot) {
     const struct {
         HWND focus;
         Key key;
@@ -85,14 +85,14 @@ TEST_F(Keys, EnterInAFieldAndF5StartARunEnterElsewhereDoesNot) {
         EXPECT_TRUE(offerKey(press.focus, press.key.code)) << press.key.name;
         EXPECT_EQ(launchCount, press.runs) << press.key.name;
         EXPECT_EQ(app.control.state, press.runs ? Running : Idle) << press.key.name;
-        // A second press during the run starts nothing.
+        // A second press during the job starts nothing.
         offerKey(GetFocus(), press.key.code);
         EXPECT_EQ(launchCount, press.runs) << press.key.name;
         showState(Idle);
     }
 }
 
-TEST_F(Keys, EscAbortsARunAndDoesNothingOtherwise) {
+TEST_F(Keys, EscAbortsAJobAndDoesNothingOtherwise) {
     SetFocus(win.pathFieldA);
     EXPECT_TRUE(offerKey(win.pathFieldA, VK_ESCAPE));
     EXPECT_EQ(app.control.state, Idle);
@@ -151,9 +151,9 @@ TEST_F(Keys, CtrlOChoosesForTheFieldThatHasTheFocus) {
     }
 }
 
-// A run disables field A and hides field B; the window keeps the keys meanwhile, so Esc still
+// A job disables field A and hides field B; the window keeps the keys meanwhile, so Esc still
 // aborts, and gives them back to field A at the end.
-TEST_F(Keys, DuringARunTheWindowKeepsTheKeysAndFieldAGetsThemBack) {
+TEST_F(Keys, DuringAJobTheWindowKeepsTheKeysAndFieldAGetsThemBack) {
     for (HWND field : {win.pathFieldA, win.pathFieldB}) {
         SetFocus(field);
         offerKey(field, VK_F5);

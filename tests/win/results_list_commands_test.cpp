@@ -312,7 +312,7 @@ TEST_F(ListCommands, ResultsSaveAsCsvWithAByteOrderMarkAndAsTabSeparatedText) {
         EXPECT_NE(entry.path().extension(), ".tmp") << "no temporary file left";
 }
 
-TEST_F(ListCommands, SaveSuggestsANameAfterTheRunAndTheFolderSavedToLast) {
+TEST_F(ListCommands, SaveSuggestsANameAfterTheLatestJobAndTheFolderSavedToLast) {
     const std::string elsewhere = scratchFolder("list-commands-saved");
     compareQuoted();
     saveTarget = elsewhere + "\\runs.csv";
@@ -464,7 +464,7 @@ TEST_F(ListCommands, AHeaderClickOrdersTheRowsAndTheDrillDownTakesTheRowShown) {
     EXPECT_EQ(headerArrow(2), HDF_SORTDOWN);
     EXPECT_EQ(headerArrow(0), 0);
 
-    runThroughWindow(DirectoryMode, folder); // a new run: file order, no arrow
+    runThroughWindow(DirectoryMode, folder); // a new job: file order, no arrow
     EXPECT_EQ(listRows(), rows);
     EXPECT_EQ(headerArrow(2), 0);
     clickHeader(2);

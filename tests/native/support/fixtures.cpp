@@ -82,7 +82,7 @@ std::string patternBytes(size_t size) {
 namespace {
 
 void startAs(CompareMode mode, const std::string& pathA) {
-    int mostRows = recorder.mostRows; // a bound the test set stays for its runs
+    int mostRows = recorder.mostRows; // a bound the test set stays for its jobs
     recorder = Recorder();
     recorder.mostRows = mostRows;
     testRequest.mode = mode;

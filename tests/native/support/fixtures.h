@@ -45,7 +45,7 @@ uint32_t runSearchWith(CompareMode mode, const std::string& folder, const Search
 // (twinsLayer.indexFewPairs): only an index has windows, and the small folders of the tests leave
 // so few pairs that the search would judge them unindexed.
 uint32_t searchFolderLimited(const Job& job, const SearchLimits& limits);
-// What the Abort command does: the request, and Stopping if the run is Running.
+// What the Abort command does: the request, and Stopping if the job is Running.
 void requestStop();
 // The names of the files the search counts, in the order the file layer lists them.
 std::vector<std::string> listedFiles(const std::string& folder);

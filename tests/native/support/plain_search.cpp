@@ -175,7 +175,7 @@ bool oneFile(const char* pathA, const char* pathB) {
 } // namespace
 
 // 0 when a file does not open, tells no size, is empty, or a read fails or comes back short, and
-// in Quick Dir when the sizes differ; the run's state tells which, as a File-mode run's would. A
+// in Quick Dir when the sizes differ; the job's state tells which, as a comparison's would. A
 // stop ends it after the block in hand with no percentage at all (0, and `*cut` set): a pair read
 // in part is never listed.
 uint32_t plainPairPercent(const Job& job, const char* pathA, const char* pathB, uint32_t blockSize,
