@@ -5,7 +5,6 @@
 #include <array>
 
 #include "app/filters_win.h"
-#include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "base/percent.h"

@@ -18,14 +18,14 @@ constexpr WORD FiltersCommand = 5104;         // "Filters...": the Filters dialo
 void createFolderOptions(HWND window);
 // Lays them out in field B's row: from `left`, `top`, as tall as a field.
 void placeFolderOptions(int left, int top, int height);
-// Shown in the folder modes, usable only while no run is going.
+// Shown in the folder modes, usable only while no job is going.
 void showFolderOptions(bool folderMode, bool idle);
 // The Options button was pressed: its menu, below it, and the chosen item carried out.
 void showOptionsMenu(HWND window);
 // One of the menu's commands: its setting turned over, or the Filters dialog; false for another
 // id.
 bool runOptionCommand(HWND window, WORD id);
-// Takes the settings into the run about to start; a threshold outside 1 to 100 is refused with
-// a message, the box shows the last good one again, and the run does not start (false); so is
+// Takes the settings into the job about to start; a threshold outside 1 to 100 is refused with
+// a message, the box shows the last good one again, and the job does not start (false); so is
 // a reference with fewer than two folders in field A.
 bool takeFolderOptions(HWND window);

@@ -369,7 +369,7 @@ std::vector<std::string> cellsOf(const std::string& line) {
     return cells;
 }
 
-// The pairs of a twins run, each as its two paths in name order.
+// The pairs a twins search lists, each as its two paths in name order.
 std::set<std::pair<std::string, std::string>> pairsOf(const std::string& out) {
     std::set<std::pair<std::string, std::string>> pairs;
     for (const std::string& row : sortedRows(out)) {
@@ -948,8 +948,9 @@ TEST_F(CompanionTest, AReferenceFolderAndTheFilesWithNoTwinInIt) {
     Outcome unique = runCompanion(
         folder, {"twins", "--recursive", "--unique", "--reference", backup, downloads});
     EXPECT_EQ(unique.status, 1);
-    EXPECT_EQ(unique.out, shown(in(downloads, "report.pdf")) +
-                              "\t15\nEnd\t1 file with no twin in the reference\t15 bytes in 1 file\n");
+    EXPECT_EQ(unique.out,
+              shown(in(downloads, "report.pdf")) +
+                  "\t15\nEnd\t1 file with no twin in the reference\t15 bytes in 1 file\n");
     writeFile(in(backup, "report.pdf"), "only downloaded");
     unique = runCompanion(folder, {"twins", "--unique", "--reference", backup, downloads});
     EXPECT_EQ(unique.status, 0); // backed up

@@ -155,8 +155,8 @@ TEST_F(ReferenceTest, UniqueFilesAreThoseWithNoTwinInTheReference) {
         rows.insert({row->first, row->second});
     EXPECT_EQ(rows, (std::set<std::pair<std::string, std::string>>{{in(a, "new-1"), "28"},
                                                                    {in(a, "new-2"), "28"}}));
-    EXPECT_EQ(recorder.rows.back(),
-              (RecordedRow{2, "End", "2 files with no twin in the reference", "56 bytes in 2 files"}));
+    EXPECT_EQ(recorder.rows.back(), (RecordedRow{2, "End", "2 files with no twin in the reference",
+                                                 "56 bytes in 2 files"}));
     EXPECT_TRUE(recorder.twins.empty());
 }
 
@@ -165,10 +165,10 @@ TEST_F(FoldersTest, FilteredFilesAreNeverOpenedAndTheClosingRowCountsThem) {
     static std::mutex lock; // the search opens files on every worker
     static std::set<std::string> opened;
     opened.clear();
-    fileLayer.openForReading = [](const char* path) {
+    fileLayer.openForReading = [](const char* path, char* refusal) {
         std::lock_guard<std::mutex> hold(lock);
         opened.insert(path);
-        return realLayer.openForReading(path);
+        return realLayer.openForReading(path, refusal);
     };
     writeFile(in(b, "nine.jpg"), std::string(9, 'x'));
     writeFile(in(b, "ten.jpg"), std::string(10, 'x'));

@@ -46,7 +46,11 @@ uint32_t runSearchWith(CompareMode mode, const std::string& folder, const Search
 // no reference, no filters), after `adjust` has changed the request as a test wants it.
 uint32_t runFolders(CompareMode mode, const std::vector<std::string>& folders,
                     const std::function<void(JobRequest&)>& adjust = nullptr);
-// What the Abort command does: the request, and Stopping if the run is Running.
+// The search with `limits`, on the index's route wherever they narrow its window
+// (twinsLayer.indexFewPairs): only an index has windows, and the small folders of the tests leave
+// so few pairs that the search would judge them unindexed.
+uint32_t searchFolderLimited(const Job& job, const SearchLimits& limits);
+// What the Abort command does: the request, and Stopping if the job is Running.
 void requestStop();
 // The names of the files the search counts, in the order the file layer lists them.
 std::vector<std::string> listedFiles(const std::string& folder);
