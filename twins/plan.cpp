@@ -378,9 +378,12 @@ uint64_t (*startHash)(const uint8_t* bytes, uint32_t length) = hashStart;
 
 namespace {
 
-constexpr uint64_t ComparedPerRead = 4; // bytes compared in memory for the cost of one read
+// Costs in bytes compared in memory: an indexed byte is read, hashed and grouped, several times
+// what a comparison that reads it pays, and a read costs a few compares.
+constexpr uint64_t IndexedCost = 8;
+constexpr uint64_t ReadCost = 2;
 constexpr uint32_t SampledPairs = 32;
-constexpr uint32_t SampledBytes = 4096;
+constexpr uint32_t SampledBytes = 65536; // of each file of a sampled pair, at most
 
 // The first `count` bytes of the file at `place` into `into`, through the handle the read of the
 // folder keeps, which is put back at the start for it (and given up should that fail), or a
@@ -398,15 +401,28 @@ bool sampleStart(TwinFolder& twins, const char* prefix, uint32_t place, uint8_t*
     return read;
 }
 
-// Whether the files at `a` and `b` agree in most of their first bytes: twins, or files that share
-// a long start (versions of one file, say), which pair by pair are read far.
-bool startsAgree(TwinFolder& twins, const char* prefix, uint32_t a, uint32_t b) {
-    uint8_t bytes[2][SampledBytes];
-    uint32_t count =
-        uint32_t(std::min<uint64_t>({SampledBytes, twins.files[a].size, twins.files[b].size}));
-    return sampleStart(twins, prefix, a, bytes[0], count) &&
-           sampleStart(twins, prefix, b, bytes[1], count) &&
-           countDiffering(bytes[0], bytes[1], count, count) * 2 < count;
+// The bytes of each file that the comparison of the files at `a` and `b` reads past their first
+// bytes held in memory, as their first bytes (read into `bytes`) foretell: none when the share
+// that differs there takes the pair past its allowance within its settling bytes, else as far as
+// that share of differing bytes takes to pass it (the whole pair when they agree throughout, but
+// for likely copies).
+// A pair whose first bytes cannot be read is counted whole.
+uint64_t farBytes(TwinFolder& twins, const char* prefix, uint32_t a, uint32_t b, uint8_t* bytes) {
+    uint64_t smaller = std::min(twins.files[a].size, twins.files[b].size);
+    uint64_t larger = std::max(twins.files[a].size, twins.files[b].size), allowed = 0;
+    if (!allowance(twins.threshold, smaller, larger, &allowed)) return 0;
+    uint64_t settling = settlingBytes(twins.threshold, smaller);
+    uint32_t count = uint32_t(std::min<uint64_t>(SampledBytes, settling));
+    if (!sampleStart(twins, prefix, a, bytes, count) ||
+        !sampleStart(twins, prefix, b, bytes + SampledBytes, count))
+        return smaller;
+    uint64_t differing = countDiffering(bytes, bytes + SampledBytes, count, UINT32_MAX);
+    // Files of one size alike so far are most likely copies, which the grouping of identical
+    // files reads once whichever way the pairs are judged.
+    if (differing == 0) return smaller == larger ? 0 : smaller;
+    // Differing bytes at the sample's rate pass the allowance after allowed + 1 of them.
+    double passed = std::min(double(smaller), double(allowed + 1) * count / double(differing));
+    return passed <= double(settling) ? 0 : uint64_t(passed);
 }
 
 } // namespace
@@ -414,12 +430,12 @@ bool startsAgree(TwinFolder& twins, const char* prefix, uint32_t a, uint32_t b) 
 bool fewPairs(TwinFolder& twins, const char* prefix, const uint32_t* bySize, uint32_t sorted) {
     // A pair that falls short is settled once its first bytes differ in more places than the
     // threshold allows, at the cost of comparing them in memory, several times cheaper per byte
-    // than reading and hashing. Two pointers over the size order: a file's partners above it are
-    // one stretch, and each costs the settling bytes of the smaller, the file itself.
+    // than reading, hashing and grouping. Two pointers over the size order: a file's partners
+    // above it are one stretch, and each costs the settling bytes of the smaller, the file itself.
     uint64_t budget = 0, cost = 0, pairs = 0;
     for (uint32_t at = 0; at < sorted; ++at)
-        budget += std::min(twins.files[bySize[at]].size, UINT64_MAX / ComparedPerRead / sorted);
-    budget *= ComparedPerRead;
+        budget += std::min(twins.files[bySize[at]].size, UINT64_MAX / IndexedCost / sorted);
+    budget *= IndexedCost;
     auto partnersEnd = [&](uint32_t at) { // past the last file above `at` its size allows
         uint64_t size = twins.files[bySize[at]].size;
         uint64_t most = partnerSizes(twins, size).most;
@@ -435,9 +451,11 @@ bool fewPairs(TwinFolder& twins, const char* prefix, const uint32_t* bySize, uin
         cost += partners * each;
         pairs += partners;
     }
-    // Pairs whose first bytes agree are read far, each on its own: a sample of the pairs, spread
-    // over the sizes, tells what they would cost.
-    uint64_t sampled = 0, agreeing = 0;
+    // Pairs whose first bytes differ little are read far, each on its own: a sample of the pairs,
+    // spread over the sizes, tells how far, and so what they would cost.
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[2 * SampledBytes]);
+    if (!bytes) return false;
+    uint64_t sampled = 0, far = 0;
     for (uint32_t sample = 0, last = UINT32_MAX; pairs && sample < SampledPairs; ++sample) {
         uint32_t at = uint32_t(uint64_t(sorted) * (2 * sample + 1) / (2 * SampledPairs));
         uint32_t end = partnersEnd(at);
@@ -445,10 +463,9 @@ bool fewPairs(TwinFolder& twins, const char* prefix, const uint32_t* bySize, uin
         last = at;
         uint32_t other = at + 1 + uint32_t((sample * 2654435761u) % (end - at - 1));
         ++sampled;
-        if (startsAgree(twins, prefix, bySize[at], bySize[other]))
-            agreeing += 2 * std::min(twins.files[bySize[at]].size, twins.files[bySize[other]].size);
+        far += ReadCost * 2 * farBytes(twins, prefix, bySize[at], bySize[other], bytes.get());
     }
-    return sampled == 0 || agreeing / sampled <= (budget - cost) / pairs;
+    return sampled == 0 || far / sampled <= (budget - cost) / pairs;
 }
 
 bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, WorkerPool& pool,
