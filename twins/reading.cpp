@@ -15,8 +15,12 @@
 namespace {
 
 // The hashes of one window: more memory buys fewer passes over the folder, whose cost is small
-// beside the reads, while fresh memory costs page faults on every core.
-constexpr uint64_t WindowHashes = uint64_t(128) << 20;
+// beside the reads, while memory costs page faults once and stays in the peak.
+constexpr uint64_t WindowHashes = uint64_t(64) << 20;
+// The block of hashes is written once before the first window, a stretch per worker at a time:
+// fresh pages that many threads write side by side (each row's hashes of a tile lie beside the
+// other rows') fault again and again on one another's page-table locks.
+constexpr uint64_t TouchStretch = uint64_t(1) << 20;
 constexpr uint64_t TileBytes = TileSlots * 4;
 constexpr uint64_t TileBookkeeping = 12; // a tile's entries of tileRows and tileStart
 // The bytes of one read of a window: small enough that what the system copies in is still in the
@@ -214,6 +218,13 @@ void readWork(void* context, uint32_t worker) {
             readLive(reading, block, item, worker == 0);
 }
 
+void touchWork(void* context, uint32_t) {
+    Reading& reading = *static_cast<Reading*>(context);
+    uint8_t* block = reinterpret_cast<uint8_t*>(reading.window.hashes);
+    for (uint64_t at; (at = reading.nextItem++ * TouchStretch) < reading.hashRoom;)
+        std::memset(block + at, 0, std::min(TouchStretch, reading.hashRoom - at));
+}
+
 void groupWork(void* context, uint32_t worker) {
     Reading& reading = *static_cast<Reading*>(context);
     const Window& window = reading.window;
@@ -345,7 +356,10 @@ bool planIndex(Reading& reading, uint64_t bound) {
            !reading.forcedSlots && room / 2 >= least)
         room /= 2;
     reading.hashRoom = room;
-    return reading.window.hashes != nullptr;
+    if (!reading.window.hashes) return false;
+    reading.nextItem = 0;
+    onWorkers(*reading.pool, touchWork, &reading, uint32_t(room / TouchStretch + 1));
+    return true;
 }
 
 // One pass over the live files for the window from `from`, then the grouping of its segments;
