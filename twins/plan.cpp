@@ -353,6 +353,18 @@ void groupIdentical(TwinFolder& twins, Preparing& preparing, WorkerPool& pool) {
     releaseBytes(preparing.held);
 }
 
+// The files of the size order whose partners the pairs met do not name. Without the memory for
+// them every file's partners are looked for among its sizes.
+void listWalked(TwinFolder& twins) {
+    if (!twins.shared.metAt) return;
+    twins.walkedBySize = obtainPlaces(twins.sortedCount);
+    if (!twins.walkedBySize) return;
+    twins.walkedCount = 0;
+    for (uint32_t sorted = 0; sorted < twins.sortedCount; ++sorted)
+        if (!indexNamesPartners(twins, twins.files[twins.bySize[sorted]]))
+            twins.walkedBySize[twins.walkedCount++] = twins.bySize[sorted];
+}
+
 // A row of known percentages for each group of two or more, as many as the memory left under
 // the bound allows: a percentage found for one member holds for every member.
 void keepGroupRows(TwinFolder& twins, uint64_t memoryLeft) {
@@ -484,6 +496,7 @@ bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, W
     preparing.readers[0] = reader;
     uint32_t startBound = uint32_t(std::min<uint64_t>(memoryBound, BlockLimit));
     uint64_t startBytes = takeStarts(twins, preparing, pool, startBound);
+    listWalked(twins);
     closeKeptFiles(twins); // the pairs' comparisons open their own
     groupIdentical(twins, preparing, pool);
     for (uint32_t worker = 1; worker < MostWorkers; ++worker)
@@ -507,37 +520,65 @@ bool stillPartners(const TwinFolder& twins, uint32_t place, uint32_t later) {
 
 } // namespace
 
+namespace {
+
+// The place in `order` (`count` places in size order) of the first file of at least `least` bytes.
+uint32_t firstOfSize(const TwinFolder& twins, const uint32_t* order, uint32_t count,
+                     uint64_t least) {
+    return uint32_t(
+        std::partition_point(order, order + count,
+                             [&](uint32_t other) { return twins.files[other].size < least; }) -
+        order);
+}
+
+// Adds to `partners` the files after `place` among `count` places of `order` (in size order)
+// whose sizes are in `range` and whose pairs with it are left; returns how many there are now.
+uint32_t walkSizes(const TwinFolder& twins, uint32_t place, const uint32_t* order, uint32_t count,
+                   SizeRange range, uint32_t* partners, uint32_t found, uint32_t most) {
+    for (uint32_t at = firstOfSize(twins, order, count, range.least);
+         at < count && twins.files[order[at]].size <= range.most && found < most; ++at) {
+        uint32_t other = order[at];
+        if (other > place && stillPartners(twins, place, other)) partners[found++] = other;
+    }
+    return found;
+}
+
+// Adds the files after `place` that the file met in the table of pair counts, in the size order
+// as a walk of its sizes finds them (one within its sizes has a neighbour, this file, so only
+// the index may have left it out), and, met or not, whose pairs with it are left; a file met
+// that is also `walked` is left to the walk.
+uint32_t addMet(const TwinFolder& twins, uint32_t place, SizeRange range, bool walked,
+                uint32_t* partners, uint32_t found, uint32_t most) {
+    const PairCounts& counts = twins.shared;
+    for (uint32_t at = counts.metAt[place]; at < counts.metAt[place + 1] && found < most; ++at) {
+        uint32_t other = counts.met[at];
+        const TwinFile& file = twins.files[other];
+        if (other > place && inSizeOrder(file) && mayPair(twins, file) &&
+            file.size >= range.least && file.size <= range.most &&
+            !(walked && !indexNamesPartners(twins, file)) && stillPartners(twins, place, other))
+            partners[found++] = other;
+    }
+    return found;
+}
+
+} // namespace
+
 uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* partners,
                          uint32_t most) {
-    uint32_t found = 0;
     const TwinFile& file = twins.files[place];
     if (file.unusable || !mayPair(twins, file)) return 0;
     SizeRange range = partnerSizes(twins, file.size);
-    if (indexNamesPartners(twins, file)) { // a few files met, not every file of its sizes
-        const PairCounts& counts = twins.shared;
-        for (uint32_t at = counts.metAt[place]; at < counts.metAt[place + 1] && found < most;
-             ++at) {
-            uint32_t other = counts.met[at];
-            uint64_t size = twins.files[other].size;
-            // In the size order, as the scan below finds them: one within its sizes has a
-            // neighbour, this file, so only the index may have left it out.
-            if (other > place && inSizeOrder(twins.files[other]) &&
-                mayPair(twins, twins.files[other]) && size >= range.least && size <= range.most &&
-                stillPartners(twins, place, other))
-                partners[found++] = other;
-        }
-        std::sort(partners, partners + found);
-        return found;
-    }
-    uint32_t sorted =
-        uint32_t(std::partition_point(
-                     twins.bySize, twins.bySize + twins.sortedCount,
-                     [&](uint32_t other) { return twins.files[other].size < range.least; }) -
-                 twins.bySize);
-    for (; sorted < twins.sortedCount && sizeAt(twins, sorted) <= range.most && found < most;
-         ++sorted) {
-        uint32_t other = twins.bySize[sorted];
-        if (other > place && stillPartners(twins, place, other)) partners[found++] = other;
+    uint32_t found = 0;
+    if (twins.walkedBySize) {
+        // The pairs met, and for a file they do not name all partners of, the few files of its
+        // sizes they do not name all partners of either: no other file can be its twin.
+        bool walked = !indexNamesPartners(twins, file);
+        found = addMet(twins, place, range, walked, partners, 0, most);
+        if (walked)
+            found = walkSizes(twins, place, twins.walkedBySize, twins.walkedCount, range, partners,
+                              found, most);
+    } else {
+        found = walkSizes(twins, place, twins.bySize, twins.sortedCount, range, partners, 0, most);
     }
     std::sort(partners, partners + found);
     return found;

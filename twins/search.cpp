@@ -41,7 +41,6 @@ void noteReading(const TwinFolder& twins, const SearchLimits& limits, uint64_t i
     stats.files = twins.count;
     stats.memoryBound = limits.memoryBound;
     stats.countsBytes = indexBytes;
-    stats.denseCounts = twins.shared.dense != nullptr;
     // A file is alone when no other file's size allows it a partner.
     bool anyPair = std::any_of(twins.files, twins.files + twins.count,
                                [](const TwinFile& file) { return !file.unusable && !file.alone; });

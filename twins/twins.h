@@ -77,17 +77,18 @@ struct TwinFile {
     bool misread;
 };
 
-// The index's counts of the segments pairs of files share at the same offset.
+// The index's counts of the segments pairs of files share at the same offset: a table of the
+// pairs met, whose memory follows the files rather than their pairs.
 struct PairCounts {
-    uint32_t* dense;   // per pair of places, when one count per pair fits
-    uint64_t* keys;    // otherwise a table of the pairs met: the pair's place + 1, 0 when free
+    uint64_t* keys;    // the pair's place + 1, 0 when free
     uint32_t* counts;  // per entry of `keys`, its pair's count
     uint32_t shift;    // 64 less the bits of an entry's number
     uint64_t capacity; // entries of the table
     uint64_t used;     // entries taken; past three quarters the table counts no more
     bool overflowed;   // it filled: a pair's count can no longer be told
     // Once the folder is read, the places each file met in the table, in order of place: from
-    // met[metAt[place]] to met[metAt[place + 1]]. Null without the table or the memory.
+    // met[metAt[place]] to met[metAt[place + 1]]. Null once the table filled, or without the
+    // memory.
     uint32_t* metAt;
     uint32_t* met;
 };
@@ -101,20 +102,24 @@ struct TwinFolder {
     uint32_t namesRoom;   // bytes of `names` obtained
     uint32_t* bySize;     // places of the comparable files, by size and then by place
     uint32_t sortedCount; // how many
-    uint8_t* starts;      // the first bytes of every file that keeps some
-    uint8_t* groupRows;   // per group row, per place: 0 unknown, else the percentage + 1
-    uint32_t segment;     // bytes per indexed segment; 0 when the folder is not indexed
-    PairCounts shared;    // the indexed segments pairs have equal at the same offset
-    FileHandle* handles;  // per place, the file the read kept open for its first bytes, or 0
-    uint32_t mostKept;    // files that may be kept open at once: what the system still grants
-    uint32_t keptCount;   // files in `handles`
-    bool anyMisread;      // some file's read failed while the folder was read
-    bool judgedFirst;     // sizes left few pairs: not indexed, the pairs judged first
-    uint32_t workers;     // the search's workers
-    uint32_t largePairs;  // pairs being read on several threads at once
-    uint32_t threshold;   // the search's similarity threshold, LeastThreshold to MostThreshold
-    bool equalSizesOnly;  // QuickDirMode
-    JobControl* control;  // the run's: stops, progress and the current name
+    // Of them, in the same order, those whose partners the pairs met do not name
+    // (indexNamesPartners): the only partners a file can have besides the pairs it met.
+    uint32_t* walkedBySize;
+    uint32_t walkedCount;
+    uint8_t* starts;     // the first bytes of every file that keeps some
+    uint8_t* groupRows;  // per group row, per place: 0 unknown, else the percentage + 1
+    uint32_t segment;    // bytes per indexed segment; 0 when the folder is not indexed
+    PairCounts shared;   // the indexed segments pairs have equal at the same offset
+    FileHandle* handles; // per place, the file the read kept open for its first bytes, or 0
+    uint32_t mostKept;   // files that may be kept open at once: what the system still grants
+    uint32_t keptCount;  // files in `handles`
+    bool anyMisread;     // some file's read failed while the folder was read
+    bool judgedFirst;    // sizes left few pairs: not indexed, the pairs judged first
+    uint32_t workers;    // the search's workers
+    uint32_t largePairs; // pairs being read on several threads at once
+    uint32_t threshold;  // the search's similarity threshold, LeastThreshold to MostThreshold
+    bool equalSizesOnly; // QuickDirMode
+    JobControl* control; // the run's: stops, progress and the current name
 };
 
 // Whether the search is to stop: the user asked, or its rows found no more memory.
@@ -168,7 +173,9 @@ bool fewPairs(TwinFolder& twins, const char* prefix, const uint32_t* bySize, uin
 // Whether the index may leave the file any partner at all; false rules out all its pairs.
 bool indexMayPair(const TwinFolder& twins, const TwinFile& file);
 // Whether the index leaves the file no partner but the files it met in the table of pair counts
-// (PairCounts::met), so that its partners are looked for there rather than among its sizes.
+// (PairCounts::met), so that its partners are looked for there rather than among its sizes; a
+// file for which it does not may also pair with the others for which it does not
+// (TwinFolder::walkedBySize), and with no other file it never met.
 bool indexNamesPartners(const TwinFolder& twins, const TwinFile& file);
 // Whether the index leaves the pair of places `first` < `second` a chance to reach the threshold.
 bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second);

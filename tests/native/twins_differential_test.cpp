@@ -334,7 +334,7 @@ TEST_F(TwinsDifferential, AStopInThePairInHandEndsBothAlike) {
 // The index's edges in one folder: files too small for its bound to say anything, differences
 // on segment and window edges, a pair whose mismatches spoil one segment each so that its equal
 // segments meet the bound exactly (and one more that misses it), and segments that many files
-// share: a common header, files mostly of zeros, a group of identical files larger than the
+// share: common headers, files mostly of zeros, a group of identical files larger than the
 // groups the index pairs up, each among near copies.
 TEST_F(TwinsDifferential, TheIndexEdges) {
     Generator make(6);
@@ -357,6 +357,14 @@ TEST_F(TwinsDifferential, TheIndexEdges) {
     Bytes headed = header + make.bytes(20000);
     add("headed", headed);
     add("headed-near", changed(headed, 1000, 8192, 28192));
+    // A shorter header shared as widely: too few frequent segments for a twin on them alone, so
+    // the pair of near copies is found among the pairs the index met.
+    Bytes lead = make.bytes(1024);
+    for (int copy = 0; copy < 10; ++copy)
+        add("lead" + std::to_string(copy), lead + make.bytes(20000));
+    Bytes led = lead + make.bytes(20000);
+    add("led", led);
+    add("led-near", changed(led, 900, 1024, 21024));
     for (int file = 0; file < 10; ++file)
         add("zeros" + std::to_string(file), changed(Bytes(60000, '\0'), 300 * file + 1, 0, 60000));
     Bytes same = make.bytes(30000);
