@@ -169,10 +169,13 @@ bool obtainGroupScratch(GroupScratch& scratch, uint32_t count) {
     // touched take memory: unwritten, a table for 1,000,000 files costs 96 MiB per worker.
     scratch.table =
         reinterpret_cast<Entry*>(obtainBytes(uint64_t(scratch.tableSize) * sizeof(Entry)));
-    scratch.chain = reinterpret_cast<uint32_t*>(obtainWritten(uint64_t(count) * 4));
-    scratch.candidates = reinterpret_cast<uint32_t*>(obtainWritten(uint64_t(count) * 4));
-    scratch.groups = reinterpret_cast<uint32_t*>(obtainWritten((uint64_t(count) / 2 + 1) * 4));
-    scratch.frequent = reinterpret_cast<uint64_t*>(obtainWritten(uint64_t(count) * 8));
+    // One worker's alone, and each entry written before it is read (frequent's by the increment
+    // itself): unwritten, only the pages of the rows that meet in the table take memory, few
+    // beside a folder's files, where written they took 18 bytes a file on every worker.
+    scratch.chain = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(count) * 4));
+    scratch.candidates = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(count) * 4));
+    scratch.groups = reinterpret_cast<uint32_t*>(obtainBytes((uint64_t(count) / 2 + 1) * 4));
+    scratch.frequent = reinterpret_cast<uint64_t*>(obtainBytes(uint64_t(count) * 8));
     scratch.pending =
         reinterpret_cast<PendingShare*>(obtainWritten(PendingShares * sizeof(PendingShare)));
     return scratch.seen && scratch.table && scratch.chain && scratch.candidates && scratch.groups &&
