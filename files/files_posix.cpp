@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,13 +20,40 @@ const char PathSeparator[] = "/";
 
 namespace {
 
-// A descriptor may be 0, which the layer's handles reserve for "none".
+// A handle is its descriptor + 1 (a descriptor may be 0, which the layer's handles reserve for
+// "none"), and above it the number of the open that gave it, so that a descriptor closed and
+// given out again makes another handle.
+std::atomic<uint32_t> opens{0};
 FileHandle handleOf(int descriptor) {
-    return FileHandle(descriptor) + 1;
+    return FileHandle((uint64_t(opens++ & 0x7FFFFFFF) << 32) | (uint64_t(descriptor) + 1));
 }
 int descriptorOf(FileHandle file) {
-    return int(file - 1);
+    return int((uint64_t(file) & 0xFFFFFFFF) - 1);
 }
+
+// The status openForReading took, which answers this thread's questions about that open file
+// (its size, write time, identity) asked right after it, before the thread calls the layer for
+// anything else: taken together at the open they tell one state of the file, and any later look
+// (after a read, or after this thread did something else meanwhile) asks the system afresh.
+struct Opened {
+    FileHandle file; // 0: none
+    struct stat status;
+};
+thread_local Opened opened = {};
+
+void forgetOpened() {
+    opened.file = 0;
+}
+
+bool statusOf(FileHandle file, struct stat* status) {
+    if (file == opened.file) return *status = opened.status, true;
+    forgetOpened();
+    return fstat(descriptorOf(file), status) == 0;
+}
+
+// The read-ahead the system gives any file reads this much at once; a file no larger needs no
+// advice, which would cost a call of its own for every small file of a folder.
+constexpr off_t DefaultReadAhead = 128 << 10;
 
 // Whether this thread's last failed open was refused for want of descriptors.
 thread_local bool refusedForRoom = false;
@@ -41,6 +69,7 @@ bool outOfHandles() {
 }
 
 FileHandle openForReading(const char* path) {
+    forgetOpened();
     // O_NONBLOCK keeps a FIFO from blocking the open; regular files ignore it.
     int descriptor = noted(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (descriptor < 0) return 0;
@@ -50,18 +79,23 @@ FileHandle openForReading(const char* path) {
         return 0;
     }
     // Read ahead further than for random access; advice, so a refusal changes nothing.
-    posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return handleOf(descriptor);
+    if (status.st_size > DefaultReadAhead) posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    FileHandle file = handleOf(descriptor);
+    opened = {file, status};
+    return file;
 }
 
 // POSIX has no share modes: others may write or remove a file whoever holds it open.
+// Its status is never kept: a view looks at the file again long after opening it.
 FileHandle openForViewing(const char* path) {
-    return openForReading(path);
+    FileHandle file = openForReading(path);
+    forgetOpened();
+    return file;
 }
 
 bool fileSize(FileHandle file, uint64_t* size) {
     struct stat status;
-    if (fstat(descriptorOf(file), &status) != 0) return false;
+    if (!statusOf(file, &status)) return false;
     *size = uint64_t(status.st_size);
     return true;
 }
@@ -72,6 +106,7 @@ constexpr uint64_t FromItsPlace = UINT64_MAX; // read from where the descriptor 
 // FromItsPlace. A regular file delivers all at once; anything else may deliver part and the rest
 // on the next call.
 int64_t readAll(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
+    forgetOpened();
     uint32_t arrived = 0;
     while (arrived < count) {
         int descriptor = descriptorOf(file);
@@ -91,6 +126,7 @@ int64_t readBytes(FileHandle file, uint8_t* into, uint32_t count) {
 }
 
 void closeFile(FileHandle file) {
+    forgetOpened();
     close(descriptorOf(file));
 }
 
@@ -101,6 +137,7 @@ int64_t readAt(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) 
 
 // pread leaves the descriptor's place alone, so any descriptor of the file will do.
 FileHandle reopenForReading(FileHandle file) {
+    forgetOpened();
     int descriptor = noted(fcntl(descriptorOf(file), F_DUPFD_CLOEXEC, 0));
     return descriptor < 0 ? 0 : handleOf(descriptor);
 }
@@ -134,6 +171,7 @@ void describeEntry(DIR* folder, const dirent* found, FolderEntry* entry) {
 }
 
 ListingStep nextEntry(ListingHandle listing, FolderEntry* entry) {
+    forgetOpened();
     DIR* folder = reinterpret_cast<DIR*>(listing);
     errno = 0; // readdir gives null at the end too, and only errno tells the two apart
     const dirent* found = readdir(folder);
@@ -152,6 +190,7 @@ ListingHandle startListing(DIR* listing, FolderEntry* entry) {
 }
 
 ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
+    forgetOpened();
     char pattern[TextSize]; // Windows lists "folder/*.*"; a folder whose pattern does not fit
     if (!joinTexts(pattern, folder, "/*.*")) return 0; // is refused alike on both
     return startListing(opendir(folder), entry);
@@ -162,6 +201,7 @@ ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
 // away and replaced by a link or another folder between the two is refused.
 ListingHandle firstSubEntry(ListingHandle parent, const char* path, const char* name,
                             FileIdentity listed, FolderEntry* entry) {
+    forgetOpened();
     char pattern[TextSize]; // refused where Windows would refuse it, as firstEntry does
     if (!joinTexts(pattern, path, "/*.*")) return 0;
     int descriptor = openat(dirfd(reinterpret_cast<DIR*>(parent)), name,
@@ -190,12 +230,13 @@ void releaseBlock(uint8_t* block) {
 // The open file's own status, which costs no more than taking the listing's word for it.
 bool identify(FileHandle file, FileIdentity, FileIdentity* identity) {
     struct stat status;
-    if (fstat(descriptorOf(file), &status) != 0) return false;
+    if (!statusOf(file, &status)) return false;
     *identity = {uint64_t(status.st_dev), uint64_t(status.st_ino), 0};
     return true;
 }
 
 bool seekTo(FileHandle file, uint64_t offset) {
+    forgetOpened();
     return offset <= uint64_t(INT64_MAX) &&
            lseek(descriptorOf(file), off_t(offset), SEEK_SET) == off_t(offset);
 }
@@ -207,14 +248,14 @@ uint64_t physicalMemory() {
 
 bool writeTime(FileHandle file, uint64_t* time) {
     struct stat status;
-    if (fstat(descriptorOf(file), &status) != 0) return false;
+    if (!statusOf(file, &status)) return false;
     *time = uint64_t(status.st_mtim.tv_sec) * 1000000000u + uint64_t(status.st_mtim.tv_nsec);
     return true;
 }
 
 bool opensListed(FileHandle file, FileIdentity listed) {
     struct stat status;
-    if (listed == FileIdentity{} || fstat(descriptorOf(file), &status) != 0) return true;
+    if (listed == FileIdentity{} || !statusOf(file, &status)) return true;
     return FileIdentity{uint64_t(status.st_dev), uint64_t(status.st_ino), 0} == listed;
 }
 

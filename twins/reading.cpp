@@ -14,9 +14,11 @@
 
 namespace {
 
-// The hashes of one window: more memory buys fewer passes over the folder, whose cost is small
-// beside the reads, while memory costs page faults once and stays in the peak.
-constexpr uint64_t WindowHashes = uint64_t(64) << 20;
+// The hashes of one window: more memory buys fewer passes over the folder, and each pass opens
+// again every file past the descriptors the search may keep (a million files of 100 to 2,000
+// bytes on four cores: 10.5 s at 64 MiB, 7.5 s at 128 MiB), while memory costs page faults once
+// and stays in the peak.
+constexpr uint64_t WindowHashes = uint64_t(128) << 20;
 // The block of hashes is written once before the first window, a stretch per worker at a time:
 // fresh pages that many threads write side by side (each row's hashes of a tile lie beside the
 // other rows') fault again and again on one another's page-table locks.
