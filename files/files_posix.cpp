@@ -31,24 +31,36 @@ int descriptorOf(FileHandle file) {
     return int((uint64_t(file) & 0xFFFFFFFF) - 1);
 }
 
-// The status openForReading took, which answers this thread's questions about that open file
-// (its size, write time, identity) asked right after it, before the thread calls the layer for
-// anything else: taken together at the open they tell one state of the file, and any later look
-// (after a read, or after this thread did something else meanwhile) asks the system afresh.
+// The statuses the thread's last two opens took (a pair's comparison opens both files, then asks
+// both sizes), which answer its questions about those open files (size, write time, identity)
+// asked right after, before the thread calls the layer for anything else: taken at the open they
+// tell one state of the file, and any later look (after a read, or after this thread did
+// something else meanwhile) asks the system afresh. A status asked afresh answers the one
+// question that may follow at once (a stamp is a size and a write time), and no more, since a
+// file watched asks the same questions again and again.
 struct Opened {
     FileHandle file; // 0: none
+    bool once;       // it answers one more question only
     struct stat status;
 };
-thread_local Opened opened = {};
+thread_local Opened opened[2] = {};
 
 void forgetOpened() {
-    opened.file = 0;
+    opened[0].file = opened[1].file = 0;
 }
 
 bool statusOf(FileHandle file, struct stat* status) {
-    if (file == opened.file) return *status = opened.status, true;
+    for (Opened& open : opened)
+        if (file == open.file) {
+            *status = open.status;
+            if (open.once) open.file = 0;
+            if (&open == &opened[0]) opened[1].file = 0; // the questions moved on to the newest
+            return true;
+        }
     forgetOpened();
-    return fstat(descriptorOf(file), status) == 0;
+    if (fstat(descriptorOf(file), status) != 0) return false;
+    opened[0] = {file, true, *status};
+    return true;
 }
 
 // The read-ahead the system gives any file reads this much at once; a file no larger needs no
@@ -69,7 +81,6 @@ bool outOfHandles() {
 }
 
 FileHandle openForReading(const char* path) {
-    forgetOpened();
     // O_NONBLOCK keeps a FIFO from blocking the open; regular files ignore it.
     int descriptor = noted(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (descriptor < 0) return 0;
@@ -81,7 +92,8 @@ FileHandle openForReading(const char* path) {
     // Read ahead further than for random access; advice, so a refusal changes nothing.
     if (status.st_size > DefaultReadAhead) posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     FileHandle file = handleOf(descriptor);
-    opened = {file, status};
+    opened[1] = opened[0];
+    opened[0] = {file, false, status};
     return file;
 }
 
