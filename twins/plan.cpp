@@ -15,6 +15,13 @@
 
 namespace {
 
+// The first bytes held of an indexed folder: at most this much per file (or this much in all).
+constexpr uint64_t IndexedStartsPerFile = 4096;
+constexpr uint64_t LeastIndexedStarts = uint64_t(64) << 20;
+// The rows of known percentages of groups of identical files, a byte per file each: at most this
+// many bytes per file of the folder in all, since every pair of a group's file the rows miss is
+// judged as any other.
+constexpr uint64_t GroupRowsPerFile = 256;
 // The most first bytes kept of one file: a file past about 34 GiB keeps a shorter prefix than
 // its bound could use, which only leaves more of its pairs to be read.
 constexpr uint64_t MostStart = UINT32_MAX;
@@ -369,6 +376,7 @@ void listWalked(TwinFolder& twins) {
 // the bound allows: a percentage found for one member holds for every member.
 void keepGroupRows(TwinFolder& twins, uint64_t memoryLeft) {
     if (twins.count == 0) return;
+    memoryLeft = std::min(memoryLeft, GroupRowsPerFile * twins.count);
     uint32_t groups = 0;
     for (uint32_t place = 0; place < twins.count; ++place) {
         uint32_t group = twins.files[place].group;
@@ -494,8 +502,13 @@ bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, W
     preparing.twins = &twins;
     preparing.prefix = prefix;
     preparing.readers[0] = reader;
-    uint32_t startBound = uint32_t(std::min<uint64_t>(memoryBound, BlockLimit));
-    uint64_t startBytes = takeStarts(twins, preparing, pool, startBound);
+    // Where the index rules pairs out, the few pairs left need the first bytes of few files, and
+    // the rest are read as the pairs need them: a small share per file, not all memory allows.
+    uint64_t startBound = std::min<uint64_t>(memoryBound, BlockLimit);
+    if (twins.segment)
+        startBound =
+            std::min(startBound, std::max(LeastIndexedStarts, IndexedStartsPerFile * twins.count));
+    uint64_t startBytes = takeStarts(twins, preparing, pool, uint32_t(startBound));
     listWalked(twins);
     closeKeptFiles(twins); // the pairs' comparisons open their own
     groupIdentical(twins, preparing, pool);
