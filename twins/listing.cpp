@@ -115,5 +115,6 @@ void releaseTwinFolder(TwinFolder& twins) {
                         static_cast<void*>(twins.starts), static_cast<void*>(twins.groupRows)})
         if (block) fileLayer.releaseBlock(static_cast<uint8_t*>(block));
     releasePairCounts(twins.shared);
+    releasePivotDiffs(twins);
     twins = {};
 }

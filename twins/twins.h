@@ -93,6 +93,15 @@ struct PairCounts {
     uint32_t* met;
 };
 
+// The records of files' differences against a pivot file of their size (pivot.cpp).
+struct PivotRecords {
+    void** diffs;    // per place, its record, or null
+    uint64_t room;   // bytes the records may still take
+    uint32_t* heads; // per place in the size order, where its size begins there
+    uint32_t* made;  // per pivot, the records made against it
+    void** retired;  // per place, a record replaced by one against a consensus, kept to the end
+};
+
 struct TwinFolder {
     TwinFile* files;      // the counted files in listing order
     uint32_t count;       // how many
@@ -108,6 +117,7 @@ struct TwinFolder {
     uint32_t walkedCount;
     uint8_t* starts;     // the first bytes of every file that keeps some
     uint8_t* groupRows;  // per group row, per place: 0 unknown, else the percentage + 1
+    PivotRecords pivots; // near copies' differences against a pivot file (pivot.cpp)
     uint32_t segment;    // bytes per indexed segment; 0 when the folder is not indexed
     PairCounts shared;   // the indexed segments pairs have equal at the same offset
     FileHandle* handles; // per place, the file the read kept open for its first bytes, or 0
@@ -189,12 +199,15 @@ constexpr uint64_t InPairsFrom = uint64_t(16) * BlockSize;
 PairedEnd readLargePair(TwinFolder& twins, FileHandle a, FileHandle b, uint64_t length,
                         bool (*take)(void* context, const ChunkPart& part), void* context);
 
-// What one worker judges pairs with: the two paths and its own comparison blocks.
+// What one worker judges pairs with: the two paths and its own comparison blocks, and whether a
+// pair read whole keeps the second file's differences against the first, its pivot: the first
+// has partners enough that its partners' pairs are worth judging from such records.
 struct PairReader {
     char pathA[TextSize];
     char pathB[TextSize];
     uint8_t* bufferA;
     uint8_t* bufferB;
+    bool pivoting;
 };
 // A reader's comparison blocks (BufferSize bytes each); false, with neither kept, when either is
 // refused.
@@ -246,7 +259,29 @@ struct PairVerdict {
     // A file could not be opened or read, or changed while it was read: it is marked, the pair
     // gives 0.
     bool failed = false;
+    bool read = false; // both files were read to the end of the smaller
 };
+// Records of near copies' differences against a shared pivot file of their size, within `room`
+// bytes: the pairs of files recorded against one pivot are judged from the records, exactly.
+bool obtainPivotDiffs(TwinFolder& twins, uint64_t room);
+void releasePivotDiffs(TwinFolder& twins);
+// Starts the record of one file of the pair of places `first` and `second` against the other
+// (or against its pivot, when the other has a record of its own) as the pair's comparison reads
+// both from the start: of the second when it can be made, else of the first; null when neither is
+// to be made (sizes differ, the files are large or recorded already, or the room is taken).
+void* startPivotRecord(TwinFolder& twins, uint32_t first, uint32_t second);
+// Adds the next `count` bytes from `offset` of the first and the second file; false once the file
+// differs in more bytes than a twin of the pivot may, when the record is to be ended unmade. The
+// pivot's bytes are read where a file recorded against the pivot stands for it: they are put
+// back (in the bytes the comparison has counted already) first.
+bool recordPivotChunk(void* record, uint64_t offset, uint8_t* first, uint8_t* second,
+                      uint32_t count);
+// Ends the record: kept when `whole` (the comparison read both files to their end, and neither
+// failed nor changed), else given up.
+void endPivotRecord(TwinFolder& twins, void* record, bool whole);
+// The pair's percentage from the records of its files against one pivot (or of one against the
+// other); false when they have none.
+bool judgeByPivot(const TwinFolder& twins, uint32_t first, uint32_t second, uint32_t* percent);
 // Judges the pair of places `first` and `second` (reader.pathA and reader.pathB name them) by
 // the cheapest stage that settles it; exact for every pair that reaches the threshold.
 PairVerdict judgePair(TwinFolder& twins, uint32_t first, uint32_t second, PairReader& reader);

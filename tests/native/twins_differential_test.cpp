@@ -373,6 +373,26 @@ TEST_F(TwinsDifferential, TheIndexEdges) {
     expectSameAsPlain({95, 99, 90});
 }
 
+// Near copies of one file, each a twin of nearly every other: their pairs are judged from each
+// file's differences against a shared pivot (the first file, then the bytes most of them agree
+// on), which must give what reading the pairs gives. Copies change some of the same bytes alike
+// and some differently, and one file differs from them all close to what the threshold allows.
+TEST_F(TwinsDifferential, NearCopiesOfOneFile) {
+    Generator make(21);
+    Bytes base = make.bytes(40000);
+    for (int copy = 0; copy < 16; ++copy) {
+        Bytes near = base;
+        for (size_t change = 0; change < 300; ++change) { // every other one shared by 4 copies
+            size_t at = (size_t(copy % 4) * 7919 + change * 131 + change % 2 * copy) % near.size();
+            near[at] = char(near[at] ^ (1 + copy % 3));
+        }
+        add("near" + std::to_string(10 + copy), near);
+    }
+    add("far", changed(base, 1750, 0, base.size()));
+    add("unrelated", make.bytes(40000));
+    expectSameAsPlain({95, 98});
+}
+
 // The pigeonhole-tight pair for each segment size (64, 32, 16 and 8 bytes at 99, 98, 95 and
 // 90%): equal sizes, one mismatch at the start of each of the first segments, as many as the
 // threshold allows, so that the equal segments meet the bound exactly; and one mismatch more.
