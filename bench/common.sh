@@ -55,3 +55,20 @@ build_commit() {
     git -C "$top" archive "$1" | tar -x -C "$2"
     build_cli "$2" "$2/build"
 }
+
+# The rows of one folder on each list of cores: cat of every file named in the NUL-separated list
+# $2 (the read floor; none when $2 is empty), then each command of $3 ("label=path", a space
+# between) with the arguments that follow; $1 labels the rows.
+floor_rows() {
+    local label=$1 files=$2 companions=$3 cores count companion
+    shift 3
+    for cores in $(core_lists); do
+        count=$(cores_in "$cores")
+        [ -z "$files" ] || printf '%-28s %5s %-24s %s\n' "$label" "$count" "cat of every file" \
+            "$(cat_floor "$cores" "$files")"
+        for companion in $companions; do
+            printf '%-28s %5s %-24s %s\n' "$label" "$count" "${companion%%=*}" \
+                "$(best "$cores" "${companion#*=}" "$@")"
+        done
+    done
+}

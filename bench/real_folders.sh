@@ -19,19 +19,11 @@ build_cli "$top" "$work/after"
 [ -z "${BEFORE:-}" ] || build_commit "$BEFORE" "$work/before"
 
 echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
-printf "%-14s %5s %-22s %8s %8s %8s\n" tree cores what seconds "cpu s" "peak MiB"
+printf '%-28s %5s %-24s %8s %8s %8s\n' tree cores what seconds "cpu s" "peak MiB"
+companions="twins=$work/after/pairmark-cli"
+[ -z "${BEFORE:-}" ] || companions="twins,$BEFORE=$work/before/build/pairmark-cli $companions"
 for tree in $trees; do
     find "$tree" -type f -print0 >"$work/files"
     xargs -0 cat <"$work/files" >/dev/null 2>&1 || true # into the page cache
-    for cores in $(core_lists); do
-        count=$(cores_in "$cores")
-        printf "%-14s %5s %-22s %s\n" "$tree" "$count" "cat of every file" \
-            "$(cat_floor "$cores" "$work/files")"
-        if [ -n "${BEFORE:-}" ]; then
-            printf "%-14s %5s %-22s %s\n" "$tree" "$count" "twins, $BEFORE" \
-                "$(best "$cores" "$work/before/build/pairmark-cli" twins --recursive "$tree")"
-        fi
-        printf "%-14s %5s %-22s %s\n" "$tree" "$count" "twins" \
-            "$(best "$cores" "$work/after/pairmark-cli" twins --recursive "$tree")"
-    done
+    floor_rows "$tree" "$work/files" "$companions" twins --recursive "$tree"
 done

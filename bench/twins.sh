@@ -452,6 +452,8 @@ if [ -n "${TINY_FILES-1000000}" ]; then
     folders+=("$work/tiny")
 fi
 printf '%-28s %5s %-24s %8s %8s %8s\n' folder cores what seconds "cpu s" "peak MiB"
+companions="twins=$cli"
+[ -z "${BEFORE:-}" ] || companions="twins,$BEFORE=$work/before/build/pairmark-cli $companions"
 for spec in "${folders[@]}"; do
     read -r folder option <<<"$spec"
     depth=()
@@ -459,20 +461,9 @@ for spec in "${folders[@]}"; do
     find "$folder" "${depth[@]}" -type f -print0 >"$work/files"
     xargs -0 cat <"$work/files" >/dev/null 2>&1 || true # into the page cache
     label=${folder#"$work"/}${option:+ -r}
-    for cores in $(core_lists); do
-        count=$(cores_in "$cores")
-        printf '%-28s %5s %-24s %s\n' "$label" "$count" "cat of every file" \
-            "$(cat_floor "$cores" "$work/files")"
-        if [ -n "${BEFORE:-}" ]; then
-            printf '%-28s %5s %-24s %s\n' "$label" "$count" "twins, $BEFORE" \
-                "$(best "$cores" "$work/before/build/pairmark-cli" twins $option "$folder")"
-        fi
-        printf '%-28s %5s %-24s %s\n' "$label" "$count" "twins" \
-            "$(best "$cores" "$cli" twins $option "$folder")"
-        [ "$folder" != "$work/tiny" ] ||
-            printf '%-28s %5s %-24s %s\n' "$label" "$count" "jdupes" \
-                "$(best "$cores" jdupes -r -q "$folder")"
-    done
+    floor_rows "$label" "$work/files" "$companions" twins $option "$folder"
+    [ "$folder" != "$work/tiny" ] ||
+        floor_rows "$label" "" "jdupes=$(command -v jdupes)" -r -q "$folder"
     echo "Search of $label: $(told "$cli" twins $option "$folder")"
 done
 rm -rf "$work/twice" "$work/near" "$work/tiny"

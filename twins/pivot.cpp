@@ -155,91 +155,6 @@ bool mayBePivot(const TwinFolder& twins, uint32_t place) {
     return twins.bySize[twins.pivots.heads[place]] == place;
 }
 
-// The record of the file at `file` against the file at `pivot`, or against its pivot when it has
-// a record of its own; null when none is to be made.
-PivotDiff* startRecord(TwinFolder& twins, uint32_t pivot, uint32_t file, bool fileIsFirst) {
-    void* held = slotOf(twins, pivot).load(std::memory_order_acquire);
-    if (held == Recording || (!held && !mayBePivot(twins, pivot))) return nullptr;
-    const PivotDiff* via = static_cast<const PivotDiff*>(held);
-    if (via && via->pivot == file) return nullptr; // the pivot itself
-    uint64_t size = twins.files[file].size;
-    if (size != twins.files[pivot].size || size >= InPairsFrom) return nullptr;
-    uint64_t capacity = allowance(twins.threshold, size) + 1, bytes = recordBytes(size, capacity);
-    std::atomic_ref<uint64_t> room(twins.pivots.room);
-    void* none = nullptr;
-    if (room.load(std::memory_order_relaxed) < bytes ||
-        !slotOf(twins, file).compare_exchange_strong(none, Recording))
-        return nullptr;
-    if (room.fetch_sub(bytes) < bytes) { // another worker took the rest meanwhile
-        room.fetch_add(bytes);
-        slotOf(twins, file).store(nullptr);
-        return nullptr;
-    }
-    PivotDiff* diff = reinterpret_cast<PivotDiff*>(obtainBytes(sizeof(PivotDiff)));
-    if (diff) {
-        *diff = {via ? via->pivot : pivot,
-                 file,
-                 fileIsFirst,
-                 size,
-                 0,
-                 nullptr,
-                 nullptr,
-                 nullptr,
-                 nullptr,
-                 capacity,
-                 via};
-        diff->bits = reinterpret_cast<uint64_t*>(obtainBytes(wordsFor(size) * 8));
-        diff->rank = reinterpret_cast<uint32_t*>(obtainBytes((wordsFor(size) / RankWords + 1) * 4));
-        diff->bytes = obtainBytes(capacity);
-        diff->pivotHas = obtainBytes(capacity);
-    }
-    if (diff && diff->bits && diff->rank && diff->bytes && diff->pivotHas) return diff;
-    if (diff) release(diff);
-    room.fetch_add(bytes);
-    slotOf(twins, file).store(nullptr);
-    return nullptr;
-}
-
-} // namespace
-
-void* startPivotRecord(TwinFolder& twins, uint32_t first, uint32_t second) {
-    if (!twins.pivots.diffs) return nullptr;
-    PivotDiff* diff =
-        seenChanging(twins, second) ? nullptr : startRecord(twins, first, second, false);
-    if (!diff && !seenChanging(twins, first)) diff = startRecord(twins, second, first, true);
-    return diff;
-}
-
-bool recordPivotChunk(void* record, uint64_t offset, uint8_t* first, uint8_t* second,
-                      uint32_t count) {
-    PivotDiff& diff = *static_cast<PivotDiff*>(record);
-    uint8_t* pivot = diff.fileIsFirst ? second : first;
-    const uint8_t* file = diff.fileIsFirst ? first : second;
-    if (diff.via) restorePivot(*diff.via, offset, pivot, count);
-    for (uint32_t at = 0; at < count;) {
-        if (at + 8 <= count) { // equal words, the common case, pass at once
-            uint64_t a, b;
-            std::memcpy(&a, pivot + at, 8);
-            std::memcpy(&b, file + at, 8);
-            if (a == b) {
-                at += 8;
-                continue;
-            }
-        }
-        if (pivot[at] != file[at]) {
-            if (diff.count == diff.capacity) return false;
-            uint64_t place = offset + at;
-            diff.bits[place / 64] |= uint64_t(1) << (place % 64);
-            diff.pivotHas[diff.count] = pivot[at];
-            diff.bytes[diff.count++] = file[at];
-        }
-        ++at;
-    }
-    return true;
-}
-
-namespace {
-
 // A record of `size` bytes against `pivot` for `file`, empty, taking its memory from the room;
 // null without it.
 PivotDiff* emptyRecord(TwinFolder& twins, uint32_t pivot, uint32_t file, uint64_t size) {
@@ -269,6 +184,60 @@ bool addDiffering(PivotDiff& diff, uint64_t at, uint8_t file, uint8_t pivot) {
     diff.bytes[diff.count++] = file;
     return true;
 }
+
+// The record of the file at `file` against the file at `pivot`, or against its pivot when it has
+// a record of its own; null when none is to be made.
+PivotDiff* startRecord(TwinFolder& twins, uint32_t pivot, uint32_t file, bool fileIsFirst) {
+    void* held = slotOf(twins, pivot).load(std::memory_order_acquire);
+    if (held == Recording || (!held && !mayBePivot(twins, pivot))) return nullptr;
+    const PivotDiff* via = static_cast<const PivotDiff*>(held);
+    if (via && via->pivot == file) return nullptr; // the pivot itself
+    uint64_t size = twins.files[file].size;
+    void* none = nullptr;
+    if (size != twins.files[pivot].size || size >= InPairsFrom ||
+        !slotOf(twins, file).compare_exchange_strong(none, Recording))
+        return nullptr;
+    PivotDiff* diff = emptyRecord(twins, via ? via->pivot : pivot, file, size);
+    if (!diff) return slotOf(twins, file).store(nullptr), nullptr;
+    diff->fileIsFirst = fileIsFirst;
+    diff->via = via;
+    return diff;
+}
+
+} // namespace
+
+void* startPivotRecord(TwinFolder& twins, uint32_t first, uint32_t second) {
+    if (!twins.pivots.diffs) return nullptr;
+    PivotDiff* diff =
+        seenChanging(twins, second) ? nullptr : startRecord(twins, first, second, false);
+    if (!diff && !seenChanging(twins, first)) diff = startRecord(twins, second, first, true);
+    return diff;
+}
+
+bool recordPivotChunk(void* record, uint64_t offset, uint8_t* first, uint8_t* second,
+                      uint32_t count) {
+    PivotDiff& diff = *static_cast<PivotDiff*>(record);
+    uint8_t* pivot = diff.fileIsFirst ? second : first;
+    const uint8_t* file = diff.fileIsFirst ? first : second;
+    if (diff.via) restorePivot(*diff.via, offset, pivot, count);
+    for (uint32_t at = 0; at < count;) {
+        if (at + 8 <= count) { // equal words, the common case, pass at once
+            uint64_t a, b;
+            std::memcpy(&a, pivot + at, 8);
+            std::memcpy(&b, file + at, 8);
+            if (a == b) {
+                at += 8;
+                continue;
+            }
+        }
+        if (pivot[at] != file[at] && !addDiffering(diff, offset + at, file[at], pivot[at]))
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+namespace {
 
 void finishRank(PivotDiff& diff) {
     uint64_t counted = 0, words = wordsFor(diff.size);

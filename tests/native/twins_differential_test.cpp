@@ -351,20 +351,17 @@ TEST_F(TwinsDifferential, TheIndexEdges) {
     add("tiny-a", Bytes(40, 't'));
     add("tiny-b", Bytes(39, 't') + "u");
     add("tiny-c", Bytes(41, 't'));
-    Bytes header = make.bytes(8192);
-    for (int copy = 0; copy < 11; ++copy)
-        add("header" + std::to_string(copy), header + make.bytes(20000));
-    Bytes headed = header + make.bytes(20000);
-    add("headed", headed);
-    add("headed-near", changed(headed, 1000, 8192, 28192));
-    // A shorter header shared as widely: too few frequent segments for a twin on them alone, so
-    // the pair of near copies is found among the pairs the index met.
-    Bytes lead = make.bytes(1024);
-    for (int copy = 0; copy < 10; ++copy)
-        add("lead" + std::to_string(copy), lead + make.bytes(20000));
-    Bytes led = lead + make.bytes(20000);
-    add("led", led);
-    add("led-near", changed(led, 900, 1024, 21024));
+    // Headers shared by a dozen files, each with a pair of near copies among them: the 1 KiB one
+    // gives too few frequent segments for a twin on them alone, so its pair is found among the
+    // pairs the index met, and the 8 KiB one enough.
+    for (auto [name, headerSize] : {std::pair{"header", 8192u}, {"lead", 1024u}}) {
+        Bytes header = make.bytes(headerSize);
+        for (int copy = 0; copy < 10; ++copy)
+            add(name + std::to_string(copy), header + make.bytes(20000));
+        Bytes headed = header + make.bytes(20000);
+        add(name + std::string("-ed"), headed);
+        add(name + std::string("-near"), changed(headed, 900, headerSize, headed.size()));
+    }
     for (int file = 0; file < 10; ++file)
         add("zeros" + std::to_string(file), changed(Bytes(60000, '\0'), 300 * file + 1, 0, 60000));
     Bytes same = make.bytes(30000);
