@@ -28,6 +28,13 @@ constexpr uint64_t TileBookkeeping = 12; // a tile's entries of tileRows and til
 // The bytes of one read of a window: small enough that what the system copies in is still in the
 // core's own cache when it is hashed, and a whole number of the largest segment.
 constexpr uint32_t WindowRead = 128 << 10;
+// The opens and closes of one process take one lock of the system (Linux's table of
+// descriptors): past a few threads that mostly open small files, more threads only spin on it (a
+// million files of 100 to 2,000 bytes on 15 cores: 83 processor seconds and 9.7 s on every
+// worker, 22 and 7.6 s on four). A pass takes this many workers, and one more per ReadPerWorker
+// it reads from each file it opens.
+constexpr uint32_t OpeningWorkers = 4;
+constexpr uint64_t ReadPerWorker = 4 << 10;
 
 struct Reading {
     TwinFolder* twins;
@@ -87,6 +94,11 @@ void hashSegments(const Window& window, uint32_t segment, const uint8_t* bytes, 
 void refuse(TwinFile& file, Uncompared why) {
     file.uncompared = why;
     file.unusable = true;
+}
+
+uint32_t workersFor(uint64_t bytes, uint32_t files) {
+    return uint32_t(std::min<uint64_t>(MostWorkers, OpeningWorkers + bytes / std::max(files, 1u) /
+                                                                         ReadPerWorker));
 }
 
 void showProgress(Reading& reading, uint64_t count) {
@@ -369,8 +381,14 @@ bool planIndex(Reading& reading, uint64_t bound) {
 bool readWindow(Reading& reading, uint64_t from) {
     if (!planWindow(reading, from)) return false;
     if (reading.twins->segment) layTiles(reading);
+    uint64_t bytes = 0;
+    for (uint32_t item = 0; item < reading.window.live; ++item)
+        bytes +=
+            std::min(reading.twins->files[reading.window.rowPlace[item]].size, reading.window.to) -
+            from;
     reading.nextItem = 0;
-    onWorkers(*reading.pool, readWork, &reading, reading.window.live);
+    onWorkers(*reading.pool, readWork, &reading,
+              std::min(reading.window.live, workersFor(bytes, reading.window.live)));
     if (reading.window.rows >= 2 && !stopAsked(*reading.twins)) { // one row shares nothing
         reading.nextItem = 0;
         onWorkers(*reading.pool, groupWork, &reading, reading.window.tiles);
@@ -382,7 +400,7 @@ void sizeEveryFile(Reading& reading) {
     TwinFolder& twins = *reading.twins;
     reading.sizing = true;
     reading.nextItem = 0;
-    onWorkers(*reading.pool, readWork, &reading);
+    onWorkers(*reading.pool, readWork, &reading, workersFor(0, twins.count));
     reading.sizing = false;
     // The size order only lends its block here: the early checks make their own.
     if (uint32_t* bySize = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(twins.count) * 4))) {
