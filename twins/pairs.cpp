@@ -204,7 +204,7 @@ PairVerdict compareOpenPair(TwinFolder& twins, uint32_t first, uint32_t second, 
 // was read (or since its first open) has its row, and the pair no verdict. Two looks at each
 // file per pair read, beside the two opens and the reads themselves.
 PairVerdict compareInFull(TwinFolder& twins, uint32_t first, uint32_t second, PairReader& reader) {
-    OpenPair files(twins, reader);
+    OpenPair files(twins, reader, true);
     if (!files.a || !files.b) return failed(twins, first, !files.a, second, !files.b, NotOpened);
     void* record = reader.pivoting ? startPivotRecord(twins, first, second) : nullptr;
     PairVerdict verdict = compareOpenPair(twins, first, second, reader, files, &record);

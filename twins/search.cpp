@@ -124,6 +124,7 @@ void judgeOuter(Walk& walk, uint32_t worker, uint32_t place) {
             judged.found[2 * judged.twins++ + 1] = verdict.percent;
         }
     }
+    closeOuter(reader);
 }
 
 // What the sets are told of the file at `path`. Whether it is a symbolic link is asked of the

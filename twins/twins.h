@@ -208,19 +208,25 @@ struct PairReader {
     uint8_t* bufferA;
     uint8_t* bufferB;
     bool pivoting;
+    // The walk's outer file (pathA), kept open from the first of its pairs read to the end of its
+    // pairs, so that its pairs open one file each; 0 when none is.
+    FileHandle outer;
 };
 // A reader's comparison blocks (BufferSize bytes each); false, with neither kept, when either is
-// refused.
+// refused. The reader's outer file, if kept, is closed by closeOuter.
 bool obtainReader(PairReader& reader);
 void releaseReader(PairReader& reader);
+void closeOuter(PairReader& reader);
 
 // The files reader.pathA and reader.pathB of one pair's reads, both opened before either is
-// judged and closed with the pair; a handle is 0 where its open failed.
+// judged and closed with the pair; a handle is 0 where its open failed. With `keepOuter`, A is
+// the reader's outer file, kept open (or put back at its start) for the next pair.
 struct OpenPair {
-    OpenPair(TwinFolder& twins, const PairReader& reader);
+    OpenPair(TwinFolder& twins, PairReader& reader, bool keepOuter = false);
     OpenPair(const OpenPair&) = delete;
     ~OpenPair();
     FileHandle a, b;
+    FileHandle kept; // a, when it stays open with the reader
 };
 // A yes or no for each file of an open pair.
 struct EachFile {
