@@ -46,7 +46,9 @@ struct Entry {
 struct PendingShare {
     uint32_t first, second, count;
 };
-constexpr uint32_t PendingShares = 1024; // a power of two
+// A power of two; 192 KiB a worker, in its own second cache: 1,024 evicted each other on trees of
+// many files that share a few segments pairwise (the /usr/lib tree: 7% slower, 9% more CPU).
+constexpr uint32_t PendingShares = 16384;
 
 // What one worker groups a window's hashes with, sized for every file of the folder.
 struct GroupScratch {
