@@ -19,9 +19,9 @@ c++ -O2 -std=c++20 -o "$work/twins_cases" "$top/bench/twins_cases.cpp"
 library=/usr/lib/$(uname -m)-linux-gnu
 [ -d "$library" ] || library=/usr/lib
 folders=("$library" "/usr/lib --recursive" "/usr/share --recursive")
-for spec in "random 400" "camera 150" "text 300" "near 120" "bignear 40" "spread 300" "small 3000" \
+for entry in "random 400" "camera 150" "text 300" "near 120" "bignear 40" "spread 300" "small 3000" \
     "tiny 20000" "onecopy 20000"; do
-    read -r kind files <<<"$spec"
+    read -r kind files <<<"$entry"
     mkdir -p "$work/$kind"
     "$work/twins_cases" "$kind" "$work/$kind" "$files" 20270104 >/dev/null
     folders+=("$work/$kind")
@@ -32,8 +32,8 @@ cp -r /usr/include "$work/twice/b"
 folders+=("$work/twice --recursive")
 
 differing=0
-for spec in "${folders[@]}"; do
-    read -r folder option <<<"$spec"
+for entry in "${folders[@]}"; do
+    read -r folder option <<<"$entry"
     for mode in "" --sets --quick; do
         for side in before after; do
             cli=$work/after/pairmark-cli

@@ -454,8 +454,8 @@ fi
 printf '%-28s %5s %-24s %8s %8s %8s\n' folder cores what seconds "cpu s" "peak MiB"
 companions="twins=$cli"
 [ -z "${BEFORE:-}" ] || companions="twins,$BEFORE=$work/before/build/pairmark-cli $companions"
-for spec in "${folders[@]}"; do
-    read -r folder option <<<"$spec"
+for entry in "${folders[@]}"; do
+    read -r folder option <<<"$entry"
     depth=()
     [ -n "$option" ] || depth=(-maxdepth 1)
     find "$folder" "${depth[@]}" -type f -print0 >"$work/files"
