@@ -319,7 +319,7 @@ PivotDiff* againstConsensus(TwinFolder& twins, const PivotDiff& record, const Pi
 // Replaces the record at `place` (against the pivot file) by one against the consensus, keeping
 // the old one to the end: other workers may be reading it.
 void remake(TwinFolder& twins, uint32_t place, const PivotDiff& own) {
-    void* held = slotOf(twins, place).load(std::memory_order_acquire);
+    void* held = slotOf(twins, place).load(); // in one order with endPivotRecord's (see there)
     if (held == Recording || !held) return;
     const PivotDiff& record = *static_cast<const PivotDiff*>(held);
     if (record.pivot != own.file) return;
@@ -368,10 +368,12 @@ void endPivotRecord(TwinFolder& twins, void* record, bool whole) {
     }
     finishRank(*diff);
     diff->via = nullptr; // the file it was made beside may be judged and its record kept alone
-    slotOf(twins, diff->file).store(diff, std::memory_order_release);
+    // In one order with takeConsensus's: a record published as the consensus is taken is seen
+    // by its loop, or sees the consensus itself.
+    slotOf(twins, diff->file).store(diff);
     if (diff->pivot >= twins.count) return; // against a consensus already
     // A record made against the pivot file while its consensus was taken is remade at once.
-    void* own = slotOf(twins, diff->pivot).load(std::memory_order_acquire);
+    void* own = slotOf(twins, diff->pivot).load();
     if (own && own != Recording)
         remake(twins, diff->file, *static_cast<const PivotDiff*>(own));
     else if (std::atomic_ref<uint32_t>(twins.pivots.made[diff->pivot]).fetch_add(1) + 1 ==
