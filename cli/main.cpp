@@ -274,8 +274,7 @@ void writeSearchStats() {
     formatDecimal(stats.memoryBound >> 20, bound);
     std::fprintf(stderr, "pairmark-cli: stats: %s files, %s", files, routes[stats.route]);
     if (stats.route == Indexed)
-        std::fprintf(stderr, ", pair counts %s of %s KiB%s",
-                     stats.denseCounts ? "dense" : "in a table", counts,
+        std::fprintf(stderr, ", pair counts in a table of %s KiB%s", counts,
                      stats.tableFilled ? " (filled: counts stopped ruling pairs out)" : "");
     std::fprintf(stderr, ", memory bound %s MiB\n", bound);
 }

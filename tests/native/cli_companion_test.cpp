@@ -507,7 +507,7 @@ TEST_F(CompanionTest, StatsSayHowTheSearchWent) {
         const char* told;
     };
     const Case cases[] = {
-        {{"twins", files.path}, "stats: 202 files, indexed, pair counts dense of "},
+        {{"twins", files.path}, "stats: 202 files, indexed, pair counts in a table of "},
         {{"twins", "--threshold", "80", files.path},
          "stats: 202 files, not indexed (threshold below 90: pairwise checks), memory bound "},
         {{"twins", two.path}, "stats: 2 files, not indexed (few pairs, judged first), memory "},
