@@ -168,18 +168,21 @@ struct Aligning {
     uint64_t anchorCount;
     SharedRun* runs; // found, in the order of Y, none overlapping another in Y
     uint64_t runCount, runRoom;
-    const std::atomic<uint32_t>* stop;
-    std::atomic<uint64_t>* bytesDone;
+    JobControl* control;
     bool stopped;
 };
 
 bool keepGoing(Aligning& aligning) {
-    if (aligning.stop && aligning.stop->load() != 0) aligning.stopped = true;
+    if (aligning.control && aligning.control->state != Running) aligning.stopped = true;
     return !aligning.stopped && !aligning.x.failed && !aligning.y.failed;
 }
 
 void addDone(Aligning& aligning, uint64_t bytes) {
-    if (aligning.bytesDone) aligning.bytesDone->fetch_add(bytes);
+    if (!aligning.control) return;
+    JobControl& control = *aligning.control;
+    uint64_t done = control.bytesDone.fetch_add(bytes) + bytes;
+    control.progressPercent = wholePercent(std::min(done, control.bytesTotal.load()),
+                                           std::max<uint64_t>(control.bytesTotal, 1));
 }
 
 // The anchor spacing that keeps the index of `smaller` bytes within half the memory bound: every
@@ -435,7 +438,7 @@ AlignmentEnd endOf(const Aligning& aligning, bool done) {
 } // namespace
 
 Alignment alignSources(const ByteSource& a, const ByteSource& b, const AlignmentSettings& settings,
-                       const std::atomic<uint32_t>* stop, std::atomic<uint64_t>* bytesDone) {
+                       JobControl* control) {
     const bool aIsSmaller = a.size <= b.size;
     const ByteSource& smaller = aIsSmaller ? a : b;
     const ByteSource& larger = aIsSmaller ? b : a;
@@ -445,8 +448,7 @@ Alignment alignSources(const ByteSource& a, const ByteSource& b, const Alignment
     uint32_t gap = spacingFor(smaller.size, settings);
     aligning.topMask = maskFor(gap);
     aligning.leastGap = std::max<uint32_t>(gap / 2, 1);
-    aligning.stop = stop;
-    aligning.bytesDone = bytesDone;
+    aligning.control = control;
     Alignment result = {nullptr, 0, 0, AlignmentEnd::Aligned};
     bool done = aligning.x.memory && aligning.y.memory;
     if (done && smaller.size >= Window) {

@@ -5,8 +5,9 @@
 // old self, yet nearly all of it shared.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+
+#include "compare/job.h"
 
 // A run counts as shared only from this many bytes on: shorter likenesses (a repeated word, a
 // row's common prefix) are chance rather than moved content.
@@ -53,10 +54,11 @@ struct Alignment {
     AlignmentEnd end;
 };
 
-// Aligns `a` with `b`. `stop` (null: none) is looked at between pages and ends the alignment as
-// Stopped once non-zero; `bytesDone` (null: none) grows by the bytes read, up to the two sizes.
+// Aligns `a` with `b` for the job `control` runs (null: none): between pages it ends the
+// alignment as Stopped once the job is no longer Running, and its bytesDone grows by the bytes
+// scanned, up to the two sizes, with progressPercent of its bytesTotal.
 Alignment alignSources(const ByteSource& a, const ByteSource& b, const AlignmentSettings& settings,
-                       const std::atomic<uint32_t>* stop, std::atomic<uint64_t>* bytesDone);
+                       JobControl* control);
 void releaseAlignment(Alignment& alignment);
 
 // The whole percentage of the larger size that the shared runs hold, rounded down.

@@ -259,7 +259,8 @@ TEST_F(CompanionTest, HelpSaysHowToUseIt) {
     Outcome outcome = runCompanion(folder, {"--help"});
     EXPECT_EQ(outcome.status, 0);
     for (const char* topic :
-         {"compare [--csv] FILE_A FILE_B", "twins [--quick] [--recursive] [--threshold N] [--csv]",
+         {"compare [--moved] [--csv] FILE_A FILE_B",
+          "twins [--quick] [--recursive] [--threshold N] [--moved] [--csv]", "shared content",
           "\\xNN", "byte 0x8D is \\x8D", "--csv", "byte-order mark", "hard links", "from 1 to 100",
           "never followed", "standard output", "Ctrl+C", "Exit"})
         EXPECT_NE(outcome.out.find(topic), std::string::npos) << topic;

@@ -67,7 +67,7 @@ void expectSound(const Alignment& found, const std::string& a, const std::string
 
 uint64_t sharedBytes(const std::string& a, const std::string& b,
                      const AlignmentSettings& settings) {
-    Alignment found = alignSources(sourceOf(a), sourceOf(b), settings, nullptr, nullptr);
+    Alignment found = alignSources(sourceOf(a), sourceOf(b), settings, nullptr);
     EXPECT_EQ(found.end, AlignmentEnd::Aligned);
     expectSound(found, a, b);
     uint64_t shared = found.shared;
@@ -185,23 +185,26 @@ TEST(CompareAlignment, AFailedReadOrAStopCountsNothing) {
     std::string a = randomBytes(random, 100000), b = "y" + a;
     for (int side = 0; side < 2; ++side) {
         ByteSource failing = {failPastHalf, &(side ? b : a), (side ? b : a).size()};
-        Alignment found = side ? alignSources(sourceOf(a), failing,
-                                              {AnchorGap, 4096, AlignmentMemory}, nullptr, nullptr)
-                               : alignSources(failing, sourceOf(b),
-                                              {AnchorGap, 4096, AlignmentMemory}, nullptr, nullptr);
+        Alignment found =
+            side ? alignSources(sourceOf(a), failing, {AnchorGap, 4096, AlignmentMemory}, nullptr)
+                 : alignSources(failing, sourceOf(b), {AnchorGap, 4096, AlignmentMemory}, nullptr);
         EXPECT_EQ(found.end, AlignmentEnd::ReadFailed);
         EXPECT_EQ(found.shared, 0u);
         EXPECT_EQ(found.count, 0u);
     }
-    std::atomic<uint32_t> stop{1};
-    std::atomic<uint64_t> done{0};
-    Alignment stopped = alignSources(sourceOf(a), sourceOf(b), ProgramAlignment, &stop, &done);
+    JobControl control;
+    prepareJob(control);
+    control.bytesTotal = a.size() + b.size();
+    requestStop(control);
+    Alignment stopped = alignSources(sourceOf(a), sourceOf(b), ProgramAlignment, &control);
     EXPECT_EQ(stopped.end, AlignmentEnd::Stopped);
     EXPECT_EQ(stopped.count, 0u);
-    stop = 0, done = 0;
-    Alignment whole = alignSources(sourceOf(a), sourceOf(b), ProgramAlignment, &stop, &done);
+    prepareJob(control);
+    control.bytesTotal = a.size() + b.size();
+    Alignment whole = alignSources(sourceOf(a), sourceOf(b), ProgramAlignment, &control);
     EXPECT_EQ(whole.shared, a.size());
-    EXPECT_EQ(done.load(), a.size() + b.size()); // progress reaches both sizes, no more
+    EXPECT_EQ(control.bytesDone.load(), a.size() + b.size()); // both sizes, no more
+    EXPECT_EQ(control.progressPercent.load(), 100u);
     releaseAlignment(whole);
 }
 
