@@ -25,11 +25,11 @@
 
 #include "cli/console.h"
 #include "compare/engine.h"
-#include "compare/moved.h"
 #include "compare/run_row.h"
 #include "base/percent.h"
 #include "base/progress.h"
 #include "files/files.h"
+#include "twins/moved.h"
 #include "twins/search.h"
 #include "base/text.h"
 
@@ -320,6 +320,17 @@ void writeSearchStats() {
                      stats.denseCounts ? "dense" : "in a table", counts,
                      stats.tableFilled ? " (filled: counts stopped ruling pairs out)" : "");
     std::fprintf(stderr, ", memory bound %s MiB\n", bound);
+    if (!consoleJob.request.movedBytes) return;
+    const MovedStats& moved = lastMovedStats();
+    char chunks[24], average[24], met[24], candidates[24];
+    formatDecimal(moved.chunks, chunks);
+    formatDecimal(moved.averageChunk, average);
+    formatDecimal(moved.pairsMet, met);
+    formatDecimal(moved.candidates, candidates);
+    std::fprintf(stderr,
+                 "pairmark-cli: stats: %s chunks of %s bytes on average, %s pairs share one, %s "
+                 "aligned%s\n",
+                 chunks, average, met, candidates, moved.dropped ? " (room ran out)" : "");
 }
 
 // The path made full, so that every row names its file wherever the row is pasted. A path whose
@@ -437,11 +448,7 @@ int main(int argc, char** argv) {
     if (line.compare) fileLayer.openForReading = openNotingWhy; // its one thread opens two files
     std::signal(SIGINT, onInterrupt);
     uint32_t result = 0;
-    if (!runEngine(line.compare && line.moved ? compareMovedFiles
-                   : line.compare             ? compareFiles
-                                              : searchFolder,
-                   !line.compare, &result))
-        return Trouble;
+    if (!runEngine(entryFor(request), !line.compare, &result)) return Trouble;
     flushOutput();
     if (!line.compare) writeSearchStats();
     if (consoleJob.outputError != 0) return outputTrouble();

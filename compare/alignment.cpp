@@ -28,15 +28,10 @@ constexpr uint64_t NoPage = ~uint64_t(0);
 // The bytes each run found costs, with its part of the chain's trees and the result.
 constexpr uint64_t RunCost = 128;
 
+// The gear hash's number for each byte value, 32 bits of GearNumbers.
 constexpr std::array<uint32_t, 256> makeGear() {
     std::array<uint32_t, 256> gear = {};
-    uint64_t state = 0x243F6A8885A308D3ull;
-    for (uint32_t& number : gear) {
-        state += 0x9E3779B97F4A7C15ull;
-        uint64_t mixed = (state ^ (state >> 30)) * 0xBF58476D1CE4E5B9ull;
-        mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
-        number = uint32_t((mixed ^ (mixed >> 31)) >> 16);
-    }
+    for (uint32_t value = 0; value < 256; ++value) gear[value] = uint32_t(GearNumbers[value] >> 16);
     return gear;
 }
 constexpr std::array<uint32_t, 256> Gear = makeGear();
@@ -143,13 +138,7 @@ bool windowKey(Pages& pages, uint64_t start, uint64_t* key) {
         std::memcpy(bytes + done, page + at, count);
         done += count;
     }
-    uint64_t hash = 0;
-    for (uint32_t word = 0; word < Window / 8; ++word) {
-        uint64_t value;
-        std::memcpy(&value, bytes + word * 8, 8);
-        hash = (hash ^ value) * 0x9E3779B97F4A7C15ull;
-        hash ^= hash >> 29;
-    }
+    uint64_t hash = hashBytes(bytes, Window);
     *key = hash;
     return true;
 }
@@ -436,6 +425,19 @@ AlignmentEnd endOf(const Aligning& aligning, bool done) {
 }
 
 } // namespace
+
+uint64_t hashBytes(const uint8_t* bytes, uint32_t count) {
+    uint64_t hash = count;
+    uint32_t done = 0;
+    for (; done + 8 <= count; done += 8) {
+        uint64_t value;
+        std::memcpy(&value, bytes + done, 8);
+        hash = (hash ^ value) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    }
+    for (; done < count; ++done) hash = (hash ^ bytes[done]) * 0x100000001B3ull;
+    return hash ^ (hash >> 32);
+}
 
 Alignment alignSources(const ByteSource& a, const ByteSource& b, const AlignmentSettings& settings,
                        JobControl* control) {

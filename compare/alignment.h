@@ -5,6 +5,7 @@
 // old self, yet nearly all of it shared.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "compare/job.h"
@@ -60,6 +61,25 @@ struct Alignment {
 Alignment alignSources(const ByteSource& a, const ByteSource& b, const AlignmentSettings& settings,
                        JobControl* control);
 void releaseAlignment(Alignment& alignment);
+
+// A number for each byte value, from a fixed sequence, for gear hashes: shifted one place per
+// byte, such a hash forgets each byte once it has passed the top, so its value depends on the
+// last bytes alone (as many as its bits) and two files choose the same places in shared content.
+constexpr std::array<uint64_t, 256> makeGearNumbers() {
+    std::array<uint64_t, 256> gear = {};
+    uint64_t state = 0x243F6A8885A308D3ull;
+    for (uint64_t& number : gear) {
+        state += 0x9E3779B97F4A7C15ull;
+        uint64_t mixed = (state ^ (state >> 30)) * 0xBF58476D1CE4E5B9ull;
+        mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBull;
+        number = mixed ^ (mixed >> 31);
+    }
+    return gear;
+}
+constexpr std::array<uint64_t, 256> GearNumbers = makeGearNumbers();
+
+// A 64-bit hash of `count` bytes, for looking up runs and chunks that are then compared.
+uint64_t hashBytes(const uint8_t* bytes, uint32_t count);
 
 // The whole percentage of the larger size that the shared runs hold, rounded down.
 uint32_t sharedPercent(uint64_t shared, uint64_t sizeA, uint64_t sizeB);
