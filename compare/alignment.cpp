@@ -166,12 +166,17 @@ bool keepGoing(Aligning& aligning) {
     return !aligning.stopped && !aligning.x.failed && !aligning.y.failed;
 }
 
-void addDone(Aligning& aligning, uint64_t bytes) {
-    if (!aligning.control) return;
-    JobControl& control = *aligning.control;
-    uint64_t done = control.bytesDone.fetch_add(bytes) + bytes;
+// Adds `bytes` (below 0: takes back) to the job's bytes done and its percentage.
+void tellDone(JobControl* job, int64_t bytes) {
+    if (!job) return;
+    JobControl& control = *job;
+    uint64_t done = control.bytesDone.fetch_add(uint64_t(bytes)) + uint64_t(bytes);
     control.progressPercent = wholePercent(std::min(done, control.bytesTotal.load()),
                                            std::max<uint64_t>(control.bytesTotal, 1));
+}
+
+void addDone(Aligning& aligning, uint64_t bytes) {
+    tellDone(aligning.control, int64_t(bytes));
 }
 
 // The anchor spacing that keeps the index of `smaller` bytes within half the memory bound: every
@@ -424,23 +429,9 @@ AlignmentEnd endOf(const Aligning& aligning, bool done) {
     return done ? AlignmentEnd::Aligned : AlignmentEnd::NoMemory;
 }
 
-} // namespace
-
-uint64_t hashBytes(const uint8_t* bytes, uint32_t count) {
-    uint64_t hash = count;
-    uint32_t done = 0;
-    for (; done + 8 <= count; done += 8) {
-        uint64_t value;
-        std::memcpy(&value, bytes + done, 8);
-        hash = (hash ^ value) * 0x9E3779B97F4A7C15ull;
-        hash ^= hash >> 29;
-    }
-    for (; done < count; ++done) hash = (hash ^ bytes[done]) * 0x100000001B3ull;
-    return hash ^ (hash >> 32);
-}
-
-Alignment alignSources(const ByteSource& a, const ByteSource& b, const AlignmentSettings& settings,
-                       JobControl* control) {
+// Aligns the two sources through the index of the smaller one's anchors.
+Alignment alignByAnchors(const ByteSource& a, const ByteSource& b,
+                         const AlignmentSettings& settings, JobControl* control) {
     const bool aIsSmaller = a.size <= b.size;
     const ByteSource& smaller = aIsSmaller ? a : b;
     const ByteSource& larger = aIsSmaller ? b : a;
@@ -460,6 +451,8 @@ Alignment alignSources(const ByteSource& a, const ByteSource& b, const Alignment
             done = shared >= 0;
             result.shared = done ? uint64_t(shared) : 0;
         }
+    } else if (done) {
+        addDone(aligning, a.size + b.size);
     }
     result.end = endOf(aligning, done);
     if (result.end != AlignmentEnd::Aligned) releaseAlignment(result);
@@ -471,6 +464,99 @@ Alignment alignSources(const ByteSource& a, const ByteSource& b, const Alignment
     releaseBytes(aligning.x.memory);
     releaseBytes(aligning.y.memory);
     return result;
+}
+
+// The part of a source from `from` on, read as a source of its own.
+struct Part {
+    const ByteSource* source;
+    uint64_t from;
+};
+
+int64_t readPart(void* context, uint64_t offset, uint8_t* into, uint32_t count) {
+    const Part& part = *static_cast<const Part*>(context);
+    return part.source->readAt(part.source->context, part.from + offset, into, count);
+}
+
+// The bytes the two files have equal from their starts (`fromEnd` false) or back from their ends,
+// at most `limit`, compared a few pages at a time so that a stop is seen; false when a read failed
+// or the job stopped.
+bool commonEdge(Pages& a, Pages& b, bool fromEnd, uint64_t limit, JobControl* control,
+                uint64_t* equal) {
+    const uint64_t step = uint64_t(a.pageSize) * 16;
+    *equal = 0;
+    while (*equal < limit) {
+        uint64_t count = std::min(step, limit - *equal), same;
+        if (fromEnd)
+            same = matchBehind(a, a.source->size - *equal, b, b.source->size - *equal, count);
+        else
+            same = matchAhead(a, *equal, b, *equal, count);
+        *equal += same;
+        tellDone(control, int64_t(2 * same));
+        if (a.failed || b.failed || (control && control->state != Running)) return false;
+        if (same < count) break;
+    }
+    return true;
+}
+
+} // namespace
+
+uint64_t hashBytes(const uint8_t* bytes, uint32_t count) {
+    uint64_t hash = count;
+    uint32_t done = 0;
+    for (; done + 8 <= count; done += 8) {
+        uint64_t value;
+        std::memcpy(&value, bytes + done, 8);
+        hash = (hash ^ value) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    }
+    for (; done < count; ++done) hash = (hash ^ bytes[done]) * 0x100000001B3ull;
+    return hash ^ (hash >> 32);
+}
+
+// Most edits leave the files a long common start and end: comparing those costs one read of
+// each, and only what lies between is indexed. Each counts only when it is a run by itself.
+Alignment alignSources(const ByteSource& a, const ByteSource& b, const AlignmentSettings& settings,
+                       JobControl* control) {
+    Pages edgeA = pagesOf(a, settings.pageSize), edgeB = pagesOf(b, settings.pageSize);
+    uint64_t least = std::min(a.size, b.size), start = 0, end = 0;
+    bool compared = edgeA.memory && edgeB.memory &&
+                    commonEdge(edgeA, edgeB, false, least, control, &start) &&
+                    commonEdge(edgeA, edgeB, true, least - start, control, &end);
+    bool failed = edgeA.failed || edgeB.failed;
+    releaseBytes(edgeA.memory);
+    releaseBytes(edgeB.memory);
+    if (!compared) {
+        AlignmentEnd why = failed                           ? AlignmentEnd::ReadFailed
+                           : !edgeA.memory || !edgeB.memory ? AlignmentEnd::NoMemory
+                                                            : AlignmentEnd::Stopped;
+        return {nullptr, 0, 0, why};
+    }
+    // A common edge shorter than a run is left to the alignment, which reads it again.
+    for (uint64_t* edge : {&start, &end})
+        if (*edge < Window) {
+            tellDone(control, -2 * int64_t(*edge));
+            *edge = 0;
+        }
+    Part partA = {&a, start}, partB = {&b, start};
+    Alignment middle = alignByAnchors({readPart, &partA, a.size - start - end},
+                                      {readPart, &partB, b.size - start - end}, settings, control);
+    if (middle.end != AlignmentEnd::Aligned || (start == 0 && end == 0)) return middle;
+    Alignment whole = {nullptr, middle.count + (start != 0) + (end != 0),
+                       middle.shared + start + end, AlignmentEnd::Aligned};
+    whole.runs =
+        reinterpret_cast<SharedRun*>(obtainBytes(uint64_t(whole.count) * sizeof(SharedRun)));
+    if (!whole.runs) {
+        releaseAlignment(middle);
+        return {nullptr, 0, 0, AlignmentEnd::NoMemory};
+    }
+    uint32_t place = 0;
+    if (start != 0) whole.runs[place++] = {0, 0, start};
+    for (uint32_t run = 0; run < middle.count; ++run)
+        whole.runs[place++] = {middle.runs[run].positionA + start,
+                               middle.runs[run].positionB + start, middle.runs[run].length};
+    if (end != 0) whole.runs[place++] = {a.size - end, b.size - end, end};
+    releaseAlignment(middle);
+    return whole;
 }
 
 void releaseAlignment(Alignment& alignment) {

@@ -106,11 +106,16 @@ std::vector<PlainCase> plainCases(size_t size) {
     changed[size / 4] = char(changed[size / 4] ^ 0x55);
     std::string rows = csvRows(1, int(size / 30)), moreRows = rows;
     moreRows.insert(rows.find('\n', rows.size() / 2) + 1, "999,2027-01-05,Tarrow,4,late\n");
+    // Two edits apart leave a middle that only the anchors align.
+    std::string twoRows = moreRows, headedInserted = randomBytes(random, 100) + inserted;
+    twoRows.insert(twoRows.find('\n', twoRows.size() / 5) + 1, "998,2027-01-05,Tarrow,9,early\n");
     return {{"one byte inserted", base, inserted},
             {"one byte deleted", base, deleted},
             {"one byte changed", base, changed},
             {"header added", base, randomBytes(random, 100) + base},
             {"row inserted", rows, moreRows},
+            {"two rows inserted", rows, twoRows},
+            {"header added, one byte inserted", base, headedInserted},
             {"identical", base, base},
             {"disjoint", base, randomBytes(random, size)},
             {"block moved", base, base.substr(size / 2) + base.substr(0, size / 2)}};
