@@ -6,6 +6,7 @@
 
 #include "about/about_win.h"
 #include "app/folder_options_win.h"
+#include "app/moved_option_win.h"
 #include "app/frame_win.h"
 #include "app/path_entry_win.h"
 #include "app/search_figures_win.h"
@@ -16,6 +17,7 @@
 #include "compare/engine.h"
 #include "files/files.h"
 #include "results/rows_win.h"
+#include "twins/moved.h"
 #include "twins/search.h"
 
 bool (*launchWorker)(uint32_t (*entry)(const Job&), HWND mainWindow) = startWorker;
@@ -76,16 +78,17 @@ void startJob(HWND window) {
     if (app.compareMode == FileMode) makeFieldFull(window, PathBId);
     if (app.compareMode != FileMode) takeFolderOfFile(window);
     if (!readField(window, PathAId, app.request.pathA)) return askForPath(window, PathAId);
+    takeMovedOption();
     if (app.compareMode == FileMode) {
         if (!readField(window, PathBId, app.request.pathB)) return askForPath(window, PathBId);
         emptyResultRows(app.compareMode);
-        beginJob(window, compareFiles);
+        beginRequestedJob(window);
         return;
     }
     if (!takeFolderOptions(window)) return; // a wrong threshold leaves the rows as they are
     emptyResultRows(app.compareMode);
     dropKeptView(); // a new search replaces the one Back would show
-    beginJob(window, searchFolder);
+    beginRequestedJob(window);
 }
 
 } // namespace
@@ -98,6 +101,11 @@ PanelScene panelScene() {
             .idle = app.control.state == Idle,
             .run = &app.control,
             .jobStartedAt = win.jobStartedAt};
+}
+
+void beginRequestedJob(HWND window) {
+    app.request.mode = app.compareMode;
+    beginJob(window, entryFor(app.request));
 }
 
 void beginJob(HWND window, uint32_t (*entry)(const Job&)) {

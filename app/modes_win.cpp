@@ -5,6 +5,7 @@
 
 #include "app/commands_win.h"
 #include "app/folder_options_win.h"
+#include "app/moved_option_win.h"
 #include "app/state.h"
 #include "base/text.h"
 #include "compare/run_row.h"
@@ -134,9 +135,10 @@ void showJobState(HWND window) {
     HWND fieldA = GetDlgItem(window, PathAId), fieldB = GetDlgItem(window, PathBId);
     HWND focus = GetFocus();
     const bool inOptions = focus && (focus == win.subfoldersBox || focus == win.thresholdField);
+    const bool inMoved = isMovedOption(focus);
     // A disabled or hidden field would leave the keys nowhere: during a run the window keeps them
     // (Esc aborts) and hands them back to field A when the run is over.
-    if (!idle && (focus == fieldA || focus == fieldB || inOptions))
+    if (!idle && (focus == fieldA || focus == fieldB || inOptions || inMoved))
         SetFocus(window);
     else if ((!fieldBShown && focus == fieldB) || (app.compareMode == FileMode && inOptions))
         SetFocus(fieldA);
@@ -144,6 +146,7 @@ void showJobState(HWND window) {
     ShowWindow(fieldB, fieldBShown ? SW_SHOWNORMAL : SW_HIDE);
     EnableWindow(fieldB, fieldBShown);
     showFolderOptions(app.compareMode != FileMode, idle);
+    showMovedOption(idle);
     if (idle && GetFocus() == window) SetFocus(fieldA);
     refreshPanelTips(window, panelScene());
     showJobFace(window);
