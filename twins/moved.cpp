@@ -164,6 +164,8 @@ struct MovedSearch {
     char prefix[TextSize];
     uint64_t* sizes;       // per place, as read; 0 for a file not read
     uint8_t* failed;       // per place, 1 when a read or open of it failed here
+    uint8_t* plainRefused; // per place, 1 when the plain search could not compare it (its row)
+    uint32_t* byName;      // the places in order of name
     uint32_t averageChunk; // a power of two
     uint64_t chunkMask;    // a boundary where the top bits of the gear hash are clear
     Chunk* chunks;
@@ -222,6 +224,10 @@ bool chunkFile(MovedSearch& search, uint32_t worker, uint32_t place) {
     if (!joinTexts(path, search.prefix, nameOf(search.folder, place))) return false;
     FileHandle file = fileLayer.openForReading(path);
     if (!file) return false;
+    // Two names of one file (a hard link, a symbolic link and its file) are one file, never twins:
+    // the pair is told by what the names open, as the plain search tells it.
+    TwinFile& listed = search.folder.files[place];
+    listed.identified = fileLayer.identify(file, listed.identity, &listed.identity);
     uint8_t* block = search.blocks[worker];
     uint32_t carried = 0;
     uint64_t gear = 0, size = 0;
@@ -249,7 +255,7 @@ void chunkWork(void* context, uint32_t worker) {
     for (uint32_t place; (place = search.nextFile++) < search.folder.count;) {
         if (search.job->control->state != Running) return;
         const TwinFile& file = search.folder.files[place];
-        if (file.uncompared != Compared || file.size == 0) continue;
+        if (file.uncompared != Compared || file.size == 0 || search.plainRefused[place]) continue;
         if (!chunkFile(search, worker, place)) search.failed[place] = 1;
         if (worker == 0) {
             JobControl& control = *search.job->control;
@@ -324,6 +330,9 @@ bool mayReach(const MovedSearch& search, const PairBytes& pair) {
     uint64_t sizeA = search.sizes[pair.pair >> 32], sizeB = search.sizes[uint32_t(pair.pair)];
     uint64_t larger = std::max(sizeA, sizeB), smaller = std::min(sizeA, sizeB);
     if (smaller == 0 || (search.folder.equalSizesOnly && sizeA != sizeB)) return false;
+    const TwinFile &fileA = search.folder.files[pair.pair >> 32],
+                   &fileB = search.folder.files[uint32_t(pair.pair)];
+    if (fileA.identified && fileB.identified && fileA.identity == fileB.identity) return false;
     // The share is of the larger size and at most the smaller: the threshold, in bytes, rounded up.
     uint64_t wanted =
         larger / 100 * search.threshold + (larger % 100 * search.threshold + 99) / 100;
@@ -419,12 +428,7 @@ bool byPlaces(const HeldTwin& one, const HeldTwin& other) {
 // The plain search's twins with the pairs the alignments made twins, in listing order, each
 // with the larger of its shares; false when the memory for them could not be had.
 bool mergeTwins(MovedSearch& search) {
-    auto* byName = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(search.folder.count) * 4));
-    if (!byName) return false;
-    for (uint32_t place = 0; place < search.folder.count; ++place) byName[place] = place;
-    std::sort(byName, byName + search.folder.count, [&](uint32_t one, uint32_t other) {
-        return std::strcmp(nameOf(search.folder, one), nameOf(search.folder, other)) < 0;
-    });
+    const uint32_t* byName = search.byName;
     bool merged = true;
     try {
         for (HeldTwin& twin : held.twins) {
@@ -460,7 +464,6 @@ bool mergeTwins(MovedSearch& search) {
     } catch (const std::bad_alloc&) {
         merged = false;
     }
-    releaseBytes(byName);
     return merged;
 }
 
@@ -497,6 +500,8 @@ bool obtainSearch(MovedSearch& search, uint32_t workers, uint64_t memoryBound) {
     const uint32_t count = search.folder.count;
     search.sizes = reinterpret_cast<uint64_t*>(obtainBytes(uint64_t(count) * 8));
     search.failed = obtainBytes(count);
+    search.plainRefused = obtainBytes(count);
+    search.byName = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(count) * 4));
     uint64_t bytes = 0;
     for (uint32_t place = 0; place < count; ++place) bytes += search.folder.files[place].size;
     search.folderBytes = bytes;
@@ -508,7 +513,8 @@ bool obtainSearch(MovedSearch& search, uint32_t workers, uint64_t memoryBound) {
     search.chunks = reinterpret_cast<Chunk*>(obtainBytes(search.chunkRoom * sizeof(Chunk)));
     search.pairRoom = std::max<uint64_t>(memoryBound / 4 / PairCost, 1024);
     search.pairs = reinterpret_cast<PairBytes*>(obtainBytes(search.pairRoom * sizeof(PairBytes)));
-    bool obtained = search.sizes && search.failed && search.chunks && search.pairs;
+    bool obtained = search.sizes && search.failed && search.plainRefused && search.byName &&
+                    search.chunks && search.pairs;
     for (uint32_t worker = 0; worker < workers && obtained; ++worker)
         obtained = (search.blocks[worker] =
                         obtainBytes(BlockSize + chunkBound(search.averageChunk))) != nullptr;
@@ -519,10 +525,26 @@ void releaseSearch(MovedSearch& search) {
     for (uint8_t* block : search.blocks) releaseBytes(block);
     releaseBytes(search.sizes);
     releaseBytes(search.failed);
+    releaseBytes(search.plainRefused);
+    releaseBytes(search.byName);
     releaseBytes(search.chunks);
     releaseBytes(search.pairs);
     releaseBytes(search.alignedPercent);
     releaseTwinFolder(search.folder);
+}
+
+// Orders the places by name, for the plain search's rows to be found, and marks the files it
+// could not compare: they have their rows, and take part in no pair here either.
+void sortByName(MovedSearch& search) {
+    for (uint32_t place = 0; place < search.folder.count; ++place) search.byName[place] = place;
+    std::sort(search.byName, search.byName + search.folder.count,
+              [&](uint32_t one, uint32_t other) {
+                  return std::strcmp(nameOf(search.folder, one), nameOf(search.folder, other)) < 0;
+              });
+    for (size_t row = 0; row + 1 < held.rows.size(); ++row) {
+        uint32_t place = placeOf(search, search.byName, held.rows[row].first);
+        if (place != UINT32_MAX) search.plainRefused[place] = 1;
+    }
 }
 
 // Lists, reads into chunks, counts the pairs' shared chunks and aligns the candidates; false
@@ -533,6 +555,7 @@ bool findMovedTwins(MovedSearch& search, WorkerPool& pool, const SearchLimits& l
     if (listFolder(request.pathA, request.subfolders, search.folder) != Listed) return true;
     const uint32_t workers = pool.started;
     if (!obtainSearch(search, workers, limits.memoryBound)) return false;
+    sortByName(search);
     search.job->control->bytesDone = 0;
     search.job->control->bytesTotal = search.folderBytes;
     // Each worker aligns a pair at a time, within its share of the search's bound.

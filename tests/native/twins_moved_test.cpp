@@ -3,6 +3,7 @@
 // larger share, whatever the mode, threshold, memory and workers; and its ends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -72,6 +73,7 @@ class TwinsMoved : public ::testing::Test {
             for (size_t other = one + 1; other < names.size(); ++other) {
                 std::string a = folder / names[one], b = folder / names[other];
                 if (mode == QuickDirMode && readFile(a).size() != readFile(b).size()) continue;
+                if (std::filesystem::equivalent(a, b)) continue; // one file, two names
                 uint32_t plain = plainPairPercent(testJob(), a.c_str(), b.c_str(), BlockSize);
                 uint32_t percent = std::max(plain, sharedPercentOf(a, b));
                 if (percent >= threshold)
@@ -82,7 +84,8 @@ class TwinsMoved : public ::testing::Test {
 };
 
 // One byte inserted, a header added, a row inserted, a copy, a pair alike by position only (every
-// 25th byte changed: no shared run of 32 bytes) and an unrelated file.
+// 25th byte changed: no shared run of 32 bytes), an unrelated file, and a hard and a symbolic link
+// to one of them (names of one file, never twins of it).
 TEST_F(TwinsMoved, ListsEveryPairEitherShareMakesTwins) {
     const std::string first = randomBytes(1, 6000), second = randomBytes(2, 9000),
                       rows = csvRows(300);
@@ -99,6 +102,8 @@ TEST_F(TwinsMoved, ListsEveryPairEitherShareMakesTwins) {
     writeFile(folder / "rows", rows);
     writeFile(folder / "rows inserted", moreRows);
     writeFile(folder / "unrelated", randomBytes(4, 6000));
+    std::filesystem::create_hard_link(folder / "first inserted", folder / "first inserted link");
+    std::filesystem::create_symlink(folder / "rows", folder / "rows link");
     SearchLimits machine = machineSearchLimits();
     for (CompareMode mode : {DirectoryMode, QuickDirMode})
         for (uint32_t threshold : {95u, 60u}) {
