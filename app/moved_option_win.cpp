@@ -29,7 +29,11 @@ void placeMovedOption() {
     InvalidateRect(movedBox, nullptr, TRUE);
 }
 
+// Hidden during a run, as field B is: the run's face stands there, and a themed box painting its
+// background from the panel while the run ends would cut the finished run's progress to the 99 the
+// strip shows.
 void showMovedOption(bool idle) {
+    ShowWindow(movedBox, idle ? SW_SHOWNORMAL : SW_HIDE);
     EnableWindow(movedBox, idle);
 }
 

@@ -11,7 +11,7 @@ constexpr int MovedBytesId = 1017;
 void createMovedOption(HWND window);
 // Lays it out above field A, right of the mode switch, below Start.
 void placeMovedOption();
-// Usable only while no run is going.
+// Shown and usable only while no run is going.
 void showMovedOption(bool idle);
 // Whether `control` is the box, which a run must take the keys from.
 bool isMovedOption(HWND control);
