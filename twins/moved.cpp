@@ -394,16 +394,6 @@ void alignWork(void* context, uint32_t worker) {
     }
 }
 
-// Keeps only the candidate pairs, in place; their alignments' percentages start at 0.
-bool keepCandidates(MovedSearch& search) {
-    uint64_t kept = 0;
-    for (uint64_t at = 0; at < search.pairCount; ++at)
-        if (mayReach(search, search.pairs[at])) search.pairs[kept++] = search.pairs[at];
-    search.pairCount = kept;
-    search.alignedPercent = reinterpret_cast<uint32_t*>(obtainBytes(kept * 4));
-    return search.alignedPercent != nullptr;
-}
-
 // The place of the plain search's row path `path` in this listing, or UINT32_MAX.
 uint32_t placeOf(const MovedSearch& search, const uint32_t* byName, const std::string& path) {
     size_t prefixLength = textLength(search.prefix);
@@ -425,25 +415,44 @@ bool byPlaces(const HeldTwin& one, const HeldTwin& other) {
     return std::make_pair(one.placeA, one.placeB) < std::make_pair(other.placeA, other.placeB);
 }
 
+// Orders the places by name, for the plain search's rows to be found, and marks the files it
+// could not compare: they have their rows, and take part in no pair here either.
+void sortByName(MovedSearch& search) {
+    for (uint32_t place = 0; place < search.folder.count; ++place) search.byName[place] = place;
+    std::sort(search.byName, search.byName + search.folder.count,
+              [&](uint32_t one, uint32_t other) {
+                  return std::strcmp(nameOf(search.folder, one), nameOf(search.folder, other)) < 0;
+              });
+    for (size_t row = 0; row + 1 < held.rows.size(); ++row) {
+        uint32_t place = placeOf(search, search.byName, held.rows[row].first);
+        if (place != UINT32_MAX) search.plainRefused[place] = 1;
+    }
+    for (HeldTwin& twin : held.twins) {
+        twin.placeA = placeOf(search, search.byName, twin.fileA);
+        twin.placeB = placeOf(search, search.byName, twin.fileB);
+    }
+    std::sort(held.twins.begin(), held.twins.end(), byPlaces);
+}
+
+// The plain search's twin of the places `first` < `second`, or null.
+HeldTwin* plainTwin(uint32_t first, uint32_t second) {
+    auto twin = std::lower_bound(held.twins.begin(), held.twins.end(),
+                                 std::make_pair(first, second), inOrder);
+    bool found = twin != held.twins.end() && twin->placeA == first && twin->placeB == second;
+    return found ? &*twin : nullptr;
+}
+
 // The plain search's twins with the pairs the alignments made twins, in listing order, each
 // with the larger of its shares; false when the memory for them could not be had.
 bool mergeTwins(MovedSearch& search) {
-    const uint32_t* byName = search.byName;
     bool merged = true;
     try {
-        for (HeldTwin& twin : held.twins) {
-            twin.placeA = placeOf(search, byName, twin.fileA);
-            twin.placeB = placeOf(search, byName, twin.fileB);
-        }
-        std::stable_sort(held.twins.begin(), held.twins.end(), byPlaces);
         std::vector<HeldTwin> found;
         for (uint64_t at = 0; at < search.pairCount; ++at) {
             if (!search.alignedPercent[at]) continue;
             uint32_t first = uint32_t(search.pairs[at].pair >> 32),
                      second = uint32_t(search.pairs[at].pair);
-            auto plain = std::lower_bound(held.twins.begin(), held.twins.end(),
-                                          std::make_pair(first, second), inOrder);
-            if (plain != held.twins.end() && plain->placeA == first && plain->placeB == second) {
+            if (HeldTwin* plain = plainTwin(first, second)) {
                 plain->row.percent = std::max(plain->row.percent, search.alignedPercent[at]);
                 continue;
             }
@@ -533,18 +542,20 @@ void releaseSearch(MovedSearch& search) {
     releaseTwinFolder(search.folder);
 }
 
-// Orders the places by name, for the plain search's rows to be found, and marks the files it
-// could not compare: they have their rows, and take part in no pair here either.
-void sortByName(MovedSearch& search) {
-    for (uint32_t place = 0; place < search.folder.count; ++place) search.byName[place] = place;
-    std::sort(search.byName, search.byName + search.folder.count,
-              [&](uint32_t one, uint32_t other) {
-                  return std::strcmp(nameOf(search.folder, one), nameOf(search.folder, other)) < 0;
-              });
-    for (size_t row = 0; row + 1 < held.rows.size(); ++row) {
-        uint32_t place = placeOf(search, search.byName, held.rows[row].first);
-        if (place != UINT32_MAX) search.plainRefused[place] = 1;
+// Keeps only the candidate pairs, in place; their alignments' percentages start at 0.
+// A pair of identical files, listed by the plain search at 100%, needs no alignment: a folder of
+// many copies would otherwise align every pair of them.
+bool keepCandidates(MovedSearch& search) {
+    uint64_t kept = 0;
+    for (uint64_t at = 0; at < search.pairCount; ++at) {
+        const PairBytes& pair = search.pairs[at];
+        const HeldTwin* plain = plainTwin(uint32_t(pair.pair >> 32), uint32_t(pair.pair));
+        if (mayReach(search, pair) && !(plain && plain->row.percent == 100))
+            search.pairs[kept++] = pair;
     }
+    search.pairCount = kept;
+    search.alignedPercent = reinterpret_cast<uint32_t*>(obtainBytes(kept * 4));
+    return search.alignedPercent != nullptr;
 }
 
 // Lists, reads into chunks, counts the pairs' shared chunks and aligns the candidates; false
