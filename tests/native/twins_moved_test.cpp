@@ -102,8 +102,12 @@ TEST_F(TwinsMoved, ListsEveryPairEitherShareMakesTwins) {
     writeFile(folder / "rows", rows);
     writeFile(folder / "rows inserted", moreRows);
     writeFile(folder / "unrelated", randomBytes(4, 6000));
-    std::filesystem::create_hard_link(folder / "first inserted", folder / "first inserted link");
-    std::filesystem::create_symlink(folder / "rows", folder / "rows link");
+    // Where the system makes no links (Wine has no symbolic links through the C++ library), the
+    // folder goes without them.
+    std::error_code unmade;
+    std::filesystem::create_hard_link(folder / "first inserted", folder / "first inserted link",
+                                      unmade);
+    std::filesystem::create_symlink(folder / "rows", folder / "rows link", unmade);
     SearchLimits machine = machineSearchLimits();
     for (CompareMode mode : {DirectoryMode, QuickDirMode})
         for (uint32_t threshold : {95u, 60u}) {
