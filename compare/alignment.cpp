@@ -93,38 +93,33 @@ uint32_t sameBehind(const uint8_t* aEnd, const uint8_t* bEnd, uint32_t count) {
     return done;
 }
 
-// The bytes equal from `x` in one file and `y` in the other, at most `limit`.
-uint64_t matchAhead(Pages& one, uint64_t x, Pages& other, uint64_t y, uint64_t limit) {
+// The bytes equal from `x` in one file and `y` in the other, at most `limit`: ahead from them,
+// or (`back`) going back over the bytes before them.
+uint64_t matchBytes(Pages& one, uint64_t x, Pages& other, uint64_t y, uint64_t limit, bool back) {
     uint64_t done = 0;
     while (done < limit) {
         const uint8_t *pageX, *pageY;
         uint32_t atX, atY, lengthX, lengthY;
-        if (!locate(one, x + done, &pageX, &atX, &lengthX) ||
-            !locate(other, y + done, &pageY, &atY, &lengthY))
+        if (!locate(one, back ? x - done - 1 : x + done, &pageX, &atX, &lengthX) ||
+            !locate(other, back ? y - done - 1 : y + done, &pageY, &atY, &lengthY))
             break;
-        uint32_t count = uint32_t(std::min<uint64_t>({lengthX - atX, lengthY - atY, limit - done}));
-        uint32_t same = sameAhead(pageX + atX, pageY + atY, count);
+        // Back, a page holds the bytes up to and with the one located; ahead, from it on.
+        uint32_t count = uint32_t(std::min<uint64_t>(
+            {back ? atX + 1u : lengthX - atX, back ? atY + 1u : lengthY - atY, limit - done}));
+        uint32_t same = back ? sameBehind(pageX + atX + 1, pageY + atY + 1, count)
+                             : sameAhead(pageX + atX, pageY + atY, count);
         done += same;
         if (same < count) break;
     }
     return done;
 }
 
-// The bytes equal going back from `x` and `y` (the bytes before them), at most `limit`.
+uint64_t matchAhead(Pages& one, uint64_t x, Pages& other, uint64_t y, uint64_t limit) {
+    return matchBytes(one, x, other, y, limit, false);
+}
+
 uint64_t matchBehind(Pages& one, uint64_t x, Pages& other, uint64_t y, uint64_t limit) {
-    uint64_t done = 0;
-    while (done < limit) {
-        const uint8_t *pageX, *pageY;
-        uint32_t atX, atY, lengthX, lengthY;
-        if (!locate(one, x - done - 1, &pageX, &atX, &lengthX) ||
-            !locate(other, y - done - 1, &pageY, &atY, &lengthY))
-            break;
-        uint32_t count = uint32_t(std::min<uint64_t>({atX + 1u, atY + 1u, limit - done}));
-        uint32_t same = sameBehind(pageX + atX + 1, pageY + atY + 1, count);
-        done += same;
-        if (same < count) break;
-    }
-    return done;
+    return matchBytes(one, x, other, y, limit, true);
 }
 
 // The hash an anchor is indexed by: of the Window bytes from `start`, whatever pages hold them.
