@@ -152,7 +152,8 @@ struct Aligning {
     uint64_t anchorCount;
     SharedRun* runs; // found, in the order of Y, none overlapping another in Y
     uint64_t runCount, runRoom;
-    JobControl* control;
+    JobControl* control;  // the job that stops it, or null
+    JobControl* progress; // the job whose bytes done it tells, or null
     bool stopped;
 };
 
@@ -171,7 +172,7 @@ void tellDone(JobControl* job, int64_t bytes) {
 }
 
 void addDone(Aligning& aligning, uint64_t bytes) {
-    tellDone(aligning.control, int64_t(bytes));
+    tellDone(aligning.progress, int64_t(bytes));
 }
 
 // The anchor spacing that keeps the index of `smaller` bytes within half the memory bound: every
@@ -426,7 +427,8 @@ AlignmentEnd endOf(const Aligning& aligning, bool done) {
 
 // Aligns the two sources through the index of the smaller one's anchors.
 Alignment alignByAnchors(const ByteSource& a, const ByteSource& b,
-                         const AlignmentSettings& settings, JobControl* control) {
+                         const AlignmentSettings& settings, JobControl* control,
+                         JobControl* progress) {
     const bool aIsSmaller = a.size <= b.size;
     const ByteSource& smaller = aIsSmaller ? a : b;
     const ByteSource& larger = aIsSmaller ? b : a;
@@ -437,6 +439,7 @@ Alignment alignByAnchors(const ByteSource& a, const ByteSource& b,
     aligning.topMask = maskFor(gap);
     aligning.leastGap = std::max<uint32_t>(gap / 2, 1);
     aligning.control = control;
+    aligning.progress = progress;
     Alignment result = {nullptr, 0, 0, AlignmentEnd::Aligned};
     bool done = aligning.x.memory && aligning.y.memory;
     if (done && smaller.size >= Window) {
@@ -476,7 +479,7 @@ int64_t readPart(void* context, uint64_t offset, uint8_t* into, uint32_t count) 
 // at most `limit`, compared a few pages at a time so that a stop is seen; false when a read failed
 // or the job stopped.
 bool commonEdge(Pages& a, Pages& b, bool fromEnd, uint64_t limit, JobControl* control,
-                uint64_t* equal) {
+                JobControl* progress, uint64_t* equal) {
     const uint64_t step = uint64_t(a.pageSize) * 16;
     *equal = 0;
     while (*equal < limit) {
@@ -486,7 +489,7 @@ bool commonEdge(Pages& a, Pages& b, bool fromEnd, uint64_t limit, JobControl* co
         else
             same = matchAhead(a, *equal, b, *equal, count);
         *equal += same;
-        tellDone(control, int64_t(2 * same));
+        tellDone(progress, int64_t(2 * same));
         if (a.failed || b.failed || (control && control->state != Running)) return false;
         if (same < count) break;
     }
@@ -511,12 +514,13 @@ uint64_t hashBytes(const uint8_t* bytes, uint32_t count) {
 // Most edits leave the files a long common start and end: comparing those costs one read of
 // each, and only what lies between is indexed. Each counts only when it is a run by itself.
 Alignment alignSources(const ByteSource& a, const ByteSource& b, const AlignmentSettings& settings,
-                       JobControl* control) {
+                       JobControl* control, bool showsProgress) {
+    JobControl* progress = showsProgress ? control : nullptr;
     Pages edgeA = pagesOf(a, settings.pageSize), edgeB = pagesOf(b, settings.pageSize);
     uint64_t least = std::min(a.size, b.size), start = 0, end = 0;
     bool compared = edgeA.memory && edgeB.memory &&
-                    commonEdge(edgeA, edgeB, false, least, control, &start) &&
-                    commonEdge(edgeA, edgeB, true, least - start, control, &end);
+                    commonEdge(edgeA, edgeB, false, least, control, progress, &start) &&
+                    commonEdge(edgeA, edgeB, true, least - start, control, progress, &end);
     bool failed = edgeA.failed || edgeB.failed;
     releaseBytes(edgeA.memory);
     releaseBytes(edgeB.memory);
@@ -529,12 +533,13 @@ Alignment alignSources(const ByteSource& a, const ByteSource& b, const Alignment
     // A common edge shorter than a run is left to the alignment, which reads it again.
     for (uint64_t* edge : {&start, &end})
         if (*edge < Window) {
-            tellDone(control, -2 * int64_t(*edge));
+            tellDone(progress, -2 * int64_t(*edge));
             *edge = 0;
         }
     Part partA = {&a, start}, partB = {&b, start};
-    Alignment middle = alignByAnchors({readPart, &partA, a.size - start - end},
-                                      {readPart, &partB, b.size - start - end}, settings, control);
+    Alignment middle =
+        alignByAnchors({readPart, &partA, a.size - start - end},
+                       {readPart, &partB, b.size - start - end}, settings, control, progress);
     if (middle.end != AlignmentEnd::Aligned || (start == 0 && end == 0)) return middle;
     Alignment whole = {nullptr, middle.count + (start != 0) + (end != 0),
                        middle.shared + start + end, AlignmentEnd::Aligned};

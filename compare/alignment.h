@@ -56,10 +56,11 @@ struct Alignment {
 };
 
 // Aligns `a` with `b` for the job `control` runs (null: none): between pages it ends the
-// alignment as Stopped once the job is no longer Running, and its bytesDone grows by the bytes
-// scanned, up to the two sizes, with progressPercent of its bytesTotal.
+// alignment as Stopped once the job is no longer Running; with `showsProgress`, its bytesDone
+// grows by the bytes scanned, up to the two sizes, with progressPercent of its bytesTotal (a job
+// that aligns many pairs tells its own progress).
 Alignment alignSources(const ByteSource& a, const ByteSource& b, const AlignmentSettings& settings,
-                       JobControl* control);
+                       JobControl* control, bool showsProgress = true);
 void releaseAlignment(Alignment& alignment);
 
 // A number for each byte value, from a fixed sequence, for gear hashes: shifted one place per

@@ -364,7 +364,7 @@ void alignPair(MovedSearch& search, uint64_t at) {
     }
     if (files[0].handle && files[1].handle) {
         Alignment alignment =
-            alignSources(sources[0], sources[1], search.settings, search.job->control);
+            alignSources(sources[0], sources[1], search.settings, search.job->control, false);
         uint32_t percent = sharedPercent(alignment.shared, sources[0].size, sources[1].size);
         if (alignment.end == AlignmentEnd::Aligned && percent >= search.threshold)
             search.alignedPercent[at] = percent;
@@ -621,6 +621,7 @@ uint32_t searchMovedFolderWith(const Job& job, const SearchLimits& limits,
         writeSearchClosingRow(job, 0, 0, false, nullptr);
         twins = FolderNotListed;
     } else {
+        if (!job.control->stopRequested) job.control->progressPercent = 100;
         twins = writeRows(job, *search);
     }
     if (search) releaseSearch(*search);

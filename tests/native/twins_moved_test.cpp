@@ -128,6 +128,7 @@ TEST_F(TwinsMoved, ListsEveryPairEitherShareMakesTwins) {
                 for (const RecordedTwin& twin : recorder.twins)
                     EXPECT_EQ(twin.copySet != 0, recorder.rows[twin.index].third == "100");
                 EXPECT_EQ(testControl.state.load(), uint32_t(Idle));
+                EXPECT_EQ(testControl.progressPercent.load(), 100u);
             }
         }
 }
