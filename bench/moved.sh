@@ -27,8 +27,8 @@ fi
 insert_byte() { { head -c "$3" "$1"; printf 'Q'; tail -c +"$(($3 + 1))" "$1"; } >"$2"; }
 # CSV rows of about $1 bytes, a row inserted in the middle into $3.
 csv_pair() {
-    awk -v n="$(($1 / 40))" 'BEGIN { for (i = 0; i < n; i++) printf "%d,2027-01-04,Tarrow,%d,%d\n", i, i * 7919 % 10007, i % 13 }' >"$2"
-    awk -v n="$(($1 / 80))" '{ print } NR == n { print "99999,2027-01-05,Tarrow,4,late" }' "$2" >"$3"
+    awk -v n="$(($1 / 30))" 'BEGIN { for (i = 0; i < n; i++) printf "%d,2027-01-04,Tarrow,%d,%d\n", i, i * 7919 % 10007, i % 13 }' >"$2"
+    awk -v n="$(($1 / 60))" '{ print } NR == n { print "99999,2027-01-05,Tarrow,4,late" }' "$2" >"$3"
 }
 
 echo "machine: $(uname -n), $(nproc) cores, load $(cut -d' ' -f1 /proc/loadavg)"
@@ -48,7 +48,8 @@ for size in 1000000 100000000; do
         said=$("$cli" compare --moved "$a" "$b" | tail -1 | cut -f3 || true)
         t=$(median "$cli" compare --moved "$a" "$b")
         c=$(median cat "$a" "$b")
-        printf '%-28s %-22s %8ss %8ss %7s\n' "$* ($((size / 1000000)) MB)" "${said#Files have }" \
+        printf '%-28s %-22s %8ss %8ss %7s\n' "$* ($(awk -v s="$(stat -c %s "$a")" 'BEGIN { printf "%.1f", s / 1e6 }') MB)" \
+            "${said#Files have }" \
             "$t" "$c" "$(ratio "$t" "$c")"
     done
 done
