@@ -54,6 +54,20 @@ for size in 1000000 100000000; do
     done
 done
 
+# The alignment at its costliest: a header added and the last byte changed leave no common start
+# or end, so the whole of the smaller file is indexed and the larger scanned; with the peak memory.
+head -c 1000000000 /dev/urandom >"$work/big"
+{ head -c 100 /dev/urandom; head -c 999999999 "$work/big"; printf 'Z'; } >"$work/big-edited"
+cat "$work/big" "$work/big-edited" >/dev/null
+said=$("$cli" compare --moved "$work/big" "$work/big-edited" | tail -1 | cut -f3 || true)
+t=$(median "$cli" compare --moved "$work/big" "$work/big-edited")
+c=$(median cat "$work/big" "$work/big-edited")
+peak=$( { /usr/bin/time -f %M "$cli" compare --moved "$work/big" "$work/big-edited" >/dev/null || true; } 2>&1 |
+    tail -1)
+printf '%-28s %-22s %8ss %8ss %7s  peak %s KB\n' "header and end (1000.0 MB)" "${said#Files have }" \
+    "$t" "$c" "$(ratio "$t" "$c")" "$peak"
+rm -f "$work/big" "$work/big-edited"
+
 # A tree of $1 files of $2 bytes in ten sub-folders, each with a copy with one byte inserted in
 # its second half.
 make_tree() {
