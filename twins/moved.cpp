@@ -25,16 +25,13 @@
 #include "compare/moved.h"
 #include "files/folder_walk.h"
 #include "twins/search.h"
+#include "twins/shared_chunks.h"
 #include "twins/twins.h"
 
 namespace {
 
-constexpr uint32_t LeastAverageChunk = 1024; // the chunks' mean length in a folder that fits
-constexpr uint32_t MostHolders = 256;        // a chunk more files hold than this pairs none of them
-constexpr uint32_t EntryCost = 16;           // bytes an indexed chunk costs
-constexpr uint32_t PairCost = 16;            // and a pair's count
-constexpr uint32_t PlainShare = 40;          // of the progress strip, for the plain search
-constexpr uint32_t ChunkShare = 30;          // for reading the folder into chunks; the rest aligns
+constexpr uint32_t PlainShare = 40; // of the progress strip, for the plain search
+constexpr uint32_t ChunkShare = 30; // for reading the folder into chunks; the rest aligns
 
 // A row of the plain search, held until the rows are written in order.
 struct HeldTwin {
@@ -144,18 +141,6 @@ uint32_t runPlainSearch(const Job& job, const SearchLimits& limits, WorkerPool& 
     return run.result;
 }
 
-// One chunk of a file: its bytes' hash, the file's place and the chunk's length.
-struct Chunk {
-    uint64_t hash;
-    uint32_t place;
-    uint32_t length;
-};
-// Bytes a pair of files share in chunks: the pair as (first << 32 | second), first < second.
-struct PairBytes {
-    uint64_t pair;
-    uint64_t bytes;
-};
-
 // This search's own picture: the folder listed again (in the plain search's order), the chunks
 // of its files, the candidate pairs and what their alignments found.
 struct MovedSearch {
@@ -166,18 +151,11 @@ struct MovedSearch {
     uint8_t* failed;       // per place, 1 when a read or open of it failed here
     uint8_t* plainRefused; // per place, 1 when the plain search could not compare it (its row)
     uint32_t* byName;      // the places in order of name
-    uint32_t averageChunk; // a power of two
-    uint64_t chunkMask;    // a boundary where the top bits of the gear hash are clear
-    Chunk* chunks;
-    uint64_t chunkRoom;               // room for every chunk: each but a file's last is long
-    std::atomic<uint64_t> chunkCount; // taken by the workers as they cut
-    std::atomic<bool> dropped;        // the room for chunks or pairs ran out
+    SharedChunks index;
     std::atomic<uint32_t> nextFile;
     std::atomic<uint64_t> bytesRead;
     uint64_t folderBytes;
     uint8_t* blocks[MostWorkers];
-    PairBytes* pairs;
-    uint64_t pairCount, pairRoom;
     uint32_t* alignedPercent; // per pair, the shared share once aligned; 0 below the threshold
     std::atomic<uint64_t> nextPair;
     std::atomic<uint64_t> pairsDone;
@@ -185,38 +163,6 @@ struct MovedSearch {
     uint32_t threshold;
     bool stopped;
 };
-
-uint32_t chunkBound(uint32_t average) {
-    return average * 8;
-}
-
-// Cuts one block into chunks from `from` (the bytes before it are the unfinished chunk's); the
-// unfinished chunk's length afterwards.
-uint32_t cutChunks(MovedSearch& search, uint32_t place, const uint8_t* bytes, uint32_t from,
-                   uint32_t count, uint64_t* gear, bool last) {
-    const uint32_t least = search.averageChunk / 4, most = chunkBound(search.averageChunk);
-    uint32_t start = 0;
-    uint64_t hash = *gear;
-    auto keep = [&](uint32_t length) {
-        uint64_t slot = search.chunkCount++;
-        if (slot < search.chunkRoom)
-            search.chunks[slot] = {hashBytes(bytes + start, length), place, length};
-        else
-            search.dropped = true;
-    };
-    for (uint32_t at = from; at < count; ++at) {
-        hash = (hash << 1) + GearNumbers[bytes[at]];
-        uint32_t length = at + 1 - start;
-        if ((length >= least && (hash & search.chunkMask) == 0) || length >= most) {
-            keep(length);
-            start = at + 1;
-        }
-    }
-    *gear = hash;
-    if (!last || start == count) return count - start;
-    keep(count - start);
-    return 0;
-}
 
 // Reads the file at `place` whole into chunks; false when it could not be opened or read.
 bool chunkFile(MovedSearch& search, uint32_t worker, uint32_t place) {
@@ -239,12 +185,12 @@ bool chunkFile(MovedSearch& search, uint32_t worker, uint32_t place) {
         size += uint64_t(got);
         search.bytesRead += uint64_t(got);
         uint32_t count = carried + uint32_t(got);
-        uint32_t left = cutChunks(search, place, block, carried, count, &gear, false);
+        uint32_t left = cutChunks(search.index, place, block, carried, count, &gear, false);
         std::memmove(block, block + count - left, left);
         carried = left;
         if (search.job->control->state != Running) break;
     }
-    if (read && carried) cutChunks(search, place, block, carried, carried, &gear, true);
+    if (read && carried) cutChunks(search.index, place, block, carried, carried, &gear, true);
     fileLayer.closeFile(file);
     search.sizes[place] = read ? size : 0;
     return read;
@@ -268,62 +214,6 @@ void chunkWork(void* context, uint32_t worker) {
     }
 }
 
-// The chunks' mean length for a folder of `bytes`: the least, or twice as long as often as the
-// index would not fit half of `memoryBound`.
-uint32_t averageChunkFor(uint64_t bytes, uint64_t memoryBound) {
-    uint32_t average = LeastAverageChunk;
-    while (bytes / (average / 4) * EntryCost > memoryBound / 2 && average < (1u << 24))
-        average *= 2;
-    return average;
-}
-
-// Sums up the counts of each pair, in order of pair.
-void sumPairs(MovedSearch& search) {
-    std::sort(search.pairs, search.pairs + search.pairCount,
-              [](const PairBytes& one, const PairBytes& other) { return one.pair < other.pair; });
-    uint64_t kept = 0;
-    for (uint64_t at = 0; at < search.pairCount; ++at)
-        if (kept && search.pairs[kept - 1].pair == search.pairs[at].pair)
-            search.pairs[kept - 1].bytes += search.pairs[at].bytes;
-        else
-            search.pairs[kept++] = search.pairs[at];
-    search.pairCount = kept;
-}
-
-// Adds `bytes` to the pair of places `first` < `second`; when the room is full, the counts are
-// summed up first, and a pair met once the summed table fills the room is left out.
-void countPair(MovedSearch& search, uint32_t first, uint32_t second, uint64_t bytes) {
-    if (search.pairCount == search.pairRoom) sumPairs(search);
-    if (search.pairCount == search.pairRoom) {
-        search.dropped = true;
-        return;
-    }
-    search.pairs[search.pairCount++] = {uint64_t(first) << 32 | second, bytes};
-}
-
-// Sorts the chunks by hash and counts, for each chunk two to MostHolders files hold, its length
-// for each pair of them (a file holding it twice counts once); then sums each pair's counts.
-void countSharedChunks(MovedSearch& search) {
-    const uint64_t total = std::min(search.chunkCount.load(), search.chunkRoom);
-    const Chunk* chunks = search.chunks;
-    std::sort(search.chunks, search.chunks + total, [](const Chunk& one, const Chunk& other) {
-        return one.hash < other.hash || (one.hash == other.hash && one.place < other.place);
-    });
-    for (uint64_t first = 0, end; first < total; first = end) {
-        uint32_t holders = 1;
-        for (end = first + 1; end < total && chunks[end].hash == chunks[first].hash; ++end)
-            holders += chunks[end].place != chunks[end - 1].place;
-        if (holders < 2 || holders > MostHolders) continue;
-        for (uint64_t one = first; one < end; ++one) {
-            if (one > first && chunks[one].place == chunks[one - 1].place) continue;
-            for (uint64_t other = one + 1; other < end; ++other)
-                if (chunks[other].place != chunks[other - 1].place)
-                    countPair(search, chunks[one].place, chunks[other].place, chunks[one].length);
-        }
-    }
-    sumPairs(search);
-}
-
 // Whether the pair's sizes and the chunk bytes it shares leave its shared content a chance to
 // reach the threshold.
 bool mayReach(const MovedSearch& search, const PairBytes& pair) {
@@ -336,7 +226,7 @@ bool mayReach(const MovedSearch& search, const PairBytes& pair) {
     // The share is of the larger size and at most the smaller: the threshold, in bytes, rounded up.
     uint64_t wanted =
         larger / 100 * search.threshold + (larger % 100 * search.threshold + 99) / 100;
-    return smaller >= wanted && pair.bytes + chunkAllowance(search.averageChunk) >= wanted;
+    return smaller >= wanted && pair.bytes + chunkAllowance(search.index.averageChunk) >= wanted;
 }
 
 struct CheckedFile {
@@ -351,8 +241,8 @@ int64_t readChecked(void* context, uint64_t offset, uint8_t* into, uint32_t coun
 }
 
 void alignPair(MovedSearch& search, uint64_t at) {
-    const uint32_t places[2] = {uint32_t(search.pairs[at].pair >> 32),
-                                uint32_t(search.pairs[at].pair)};
+    const uint32_t places[2] = {uint32_t(search.index.pairs[at].pair >> 32),
+                                uint32_t(search.index.pairs[at].pair)};
     CheckedFile files[2] = {};
     ByteSource sources[2];
     for (int side = 0; side < 2; ++side) {
@@ -379,17 +269,17 @@ void alignPair(MovedSearch& search, uint64_t at) {
 
 void alignWork(void* context, uint32_t worker) {
     MovedSearch& search = *static_cast<MovedSearch*>(context);
-    for (uint64_t at; (at = search.nextPair++) < search.pairCount;) {
+    for (uint64_t at; (at = search.nextPair++) < search.index.pairCount;) {
         if (search.job->control->state != Running) return;
         alignPair(search, at);
         uint64_t done = ++search.pairsDone;
         if (worker == 0) {
             JobControl& control = *search.job->control;
             control.filesDone = uint32_t(done);
-            control.filesTotal = uint32_t(search.pairCount);
+            control.filesTotal = uint32_t(search.index.pairCount);
             control.progressPercent = PlainShare + ChunkShare +
                                       uint32_t(done * (100 - PlainShare - ChunkShare) /
-                                               std::max<uint64_t>(search.pairCount, 1));
+                                               std::max<uint64_t>(search.index.pairCount, 1));
         }
     }
 }
@@ -448,10 +338,10 @@ bool mergeTwins(MovedSearch& search) {
     bool merged = true;
     try {
         std::vector<HeldTwin> found;
-        for (uint64_t at = 0; at < search.pairCount; ++at) {
+        for (uint64_t at = 0; at < search.index.pairCount; ++at) {
             if (!search.alignedPercent[at]) continue;
-            uint32_t first = uint32_t(search.pairs[at].pair >> 32),
-                     second = uint32_t(search.pairs[at].pair);
+            uint32_t first = uint32_t(search.index.pairs[at].pair >> 32),
+                     second = uint32_t(search.index.pairs[at].pair);
             if (HeldTwin* plain = plainTwin(first, second)) {
                 plain->row.percent = std::max(plain->row.percent, search.alignedPercent[at]);
                 continue;
@@ -514,19 +404,11 @@ bool obtainSearch(MovedSearch& search, uint32_t workers, uint64_t memoryBound) {
     uint64_t bytes = 0;
     for (uint32_t place = 0; place < count; ++place) bytes += search.folder.files[place].size;
     search.folderBytes = bytes;
-    search.averageChunk = averageChunkFor(bytes, memoryBound);
-    uint32_t bits = 0;
-    while ((1u << bits) < search.averageChunk) ++bits;
-    search.chunkMask = ~(~uint64_t(0) >> bits);
-    search.chunkRoom = bytes / (search.averageChunk / 4) + count + 1;
-    search.chunks = reinterpret_cast<Chunk*>(obtainBytes(search.chunkRoom * sizeof(Chunk)));
-    search.pairRoom = std::max<uint64_t>(memoryBound / 4 / PairCost, 1024);
-    search.pairs = reinterpret_cast<PairBytes*>(obtainBytes(search.pairRoom * sizeof(PairBytes)));
-    bool obtained = search.sizes && search.failed && search.plainRefused && search.byName &&
-                    search.chunks && search.pairs;
+    bool obtained = startSharedChunks(search.index, bytes, count, memoryBound) && search.sizes &&
+                    search.failed && search.plainRefused && search.byName;
     for (uint32_t worker = 0; worker < workers && obtained; ++worker)
         obtained = (search.blocks[worker] =
-                        obtainBytes(BlockSize + chunkBound(search.averageChunk))) != nullptr;
+                        obtainBytes(BlockSize + chunkBound(search.index.averageChunk))) != nullptr;
     return obtained;
 }
 
@@ -536,8 +418,7 @@ void releaseSearch(MovedSearch& search) {
     releaseBytes(search.failed);
     releaseBytes(search.plainRefused);
     releaseBytes(search.byName);
-    releaseBytes(search.chunks);
-    releaseBytes(search.pairs);
+    releaseSharedChunks(search.index);
     releaseBytes(search.alignedPercent);
     releaseTwinFolder(search.folder);
 }
@@ -547,13 +428,13 @@ void releaseSearch(MovedSearch& search) {
 // many copies would otherwise align every pair of them.
 bool keepCandidates(MovedSearch& search) {
     uint64_t kept = 0;
-    for (uint64_t at = 0; at < search.pairCount; ++at) {
-        const PairBytes& pair = search.pairs[at];
+    for (uint64_t at = 0; at < search.index.pairCount; ++at) {
+        const PairBytes& pair = search.index.pairs[at];
         const HeldTwin* plain = plainTwin(uint32_t(pair.pair >> 32), uint32_t(pair.pair));
         if (mayReach(search, pair) && !(plain && plain->row.percent == 100))
-            search.pairs[kept++] = pair;
+            search.index.pairs[kept++] = pair;
     }
-    search.pairCount = kept;
+    search.index.pairCount = kept;
     search.alignedPercent = reinterpret_cast<uint32_t*>(obtainBytes(kept * 4));
     return search.alignedPercent != nullptr;
 }
@@ -573,13 +454,13 @@ bool findMovedTwins(MovedSearch& search, WorkerPool& pool, const SearchLimits& l
     search.settings.memoryBound =
         std::min(search.settings.memoryBound, limits.memoryBound / 2 / workers);
     onWorkers(pool, chunkWork, &search);
-    countSharedChunks(search);
-    stats.chunks = std::min(search.chunkCount.load(), search.chunkRoom);
-    stats.averageChunk = search.averageChunk;
-    stats.pairsMet = search.pairCount;
+    countSharedChunks(search.index);
+    stats.chunks = std::min(search.index.chunkCount.load(), search.index.chunkRoom);
+    stats.averageChunk = search.index.averageChunk;
+    stats.pairsMet = search.index.pairCount;
     if (!keepCandidates(search)) return false;
-    stats.candidates = search.pairCount;
-    stats.dropped = search.dropped;
+    stats.candidates = search.index.pairCount;
+    stats.dropped = search.index.dropped;
     onWorkers(pool, alignWork, &search);
     return true;
 }
@@ -588,10 +469,6 @@ bool findMovedTwins(MovedSearch& search, WorkerPool& pool, const SearchLimits& l
 
 const MovedStats& lastMovedStats() {
     return stats;
-}
-
-uint64_t chunkAllowance(uint32_t averageChunk) {
-    return 4 * uint64_t(chunkBound(averageChunk));
 }
 
 uint32_t searchMovedFolderWith(const Job& job, const SearchLimits& limits,

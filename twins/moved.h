@@ -16,11 +16,6 @@ uint32_t searchMovedFolder(const Job& job);
 uint32_t searchMovedFolderWith(const Job& job, const SearchLimits& limits,
                                const AlignmentSettings& settings);
 
-// What a pair's files must share of chunks, besides the share itself, to be aligned at all: the
-// chunks cut by the edits at each end of a shared stretch are not shared, so this many bytes of
-// shared content may lie outside the chunks the two files share.
-uint64_t chunkAllowance(uint32_t averageChunk);
-
 // How the last search went past the plain search's part, for a console asked to tell.
 struct MovedStats {
     uint64_t chunks;       // of the folder's files

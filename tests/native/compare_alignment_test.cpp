@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compare/alignment.h"
+#include "best_alignment.h"
 
 namespace {
 
@@ -23,27 +24,6 @@ int64_t readString(void* context, uint64_t offset, uint8_t* into, uint32_t count
 
 ByteSource sourceOf(const std::string& bytes) {
     return {readString, const_cast<std::string*>(&bytes), bytes.size()};
-}
-
-// The most bytes any in-order alignment of runs of SharedRunLength bytes or more holds.
-uint64_t bestAlignment(const std::string& a, const std::string& b) {
-    const size_t n = a.size(), m = b.size(), width = m + 1;
-    std::vector<uint32_t> same((n + 1) * width, 0);
-    std::vector<uint64_t> best((n + 1) * width, 0);
-    for (size_t i = n; i-- > 0;)
-        for (size_t j = m; j-- > 0;)
-            if (a[i] == b[j]) same[i * width + j] = same[(i + 1) * width + j + 1] + 1;
-    for (size_t i = n + 1; i-- > 0;)
-        for (size_t j = m + 1; j-- > 0;) {
-            uint64_t value = 0;
-            if (i < n) value = std::max(value, best[(i + 1) * width + j]);
-            if (j < m) value = std::max(value, best[i * width + j + 1]);
-            if (i < n && j < m)
-                for (uint32_t k = SharedRunLength; k <= same[i * width + j]; ++k)
-                    value = std::max(value, k + best[(i + k) * width + j + k]);
-            best[i * width + j] = value;
-        }
-    return best[0];
 }
 
 // What every alignment must be: runs in the order of both files, none shorter than
