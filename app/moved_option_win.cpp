@@ -1,7 +1,6 @@
 // The "Allow moved bytes" check box: what --moved gives the console companion, in the window.
 #include "app/moved_option_win.h"
 
-#include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "ui/tips_win.h"

@@ -16,6 +16,6 @@ void placeSearchFigures();
 // to draw its text without a background and to lay the pattern as the panel lays it; whether
 // `control` is that line (the window's class brush is then its background).
 bool paintsOverPanel(HWND control, HDC dc);
-// Shows the figures of the closing row the list holds, while no run is going in a folder mode;
-// hides the line otherwise. As the run state changes, and when a search's rows show again.
+// Shows the figures of the closing row the list holds, while no job is going in a folder mode;
+// hides the line otherwise. As the job state changes, and when a search's rows show again.
 void showSearchFigures();

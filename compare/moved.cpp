@@ -142,8 +142,8 @@ uint32_t compareMovedFilesWith(const Job& job, const AlignmentSettings& settings
     comparison.job = &job;
     job.host->refreshControls();
     job.host->clearRows(*job.request);
-    FileHandle fileA = fileLayer.openForReading(job.request->pathA);
-    FileHandle fileB = fileLayer.openForReading(job.request->pathB);
+    FileHandle fileA = fileLayer.openForReading(job.request->pathA, job.control->unopened[0]);
+    FileHandle fileB = fileLayer.openForReading(job.request->pathB, job.control->unopened[1]);
     comparison.unopenedA = !fileA;
     comparison.unopenedB = !fileB;
     if (!fileA || !fileB)

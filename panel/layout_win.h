@@ -17,7 +17,7 @@ enum PanelElement : uint32_t {
     ModeSwitch,
     StartButton, // the big button showing "Start"
     AbortButton, // the big button showing "Abort"
-    RestingHelp, // Help's place during a run: it neither lights nor acts, but is not empty space
+    RestingHelp, // Help's place during a job: it neither lights nor acts, but is not empty space
 };
 
 // The edge an element's `x` is measured from: the client's left edge to the element's left, or

@@ -168,7 +168,7 @@ struct MovedSearch {
 bool chunkFile(MovedSearch& search, uint32_t worker, uint32_t place) {
     char path[TextSize];
     if (!joinTexts(path, search.prefix, nameOf(search.folder, place))) return false;
-    FileHandle file = fileLayer.openForReading(path);
+    FileHandle file = fileLayer.openForReading(path, nullptr);
     if (!file) return false;
     // Two names of one file (a hard link, a symbolic link and its file) are one file, never twins:
     // the pair is told by what the names open, as the plain search tells it.
@@ -248,7 +248,7 @@ void alignPair(MovedSearch& search, uint64_t at) {
     for (int side = 0; side < 2; ++side) {
         char path[TextSize];
         if (joinTexts(path, search.prefix, nameOf(search.folder, places[side])))
-            files[side].handle = fileLayer.openForReading(path);
+            files[side].handle = fileLayer.openForReading(path, nullptr);
         if (!files[side].handle) search.failed[places[side]] = 1;
         sources[side] = {readChecked, &files[side], search.sizes[places[side]]};
     }

@@ -114,7 +114,7 @@ struct TwinFolder {
     uint32_t largePairs;  // pairs being read on several threads at once
     uint32_t threshold;   // the search's similarity threshold, LeastThreshold to MostThreshold
     bool equalSizesOnly;  // QuickDirMode
-    JobControl* control;  // the run's: stops, progress and the current name
+    JobControl* control;  // the job's: stops, progress and the current name
 };
 
 // Whether the search is to stop: the user asked, or its rows found no more memory.
@@ -220,10 +220,6 @@ EachFile changedWhileRead(const TwinFolder& twins, uint32_t first, uint32_t seco
 // be had.
 bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, WorkerPool& pool,
                   PairReader& reader);
-// The hash by which files of one size are sorted by the first bytes they hold before identical
-// ones are grouped: files with different hashes are never compared there, files with equal ones
-// always byte for byte. Tests put in one that collides.
-extern uint64_t (*startHash)(const uint8_t* bytes, uint32_t length);
 // Places of the files after `place` whose pairs with it are not ruled out by sizes, by identity
 // or by the index, in listing order, into `partners`; returns how many. With `most`, only up to
 // that many are looked for (one tells whether the file has a pair left at all), and which of them

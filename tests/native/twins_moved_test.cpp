@@ -37,8 +37,8 @@ std::string csvRows(int count) {
 }
 
 uint32_t sharedPercentOf(const std::string& pathA, const std::string& pathB) {
-    FileHandle a = fileLayer.openForReading(pathA.c_str()),
-               b = fileLayer.openForReading(pathB.c_str());
+    FileHandle a = fileLayer.openForReading(pathA.c_str(), nullptr),
+               b = fileLayer.openForReading(pathB.c_str(), nullptr);
     uint64_t sizeA = 0, sizeB = 0;
     fileLayer.fileSize(a, &sizeA);
     fileLayer.fileSize(b, &sizeB);

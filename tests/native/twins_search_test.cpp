@@ -196,7 +196,7 @@ TEST_F(SearchTest, AStopEndsTheWalksAfterThePairInHand) {
     rows.push_back(closingRow(1, true, "2 files in 1 set of copies; 14 bytes in extra copies"));
     EXPECT_EQ(runSearch(DirectoryMode, folder.path, 1), 1u); // stopped as the first row is written
     EXPECT_EQ(recorder.rows, rows);
-    // Forgotten before Idle, so that it cannot touch a run started the moment Idle shows.
+    // Forgotten before Idle, so that it cannot touch a job started the moment Idle shows.
     EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
     EXPECT_EQ(testControl.stopRequested.load(), 0u);
 }
@@ -337,7 +337,7 @@ TEST_F(SearchTest, RowsTheHostCannotKeepLeaveTheSearchListingNothing) {
 // The identity of the file at `path`, given `listed` as its listing's word; none when the
 // system cannot vouch for one.
 std::optional<FileIdentity> identityOf(const std::string& path, FileIdentity listed = {}) {
-    FileHandle file = fileLayer.openForReading(path.c_str());
+    FileHandle file = fileLayer.openForReading(path.c_str(), nullptr);
     EXPECT_NE(file, 0) << path;
     if (!file) return std::nullopt;
     FileIdentity identity;
@@ -817,8 +817,8 @@ TEST_F(SearchTest, ALinkOfUnknownIdentityNeverStaysNorGoes) {
 
 std::string openedInstead, openedName; // the name, and the file it opens instead of its own
 
-FileHandle openSwapped(const char* path) {
-    return realLayer.openForReading(path == openedName ? openedInstead.c_str() : path);
+FileHandle openSwapped(const char* path, char* refusal) {
+    return realLayer.openForReading(path == openedName ? openedInstead.c_str() : path, refusal);
 }
 
 // A name that opens another file than the one listed under it (under Wine, two names whose bytes

@@ -5,6 +5,7 @@
 #include "panel_support.h"
 
 #include "app/state.h"
+#include "app/layer_win.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
 #include "app/commands_win.h"
@@ -54,7 +55,7 @@ class DrillDown : public testing::Test {
         writeFile(at("c"), "other one");
     }
     void TearDown() override {
-        launchWorker = keptLauncher;
+        appLayer.launchWorker = keptLauncher;
         waitForIdle();
         pumpMessages(250);
         useMode(FileMode);
@@ -75,7 +76,7 @@ class DrillDown : public testing::Test {
     }
 
     std::string folder;
-    bool (*keptLauncher)(uint32_t (*)(const ::Job&), HWND) = launchWorker;
+    bool (*keptLauncher)(uint32_t (*)(const ::Job&), HWND) = appLayer.launchWorker;
 };
 
 TEST_F(DrillDown, ADoubleClickOnATwinRowComparesThatPairInFileMode) {
@@ -100,7 +101,7 @@ TEST_F(DrillDown, ADoubleClickOnATwinRowComparesThatPairInFileMode) {
 
 TEST_F(DrillDown, BelowTheRowsItTakesTheRowThatHadTheFocus) {
     search(DirectoryMode);
-    launchWorker = countLaunch;
+    appLayer.launchWorker = countLaunch;
     focusRow(0);
     notifyFromList(NM_DBLCLK, -1);
     EXPECT_EQ(launchCount, 1);
@@ -126,7 +127,7 @@ TEST_F(DrillDown, OnlyATwinRowDrillsDown) {
         {at("held"), "Error opening file", ""},
         {"End", "1 twins found", "2 files in 1 set of copies; 10 bytes in extra copies"}};
     ASSERT_EQ(listRows(), rows);
-    launchWorker = countLaunch;
+    appLayer.launchWorker = countLaunch;
     for (int row : {1, 2}) {
         focusRow(row);
         notifyFromList(NM_DBLCLK, row);
@@ -140,7 +141,7 @@ TEST_F(DrillDown, OnlyATwinRowDrillsDown) {
 
 TEST_F(DrillDown, AQuickDirRowIsAPairToo) {
     search(QuickDirMode);
-    launchWorker = countLaunch;
+    appLayer.launchWorker = countLaunch;
     focusRow(0);
     notifyFromList(NM_DBLCLK, 0);
     EXPECT_EQ(app.compareMode, FileMode);
@@ -150,9 +151,9 @@ TEST_F(DrillDown, AQuickDirRowIsAPairToo) {
     app.control.state = Idle;
 }
 
-TEST_F(DrillDown, ItDoesNothingDuringARunOrWithoutAFocusedRow) {
+TEST_F(DrillDown, ItDoesNothingDuringAJobOrWithoutAFocusedRow) {
     search(DirectoryMode);
-    launchWorker = countLaunch;
+    appLayer.launchWorker = countLaunch;
     notifyFromList(NM_DBLCLK, 0);
     EXPECT_EQ(app.compareMode, DirectoryMode) << "no row has had the focus";
 
@@ -174,7 +175,7 @@ TEST_F(DrillDown, ItDoesNothingDuringARunOrWithoutAFocusedRow) {
 
 TEST_F(DrillDown, ItClearsAnOldAbortAndAWorkerThatCannotStartLeavesItIdle) {
     search(DirectoryMode);
-    launchWorker = countLaunch;
+    appLayer.launchWorker = countLaunch;
     app.control.stopRequested = 1;
     focusRow(0);
     notifyFromList(NM_DBLCLK, 0);
@@ -183,9 +184,9 @@ TEST_F(DrillDown, ItClearsAnOldAbortAndAWorkerThatCannotStartLeavesItIdle) {
     EXPECT_EQ(app.control.stopRequested, 0u);
     app.control.state = Idle;
 
-    launchWorker = keptLauncher;
+    appLayer.launchWorker = keptLauncher;
     search(DirectoryMode);
-    launchWorker = countLaunch;
+    appLayer.launchWorker = countLaunch;
     launchSucceeds = false;
     std::string caption;
     {
