@@ -113,12 +113,15 @@ void fitNumberColumns(const char* fileA, const char* fileB) {
         if (GetFileAttributesExA(path, GetFileExInfoStandard, &facts))
             largest = std::max(largest, (uint64_t(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow);
     }
-    char digits[24];
+    char digits[24], cell[MovedNumberSize];
     formatDecimal(largest, digits);
     for (char* digit = digits; *digit; ++digit) *digit = '8'; // the widest digit of most fonts
+    // With moved bytes allowed a row names its place in both files, "1000 / 1001".
+    copyText(digits, cell);
+    if (app.request.movedBytes) appendText(appendText(cell, " / "), digits);
     // The list's own margins on either side of a cell's text.
     numberColumnWidth =
-        int(SendMessageA(resultList, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(digits))) +
+        int(SendMessageA(resultList, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(cell))) +
         scaled(16);
     fitColumns();
 }

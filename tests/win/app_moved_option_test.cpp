@@ -10,6 +10,7 @@
 #include "app/moved_option_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "results/rows_win.h"
 
 namespace {
 
@@ -58,17 +59,27 @@ TEST_F(MovedOption, TheBoxStandsInEveryModeClearOfTheFields) {
 }
 
 TEST_F(MovedOption, FileModeListsWhatDiffersBetweenSharedRuns) {
-    const std::string base = letters(3000);
-    writeFile(at("a"), base);
-    writeFile(at("b"), base.substr(0, 100) + "XY" + base.substr(100));
+    const std::string small = letters(3000), base = letters(1000000);
+    writeFile(at("a"), small);
+    writeFile(at("b"), small.substr(0, 100) + "XY" + small.substr(100));
     std::vector<ListRow> plain = runThroughWindow(FileMode, at("a"), at("b"));
     ASSERT_FALSE(plain.empty());
     EXPECT_EQ(plain.back()[2].find("shared"), std::string::npos);
     SendMessageA(box, BM_CLICK, 0, 0);
-    std::vector<ListRow> moved = runThroughWindow(FileMode, at("a"), at("b"));
+    EXPECT_EQ(
+        runThroughWindow(FileMode, at("a"), at("b")),
+        (std::vector<ListRow>{{"Start", "", "Files are not the same size: 3,000 and 3,002 bytes"},
+                              {"100 / 100", "0 / 2", "Only in File B: \"XY\""},
+                              {"End", "", "Files have 99% shared content"}}));
+    // Position has room for both files' places, wider than its heading.
+    writeFile(at("c"), base);
+    writeFile(at("d"), base.substr(0, 500000) + "XY" + base.substr(500000));
+    std::vector<ListRow> moved = runThroughWindow(FileMode, at("c"), at("d"));
     ASSERT_EQ(moved.size(), 3u);
-    EXPECT_EQ(moved[1], (ListRow{"100 / 100", "0 / 2", "Only in File B: \"XY\""}));
-    EXPECT_EQ(moved[2], (ListRow{"End", "", "Files have 99% shared content"}));
+    EXPECT_EQ(moved[1][0], "500000 / 500000");
+    EXPECT_GE(int(SendMessageA(resultList, LVM_GETCOLUMNWIDTH, 0, 0)),
+              int(SendMessageA(resultList, LVM_GETSTRINGWIDTHA, 0,
+                               reinterpret_cast<LPARAM>(moved[1][0].c_str()))));
     EXPECT_TRUE(app.request.movedBytes);
 }
 
