@@ -10,6 +10,7 @@
 #include "app/job_face_win.h"
 #include "app/layer_win.h"
 #include "app/modes_win.h"
+#include "app/moved_option_win.h"
 #include "app/path_entry_win.h"
 #include "app/search_figures_win.h"
 #include "app/state.h"
@@ -19,6 +20,7 @@
 #include "compare/engine.h"
 #include "files/files.h"
 #include "results/rows_win.h"
+#include "twins/moved.h"
 #include "twins/search.h"
 
 AppLayer appLayer = {startWorker};
@@ -76,7 +78,7 @@ void askForPath(HWND window, int fieldId) {
 }
 
 // The folder field names one folder (app.request.pathA) or several (its folders); false, the
-// user told, when the run cannot start.
+// user told, when the job cannot start.
 bool takeFolders(HWND window) {
     app.request.folderCount = 0;
     if (fieldListsFolders(window)) return takeFolderList(window);
@@ -89,21 +91,29 @@ bool takeFolders(HWND window) {
 
 void startJob(HWND window) {
     if (app.compareMode != FileMode) {
-        if (!takeFolders(window) || !takeFolderOptions(window)) return; // the rows stay
+        if (!takeFolders(window)) return;
+        takeMovedOption();
+        if (!takeFolderOptions(window)) return; // a wrong option leaves the rows as they are
         emptyResultRows(app.compareMode);
         dropKeptView(); // a new search replaces the one Back would show
-        beginJob(window, searchFolder);
+        beginRequestedJob(window);
         return;
     }
     makeFieldFull(window, PathAId);
     makeFieldFull(window, PathBId);
     if (!readField(window, PathAId, app.request.pathA)) return askForPath(window, PathAId);
+    takeMovedOption();
     if (!readField(window, PathBId, app.request.pathB)) return askForPath(window, PathBId);
     emptyResultRows(app.compareMode);
-    beginJob(window, compareFiles);
+    beginRequestedJob(window);
 }
 
 } // namespace
+
+void beginRequestedJob(HWND window) {
+    app.request.mode = app.compareMode;
+    beginJob(window, entryFor(app.request));
+}
 
 void beginJob(HWND window, uint32_t (*entry)(const Job&)) {
     app.request.mode = app.compareMode;

@@ -84,6 +84,13 @@ bool takeFolderOptions(HWND window) {
                     MB_OK | MB_ICONERROR);
         return false;
     }
+    if (win.referenceFirst && app.request.movedBytes) {
+        MessageBoxA(window,
+                    "A reference folder is for the search of bytes in common: clear \"Allow moved "
+                    "bytes\" or the reference (Options).",
+                    "Pairmark.exe", MB_OK | MB_ICONINFORMATION);
+        return false;
+    }
     if (win.referenceFirst && app.request.folderCount < 2) {
         MessageBoxA(window,
                     "The first folder is the reference: name it and the folders to search beside "

@@ -42,6 +42,8 @@ struct JobRequest {
     uint32_t threshold;   // folder modes: the smallest percentage in common that makes twins,
                           // LeastThreshold to MostThreshold (base/percent.h)
     bool subfolders;      // folder modes: the files of every sub-folder too
+    bool movedBytes;      // "Allow moved bytes": the files' shared content counts, in whatever
+                          // place each file holds it (compare/moved.h, twins/moved.h)
     // The folder modes' folders, searched as one: folderCount texts one after another in
     // `folders`, each zero-terminated, the first at 0 (addFolder fills them). None: pathA alone.
     uint32_t folderCount;

@@ -34,6 +34,34 @@ void formatRunCells(const RunRow& row, char* position, char* length, char* detai
     appendRunBytes(details, row.firstB, row.length);
 }
 
+namespace {
+
+void formatPair(uint64_t first, uint64_t second, char* text) {
+    char number[RunNumberSize];
+    formatDecimal(first, text);
+    formatDecimal(second, number);
+    appendText(appendText(text, " / "), number);
+}
+
+} // namespace
+
+void formatMovedCells(const MovedRow& row, char* position, char* length, char* details) {
+    formatPair(row.positionA, row.positionB, position);
+    formatPair(row.lengthA, row.lengthB, length);
+    if (row.lengthB == 0) {
+        copyText("Only in File A: ", details);
+        return appendRunBytes(details, row.firstA, row.lengthA);
+    }
+    if (row.lengthA == 0) {
+        copyText("Only in File B: ", details);
+        return appendRunBytes(details, row.firstB, row.lengthB);
+    }
+    copyText("Changed: File A is ", details);
+    appendRunBytes(details, row.firstA, row.lengthA);
+    appendText(details, ", File B is ");
+    appendRunBytes(details, row.firstB, row.lengthB);
+}
+
 void formatTwinCell(const TwinRow& row, int column, CellForm form, char* text) {
     text[0] = '\0';
     switch (column) {

@@ -33,8 +33,7 @@ struct SearchStats {
     uint32_t files;
     SearchRoute route;
     uint64_t memoryBound; // the search's
-    uint64_t countsBytes; // of the index's counts of shared segments
-    bool denseCounts;     // one count per pair, else a table of the pairs met
+    uint64_t countsBytes; // of the index's table of the counts of shared segments
     bool tableFilled;     // the table filled: counts stopped ruling pairs out
     uint64_t filesMet;    // files of the folders with content, left out by the filters or not
     uint64_t leftOut;     // of them, those the filters left out

@@ -9,6 +9,7 @@
 #include "harness.h"
 
 #include "app/modes_win.h"
+#include "app/moved_option_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
@@ -63,8 +64,9 @@ TEST_F(Modes, EachModeHasItsColumnsAndFieldATipAndEmptiesTheList) {
                   "File B: the file to compare with File A (Ctrl+O chooses one, Enter starts)");
     }
     // Each field and each of the panel's six elements keeps the one tool it was given, its text
-    // replaced in place; the folder options (sub-folders, threshold, Options) have one each.
-    EXPECT_EQ(SendMessageA(tipWindow, TTM_GETTOOLCOUNT, 0, 0), 2 + 6 + 3);
+    // replaced in place; the folder options (sub-folders, threshold, Options) and "Allow moved
+    // bytes" have one each.
+    EXPECT_EQ(SendMessageA(tipWindow, TTM_GETTOOLCOUNT, 0, 0), 2 + 6 + 3 + 1);
 }
 
 TEST_F(Modes, EveryStepPutsBackTheDefaultWidths) {
@@ -156,13 +158,15 @@ TEST_F(Modes, AHiddenFieldBKeepsItsTextForItsReturn) {
     EXPECT_EQ(windowText(win.pathFieldB), "C:\\two.bin");
 }
 
-// Tab goes round the fields and the list in their order, Shift+Tab the other way.
+// Tab goes round the fields, "Allow moved bytes" and the list in their order, Shift+Tab the other
+// way.
 TEST_F(Modes, TabAndShiftTabGoRoundTheFieldsAndTheList) {
-    const HWND round[] = {win.pathFieldA, win.pathFieldB, resultList};
+    const HWND round[] = {win.pathFieldA, win.pathFieldB, GetDlgItem(win.mainWindow, MovedBytesId),
+                          resultList};
     for (bool shift : {false, true})
-        for (int step = 0; step < 3; ++step) {
-            HWND from = round[shift ? 2 - step : step];
-            HWND to = round[shift ? (4 - step) % 3 : (step + 1) % 3];
+        for (int step = 0; step < 4; ++step) {
+            HWND from = round[shift ? 3 - step : step];
+            HWND to = round[shift ? (6 - step) % 4 : (step + 1) % 4];
             SetFocus(from);
             EXPECT_TRUE(offerKey(from, VK_TAB, shift));
             EXPECT_EQ(GetFocus(), to) << (shift ? "Shift+Tab" : "Tab") << " from " << step;
@@ -172,7 +176,9 @@ TEST_F(Modes, TabAndShiftTabGoRoundTheFieldsAndTheList) {
 TEST_F(Modes, TabPassesOverFieldBWhileItIsHiddenOrDisabled) {
     switchTo(DirectoryMode); // the folder options stand in its place
     SetFocus(win.pathFieldA);
-    for (HWND next : {win.subfoldersBox, win.thresholdField, win.optionsButton, resultList}) {
+    const HWND movedBox = GetDlgItem(win.mainWindow, MovedBytesId);
+    for (HWND next :
+         {win.subfoldersBox, win.thresholdField, movedBox, win.optionsButton, resultList}) {
         EXPECT_TRUE(offerKey(GetFocus(), VK_TAB));
         EXPECT_EQ(GetFocus(), next);
     }
@@ -180,7 +186,7 @@ TEST_F(Modes, TabPassesOverFieldBWhileItIsHiddenOrDisabled) {
     EnableWindow(win.pathFieldB, FALSE);
     SetFocus(win.pathFieldA);
     EXPECT_TRUE(offerKey(win.pathFieldA, VK_TAB));
-    EXPECT_EQ(GetFocus(), resultList);
+    EXPECT_EQ(GetFocus(), movedBox);
     EnableWindow(win.pathFieldB, TRUE);
 }
 
