@@ -17,6 +17,7 @@
 #include "files/files.h"
 #include "results/rows_win.h"
 #include "twins/search.h"
+#include "ui/message_box_win.h"
 
 bool (*launchWorker)(uint32_t (*entry)(const Job&), HWND mainWindow) = startWorker;
 
@@ -30,8 +31,12 @@ void choosePath(HWND window, int fieldId) {
     char path[TextSize];
     GetDlgItemTextA(window, fieldId, path, TextSize);
     if (app.compareMode == FileMode) {
+        // File B is most often beside File A.
+        char pathA[TextSize] = {};
+        if (fieldId == PathBId) GetDlgItemTextA(window, PathAId, pathA, TextSize);
         const char* title = fieldId == PathAId ? "Choose File A" : "Choose File B";
-        if (chooseFile(window, path, AllFiles, title) == 1) SetDlgItemTextA(window, fieldId, path);
+        if (chooseFile(window, path, AllFiles, title, pathA) == 1)
+            SetDlgItemTextA(window, fieldId, path);
         return;
     }
     if (chooseFolder(window, path)) SetDlgItemTextA(window, PathAId, path);
@@ -66,7 +71,7 @@ void askForPath(HWND window, int fieldId) {
     copyText("Nothing to start: give ", text);
     appendText(appendText(text, what),
                ".\nType or paste its path, choose it (Ctrl+O) or drop it here.");
-    MessageBoxA(window, text, "Pairmark.exe", MB_OK | MB_ICONINFORMATION);
+    MessageBoxA(window, text, MessageBoxTitle, MB_OK | MB_ICONINFORMATION);
     darkenAll(window, panelScene()); // the box took the pointer
     SetFocus(GetDlgItem(window, fieldId));
 }
@@ -112,7 +117,7 @@ void beginJob(HWND window, uint32_t (*entry)(const Job&)) {
     if (launchWorker(entry, window)) return;
     app.control.state = Idle;
     showJobFace(window);
-    MessageBoxA(window, "The comparison could not be started.", "Pairmark.exe",
+    MessageBoxA(window, "The comparison could not be started.", MessageBoxTitle,
                 MB_OK | MB_ICONERROR);
     darkenAll(window, panelScene()); // the box took the pointer
 }

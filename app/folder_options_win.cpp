@@ -7,6 +7,7 @@
 #include "app/window_state_win.h"
 #include "base/percent.h"
 #include "base/text.h"
+#include "ui/message_box_win.h"
 #include "ui/tips_win.h"
 
 namespace {
@@ -68,7 +69,7 @@ bool takeFolderOptions(HWND window) {
     uint32_t threshold = 0;
     if (!readThreshold(text, &threshold)) { // as --threshold reads it
         showThreshold(win.threshold);
-        MessageBoxA(window, "The threshold is a whole percentage from 1 to 100.", "Pairmark.exe",
+        MessageBoxA(window, "The threshold is a whole percentage from 1 to 100.", MessageBoxTitle,
                     MB_OK | MB_ICONERROR);
         return false;
     }

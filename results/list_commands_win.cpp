@@ -14,6 +14,7 @@
 #include "results/rows_win.h"
 #include "results/save_win.h"
 #include "ui/clipboard_win.h"
+#include "ui/message_box_win.h"
 #include "ui/shell_win.h"
 
 bool (*compareTwinRow)(HWND mainWindow, int row);
@@ -77,7 +78,7 @@ void copyRows(HWND mainWindow) {
     if (nextSelected(-1) < 0 || !openSink(sink, TabbedText, nullptr)) return;
     for (int row = nextSelected(-1); row >= 0; row = nextSelected(row)) putRow(sink, uint32_t(row));
     if (sink.failed || !putOnClipboard(mainWindow, sink.bytes, sink.used))
-        MessageBoxA(mainWindow, "The rows could not be copied.", "Pairmark.exe",
+        MessageBoxA(mainWindow, "The rows could not be copied.", MessageBoxTitle,
                     MB_OK | MB_ICONERROR);
     closeSink(sink);
 }
@@ -93,7 +94,7 @@ void copyPaths(HWND mainWindow, int side) {
         putText(sink, "\r\n", 2);
     }
     if (sink.failed || !putOnClipboard(mainWindow, sink.bytes, sink.used))
-        MessageBoxA(mainWindow, "The paths could not be copied.", "Pairmark.exe",
+        MessageBoxA(mainWindow, "The paths could not be copied.", MessageBoxTitle,
                     MB_OK | MB_ICONERROR);
     closeSink(sink);
 }
@@ -136,7 +137,7 @@ void tellChanged(HWND mainWindow, const CopiesChecked& checked) {
     if (checked.changed == 0) return;
     TextSink shown;
     if (!openSink(shown, TabbedText, nullptr)) {
-        MessageBoxA(mainWindow, NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
+        MessageBoxA(mainWindow, NotEnoughMemory, MessageBoxTitle, MB_OK | MB_ICONERROR);
         return;
     }
     char count[24];
@@ -152,7 +153,7 @@ void tellChanged(HWND mainWindow, const CopiesChecked& checked) {
         putString(shown, " more");
     }
     putText(shown, "", 1);
-    MessageBoxA(mainWindow, shown.failed ? NotEnoughMemory : shown.bytes, "Pairmark.exe",
+    MessageBoxA(mainWindow, shown.failed ? NotEnoughMemory : shown.bytes, MessageBoxTitle,
                 MB_OK | MB_ICONWARNING);
     closeSink(shown);
 }
@@ -171,7 +172,7 @@ void copyExtraCopies(HWND mainWindow) {
         std::free(selected);
         if (opened) closeSink(sink);
         if (messageOpened) closeSink(checked.message);
-        MessageBoxA(mainWindow, NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
+        MessageBoxA(mainWindow, NotEnoughMemory, MessageBoxTitle, MB_OK | MB_ICONERROR);
         return;
     }
     for (int row = nextSelected(-1); row >= 0 && uint32_t(row) < rows; row = nextSelected(row))
@@ -180,7 +181,7 @@ void copyExtraCopies(HWND mainWindow) {
         listExtraCopies(shownView->rows, storedRowAt, rows, selected, takeAsCompared, &checked);
     std::free(selected);
     if (!listed || sink.failed || !putOnClipboard(mainWindow, sink.bytes, sink.used))
-        MessageBoxA(mainWindow, "The paths could not be copied.", "Pairmark.exe",
+        MessageBoxA(mainWindow, "The paths could not be copied.", MessageBoxTitle,
                     MB_OK | MB_ICONERROR);
     else
         tellChanged(mainWindow, checked);
@@ -333,7 +334,7 @@ bool selectExtraCopies(HWND mainWindow) {
         !chooseExtraCopyRows(shownView->rows, storedRowAt, rows, chosen, asCompared, &checked)) {
         std::free(chosen);
         if (messageOpened) closeSink(checked.message);
-        MessageBoxA(mainWindow, NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
+        MessageBoxA(mainWindow, NotEnoughMemory, MessageBoxTitle, MB_OK | MB_ICONERROR);
         return false;
     }
     setRowState(-1, LVIS_SELECTED, 0);
@@ -366,7 +367,7 @@ void orderByColumn(int column) {
         by = shownView->place.orderBy == ByLength ? FileOrder : ByLength;
     }
     if (!orderShownRows(by, reversed)) {
-        MessageBoxA(GetParent(resultList), NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
+        MessageBoxA(GetParent(resultList), NotEnoughMemory, MessageBoxTitle, MB_OK | MB_ICONERROR);
         return;
     }
     // A selection would now name other rows.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "ui/message_box_win.h"
 
 HWND resultList;
 size_t rowMemoryBound = SIZE_MAX;
@@ -34,7 +35,7 @@ void handOver(WPARAM what, const JobRequest* request = nullptr) {
 }
 
 void showNotEnoughMemory() {
-    MessageBoxA(GetParent(resultList), NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
+    MessageBoxA(GetParent(resultList), NotEnoughMemory, MessageBoxTitle, MB_OK | MB_ICONERROR);
 }
 
 // Whether the latest of the `listed` rows shows now; a list with no room for a row (a minimised

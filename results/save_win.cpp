@@ -11,6 +11,7 @@
 #include "results/rows_win.h"
 #include "base/text.h"
 #include "files/files.h"
+#include "ui/message_box_win.h"
 
 namespace {
 
@@ -100,7 +101,7 @@ void tell(HWND owner, const char* first, const char* path, const char* last, UIN
     char text[4 * TextSize];
     copyText(first, text);
     appendText(appendText(text, path), last);
-    MessageBoxA(owner, text, "Pairmark.exe", MB_OK | icon);
+    MessageBoxA(owner, text, MessageBoxTitle, MB_OK | icon);
 }
 
 // The system's words for `error`, after a line break; nothing when it has none.
@@ -189,7 +190,7 @@ void saveResults(HWND mainWindow) {
         char question[2 * TextSize];
         copyText(target, question);
         appendText(question, "\nalready exists. Replace it?");
-        if (MessageBoxA(mainWindow, question, "Pairmark.exe", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (MessageBoxA(mainWindow, question, MessageBoxTitle, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
     }
     bool saved = folderOf(target, folder) && writeBeside(folder, endsInCsv(target), temporary) &&

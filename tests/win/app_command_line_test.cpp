@@ -165,9 +165,11 @@ TEST_F(CommandLine, TwoFilesAreComparedInFileMode) {
     EXPECT_EQ(program.cell(program.rowCount() - 1, 2), "Files have 95% in common");
 }
 
-TEST_F(CommandLine, AFolderIsSearchedInDirectoryMode) {
+// A folder given alone stands for its tree: "Include sub-folders" is on, and a copy below is found.
+TEST_F(CommandLine, AFolderIsSearchedWithItsSubFoldersInDirectoryMode) {
     writeFile(at("one"), "two copies of this");
-    writeFile(at("two"), "two copies of this");
+    CreateDirectoryA(at("below").c_str(), nullptr);
+    writeFile(at("below\\two"), "two copies of this");
     writeFile(at("other"), "something else entirely");
     StartedProgram program(quoted(folder));
     ASSERT_TRUE(program.started) << programPath();
@@ -176,9 +178,10 @@ TEST_F(CommandLine, AFolderIsSearchedInDirectoryMode) {
     EXPECT_EQ(textOf(program.child(PathAId)), folder);
     EXPECT_FALSE(IsWindowVisible(program.child(PathBId)));
     EXPECT_TRUE(IsWindowVisible(program.child(SubfoldersId)));
+    EXPECT_EQ(SendMessageA(program.child(SubfoldersId), BM_GETCHECK, 0, 0), BST_CHECKED);
     ASSERT_EQ(program.rowCount(), 2);
     EXPECT_EQ(program.cell(0, 0) + "|" + program.cell(0, 1) + "|" + program.cell(0, 2),
-              at("one") + "|" + at("two") + "|100");
+              at("below\\two") + "|" + at("one") + "|100");
     EXPECT_EQ(program.cell(1, 1), "1 twins found");
     // The figures of the copies, whole beside Start.
     EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(program.child(SearchFiguresId)); }, Bound));
@@ -186,17 +189,40 @@ TEST_F(CommandLine, AFolderIsSearchedInDirectoryMode) {
               "2 files in 1 set of copies; 18 bytes in extra copies");
 }
 
-TEST_F(CommandLine, AWrongArgumentIsToldAndNothingRuns) {
-    writeFile(at("lone file"), "a file where a folder belongs");
+// One file is File A of a comparison yet to be made: File B has the focus, and nothing runs.
+TEST_F(CommandLine, OneFileFillsFileAAndLeavesTheFocusOnFileB) {
+    writeFile(at("lone file"), "a file waiting for its pair");
     StartedProgram program(quoted(at("lone file")));
+    ASSERT_TRUE(program.started) << programPath();
+    ASSERT_TRUE(program.findWindow());
+    ASSERT_TRUE(
+        waitUntil([&] { return textOf(program.child(PathAId)) == at("lone file"); }, Bound));
+    EXPECT_TRUE(IsWindowVisible(program.child(PathBId))) << "File mode";
+    EXPECT_EQ(textOf(program.child(PathBId)), "");
+    GUITHREADINFO thread = {};
+    thread.cbSize = sizeof thread;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return GetGUIThreadInfo(program.process.dwThreadId, &thread) &&
+                   thread.hwndFocus == program.child(PathBId);
+        },
+        Bound));
+    EXPECT_EQ(program.rowCount(), 0);
+    EXPECT_EQ(windowOf(program.process.dwProcessId, "#32770"), nullptr) << "no message";
+}
+
+TEST_F(CommandLine, AWrongArgumentIsToldAndNothingRuns) {
+    StartedProgram program(quoted(at("nothing here")));
     ASSERT_TRUE(program.started) << programPath();
     HWND box = nullptr;
     ASSERT_TRUE(waitUntil(
         [&] { return (box = windowOf(program.process.dwProcessId, "#32770")) != nullptr; }, Bound));
     std::string message = messageBoxText(box);
-    EXPECT_NE(message.find("One path must be a folder; this is a file:"), std::string::npos)
-        << message;
-    EXPECT_NE(message.find(at("lone file")), std::string::npos) << message;
+    EXPECT_NE(message.find("This path names nothing that exists:"), std::string::npos) << message;
+    EXPECT_NE(message.find(at("nothing here")), std::string::npos) << message;
+    char title[64] = {};
+    GetWindowTextA(box, title, sizeof title);
+    EXPECT_STREQ(title, "Pairmark");
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(program.findWindow());
     // Once the window takes messages again, the box is answered and nothing started.

@@ -333,7 +333,7 @@ TEST_F(PanelCommands, StartWithAnEmptyFieldKeepsTheRowsAndSaysWhichPathIsNeeded)
         addListRow("old");
         std::string told;
         {
-            DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+            DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
                 told = messageBoxText(box);
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
             });
@@ -421,7 +421,7 @@ TEST_F(PanelCommands, AWorkerThatCannotStartLeavesTheProgramIdleAndSaysSo) {
     setFieldText(PathBId, "C:\\b");
     std::string caption, text;
     {
-        DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+        DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
             char title[64] = {};
             GetWindowTextA(box, title, sizeof title);
             caption = title;
@@ -431,7 +431,7 @@ TEST_F(PanelCommands, AWorkerThatCannotStartLeavesTheProgramIdleAndSaysSo) {
         clickAt(OverStart.x, OverStart.y);
         EXPECT_TRUE(watch.answered());
     }
-    EXPECT_EQ(caption, "Pairmark.exe");
+    EXPECT_EQ(caption, "Pairmark");
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(app.control.state, Idle);
     EXPECT_FALSE(stopProgressTimer());

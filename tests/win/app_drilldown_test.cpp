@@ -189,15 +189,17 @@ TEST_F(DrillDown, ItClearsAnOldAbortAndAWorkerThatCannotStartLeavesItIdle) {
     launchSucceeds = false;
     std::string caption;
     {
-        DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
-            caption = "Pairmark.exe";
+        DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
+            char title[64] = {};
+            GetWindowTextA(box, title, sizeof title);
+            caption = title;
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         });
         focusRow(0);
         notifyFromList(NM_DBLCLK, 0);
         EXPECT_TRUE(watch.answered());
     }
-    EXPECT_EQ(caption, "Pairmark.exe");
+    EXPECT_EQ(caption, "Pairmark") << "the program's name, not its file's";
     EXPECT_EQ(app.control.state, Idle);
     EXPECT_FALSE(KillTimer(mainWindow(), ProgressTimer));
 }

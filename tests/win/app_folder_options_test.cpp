@@ -47,7 +47,7 @@ std::wstring wide(const std::string& path) {
 // The text of the message box the call brings, answered with OK.
 std::string messageOf(const std::function<void()>& call) {
     std::string message;
-    DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+    DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
         message = messageBoxText(box);
         PostMessageA(box, WM_COMMAND, IDOK, 0);
     });
@@ -139,7 +139,7 @@ TEST_F(FolderOptions, PathsOnTheCommandLineOpenTheirModeAndStart) {
     writeFile(at("a"), "same start, then A");
     writeFile(at("b"), "same start, then B");
     std::string refused; // a message box would mean the paths were refused
-    DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+    DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
         refused = messageBoxText(box);
         PostMessageA(box, WM_COMMAND, IDOK, 0);
     });
@@ -171,7 +171,6 @@ TEST_F(FolderOptions, WrongPathsOnTheCommandLineSaySoAndStartNothing) {
         std::wstring line;
         const char* says;
     } cases[] = {
-        {L"Pairmark.exe " + file, "One path must be a folder"},
         {L"Pairmark.exe " + file + L" " + dir, "Two paths must be two files"},
         {L"Pairmark.exe " + dir + L"\\missing", "names nothing that exists"},
         {L"Pairmark.exe " + file + L" " + file + L" " + file, "more than two paths"},

@@ -86,7 +86,7 @@ TEST_F(LongPaths, ADroppedNameComesWholeOrTheUserIsToldItIsTooLong) {
     setFieldText(PathAId, "kept");
     std::string message;
     {
-        DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+        DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
             message = messageBoxText(box);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         });

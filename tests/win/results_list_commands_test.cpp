@@ -345,7 +345,7 @@ TEST_F(ListCommands, SavingNeverWritesOverAnInputAsksBeforeReplacingAndTellsAFai
         std::string kept = readBytes(c.target);
         std::string message;
         {
-            DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+            DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
                 message = messageBoxText(box);
                 int button = std::string(c.answer) == "Yes"  ? IDYES
                              : std::string(c.answer) == "No" ? IDNO
@@ -369,7 +369,7 @@ TEST_F(ListCommands, SavingNeverWritesOverAnInputAsksBeforeReplacingAndTellsAFai
     std::string kept = readBytes(at("日本.bin"));
     std::string message;
     {
-        DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+        DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
             message = messageBoxText(box);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         });
@@ -401,7 +401,7 @@ BOOL WINAPI noFacts(HANDLE, BY_HANDLE_FILE_INFORMATION*) {
 // Saves `target` and answers the one message box it shows, if any, with `button`; its text.
 std::string saveAnswering(const std::string& target, int button) {
     std::string message;
-    DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+    DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
         message = messageBoxText(box);
         PostMessageA(box, WM_COMMAND, button, 0);
     });
@@ -839,7 +839,7 @@ TEST_F(ListCommands, ExtraCopiesChangedSinceTheSearchAreLeftOutAndNamed) {
         std::string message;
         std::set<std::string> copied;
         {
-            DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+            DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
                 message = messageBoxText(box);
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
             });

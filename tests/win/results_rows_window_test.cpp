@@ -228,7 +228,7 @@ TEST_F(RowsWindow, ARunOutOfMemoryForItsRowsKeepsTheRowsFoundAndSaysSo) {
     rowMemoryBound = 2 * RowBlockBytes + 2 * TextBlockBytes; // taken when the run empties the list
     std::string message;
     {
-        DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+        DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
             message = messageBoxText(box);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         });
@@ -265,7 +265,7 @@ TEST_F(RowsWindow, ASearchOutOfMemoryForItsRowsListsNothing) {
     int boxes = 0;
     std::string message;
     {
-        DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+        DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
             ++boxes;
             message = messageBoxText(box);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
@@ -304,7 +304,7 @@ TEST_F(RowsWindow, NotEnoughMemoryForTheBlocksIsABoxOfTheMainWindow) {
     DWORD boxThread = 0;
     std::string message;
     {
-        DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+        DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
             owner = GetWindow(box, GW_OWNER);
             boxThread = GetWindowThreadProcessId(box, nullptr);
             message = messageBoxText(box);
