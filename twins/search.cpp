@@ -159,8 +159,10 @@ bool writeOuter(Walk& walk, uint32_t place) {
     }
     twins.control->filesDone = place + 1;
     twins.control->filesTotal = twins.count;
+    // Pairs judged first follow the first opens at once: the strip goes on from where they left it.
+    uint32_t from = twins.judgedFirst ? SizingShare : ReadingShare;
     twins.control->progressPercent =
-        ReadingShare + uint32_t(uint64_t(place + 1) * (100 - ReadingShare) / twins.count);
+        from + uint32_t(uint64_t(place + 1) * (100 - from) / twins.count);
     return !judged.cut;
 }
 

@@ -153,9 +153,11 @@ const char* nameOf(const TwinFolder& twins, uint32_t place);
 // opened files, the files that cannot be compared, and, within `indexBound` bytes, the index of
 // equal segments that rules pairs out (none where sizes leave few pairs: judgedFirst). A file
 // whose read fails is left to its pairs' comparisons (misread). Progress moves from 0 to
-// `progressShare` as the bytes are read. Worker 0 reads into `leadBlock` (BufferSize bytes, the
-// caller's). `indexBytes` tells the bytes the index keeps until releaseTwinFolder. False when not
-// even the bookkeeping of the read can be had.
+// SizingShare as the files are first opened, then on to `progressShare` as the bytes are read.
+// Worker 0 reads into `leadBlock` (BufferSize bytes, the caller's). `indexBytes` tells the bytes
+// the index keeps until releaseTwinFolder. False when not even the bookkeeping of the read can be
+// had.
+constexpr uint32_t SizingShare = 5; // of the progress strip, for the first open of every file
 bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limits, WorkerPool& pool,
                 uint64_t indexBound, uint32_t progressShare, uint8_t* leadBlock,
                 uint64_t* indexBytes);

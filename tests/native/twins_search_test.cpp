@@ -17,6 +17,7 @@
 #include <unistd.h>
 #endif
 
+#include "base/progress.h"
 #include "base/text.h"
 #include "compare/engine.h"
 #include "files/file_identity.h"
@@ -73,6 +74,68 @@ TEST_F(SearchTest, ListsEveryPairOfIdenticalFilesOnce) {
     EXPECT_EQ(testControl.progressPercent.load(), 100u);
     EXPECT_EQ(testControl.state.load(), Idle);
     EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
+}
+
+// What the strip and its figures showed, and the file in hand, each time the search opened a
+// file: one worker, so that the order is the search's own.
+struct ProgressSeen {
+    uint32_t percent;
+    std::string figures, name;
+};
+std::vector<ProgressSeen> seenAtOpens;
+
+FileHandle openSeeingProgress(const char* path) {
+    const JobControl& control = testControl;
+    char figures[ProgressFiguresSize];
+    formatProgressFigures(
+        {control.bytesDone, control.bytesTotal, control.filesDone, control.filesTotal}, 0, figures);
+    seenAtOpens.push_back({control.progressPercent, figures, control.currentName});
+    return realLayer.openForReading(path);
+}
+
+std::string nameAtListing; // the file in hand as the search began to list its folder
+
+ListingHandle listSeeingName(const char* folder, FolderEntry* entry) {
+    nameAtListing = testControl.currentName;
+    return realLayer.firstEntry(folder, entry);
+}
+
+// From the second file opened on, in the pass of first opens, in every pass over the bytes
+// (narrow windows force several) and in pairs judged without a read: the figures say something,
+// the strip never moves back and has moved once every file was first opened, and the file in
+// hand is never one of the search before.
+TEST_F(SearchTest, TheProgressMovesFromTheFirstFileInEveryPathAndNamesOnlyThisSearchsFiles) {
+    const struct {
+        const char* path;
+        SearchLimits limits;
+        uint32_t sizes; // distinct sizes among the 40 files, so few pairs when many
+    } paths[] = {
+        {"indexed", {uint64_t(64) << 20, 0, 1, 0}, 1},
+        {"several passes", {uint64_t(64) << 20, 512, 1, 0}, 1},
+        {"judged first", {uint64_t(64) << 20, 0, 1, 0}, 40},
+    };
+    fileLayer.openForReading = openSeeingProgress;
+    fileLayer.firstEntry = listSeeingName;
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.path);
+        ScratchFolder files(std::string("progress ") + path.path);
+        for (uint32_t file = 0; file < 40; ++file)
+            writeFile(files / (std::string(path.path).substr(0, 3) + std::to_string(file)),
+                      patternBytes(3000 + file % path.sizes * 100));
+        seenAtOpens.clear();
+        runSearchWith(DirectoryMode, files.path, path.limits);
+        ASSERT_GE(seenAtOpens.size(), 40u);
+        EXPECT_EQ(nameAtListing, "") << "the last search's file";
+        for (size_t open = 1; open < seenAtOpens.size(); ++open) {
+            const ProgressSeen& seen = seenAtOpens[open];
+            EXPECT_NE(seen.figures, "") << "open " << open;
+            EXPECT_GE(seen.percent, seenAtOpens[open - 1].percent) << "open " << open;
+            EXPECT_EQ(seen.name.substr(0, 3), std::string(path.path).substr(0, 3)) << open;
+        }
+        EXPECT_GT(seenAtOpens[39].percent, 0u) << "the first opens move the strip";
+        EXPECT_EQ(testControl.progressPercent.load(), 100u);
+        EXPECT_NE(std::string(testControl.currentName), "");
+    }
 }
 
 TEST_F(SearchTest, APairAtTheThresholdIsATwinAndOneBelowIsNot) {

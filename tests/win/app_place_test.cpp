@@ -297,11 +297,11 @@ TEST_F(Place, TheFiguresUnderTheStripSayWhatIsDoneTheRateAndTheTimeLeft) {
     useMode(FileMode);
     showState(Running);
     win.jobStartedAt = GetTickCount64() - 4000;
-    app.control.bytesDone = uint64_t(1) << 30;
-    app.control.bytesTotal = uint64_t(4) << 30;
+    app.control.bytesDone = 1000000000;
+    app.control.bytesTotal = 4000000000;
     char figures[ProgressFiguresSize] = {};
     progressFigures(panelScene(), figures);
-    EXPECT_STREQ(figures, "1.0 of 4.0 GB, 256 MB/s, 0:12 left");
+    EXPECT_STREQ(figures, "1.0 of 4.0 GB, 250 MB/s, 0:12 left");
     Pixels withFigures = capturePanel();
     app.control.bytesDone = app.control.bytesTotal = 0;
     Pixels without = capturePanel();
