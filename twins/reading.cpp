@@ -386,6 +386,12 @@ void sizeEveryFile(Reading& reading) {
     reading.sizing = false;
     JobControl& control = *twins.control;
     control.filesDone = control.filesTotal = 0; // from now on the figures count bytes
+    for (uint32_t place = 0; place < twins.count; ++place) {
+        const TwinFile& file = twins.files[place];
+        if (file.unusable || file.uncompared != Compared) continue;
+        ++twins.filesSearched;
+        twins.bytesSearched += file.size;
+    }
     // The size order only lends its block here: the early checks make their own.
     if (uint32_t* bySize = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(twins.count) * 4))) {
         markAlone(twins, bySize);

@@ -39,10 +39,18 @@ struct SearchStats {
 };
 const SearchStats& lastSearchStats();
 
+// What a search went through: the files it could compare as it first opened them (opened, sized
+// as a comparable size above 0, the file listed under the name) and their bytes.
+struct SearchedFiles {
+    uint32_t files;
+    uint64_t bytes;
+};
+
 // The search's rows besides the twins (writeTwinRow): a row for a file that could not be
 // compared (its path, or its name when the path does not fit, and the reason), and the closing
-// row at `index`, after every other row, with the count and, in its third cell, the figures of
-// the sets of identical files (describeCopies; "" when there are none).
+// row at `index`, after every other row, with what was searched and the count ("1,203 files,
+// 4.1 GB searched; 37 twins found") and, in its third cell, the figures of the sets of identical
+// files (describeCopies; "" when there are none).
 void writeUncomparedRow(const Job& job, uint32_t index, const char* path, const char* reason);
 void writeSearchClosingRow(const Job& job, uint32_t index, uint32_t twinCount, bool listed,
-                           const char* copiesFound);
+                           const SearchedFiles& searched, const char* copiesFound);

@@ -67,8 +67,12 @@ TEST(FormatGrouped, PutsACommaBeforeEachGroupOfThree) {
     const struct {
         uint64_t value;
         const char* text;
-    } cases[] = {{0, "0"},           {999, "999"},         {1000, "1,000"},
-                 {12345, "12,345"},  {100000, "100,000"}, {1234567, "1,234,567"},
+    } cases[] = {{0, "0"},
+                 {999, "999"},
+                 {1000, "1,000"},
+                 {12345, "12,345"},
+                 {100000, "100,000"},
+                 {1234567, "1,234,567"},
                  {UINT64_MAX, "18,446,744,073,709,551,615"}};
     for (const auto& c : cases) {
         char text[32];

@@ -18,6 +18,7 @@
 #include <winioctl.h>
 #endif
 
+#include "base/size_text.h"
 #include "compare/engine.h"
 #include "base/percent.h"
 #include "base/text.h"
@@ -303,9 +304,12 @@ void checkSearch(const BigCase& big, const ScratchFolder& folder) {
     std::vector<std::string> pair = listedFiles(folder.path);
     ASSERT_EQ(pair.size(), 2u);
     runSearchWith(DirectoryMode, folder.path, machineSearchLimits());
-    EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{
-                                 {0, folder / pair[0], folder / pair[1], std::to_string(percent)},
-                                 {1, "End", "1 twins found", ""}}));
+    char bytes[SizeTextSize]; // both files' bytes, as the Size column reads them
+    formatSize(big.sizeA + big.sizeB, bytes);
+    EXPECT_EQ(recorder.rows,
+              (std::vector<RecordedRow>{
+                  {0, folder / pair[0], folder / pair[1], std::to_string(percent)},
+                  {1, "End", "2 files, " + std::string(bytes) + " searched; 1 twins found", ""}}));
 }
 
 // Runs the folder search's cases or the others; skips the rest of the test when the temporary

@@ -38,8 +38,11 @@ const FileLayer realLayer = fileLayer;
 RecordedRow twinRow(uint32_t index, const std::string& a, const std::string& b, int percent) {
     return {index, a, b, std::to_string(percent)};
 }
-RecordedRow closingRow(uint32_t twins, bool aborted = false, const std::string& copies = "") {
-    return {twins, aborted ? "Aborted" : "End", std::to_string(twins) + " twins found", copies};
+// `searched` as the row says it, "3 files, 42 bytes".
+RecordedRow closingRow(uint32_t twins, const std::string& searched, bool aborted = false,
+                       const std::string& copies = "") {
+    return {twins, aborted ? "Aborted" : "End",
+            searched + " searched; " + std::to_string(twins) + " twins found", copies};
 }
 
 // Every pair of `names` in listing order, File A the one listed first, all with `percent`.
@@ -66,7 +69,8 @@ class SearchTest : public testing::Test {
 TEST_F(SearchTest, ListsEveryPairOfIdenticalFilesOnce) {
     for (const char* name : {"a", "b", "c"}) writeFile(folder / name, "the same bytes");
     std::vector<RecordedRow> rows = everyPair(folder, listedFiles(folder.path), 100);
-    rows.push_back(closingRow(3, false, "3 files in 1 set of copies; 28 bytes in extra copies"));
+    rows.push_back(closingRow(3, "3 files, 42 bytes", false,
+                              "3 files in 1 set of copies; 28 bytes in extra copies"));
     EXPECT_EQ(runSearch(DirectoryMode, folder.path), 3u);
     EXPECT_EQ(recorder.rows, rows);
     EXPECT_EQ(recorder.twins,
@@ -149,7 +153,7 @@ TEST_F(SearchTest, APairAtTheThresholdIsATwinAndOneBelowIsNot) {
     for (const std::string& name : listedFiles(folder.path))
         if (name != "at94") twins.push_back(name);
     std::vector<RecordedRow> rows = everyPair(folder, twins, 95);
-    rows.push_back(closingRow(1));
+    rows.push_back(closingRow(1, "3 files, 300 bytes"));
     runSearch(DirectoryMode, folder.path);
     EXPECT_EQ(recorder.rows, rows);
 }
@@ -161,11 +165,11 @@ TEST_F(SearchTest, EmptyFilesAndSubFoldersNeverTakePart) {
     writeFile(folder / "inner" + PathSeparator + "x", "twin bytes");
     writeFile(folder / "inner" + PathSeparator + "y", "twin bytes");
     runSearch(DirectoryMode, folder.path);
-    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0)});
+    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0, "0 files, 0 bytes")});
     EXPECT_EQ(testControl.progressPercent.load(), 0u); // no file counted
     writeFile(folder / "only", "twin bytes");
     runSearch(DirectoryMode, folder.path);
-    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0)});
+    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0, "1 file, 10 bytes")});
     EXPECT_EQ(testControl.progressPercent.load(), 100u);
 }
 
@@ -189,10 +193,10 @@ TEST_F(SearchTest, QuickDirReadsNoPairOfUnequalSize) {
     fileLayer.readBytes = readCounted;
     reads = stopAtRead = 0;
     runSearch(QuickDirMode, folder.path);
-    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0)});
+    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0, "2 files, 201 bytes")});
     EXPECT_EQ(reads, 0);
     std::vector<RecordedRow> rows = everyPair(folder, listedFiles(folder.path), 99);
-    rows.push_back(closingRow(1));
+    rows.push_back(closingRow(1, "2 files, 201 bytes"));
     runSearch(DirectoryMode, folder.path);
     EXPECT_EQ(recorder.rows, rows);
 }
@@ -208,8 +212,8 @@ TEST_F(SearchTest, AFolderEndingInTheSeparatorGetsNoSecond) {
     ASSERT_EQ(recorder.rows.size(), 2u);
     std::set<std::string> paths = {recorder.rows[0].first, recorder.rows[0].second};
     EXPECT_EQ(paths, (std::set<std::string>{folder / "a", folder / "sub" + PathSeparator + "b"}));
-    EXPECT_EQ(recorder.rows[1],
-              closingRow(1, false, "2 files in 1 set of copies; 10 bytes in extra copies"));
+    EXPECT_EQ(recorder.rows[1], closingRow(1, "2 files, 20 bytes", false,
+                                           "2 files in 1 set of copies; 10 bytes in extra copies"));
 }
 
 // A tree deeper than a thousand characters is searched whole: every path is held as it is, and
@@ -224,8 +228,8 @@ TEST_F(SearchTest, ATreeDeeperThanAThousandCharactersIsSearchedWhole) {
     std::set<std::string> paths = {recorder.rows[0].first, recorder.rows[0].second};
     EXPECT_EQ(paths, (std::set<std::string>{folder / "near", far}));
     EXPECT_EQ(recorder.rows[0].third, "100");
-    EXPECT_EQ(recorder.rows[1],
-              closingRow(1, false, "2 files in 1 set of copies; 10 bytes in extra copies"));
+    EXPECT_EQ(recorder.rows[1], closingRow(1, "2 files, 20 bytes", false,
+                                           "2 files in 1 set of copies; 10 bytes in extra copies"));
 }
 
 int blocksHeld = 0;
@@ -256,7 +260,8 @@ TEST_F(SearchTest, AStopEndsTheWalksAfterThePairInHand) {
     for (const char* name : {"a", "b", "c"}) writeFile(folder / name, "the same bytes");
     std::vector<RecordedRow> rows = everyPair(folder, listedFiles(folder.path), 100);
     rows.resize(1);
-    rows.push_back(closingRow(1, true, "2 files in 1 set of copies; 14 bytes in extra copies"));
+    rows.push_back(closingRow(1, "3 files, 42 bytes", true,
+                              "2 files in 1 set of copies; 14 bytes in extra copies"));
     EXPECT_EQ(runSearch(DirectoryMode, folder.path, 1), 1u); // stopped as the first row is written
     EXPECT_EQ(recorder.rows, rows);
     // Forgotten before Idle, so that it cannot touch a run started the moment Idle shows.
@@ -314,7 +319,7 @@ TEST_F(SearchTest, PathsThatDoNotFitAreNeverCompared) {
                                         {1, prefix + fits, "Error opening file", ""},
                                         {2, longer, "Path too long", ""},
                                         {3, prefix + sub, "Path too long", ""},
-                                        {4, "End", "1 twins found",
+                                        {4, "End", "2 files, 20 bytes searched; 1 twins found",
                                          "2 files in 1 set of copies; 10 bytes in extra copies"}}));
     EXPECT_EQ(testControl.uncompared, 3u);
 }
@@ -362,7 +367,7 @@ TEST_F(SearchTest, ASubFolderThatCannotBeListedHasItsRowAndTheRestIsSearched) {
     }
     EXPECT_EQ(unlisted, (std::set<std::string>{folder / "refused", folder / "cut"}));
     EXPECT_EQ(recorder.rows[3],
-              (RecordedRow{3, "End", "1 twins found",
+              (RecordedRow{3, "End", "2 files, 20 bytes searched; 1 twins found",
                            "2 files in 1 set of copies; 10 bytes in extra copies"}));
     EXPECT_EQ(testControl.uncompared, 2u);
 }
@@ -651,9 +656,10 @@ TEST_F(SearchTest, FilesOfUnknownIdentityAreStillCompared) {
         reported = {false, 0, 0, 0, true, 3, vouched ? 5u : 0u};
         std::vector<RecordedRow> rows;
         if (!vouched) rows = everyPair(folder, names, 100);
-        rows.push_back(
-            vouched ? closingRow(0)
-                    : closingRow(1, false, "2 files in 1 set of copies; 14 bytes in extra copies"));
+        rows.push_back(vouched
+                           ? closingRow(0, "2 files, 28 bytes")
+                           : closingRow(1, "2 files, 28 bytes", false,
+                                        "2 files in 1 set of copies; 14 bytes in extra copies"));
         runSearch(DirectoryMode, folder.path);
         EXPECT_EQ(recorder.rows, rows);
     }
@@ -692,13 +698,13 @@ TEST_F(WatchedSearch, AStopInsideALargePairListsNothingOfIt) {
                   JudgedFirst); // no read of the folder past the first bytes
         EXPECT_EQ(recorder.rows,
                   (std::vector<RecordedRow>{twinRow(0, folder / names[0], folder / names[1], 99),
-                                            closingRow(1)}));
+                                            closingRow(1, "2 files, 40.0 MB")}));
         // Past what the first bytes of either file hold: only the pair's comparison reads there.
         afterRead = [](const std::string&, uint64_t reached) {
             if (reached > 4000000) requestStop();
         };
         EXPECT_EQ(search(workers), 0u);
-        EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0, true)});
+        EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0, "2 files, 40.0 MB", true)});
         EXPECT_TRUE(recorder.twins.empty());
         afterRead = nullptr;
     }
@@ -718,13 +724,15 @@ TEST_F(WatchedSearch, AFileWrittenWhileItIsReadIsNoCopy) {
         const char* name;
         size_t size;
         uint32_t workers;
-        bool everyRead; // else once, past 2 MB
-        bool inPlace;   // the same size, a later write time
+        bool everyRead;       // else once, past 2 MB
+        bool inPlace;         // the same size, a later write time
+        const char* searched; // as the closing row says it, the sizes of the first opens
     };
-    for (const Case& example : {Case{"appended in the pair", 3000000, 1, false, false},
-                                Case{"appended in a large pair", 20000000, 4, false, false},
-                                Case{"appended at every read", 1000, 4, true, false},
-                                Case{"written over in the pair", 3000000, 1, false, true}}) {
+    for (const Case& example :
+         {Case{"appended in the pair", 3000000, 1, false, false, "2 files, 6.0 MB"},
+          Case{"appended in a large pair", 20000000, 4, false, false, "2 files, 40.0 MB"},
+          Case{"appended at every read", 1000, 4, true, false, "2 files, 2.0 KB"},
+          Case{"written over in the pair", 3000000, 1, false, true, "2 files, 6.0 MB"}}) {
         SCOPED_TRACE(example.name);
         std::string bytes = patternBytes(example.size);
         writeFile(folder / "x", bytes);
@@ -744,8 +752,10 @@ TEST_F(WatchedSearch, AFileWrittenWhileItIsReadIsNoCopy) {
         };
         EXPECT_EQ(search(example.workers), 0u);
         afterRead = nullptr;
-        EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{{0, path, "Changed while compared", ""},
-                                                           {1, "End", "0 twins found", ""}}));
+        EXPECT_EQ(recorder.rows,
+                  (std::vector<RecordedRow>{
+                      {0, path, "Changed while compared", ""},
+                      {1, "End", std::string(example.searched) + " searched; 0 twins found", ""}}));
         EXPECT_EQ(testControl.uncompared, 1u);
     }
 }
@@ -829,7 +839,8 @@ TEST_F(SearchTest, NamesOfOneFileAreOneCopyOfTheirSet) {
     runSearch(DirectoryMode, folder.path);
     ASSERT_EQ(recorder.rows.size(), 4u); // the copy with each name of the file, and the end
     EXPECT_EQ(recorder.rows.back(),
-              closingRow(3, false, "2 files in 1 set of copies; 14 bytes in extra copies"));
+              closingRow(3, "4 files, 56 bytes", false,
+                         "2 files in 1 set of copies; 14 bytes in extra copies"));
     std::map<std::string, CopyName> told;
     for (size_t twin = 0; twin < recorder.twins.size(); ++twin) {
         const RecordedRow& row = recorder.rows[twin];
@@ -870,7 +881,8 @@ TEST_F(SearchTest, ALinkOfUnknownIdentityNeverStaysNorGoes) {
     runSearch(DirectoryMode, folder.path);
     ASSERT_EQ(recorder.rows.size(), 4u); // every pair of the three names, and the end
     EXPECT_EQ(recorder.rows.back(),
-              closingRow(3, false, "2 files in 1 set of copies; 14 bytes in extra copies"));
+              closingRow(3, "3 files, 42 bytes", false,
+                         "2 files in 1 set of copies; 14 bytes in extra copies"));
     std::vector<std::string> extra = extraCopiesOfRecordedRows();
     ASSERT_EQ(extra.size(), 1u);
     EXPECT_NE(extra[0], folder / "link1");
@@ -896,7 +908,7 @@ TEST_F(SearchTest, ANameThatOpensAnotherFileHasARowOfItsOwn) {
     EXPECT_EQ(recorder.rows,
               (std::vector<RecordedRow>{twinRow(0, folder / names[0], folder / names[2], 100),
                                         {1, openedName, "Name opens another file", ""},
-                                        {2, "End", "1 twins found",
+                                        {2, "End", "2 files, 28 bytes searched; 1 twins found",
                                          "2 files in 1 set of copies; 14 bytes in extra copies"}}));
     EXPECT_EQ(testControl.uncompared, 1u);
 }

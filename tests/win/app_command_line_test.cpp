@@ -182,7 +182,7 @@ TEST_F(CommandLine, AFolderIsSearchedWithItsSubFoldersInDirectoryMode) {
     ASSERT_EQ(program.rowCount(), 2);
     EXPECT_EQ(program.cell(0, 0) + "|" + program.cell(0, 1) + "|" + program.cell(0, 2),
               at("below\\two") + "|" + at("one") + "|100");
-    EXPECT_EQ(program.cell(1, 1), "1 twins found");
+    EXPECT_EQ(program.cell(1, 1), "3 files, 59 bytes searched; 1 twins found");
     // The figures of the copies, whole beside Start.
     EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(program.child(SearchFiguresId)); }, Bound));
     EXPECT_EQ(textOf(program.child(SearchFiguresId)),

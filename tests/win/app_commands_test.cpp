@@ -505,11 +505,11 @@ TEST_F(PanelCommands, AFolderRunStartedWithStartEndsWithTheTwinsAndTheIdleFace) 
     darkenPanel();
     ASSERT_TRUE(waitForIdle());
     pumpMessages(250);
-    EXPECT_EQ(listRows(),
-              (std::vector<ListRow>{
-                  {at("a"), at("b"), "100"},
-                  {"End", "1 twins found", "2 files in 1 set of copies; 1.0 KB in extra copies"},
-              }));
+    EXPECT_EQ(listRows(), (std::vector<ListRow>{
+                              {at("a"), at("b"), "100"},
+                              {"End", "3 files, 3.0 KB searched; 1 twins found",
+                               "2 files in 1 set of copies; 1.0 KB in extra copies"},
+                          }));
     EXPECT_EQ(differingPixels(capturePanel(), idleFace, 0, 0, 500, 120), 0);
 }
 
@@ -637,8 +637,10 @@ TEST_F(PanelAbort, AbortDuringAPairOfAFolderSearchEndsTheSearchBeforeThatPair) {
     ASSERT_GE(rows.size(), 1u);
     ASSERT_LE(rows.size(), 3u);
     for (size_t row = 0; row + 1 < rows.size(); ++row) EXPECT_EQ(rows[row][2], "99");
-    EXPECT_EQ(rows.back(),
-              (ListRow{"Aborted", std::to_string(rows.size() - 1) + " twins found", ""}));
+    EXPECT_EQ(rows.back(), (ListRow{"Aborted",
+                                    "3 files, 9.0 MB searched; " + std::to_string(rows.size() - 1) +
+                                        " twins found",
+                                    ""}));
 }
 
 TEST_F(PanelAbort, AbortWhileAFolderSearchListsTheFolderStopsItBeforeAnyPair) {
@@ -646,7 +648,8 @@ TEST_F(PanelAbort, AbortWhileAFolderSearchListsTheFolderStopsItBeforeAnyPair) {
     useMode(DirectoryMode);
     setFieldText(PathAId, folder);
     EXPECT_EQ(abortWhen([] { return true; }), Running); // at the listing's first next entry
-    EXPECT_EQ(listRows(), (std::vector<ListRow>{{"Aborted", "0 twins found", ""}}));
+    EXPECT_EQ(listRows(),
+              (std::vector<ListRow>{{"Aborted", "4 files, 40 bytes searched; 0 twins found", ""}}));
 }
 
 } // namespace

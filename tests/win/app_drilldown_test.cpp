@@ -70,7 +70,7 @@ class DrillDown : public testing::Test {
         pumpMessages(250);
         ASSERT_EQ(listRows(),
                   (std::vector<ListRow>{{at("a"), at("b"), "100"},
-                                        {"End", "1 twins found",
+                                        {"End", "3 files, 29 bytes searched; 1 twins found",
                                          "2 files in 1 set of copies; 10 bytes in extra copies"}}));
     }
 
@@ -121,10 +121,10 @@ TEST_F(DrillDown, OnlyATwinRowDrillsDown) {
     darkenPanel();
     ASSERT_TRUE(waitForIdle());
     pumpMessages(250);
-    const std::vector<ListRow> rows = {
-        {at("a"), at("b"), "100"},
-        {at("held"), "Error opening file", ""},
-        {"End", "1 twins found", "2 files in 1 set of copies; 10 bytes in extra copies"}};
+    const std::vector<ListRow> rows = {{at("a"), at("b"), "100"},
+                                       {at("held"), "Error opening file", ""},
+                                       {"End", "3 files, 29 bytes searched; 1 twins found",
+                                        "2 files in 1 set of copies; 10 bytes in extra copies"}};
     ASSERT_EQ(listRows(), rows);
     launchWorker = countLaunch;
     for (int row : {1, 2}) {

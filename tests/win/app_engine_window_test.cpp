@@ -114,7 +114,7 @@ TEST_F(EngineWindow, ADirectoryRunListsTheTwinsAndLeavesTheFilesAlone) {
     run(DirectoryMode, folder);
     EXPECT_EQ(listRows(),
               (std::vector<ListRow>{{twins[0], twins[1], "100"},
-                                    {"End", "1 twins found",
+                                    {"End", "3 files, 37 bytes searched; 1 twins found",
                                      "2 files in 1 set of copies; 10 bytes in extra copies"}}));
     EXPECT_EQ(app.control.progressPercent.load(), 100u);
     int place = 0;

@@ -80,7 +80,7 @@ TEST_F(FolderOptions, SubFoldersAreSearchedWhenCheckedAndALinkBackUpIsNeverEnter
     bool looped = CreateSymbolicLinkA(at("sub\\deeper\\loop").c_str(), folder.c_str(),
                                       SYMBOLIC_LINK_FLAG_DIRECTORY);
     std::vector<ListRow> rows = runThroughWindow(DirectoryMode, folder);
-    EXPECT_EQ(rows, (std::vector<ListRow>{{"End", "0 twins found", ""}}));
+    EXPECT_EQ(rows, (std::vector<ListRow>{{"End", "1 file, 1 byte searched; 0 twins found", ""}}));
 
     SendMessageA(win.subfoldersBox, BM_CLICK, 0, 0);
     ASSERT_EQ(SendMessageA(win.subfoldersBox, BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -95,7 +95,7 @@ TEST_F(FolderOptions, SubFoldersAreSearchedWhenCheckedAndALinkBackUpIsNeverEnter
                 expected.insert({std::min(files[a], files[b]), std::max(files[a], files[b])});
         EXPECT_EQ(pairsOf(rows), expected) << (looped ? "with" : "without") << " a loop";
         ASSERT_FALSE(rows.empty());
-        EXPECT_EQ(rows.back(), (ListRow{"End", "3 twins found",
+        EXPECT_EQ(rows.back(), (ListRow{"End", "3 files, 3 bytes searched; 3 twins found",
                                         "3 files in 1 set of copies; 2 bytes in extra copies"}));
         for (const ListRow& row : rows) EXPECT_EQ(row[0].find("loop"), std::string::npos);
     }

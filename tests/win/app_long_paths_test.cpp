@@ -106,7 +106,7 @@ TEST_F(LongPaths, RunsTakeTheWholePath) {
               (ListRow{"End", "", "Same"}));
     EXPECT_EQ(runThroughWindow(DirectoryMode, deep),
               (std::vector<ListRow>{{deep + "\\a", deep + "\\b", "100"},
-                                    {"End", "1 twins found",
+                                    {"End", "2 files, 20 bytes searched; 1 twins found",
                                      "2 files in 1 set of copies; 10 bytes in extra copies"}}));
 }
 

@@ -283,7 +283,7 @@ TEST_F(Place, EachModeKeepsItsOwnPathsAndAFileStandsForItsFolder) {
     EXPECT_EQ(fieldText(PathAId), folder);
     ASSERT_EQ(listRows(),
               (std::vector<ListRow>{{at("f100"), at("f101"), "100"},
-                                    {"End", "1 twins found",
+                                    {"End", "2 files, 56 bytes searched; 1 twins found",
                                      "2 files in 1 set of copies; 28 bytes in extra copies"}}));
     setRowState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     runRowCommand(mainWindow(), ComparePairCommand);

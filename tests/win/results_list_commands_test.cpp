@@ -563,12 +563,12 @@ TEST_F(ListCommands, TwinRowsShowTheirSetsAndSizesAndTheClosingRowTheExtraCopies
     }
     EXPECT_EQ(setOfBytes.size(), 3u);
     // 2 × 3,000 + 2,000 + 1,200,000 bytes in every copy but one.
-    EXPECT_EQ(rows.back(), (ListRow{"End", "9 twins found",
+    EXPECT_EQ(rows.back(), (ListRow{"End", "10 files, 2.4 MB searched; 9 twins found",
                                     "7 files in 3 sets of copies; 1.2 MB in extra copies"}));
     pressInList('A', true);
     pressInList('C', true);
-    expectedCopy +=
-        "End\t9 twins found\t7 files in 3 sets of copies; 1.2 MB in extra copies\t\t\r\n";
+    expectedCopy += "End\t10 files, 2.4 MB searched; 9 twins found\t7 files in 3 sets of copies; "
+                    "1.2 MB in extra copies\t\t\r\n";
     EXPECT_EQ(clipboardText(), expectedCopy);
 
     // Largest first (the larger file of a pair counts), the closing row last; a second click
@@ -881,5 +881,5 @@ TEST_F(ListCommands, ANameThatOpensAnotherFileThanListedHasARowOfItsOwn) {
     EXPECT_EQ(rows[0][1], made.windows + "\\plain");
     EXPECT_EQ(rows[0][2], "100");
     EXPECT_EQ(rows[1][1], "Name opens another file");
-    EXPECT_EQ(rows[2][1], "1 twins found");
+    EXPECT_EQ(rows[2][1], "2 files, 28 bytes searched; 1 twins found");
 }

@@ -196,7 +196,7 @@ TEST_F(RowsWindow, TheClosingRowOfAFolderSearchIsScrolledIntoView) {
     EXPECT_TRUE(GetWindowLongA(resultList, GWL_STYLE) & WS_HSCROLL);
     EXPECT_TRUE(lastRowInView());
     EXPECT_EQ(listRows().back(),
-              (ListRow{"End", "435 twins found",
+              (ListRow{"End", "30 files, 420 bytes searched; 435 twins found",
                        "30 files in 1 set of copies; 406 bytes in extra copies"}));
 }
 
