@@ -26,6 +26,23 @@ void closingFigures(char* text) {
     rowCell(shownView->rows, closing, 2, text);
 }
 
+// The figures as the line shows them: the space after a digit ("48.9 MB", "12 sets") becomes a
+// non-breaking one (UTF-8, the program's code page), so that a figure never ends one line and
+// its unit begins the next.
+void bindFiguresToWords(const char* figures, char* shown) {
+    uint32_t out = 0;
+    for (uint32_t at = 0; figures[at] && out + 3 < TextSize; ++at) {
+        bool afterDigit = at > 0 && figures[at - 1] >= '0' && figures[at - 1] <= '9';
+        if (figures[at] == ' ' && afterDigit) {
+            shown[out++] = char(0xC2);
+            shown[out++] = char(0xA0);
+        } else {
+            shown[out++] = figures[at];
+        }
+    }
+    shown[out] = '\0';
+}
+
 } // namespace
 
 void createSearchFigures(HWND window) {
@@ -43,8 +60,9 @@ void placeSearchFigures() {
 }
 
 void showSearchFigures() {
-    char figures[TextSize];
-    closingFigures(figures);
+    char cell[TextSize], figures[TextSize];
+    closingFigures(cell);
+    bindFiguresToWords(cell, figures);
     bool shown = figures[0] && app.control.state == Idle && app.compareMode != FileMode;
     if (!shown) figures[0] = '\0';
     char showing[TextSize] = {};
@@ -54,7 +72,9 @@ void showSearchFigures() {
 }
 
 bool paintsOverPanel(HWND control, HDC dc) {
-    if (control != win.searchFigures) return false;
+    if (control != win.searchFigures && control != win.subfoldersBox &&
+        control != win.thresholdLabel)
+        return false;
     RECT place;
     GetWindowRect(control, &place);
     MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);

@@ -154,6 +154,12 @@ void drawModeLabels(HDC dc, const PanelScene& scene) {
         HGDIOBJ kept = mode == scene.mode ? SelectObject(dc, bold) : nullptr;
         const auto& label = labels[mode];
         drawLabel(dc, scene.dpi, label.name, label.left, label.top, label.right, label.bottom);
+        // Above 96 dpi Wine draws Tahoma's bold with the bold face's widths but strokes no
+        // heavier than the regular face's: drawn again a pixel to the right, it reads as bold.
+        if (kept && scene.dpi > 96)
+            drawLine(dc, label.name, scaledFor(scene.dpi, label.left) + 1,
+                     scaledFor(scene.dpi, label.top), scaledFor(scene.dpi, label.right) + 1,
+                     scaledFor(scene.dpi, label.bottom));
         if (kept) SelectObject(dc, kept);
     }
     DeleteObject(bold);

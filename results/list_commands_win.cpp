@@ -250,13 +250,14 @@ HMENU makeRowMenu() {
     addItem(menu, CopyRowsCommand, "&Copy\tCtrl+C", row >= 0);
     if (!folderMode()) addItem(menu, ShowBytesCommand, "Show &bytes\tEnter", isRunRow(row));
     if (folderMode()) {
-        addItem(menu, CopyPathACommand, "Copy path of File &A", paths);
-        addItem(menu, CopyPathBCommand, "Copy path of File &B", paths);
+        // A mark under the name's last letter reads as a stray underscore after it.
+        addItem(menu, CopyPathACommand, "Copy pat&h of File A", paths);
+        addItem(menu, CopyPathBCommand, "Copy pa&th of File B", paths);
         addItem(menu, CopyExtraCopiesCommand, "Copy paths of &extra copies", anySelectedInSet());
     }
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     addItem(menu, OpenFolderACommand, "Open containing &folder of File A", paths);
-    addItem(menu, OpenFolderBCommand, "Open containing f&older of File B", paths);
+    addItem(menu, OpenFolderBCommand, "Open containing fo&lder of File B", paths);
     addItem(menu, OpenFileACommand, "&Open File A", paths);
     addItem(menu, OpenFileBCommand, "O&pen File B", paths);
     if (folderMode())

@@ -185,8 +185,11 @@ TEST_F(CommandLine, AFolderIsSearchedWithItsSubFoldersInDirectoryMode) {
     EXPECT_EQ(program.cell(1, 1), "3 files, 59 bytes searched; 1 twins found");
     // The figures of the copies, whole beside Start.
     EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(program.child(SearchFiguresId)); }, Bound));
-    EXPECT_EQ(textOf(program.child(SearchFiguresId)),
-              "2 files in 1 set of copies; 18 bytes in extra copies");
+    EXPECT_EQ(textOf(program.child(SearchFiguresId)), "2\xC2\xA0"
+                                                      "files in 1\xC2\xA0"
+                                                      "set of copies; 18\xC2\xA0"
+                                                      "bytes in extra copies")
+        << "a figure and its word never parted by the line's wrapping";
 }
 
 // One file is File A of a comparison yet to be made: File B has the focus, and nothing runs.

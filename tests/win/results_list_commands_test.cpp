@@ -190,7 +190,7 @@ TEST_F(ListCommands, TheMenuOffersWhatAppliesInEachMode) {
                                        {"&Copy\tCtrl+C", true},
                                        {"Show &bytes\tEnter", true},
                                        {"Open containing &folder of File A", true},
-                                       {"Open containing f&older of File B", true},
+                                       {"Open containing fo&lder of File B", true},
                                        {"&Open File A", true},
                                        {"O&pen File B", true},
                                        {"&Save results...\tCtrl+S", true}};
@@ -206,17 +206,29 @@ TEST_F(ListCommands, TheMenuOffersWhatAppliesInEachMode) {
     std::vector<MenuItem> twinItems = {
         {"Select &all\tCtrl+A", true},
         {"&Copy\tCtrl+C", true},
-        {"Copy path of File &A", true},
-        {"Copy path of File &B", true},
+        {"Copy pat&h of File A", true},
+        {"Copy pa&th of File B", true},
         {"Copy paths of &extra copies", !cellText(0, 3).empty()}, // row 0 in a set
         {"Open containing &folder of File A", true},
-        {"Open containing f&older of File B", true},
+        {"Open containing fo&lder of File B", true},
         {"&Open File A", true},
         {"O&pen File B", true},
         {"Co&mpare these two\tEnter", true},
         {"Select e&xtra copies (each set keeps the first listed)\tCtrl+D", true},
         {"&Save results...\tCtrl+S", true}};
     EXPECT_EQ(menuItems(), twinItems);
+    // Each item's key letter is its own and lies within its words: a mark under the last letter
+    // reads as a stray underscore after the name ("Copy path of File A_").
+    for (const std::vector<MenuItem>* items : {&fileItems, &twinItems}) {
+        std::set<char> letters;
+        for (const MenuItem& item : *items) {
+            std::string name = item.text.substr(0, item.text.find('\t'));
+            size_t mark = name.find('&');
+            ASSERT_NE(mark, std::string::npos) << name;
+            EXPECT_LT(mark + 2, name.size()) << name;
+            EXPECT_TRUE(letters.insert(char(std::tolower(name[mark + 1]))).second) << name;
+        }
+    }
     selectOnly(3); // the closing row names no files
     std::vector<MenuItem> closingItems = twinItems;
     for (size_t item = 2; item < 10; ++item) closingItems[item].enabled = false;
@@ -613,6 +625,21 @@ bool showsWhole(HWND control) {
     return !text.empty() && needed.right <= inside.right && needed.bottom <= inside.bottom;
 }
 
+// The figures' line as read, its non-breaking spaces as plain ones; and whether the line may
+// break between a figure and its unit ("48.9" ending one line, "MB" beginning the next): text
+// wraps only at plain spaces.
+std::string figuresText(HWND figures) {
+    std::string text = windowText(figures);
+    for (size_t at; (at = text.find("\xC2\xA0")) != std::string::npos;) text.replace(at, 2, " ");
+    return text;
+}
+bool mayBreakAfterAFigure(HWND figures) {
+    std::string text = windowText(figures);
+    for (size_t at = 1; at < text.size(); ++at)
+        if (text[at] == ' ' && std::isdigit(static_cast<unsigned char>(text[at - 1]))) return true;
+    return false;
+}
+
 // The closing row's third cell is too narrow for the figures of the sets; once a search is over
 // the panel shows them whole beside Start, and not for a search without copies, nor in File mode.
 TEST_F(ListCommands, TheSearchFiguresShowWholeBesideStartOnceASearchIsOver) {
@@ -628,7 +655,8 @@ TEST_F(ListCommands, TheSearchFiguresShowWholeBesideStartOnceASearchIsOver) {
         SendMessageA(resultList, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(said.c_str())));
     EXPECT_GT(cell, int(SendMessageA(resultList, LVM_GETCOLUMNWIDTH, 2, 0)));
     EXPECT_TRUE(IsWindowVisible(figures));
-    EXPECT_EQ(windowText(figures), said);
+    EXPECT_EQ(figuresText(figures), said);
+    EXPECT_FALSE(mayBreakAfterAFigure(figures)) << windowText(figures);
     EXPECT_TRUE(showsWhole(figures)) << windowText(figures);
     // Between the mode labels and Start, which begins 170 pixels from the right edge.
     RECT place = childPlace(figures), client;
@@ -642,7 +670,7 @@ TEST_F(ListCommands, TheSearchFiguresShowWholeBesideStartOnceASearchIsOver) {
     EXPECT_FALSE(IsWindowVisible(figures));
     ASSERT_TRUE(stepBack(mainWindow()));
     EXPECT_TRUE(IsWindowVisible(figures));
-    EXPECT_EQ(windowText(figures), said);
+    EXPECT_EQ(figuresText(figures), said);
 
     std::string nearOnly = scratchFolder("list-near-figures");
     writeBytes(nearOnly + "\\a", std::string(100, 'a'));
