@@ -26,9 +26,9 @@ void showThreshold(uint32_t threshold) {
 } // namespace
 
 void createFolderOptions(HWND window) {
-    win.subfoldersBox = createChild(window, "Button", "Include sub-folders",
+    win.subfoldersBox = createChild(window, "Button", "Include &sub-folders",
                                     WS_TABSTOP | BS_AUTOCHECKBOX, SubfoldersId);
-    win.thresholdLabel = createChild(window, "Static", "Threshold %", SS_RIGHT, 0);
+    win.thresholdLabel = createChild(window, "Static", "&Threshold %", SS_RIGHT, 0);
     win.thresholdField = createChild(window, "Edit", nullptr,
                                      WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_CENTER, ThresholdId);
     SendMessageA(win.thresholdField, EM_SETLIMITTEXT, 3, 0);
@@ -41,9 +41,10 @@ void createFolderOptions(HWND window) {
     win.threshold = DefaultThreshold;
     showThreshold(win.threshold);
     addTip(window, SubfoldersId,
-           "Also the files of every sub-folder; links and junctions to folders are never entered");
+           "Also the files of every sub-folder; links and junctions to folders are never entered "
+           "(Alt+S)");
     addTip(window, ThresholdId,
-           "Pairs with at least this percentage in common are twins (1 to 100)");
+           "Pairs with at least this percentage in common are twins, 1 to 100 (Alt+T)");
 }
 
 void placeFolderOptions(int left, int top, int height) {

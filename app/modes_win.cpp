@@ -144,7 +144,9 @@ void showJobState(HWND window) {
     ShowWindow(fieldB, fieldBShown ? SW_SHOWNORMAL : SW_HIDE);
     EnableWindow(fieldB, fieldBShown);
     showFolderOptions(app.compareMode != FileMode, idle);
-    if (idle && GetFocus() == window) SetFocus(fieldA);
+    // After a run the keys go to its rows, where the next step is (Enter, the menu, Ctrl+C).
+    bool rows = SendMessageA(resultList, LVM_GETITEMCOUNT, 0, 0) > 0;
+    if (idle && GetFocus() == window) SetFocus(rows ? resultList : fieldA);
     refreshPanelTips(window, panelScene());
     showJobFace(window);
 }

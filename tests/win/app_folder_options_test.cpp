@@ -67,7 +67,7 @@ TEST_F(FolderOptions, TheyStandWhereFieldBStandsInTheFolderModesOnly) {
         EXPECT_EQ(bool(IsWindowVisible(win.pathFieldB)), mode == FileMode);
     }
     EXPECT_EQ(childPlace(win.subfoldersBox).top, childPlace(win.pathFieldB).top);
-    EXPECT_EQ(windowText(win.subfoldersBox), "Include sub-folders");
+    EXPECT_EQ(windowText(win.subfoldersBox), "Include &sub-folders");
     EXPECT_EQ(windowText(win.thresholdField), "95");
     EXPECT_NE(tipText(win.thresholdField).find("1 to 100"), std::string::npos);
 }
