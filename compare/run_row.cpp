@@ -8,14 +8,6 @@
 
 namespace {
 
-void appendRunBytes(char* details, const uint8_t* first, uint64_t length) {
-    char* end = details + textLength(details);
-    if (length == 1)
-        describeByte(first[0], end);
-    else
-        describeBytes(first, end, uint32_t(std::min<uint64_t>(length, RunDetailLimit)));
-}
-
 void formatSizeIn(CellForm form, uint64_t size, char* text) {
     if (form == ExactCell)
         formatDecimal(size, text);
@@ -28,10 +20,11 @@ void formatSizeIn(CellForm form, uint64_t size, char* text) {
 void formatRunCells(const RunRow& row, char* position, char* length, char* details) {
     formatDecimal(row.position, position);
     formatDecimal(row.length, length);
+    char shownA[3 * RunDetailLimit + 3], shownB[3 * RunDetailLimit + 3]; // room for describeRun
+    describeRun(row.firstA, row.firstB, uint32_t(std::min<uint64_t>(row.length, RunDetailLimit)),
+                shownA, shownB);
     copyText("File A is ", details);
-    appendRunBytes(details, row.firstA, row.length);
-    appendText(details, ", File B is ");
-    appendRunBytes(details, row.firstB, row.length);
+    appendText(appendText(appendText(details, shownA), ", File B is "), shownB);
 }
 
 void formatTwinCell(const TwinRow& row, int column, CellForm form, char* text) {

@@ -134,7 +134,7 @@ TEST_F(CompanionTest, ComparesTwoFiles) {
         {files / "c", 1,
          "Start\t\tFiles are not the same size: 10 and 11 bytes\n"
          "1\t1\tFile A is \"a\", File B is 09h\n"
-         "3\t2\tFile A is \"e\\\\\", File B is \"\\\\\\x1B\"\n"
+         "3\t2\tFile A is 65 5C, File B is 5C 1B\n"
          "10\t1\tOnly in File B\n"
          "End\t\tFiles have 63% in common\n"},
         {files / "shorter", 1,
@@ -329,14 +329,15 @@ TEST_F(CompanionTest, RowsNameFilesByFullPathsWithSingleSeparators) {
 }
 
 TEST_F(CompanionTest, DetailsNamesEachFileByteAsItIs) {
-    // 0x8D, 0x81 and 0x9D are the bytes the Western code page leaves undefined: the list shows
-    // them as C1 controls, and the console must name the byte, not those characters' UTF-8.
+    // 0x8D, 0x81 and 0x9D are the bytes the Western code page leaves undefined: a run holding
+    // them is shown in hexadecimal, and a lone one the console must name as the byte, not as
+    // those characters' UTF-8.
     writeFile(files / "a", "\x8D\x81\x9D\x01\\q-\x8D");
     writeFile(files / "b", "abcdef-X");
     Outcome outcome = runCompanion(folder, {"compare", files / "a", files / "b"});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "Start\t\tFiles are the same size\n"
-                           "0\t6\tFile A is \"\\x8D\\x81\\x9D\\x01\\\\q\", File B is \"abcdef\"\n"
+                           "0\t6\tFile A is 8D 81 9D 01 5C 71, File B is 61 62 63 64 65 66\n"
                            "7\t1\tFile A is \"\\x8D\", File B is \"X\"\n"
                            "End\t\tFiles have 12% in common\n");
 }
