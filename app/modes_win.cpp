@@ -42,6 +42,17 @@ void insertColumns(uint32_t mode, const int* widths) {
     }
 }
 
+// Size has room for its widest cell, two sizes of three digits and their units, so that no
+// size is ever cut short ("2.9 KB / 3.0 ..."): 8 is the widest digit of most fonts.
+int sizeColumnWidth() {
+    int widest = scaled(folderWidths[SizeColumn]);
+    for (const char* cell : {"888 bytes / 888 bytes", "88.8 MB / 88.8 MB", "888 MB / 888 MB"})
+        widest = std::max(widest, int(SendMessageA(resultList, LVM_GETSTRINGWIDTHA, 0,
+                                                   reinterpret_cast<LPARAM>(cell))) +
+                                      scaled(16)); // the cell's margins
+    return widest;
+}
+
 // The folder modes share one folder; File mode has its own File A.
 bool sameFieldA(uint32_t one, uint32_t other) {
     return (one == FileMode) == (other == FileMode);
@@ -98,8 +109,9 @@ void fitColumns() {
     }
     int paths = room;
     for (int column = 2; column < TwinColumns; ++column) {
-        setColumnWidth(column, scaled(folderWidths[column]));
-        paths -= scaled(folderWidths[column]);
+        int width = column == SizeColumn ? sizeColumnWidth() : scaled(folderWidths[column]);
+        setColumnWidth(column, width);
+        paths -= width;
     }
     setColumnWidth(0, paths / 2);
     setColumnWidth(1, paths - paths / 2);

@@ -192,6 +192,36 @@ TEST_F(CommandLine, AFolderIsSearchedWithItsSubFoldersInDirectoryMode) {
         << "a figure and its word never parted by the line's wrapping";
 }
 
+// Every start opens the window alike, nothing of a last session kept: on the 1280 x 1024 screen
+// 860 by 600 near its top left corner, within the work area, with every column of a search
+// whole and room enough for readable names.
+TEST_F(CommandLine, TheWindowOpensAlikeWithEveryColumnOfASearchWhole) {
+    writeFile(at("one"), "two copies of this");
+    writeFile(at("two"), "two copies of this");
+    RECT work = {};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    for (int start = 0; start < 2; ++start) {
+        StartedProgram program(quoted(folder));
+        ASSERT_TRUE(program.findWindow());
+        ASSERT_TRUE(program.waitForJobEnd());
+        RECT outer, list;
+        GetWindowRect(program.window, &outer);
+        EXPECT_EQ(outer, (RECT{24, 24, 884, 624})) << "start " << start;
+        EXPECT_TRUE(outer.left >= work.left && outer.right <= work.right && outer.top >= work.top &&
+                    outer.bottom <= work.bottom);
+        GetClientRect(program.list, &list);
+        int columns = 0;
+        for (int column = 0; column < 5; ++column) {
+            int width = int(SendMessageA(program.list, LVM_GETCOLUMNWIDTH, column, 0));
+            if (column < 2) {
+                EXPECT_GE(width, 250) << "File A and File B readable";
+            }
+            columns += width;
+        }
+        EXPECT_LE(columns, list.right) << "every column whole";
+    }
+}
+
 // One file is File A of a comparison yet to be made: File B has the focus, and nothing runs.
 TEST_F(CommandLine, OneFileFillsFileAAndLeavesTheFocusOnFileB) {
     writeFile(at("lone file"), "a file waiting for its pair");

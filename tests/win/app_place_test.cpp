@@ -385,6 +385,26 @@ TEST_F(Place, PositionAndLengthHoldEveryDigitOfTheFilesAndPercentItsArrow) {
     EXPECT_GE(columnWidth(2), textWidth("%") + 12 + GetSystemMetrics(SM_CXVSCROLL) + 12);
 }
 
+// Size shows two sizes whole, whatever their units, in the window as it opens and narrowed.
+TEST_F(Place, SizeShowsBothSizesWhole) {
+    const struct { size_t a, b; } pairs[] = {{2900, 3000}, {999, 1000}, {99900, 99990}};
+    for (const auto& pair : pairs) {
+        std::string common(pair.a, 'x');
+        writeFile(at("a"), common);
+        writeFile(at("b"), common + std::string(pair.b - pair.a, 'y'));
+        std::vector<ListRow> rows = runThroughWindow(DirectoryMode, folder);
+        ASSERT_EQ(rows.size(), 2u) << pair.a;
+        for (int width : {520, 320}) {
+            setClientSize(width, 300);
+            std::string size = cellText(0, SizeColumn);
+            EXPECT_NE(size.find(" / "), std::string::npos) << size;
+            EXPECT_LE(textWidth(size.c_str()) + 12, columnWidth(SizeColumn))
+                << size << " at " << width;
+        }
+        restoreMainWindow();
+    }
+}
+
 TEST_F(Place, TheSwitchNamesTheModeInForceInBold) {
     Pixels seen[3];
     for (uint32_t mode : {FileMode, DirectoryMode, QuickDirMode}) {
