@@ -136,6 +136,12 @@ void carryOut(HWND window, PanelElement element) {
     case ModeSwitch:
         if (idle) cycleMode(window);
         return;
+    case FileLabel:
+    case DirectoryLabel:
+    case QuickDirLabel:
+        if (idle && modeOfLabel(element) != app.compareMode)
+            changeMode(window, modeOfLabel(element));
+        return;
     case StartButton:
         if (idle) startJob(window);
         return;

@@ -312,6 +312,27 @@ TEST_F(PanelCommands, TheSwitchStepsThroughTheModesWithTheirColumnsFieldsAndTips
     EXPECT_EQ(app.compareMode, FileMode);
 }
 
+// Each word of the switch is a click target: a click on it switches to its mode at once, and
+// during a run it does nothing.
+TEST_F(PanelCommands, EachWordOfTheSwitchSwitchesToItsMode) {
+    const struct {
+        POINT at; // inside the word, clear of the switch
+        uint32_t mode;
+    } words[] = {
+        {{55, 12}, DirectoryMode}, {{60, 42}, QuickDirMode}, {{8, 12}, FileMode},
+        {{110, 42}, QuickDirMode}, {{4, 18}, FileMode},
+    };
+    for (const auto& word : words) {
+        clickAt(word.at.x, word.at.y);
+        EXPECT_EQ(app.compareMode, word.mode) << word.at.x << "," << word.at.y;
+        EXPECT_EQ(bool(IsWindowVisible(win.pathFieldB)), word.mode == FileMode);
+    }
+    showState(Running);
+    clickAt(55, 12);
+    EXPECT_EQ(app.compareMode, FileMode) << "no mode change during a run";
+    showState(Idle);
+}
+
 TEST_F(PanelCommands, StartWithAnEmptyFieldKeepsTheRowsAndSaysWhichPathIsNeeded) {
     fakeLaunches();
     const struct {

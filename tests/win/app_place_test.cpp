@@ -336,6 +336,9 @@ TEST_F(Place, EveryFieldAndPaintedButtonHasATipOfItsOwn) {
         {{460, 80}, "Choose File A (Ctrl+O in field A)", ""},
         {{460, 100}, "Choose File B (Ctrl+O in field B)", ""},
         {{30, 20}, "Next mode: File, Directory, Quick Dir (F4, Ctrl+M)", ""},
+        {{8, 12}, "File mode: compare two files", ""},
+        {{70, 12}, "Directory mode: search a folder for twins", ""},
+        {{70, 42}, "Quick Dir mode: only files of one size are twins", ""},
     };
     for (const auto& button : buttons) EXPECT_EQ(tipAt(button.at), button.idle);
     app.control.state = Running;
