@@ -68,7 +68,7 @@ void backPressed(HWND window) {
     goBack(window);
 }
 void copiesPressed(HWND window) {
-    selectExtraCopies(window);
+    markExtraCopies(window);
 }
 void choosePressed(HWND window) {
     carryOut(window, GetFocus() == win.pathFieldB ? ChooseButtonB : ChooseButtonA);

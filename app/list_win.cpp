@@ -24,13 +24,32 @@ void showListFocus() {
                  reinterpret_cast<LPARAM>(&state));
 }
 
+// A click on a row's check box marks or unmarks the row; the selection is the list's own.
+void takeClick(const NMITEMACTIVATE* click) {
+    LVHITTESTINFO hit = {};
+    hit.pt = click->ptAction;
+    int row = int(SendMessageA(resultList, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+    // Over a full-row selection Wine tells every part of the row at once (LVHT_ONITEM): only
+    // the box alone is a click on the box.
+    if (row >= 0 && (hit.flags & LVHT_ONITEM) == LVHT_ONITEMSTATEICON) toggleMark(row);
+}
+
+// Space marks or unmarks the focused row, as a click on its check box does.
+void takeKey(HWND mainWindow, const NMLVKEYDOWN* key) {
+    if (key->wVKey == VK_SPACE)
+        toggleMark(int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED)));
+    else
+        takeListKey(mainWindow, key);
+}
+
 } // namespace
 
 LRESULT resultListNotify(HWND mainWindow, UINT message, WPARAM first, LPARAM second) {
     const NMHDR* header = reinterpret_cast<const NMHDR*>(second);
     switch (header->code) {
     case LVN_GETDISPINFOA: return giveRowCell(reinterpret_cast<NMLVDISPINFOA*>(second));
-    case LVN_KEYDOWN: takeListKey(mainWindow, reinterpret_cast<NMLVKEYDOWN*>(second)); return 0;
+    case LVN_KEYDOWN: takeKey(mainWindow, reinterpret_cast<NMLVKEYDOWN*>(second)); return 0;
+    case NM_CLICK: takeClick(reinterpret_cast<NMITEMACTIVATE*>(second)); return 0;
     case LVN_COLUMNCLICK: orderByColumn(reinterpret_cast<NMLISTVIEW*>(second)->iSubItem); return 0;
     case NM_SETFOCUS: showListFocus(); return 0;
     default: return openResultPair(mainWindow, message, first, second);

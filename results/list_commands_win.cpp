@@ -76,7 +76,8 @@ void copyRows(HWND mainWindow) {
     TextSink sink;
     // Nothing selected leaves the clipboard as it is.
     if (nextSelected(-1) < 0 || !openSink(sink, TabbedText, nullptr)) return;
-    for (int row = nextSelected(-1); row >= 0; row = nextSelected(row)) putRow(sink, uint32_t(row));
+    for (int row = nextSelected(-1); row >= 0; row = nextSelected(row))
+        putRow(sink, uint32_t(row), false);
     if (sink.failed || !putOnClipboard(mainWindow, sink.bytes, sink.used))
         MessageBoxA(mainWindow, "The rows could not be copied.", MessageBoxTitle,
                     MB_OK | MB_ICONERROR);
@@ -158,10 +159,10 @@ void tellChanged(HWND mainWindow, const CopiesChecked& checked) {
     closeSink(shown);
 }
 
-// The extra copies the selected rows name, a path a line, each once: what a user would remove to
-// keep one copy of each set. Each is looked at again first, and one that changed since the
-// search is left out, and named in a message.
-void copyExtraCopies(HWND mainWindow) {
+// The extra copies the marked rows name, a path a line, each once: what a user would remove to
+// keep one copy of each set, never the copy that stays. Each is looked at again first, and one
+// that changed since the search is left out, and named in a message.
+void copyMarkedCopies(HWND mainWindow) {
     uint32_t rows = shownRows(shownView->rows);
     auto* selected = static_cast<uint8_t*>(std::calloc(rows ? rows : 1, 1));
     TextSink sink;
@@ -175,8 +176,7 @@ void copyExtraCopies(HWND mainWindow) {
         MessageBoxA(mainWindow, NotEnoughMemory, MessageBoxTitle, MB_OK | MB_ICONERROR);
         return;
     }
-    for (int row = nextSelected(-1); row >= 0 && uint32_t(row) < rows; row = nextSelected(row))
-        selected[row] = 1;
+    for (uint32_t row = 0; row < rows; ++row) selected[row] = rowMarked(row);
     bool listed =
         listExtraCopies(shownView->rows, storedRowAt, rows, selected, takeAsCompared, &checked);
     std::free(selected);
@@ -211,19 +211,11 @@ bool anySet() {
     return false;
 }
 
-bool anySelectedInSet() {
-    for (int row = nextSelected(-1); row >= 0; row = nextSelected(row))
-        if (isTwinRow(row) && storedCopySet(shownView->rows, storedRowAt(uint32_t(row))))
-            return true;
+bool anyMarked() {
+    uint32_t rows = shownRows(shownView->rows);
+    for (uint32_t row = 0; row < rows; ++row)
+        if (rowMarked(row)) return true;
     return false;
-}
-
-// Row -1: every row.
-void setRowState(int row, UINT mask, UINT value) {
-    LVITEMA state = {};
-    state.stateMask = mask;
-    state.state = value;
-    SendMessageA(resultList, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&state));
 }
 
 void addItem(HMENU menu, UINT command, const char* text, bool enabled) {
@@ -253,7 +245,7 @@ HMENU makeRowMenu() {
         // A mark under the name's last letter reads as a stray underscore after it.
         addItem(menu, CopyPathACommand, "Copy pat&h of File A", paths);
         addItem(menu, CopyPathBCommand, "Copy pa&th of File B", paths);
-        addItem(menu, CopyExtraCopiesCommand, "Copy paths of &extra copies", anySelectedInSet());
+        addItem(menu, CopyExtraCopiesCommand, "Copy paths of mar&ked files", anyMarked());
     }
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     addItem(menu, OpenFolderACommand, "Open containing &folder of File A", paths);
@@ -264,7 +256,7 @@ HMENU makeRowMenu() {
         addItem(menu, ComparePairCommand, "Co&mpare these two\tEnter", idle && isTwinRow(row));
     if (folderMode())
         addItem(menu, SelectCopiesCommand,
-                "Select e&xtra copies (each set keeps the first listed)\tCtrl+D", idle && anySet());
+                "Mark e&xtra copies (each set keeps the first listed)\tCtrl+D", idle && anySet());
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     addItem(menu, SaveResultsCommand, "&Save results...\tCtrl+S", idle);
     return menu;
@@ -295,7 +287,7 @@ void runRowCommand(HWND mainWindow, UINT command) {
     case CopyRowsCommand: return copyRows(mainWindow);
     case CopyPathACommand: return copyPaths(mainWindow, 0);
     case CopyPathBCommand: return copyPaths(mainWindow, 1);
-    case CopyExtraCopiesCommand: return copyExtraCopies(mainWindow);
+    case CopyExtraCopiesCommand: return copyMarkedCopies(mainWindow);
     case OpenFolderACommand: return paths ? openFolderOf(row, 0) : void();
     case OpenFolderBCommand: return paths ? openFolderOf(row, 1) : void();
     case OpenFileACommand: return paths ? openFile(row, 0) : void();
@@ -305,7 +297,7 @@ void runRowCommand(HWND mainWindow, UINT command) {
     case SelectAllCommand: return selectAll();
     case BackCommand: return void(stepBack(mainWindow));
     case ShowBytesCommand: return isRunRow(row) ? void(showRunBytes(mainWindow, row)) : void();
-    case SelectCopiesCommand: selectExtraCopies(mainWindow); return;
+    case SelectCopiesCommand: markExtraCopies(mainWindow); return;
     default: return;
     }
 }
@@ -325,7 +317,7 @@ bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key) {
     }
 }
 
-bool selectExtraCopies(HWND mainWindow) {
+bool markExtraCopies(HWND mainWindow) {
     if (!folderMode() || !rowsWhole()) return false;
     uint32_t rows = shownRows(shownView->rows);
     auto* chosen = static_cast<uint8_t*>(std::malloc(rows ? rows : 1));
@@ -338,21 +330,31 @@ bool selectExtraCopies(HWND mainWindow) {
         MessageBoxA(mainWindow, NotEnoughMemory, MessageBoxTitle, MB_OK | MB_ICONERROR);
         return false;
     }
-    setRowState(-1, LVIS_SELECTED, 0);
+    clearMarks();
     int first = -1;
     for (uint32_t shown = 0; shown < rows; ++shown) {
         if (!chosen[shown]) continue;
+        if (!markRow(shown, true)) {
+            first = -2; // the marks found no memory
+            break;
+        }
         if (first < 0) first = int(shown);
-        setRowState(int(shown), LVIS_SELECTED, LVIS_SELECTED);
     }
     std::free(chosen);
-    if (first >= 0) {
-        setRowState(first, LVIS_FOCUSED, LVIS_FOCUSED);
-        SendMessageA(resultList, LVM_ENSUREVISIBLE, first, FALSE);
+    if (first == -2) {
+        clearMarks();
+        MessageBoxA(mainWindow, NotEnoughMemory, MessageBoxTitle, MB_OK | MB_ICONERROR);
+        closeSink(checked.message);
+        return false;
     }
+    if (first >= 0) SendMessageA(resultList, LVM_ENSUREVISIBLE, first, FALSE);
     tellChanged(mainWindow, checked);
     closeSink(checked.message);
     return first >= 0;
+}
+
+void toggleMark(int row) {
+    if (row >= 0 && rowsWhole()) markRow(uint32_t(row), !rowMarked(uint32_t(row)));
 }
 
 void orderByColumn(int column) {

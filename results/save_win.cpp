@@ -117,9 +117,11 @@ bool writeRows(HANDLE file, bool csv) {
     TextSink sink;
     if (!openSink(sink, csv ? CsvText : TabbedText, file)) return false;
     if (csv) putText(sink, "\xEF\xBB\xBF", 3);
-    putHeader(sink);
+    // The folder modes' rows say which are marked, for whoever acts on the saved list.
+    const bool withMarks = shownView->rows.shape == TextRows;
+    putHeader(sink, withMarks);
     uint32_t rows = shownRows(shownView->rows);
-    for (uint32_t row = 0; row < rows && !sink.failed; ++row) putRow(sink, row);
+    for (uint32_t row = 0; row < rows && !sink.failed; ++row) putRow(sink, row, withMarks);
     bool written = flushSink(sink);
     closeSink(sink);
     return written;

@@ -85,6 +85,20 @@ void selectOnly(int row) {
     SendMessageA(resultList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
 }
 
+// The check box a row shows: 0 none, 1 unchecked, 2 checked (the row marked).
+int checkBoxOf(int row) {
+    return int(SendMessageA(resultList, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK) >> 12);
+}
+
+// The rows shown marked, top to bottom.
+std::vector<int> markedRows() {
+    std::vector<int> marked;
+    int rows = int(SendMessageA(resultList, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row)
+        if (checkBoxOf(row) == 2) marked.push_back(row);
+    return marked;
+}
+
 struct MenuItem {
     std::string text;
     bool enabled;
@@ -208,13 +222,13 @@ TEST_F(ListCommands, TheMenuOffersWhatAppliesInEachMode) {
         {"&Copy\tCtrl+C", true},
         {"Copy pat&h of File A", true},
         {"Copy pa&th of File B", true},
-        {"Copy paths of &extra copies", !cellText(0, 3).empty()}, // row 0 in a set
+        {"Copy paths of mar&ked files", false}, // nothing marked yet
         {"Open containing &folder of File A", true},
         {"Open containing fo&lder of File B", true},
         {"&Open File A", true},
         {"O&pen File B", true},
         {"Co&mpare these two\tEnter", true},
-        {"Select e&xtra copies (each set keeps the first listed)\tCtrl+D", true},
+        {"Mark e&xtra copies (each set keeps the first listed)\tCtrl+D", true},
         {"&Save results...\tCtrl+S", true}};
     EXPECT_EQ(menuItems(), twinItems);
     // Each item's key letter is its own and lies within its words: a mark under the last letter
@@ -236,7 +250,6 @@ TEST_F(ListCommands, TheMenuOffersWhatAppliesInEachMode) {
 
     searchTwins(QuickDirMode);
     selectOnly(0);
-    twinItems[4].enabled = !cellText(0, 3).empty();
     EXPECT_EQ(menuItems(), twinItems) << "Quick Dir rows are pairs too";
     runRowCommand(mainWindow(), SelectAllCommand);
     EXPECT_EQ(SendMessageA(resultList, LVM_GETSELECTEDCOUNT, 0, 0), 4);
@@ -313,10 +326,10 @@ TEST_F(ListCommands, ResultsSaveAsCsvWithAByteOrderMarkAndAsTabSeparatedText) {
     std::vector<ListRow> rows = searchTwins();
     saveTarget = at("twins.txt");
     EXPECT_TRUE(offerKey(win.pathFieldA, 'S', false, true)) << "Ctrl+S, wherever the focus is";
-    std::string expected = "File A\tFile B\t%\tSet\tSize\r\n";
+    std::string expected = "File A\tFile B\t%\tSet\tSize\tMarked\r\n"; // none marked
     for (size_t row = 0; row < rows.size(); ++row) // sizes in bytes: every file has 100
         expected += rows[row][0] + "\t" + rows[row][1] + "\t" + rows[row][2] + "\t" +
-                    cellText(int(row), 3) + "\t" + (row + 1 < rows.size() ? "100" : "") + "\r\n";
+                    cellText(int(row), 3) + "\t" + (row + 1 < rows.size() ? "100" : "") + "\t\r\n";
     EXPECT_EQ(readBytes(saveTarget), expected);
     for (const auto& entry : fs::directory_iterator(fs::u8path(folder)))
         EXPECT_NE(entry.path().extension(), ".tmp") << "no temporary file left";
@@ -685,9 +698,9 @@ TEST_F(ListCommands, TheSearchFiguresShowWholeBesideStartOnceASearchIsOver) {
 
 // Per order of the rows, here from what the list shows and the files' bytes: each set keeps its
 // first listed file, File A of its first row shown, and every other file of the set is an extra
-// copy. Ctrl+D selects one row per extra copy, each pairing it with the copy that stays, and
-// "Copy paths of extra copies" copies exactly those paths.
-TEST_F(ListCommands, CtrlDSelectsTheExtraCopiesOfEachSetForTheOrderShown) {
+// copy. Ctrl+D marks one row per extra copy, each pairing it with the copy that stays, leaving
+// the selection as it was, and "Copy paths of marked files" copies exactly those paths.
+TEST_F(ListCommands, CtrlDMarksTheExtraCopiesOfEachSetForTheOrderShown) {
     CopiesFolder copies(folder);
     std::vector<ListRow> rows = runThroughWindow(DirectoryMode, folder);
     ASSERT_EQ(rows.size(), 10u);
@@ -722,9 +735,11 @@ TEST_F(ListCommands, CtrlDSelectsTheExtraCopiesOfEachSetForTheOrderShown) {
 
         selectOnly(count - 1);
         EXPECT_TRUE(offerKey(resultList, 'D', false, true));
+        EXPECT_EQ(SendMessageA(resultList, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+        EXPECT_EQ(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED), count - 1)
+            << "the selection is the user's";
         std::multiset<std::string> named;
-        for (int row = -1; (row = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(row),
-                                                   LVNI_SELECTED))) >= 0;) {
+        for (int row : markedRows()) {
             std::string a = cellText(row, 0), b = cellText(row, 1);
             const std::string& kept = keptOf[copies.bytes.at(a)];
             ASSERT_TRUE(a == kept || b == kept) << a << " " << b << " keep " << kept;
@@ -745,10 +760,10 @@ TEST_F(ListCommands, CtrlDSelectsTheExtraCopiesOfEachSetForTheOrderShown) {
     std::vector<MenuItem> items = menuItems();
     EXPECT_NE(
         std::find(items.begin(), items.end(),
-                  MenuItem{"Select e&xtra copies (each set keeps the first listed)\tCtrl+D", true}),
+                  MenuItem{"Mark e&xtra copies (each set keeps the first listed)\tCtrl+D", true}),
         items.end());
     runRowCommand(mainWindow(), SelectCopiesCommand);
-    EXPECT_EQ(SendMessageA(resultList, LVM_GETSELECTEDCOUNT, 0, 0), 4);
+    EXPECT_EQ(markedRows().size(), 4u);
 
     // Without sets there is nothing to select, and the item says so.
     std::string nearOnly = scratchFolder("list-near");
@@ -756,14 +771,96 @@ TEST_F(ListCommands, CtrlDSelectsTheExtraCopiesOfEachSetForTheOrderShown) {
     writeBytes(nearOnly + "\\b", std::string(99, 'a') + "b");
     ASSERT_EQ(runThroughWindow(DirectoryMode, nearOnly).size(), 2u);
     selectOnly(0);
-    EXPECT_FALSE(selectExtraCopies(mainWindow()));
+    EXPECT_FALSE(markExtraCopies(mainWindow()));
     items = menuItems();
-    EXPECT_NE(std::find(items.begin(), items.end(),
-                        MenuItem{"Select e&xtra copies (each set keeps the first listed)\tCtrl+D",
-                                 false}),
+    EXPECT_NE(
+        std::find(items.begin(), items.end(),
+                  MenuItem{"Mark e&xtra copies (each set keeps the first listed)\tCtrl+D", false}),
+        items.end());
+    EXPECT_NE(std::find(items.begin(), items.end(), MenuItem{"Copy paths of mar&ked files", false}),
               items.end());
-    EXPECT_NE(std::find(items.begin(), items.end(), MenuItem{"Copy paths of &extra copies", false}),
-              items.end());
+}
+
+namespace {
+
+// The paths that "Copy paths of marked files" put on the clipboard, one a line.
+std::set<std::string> copiedExtraCopies();
+
+// A point of `row`'s check box, found as the list's own hit test finds it; {-1, -1} for none.
+POINT checkBoxPoint(int row) {
+    RECT bounds = {LVIR_BOUNDS, 0, 0, 0};
+    SendMessageA(resultList, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&bounds));
+    for (int x = bounds.left; x < bounds.left + 40; ++x) {
+        LVHITTESTINFO hit = {};
+        hit.pt = {x, (bounds.top + bounds.bottom) / 2};
+        if (SendMessageA(resultList, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)) == row &&
+            (hit.flags & LVHT_ONITEM) == LVHT_ONITEMSTATEICON)
+            return hit.pt;
+    }
+    return {-1, -1};
+}
+
+void clickInList(POINT at) {
+    SendMessageA(resultList, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    SendMessageA(resultList, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+} // namespace
+
+// Marks are the user's, apart from the selection: rows of sets have check boxes, other rows none;
+// a click on a box or Space marks and unmarks; clicks on rows, Home, End, arrows and orders leave
+// the marks as they are; "Copy paths of marked files" and the saved list follow the marks.
+TEST_F(ListCommands, MarksStayApartFromTheSelectionAndCopyAndSaveFollowThem) {
+    CopiesFolder copies(folder);
+    std::vector<ListRow> rows = runThroughWindow(DirectoryMode, folder);
+    ASSERT_EQ(rows.size(), 10u);
+    for (int row = 0; row < 10; ++row)
+        EXPECT_EQ(checkBoxOf(row), cellText(row, SetColumn).empty() ? 0 : 1) << "row " << row;
+    EXPECT_TRUE(offerKey(resultList, 'D', false, true));
+    const std::vector<int> marked = markedRows();
+    ASSERT_EQ(marked.size(), 4u);
+
+    // What the user does with the selection moves no mark.
+    int unmarked = 0;
+    while (checkBoxOf(unmarked) != 1 || rowMarked(uint32_t(unmarked))) ++unmarked;
+    clickInList({200, (checkBoxPoint(unmarked).y)}); // on the row, not its box
+    EXPECT_EQ(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED), unmarked);
+    for (WPARAM key : {WPARAM(VK_HOME), WPARAM(VK_END), WPARAM(VK_UP), WPARAM(VK_DOWN)})
+        pressInList(key);
+    EXPECT_EQ(markedRows(), marked);
+    const std::set<std::string> extra = copiedExtraCopies();
+    ASSERT_EQ(extra.size(), 4u);
+
+    // A click on a box, and Space, each turn one row's mark; a near twin's row has none to turn.
+    POINT box = checkBoxPoint(marked[0]);
+    ASSERT_GE(box.x, 0);
+    clickInList(box);
+    EXPECT_EQ(checkBoxOf(marked[0]), 1);
+    EXPECT_EQ(markedRows().size(), 3u);
+    EXPECT_EQ(copiedExtraCopies().size(), 3u);
+    selectOnly(marked[0]);
+    pressInList(VK_SPACE);
+    EXPECT_EQ(markedRows(), marked);
+    int nearRow = 0;
+    while (checkBoxOf(nearRow) != 0) ++nearRow;
+    selectOnly(nearRow);
+    pressInList(VK_SPACE);
+    EXPECT_EQ(checkBoxOf(nearRow), 0);
+    EXPECT_EQ(markedRows(), marked);
+
+    // An order moves the rows, and their marks with them.
+    clickHeader(2);
+    EXPECT_EQ(markedRows().size(), 4u);
+    EXPECT_EQ(copiedExtraCopies(), extra);
+
+    // Saved, each row says whether it is marked.
+    saveTarget = at("marked.csv");
+    runRowCommand(mainWindow(), SaveResultsCommand);
+    std::string saved = readBytes(saveTarget);
+    EXPECT_NE(saved.find("File A,File B,%,Set,Size,Marked\r\n"), std::string::npos) << saved;
+    size_t yes = 0;
+    for (size_t at = 0; (at = saved.find(",yes\r\n", at)) != std::string::npos; ++at) ++yes;
+    EXPECT_EQ(yes, 4u) << saved;
 }
 
 namespace {
@@ -782,7 +879,7 @@ struct LinuxFolder {
     bool made;
 };
 
-// The paths that "Copy paths of extra copies" put on the clipboard, one a line.
+// The paths that "Copy paths of marked files" put on the clipboard, one a line.
 std::set<std::string> copiedExtraCopies() {
     runRowCommand(mainWindow(), CopyExtraCopiesCommand);
     std::string copied = clipboardText();
@@ -798,7 +895,7 @@ std::set<std::string> copiedExtraCopies() {
 // a hard link made on the Linux side (which Wine lists as the file the link names), searched where
 // the system tells identities (/tmp) and where it cannot (/dev/shm, whose tmpfs Wine gives serial
 // 0; a hard link there would pass for a second file). In every order, Ctrl+D and "Copy paths of
-// extra copies" name every name of one of the two files and never the link, the closing row
+// marked files" name every name of one of the two files and never the link, the closing row
 // counts two files, and deleting the extra copies leaves exactly one copy of the bytes.
 TEST_F(ListCommands, ExtraCopiesAreFilesNeverALinkNorANameOfTheFileThatStays) {
     const std::string bytes = "fourteen bytes";
@@ -838,7 +935,7 @@ TEST_F(ListCommands, ExtraCopiesAreFilesNeverALinkNorANameOfTheFileThatStays) {
     }
 }
 
-// Extra copies are looked at again before they are named: "Copy paths of extra copies" and
+// Extra copies are looked at again before they are named: "Copy paths of marked files" and
 // Ctrl+D leave out a copy written since the search, one of another size and one of the same
 // size with a later write time, and a message names them.
 TEST_F(ListCommands, ExtraCopiesChangedSinceTheSearchAreLeftOutAndNamed) {
@@ -863,7 +960,7 @@ TEST_F(ListCommands, ExtraCopiesChangedSinceTheSearchAreLeftOutAndNamed) {
     unchanged.erase(rewritten);
 
     for (bool selecting : {false, true}) {
-        SCOPED_TRACE(selecting ? "Ctrl+D" : "Copy paths of extra copies");
+        SCOPED_TRACE(selecting ? "Ctrl+D" : "Copy paths of marked files");
         std::string message;
         std::set<std::string> copied;
         {
@@ -885,9 +982,8 @@ TEST_F(ListCommands, ExtraCopiesChangedSinceTheSearchAreLeftOutAndNamed) {
         if (!selecting) {
             EXPECT_EQ(copied, unchanged);
         } else {
-            EXPECT_EQ(SendMessageA(resultList, LVM_GETSELECTEDCOUNT, 0, 0), 2);
-            for (int row = -1; (row = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(row),
-                                                       LVNI_SELECTED))) >= 0;)
+            EXPECT_EQ(markedRows().size(), 2u);
+            for (int row : markedRows())
                 EXPECT_TRUE(unchanged.count(cellText(row, 0)) || unchanged.count(cellText(row, 1)))
                     << cellText(row, 0) << " " << cellText(row, 1);
         }
