@@ -6,6 +6,7 @@
 
 #include "app/frame_win.h"
 #include "app/state.h"
+#include "base/text.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
 
@@ -59,11 +60,20 @@ void placeSearchFigures() {
     InvalidateRect(win.searchFigures, nullptr, TRUE);
 }
 
+// A pair's comparison from a search says on the panel that the search is kept and how to get
+// back to it, where the search showed its figures.
+constexpr char BackHint[] = "Back to the search: Alt+Left, or Backspace in the list";
+
 void showSearchFigures() {
     char cell[TextSize], figures[TextSize];
-    closingFigures(cell);
+    const bool backToSearch = app.compareMode == FileMode && keptViewMode() != NoKeptView;
+    if (backToSearch)
+        copyText(BackHint, cell);
+    else
+        closingFigures(cell);
     bindFiguresToWords(cell, figures);
-    bool shown = figures[0] && app.control.state == Idle && app.compareMode != FileMode;
+    bool shown =
+        figures[0] && app.control.state == Idle && (app.compareMode != FileMode || backToSearch);
     if (!shown) figures[0] = '\0';
     char showing[TextSize] = {};
     GetWindowTextA(win.searchFigures, showing, TextSize);

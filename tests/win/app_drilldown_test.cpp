@@ -4,6 +4,8 @@
 
 #include "panel_support.h"
 
+#include "app/drilldown_win.h"
+#include "app/search_figures_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
@@ -96,6 +98,13 @@ TEST_F(DrillDown, ADoubleClickOnATwinRowComparesThatPairInFileMode) {
     EXPECT_STREQ(app.request.pathB, at("b").c_str());
     EXPECT_EQ(differingPixels(capturePanel(), fileIdleFace, 0, 0, 500, 120), 0)
         << "the Idle face of File mode, the switch at File";
+    // The panel says the search is kept, and how to get back; back there, it shows its figures.
+    HWND line = GetDlgItem(mainWindow(), SearchFiguresId);
+    EXPECT_TRUE(IsWindowVisible(line));
+    EXPECT_NE(windowText(line).find("Alt+Left"), std::string::npos) << windowText(line);
+    ASSERT_TRUE(goBack(mainWindow()));
+    EXPECT_EQ(windowText(line).find("Alt+Left"), std::string::npos) << windowText(line);
+    EXPECT_NE(windowText(line).find("set of copies"), std::string::npos) << windowText(line);
 }
 
 TEST_F(DrillDown, BelowTheRowsItTakesTheRowThatHadTheFocus) {

@@ -677,10 +677,10 @@ TEST_F(ListCommands, TheSearchFiguresShowWholeBesideStartOnceASearchIsOver) {
     EXPECT_GE(place.left, 120);
     EXPECT_LE(place.right, client.right - 170);
 
-    // A drill-down's rows have no figures; Back shows the search's again.
+    // A drill-down's rows have no figures, only the way back; Back shows the search's again.
     ASSERT_TRUE(compareTwinRow(mainWindow(), 0));
     ASSERT_TRUE(waitForJobEnd());
-    EXPECT_FALSE(IsWindowVisible(figures));
+    EXPECT_EQ(figuresText(figures), "Back to the search: Alt+Left, or Backspace in the list");
     ASSERT_TRUE(stepBack(mainWindow()));
     EXPECT_TRUE(IsWindowVisible(figures));
     EXPECT_EQ(figuresText(figures), said);
