@@ -75,8 +75,8 @@ void startAbout(HWND dialog, const ProgramFolders& folders) {
 
 void openFolders(HWND dialog) {
     if (selectedPage(dialog) != ProgramDirsPage) return;
-    openInShell(shownFolders.program, nullptr);
-    openInShell(shownFolders.data, nullptr);
+    uiLayer.openInShell(shownFolders.program, nullptr);
+    uiLayer.openInShell(shownFolders.data, nullptr);
     showAboutPage(dialog, MailDetailsPage);
 }
 
@@ -85,13 +85,13 @@ void mailSupport() {
     describeSystem(description);
     char link[MailLinkSize];
     if (buildSupportMailLink(SupportMailAddress, description, link, sizeof link))
-        openInShell(link, nullptr);
+        uiLayer.openInShell(link, nullptr);
 }
 
 void openSite(HWND dialog) {
     char site[TextSize];
     GetDlgItemTextA(dialog, SiteFieldId, site, TextSize);
-    openInShell(site, nullptr);
+    uiLayer.openInShell(site, nullptr);
 }
 
 void closeAbout(HWND dialog) {
@@ -119,7 +119,7 @@ void openHelp(HWND owner, const char* programFolder) {
     char page[TextSize];
     // Without the program's folder a bare "ReadMe.htm" would be looked for in the current folder.
     if (programFolder[0] != '\0' && joinTexts(page, programFolder, "ReadMe.htm")) {
-        openInShell(page, nullptr);
+        uiLayer.openInShell(page, nullptr);
         return;
     }
     MessageBoxA(owner,

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "ui/shell_win.h"
+#include "ui/layer_win.h"
 
 // The About dialog's template and the ids of its controls.
 constexpr int AboutDialogId = 1025;

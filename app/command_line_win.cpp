@@ -4,7 +4,7 @@
 #include <shellapi.h>
 
 #include "app/commands_win.h"
-#include "app/frame_win.h"
+#include "app/modes_win.h"
 #include "app/state.h"
 #include "ui/message_box_win.h"
 #include "ui/wide_text_win.h"

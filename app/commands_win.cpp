@@ -1,12 +1,14 @@
 // The main window's commands: what a click or a key does with a panel element, the start and the
-// abort of a run, and the panel's face following the run state.
+// abort of a job.
 #include "app/commands_win.h"
 
 #include <cstring>
 
 #include "about/about_win.h"
 #include "app/folder_options_win.h"
-#include "app/frame_win.h"
+#include "app/job_face_win.h"
+#include "app/layer_win.h"
+#include "app/modes_win.h"
 #include "app/path_entry_win.h"
 #include "app/search_figures_win.h"
 #include "app/state.h"
@@ -19,7 +21,7 @@
 #include "twins/search.h"
 #include "ui/message_box_win.h"
 
-bool (*launchWorker)(uint32_t (*entry)(const Job&), HWND mainWindow) = startWorker;
+AppLayer appLayer = {startWorker};
 
 namespace {
 
@@ -51,10 +53,10 @@ bool readField(HWND window, int id, char* path) {
     return GetDlgItemTextA(window, id, path, TextSize) > 0;
 }
 
-// A typed path made full, in the field too, before anything reads it: the run, its rows and a
+// A typed path made full, in the field too, before anything reads it: the job, its rows and a
 // later drill-down then name the same files whatever the current folder is by then. A path that
 // has no full form, or is longer than a text (which only its first part would reach), stays as
-// typed, and its run says what became of it.
+// typed, and its job says what became of it.
 void makeFieldFull(HWND window, int id) {
     char typed[TextSize], full[TextSize];
     if (GetWindowTextLengthA(GetDlgItem(window, id)) >= int(TextSize)) return;
@@ -95,26 +97,16 @@ void startJob(HWND window) {
 
 } // namespace
 
-PanelScene panelScene() {
-    return {.width = win.clientWidth,
-            .height = win.clientHeight,
-            .dpi = win.dpi,
-            .mode = app.compareMode,
-            .idle = app.control.state == Idle,
-            .run = &app.control,
-            .jobStartedAt = win.jobStartedAt};
-}
-
 void beginJob(HWND window, uint32_t (*entry)(const Job&)) {
     app.request.mode = app.compareMode;
-    // A press that came as the last run was ending, after it had forgotten its request, may
+    // A press that came as the last job was ending, after it had forgotten its request, may
     // still stand; it must not stop this one.
     prepareJob(app.control);
     SetTimer(window, ProgressTimer, 100, nullptr);
     win.jobStartedAt = GetTickCount64();
     if (app.compareMode == FileMode) fitNumberColumns(app.request.pathA, app.request.pathB);
     showJobFace(window); // "Abort" at once, so a second click at once aborts
-    if (launchWorker(entry, window)) return;
+    if (appLayer.launchWorker(entry, window)) return;
     app.control.state = Idle;
     showJobFace(window);
     MessageBoxA(window, "The comparison could not be started.", MessageBoxTitle,
@@ -122,7 +114,7 @@ void beginJob(HWND window, uint32_t (*entry)(const Job&)) {
     darkenAll(window, panelScene()); // the box took the pointer
 }
 
-// The Choose buttons, the switch and About act only while Idle: during a run pathA and the mode
+// The Choose buttons, the switch and About act only while Idle: during a job pathA and the mode
 // belong to the worker. A dialog takes the pointer away from the panel, so what was lit goes dark
 // when it returns: no later release may meet a light the user no longer sees.
 void carryOut(HWND window, PanelElement element) {
@@ -155,19 +147,4 @@ void carryOut(HWND window, PanelElement element) {
     case HelpButton: openHelp(window, win.programFolder); return;
     default: return;
     }
-}
-
-void showJobFace(HWND window) {
-    const PanelScene scene = panelScene();
-    if (scene.idle) KillTimer(window, ProgressTimer);
-    showSearchFigures(); // the Idle face's, where the run face has its strip
-    showPanelFace(window, scene);
-}
-
-void progressTick(HWND window, WPARAM timerId) {
-    if (timerId != ProgressTimer) return;
-    const PanelScene scene = panelScene();
-    if (!scene.idle) return repaintProgress(window, scene);
-    repaintPanel(window, scene);
-    KillTimer(window, ProgressTimer);
 }

@@ -4,7 +4,7 @@
 #include "app/drilldown_win.h"
 
 #include "app/commands_win.h"
-#include "app/frame_win.h"
+#include "app/modes_win.h"
 #include "app/search_figures_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"

@@ -4,9 +4,9 @@
 #include <windows.h>
 
 // Compares the pair of the list's row `row` (as shown) in File mode, when a folder mode is on, no
-// run is going and both of its first cells are filled; whether it did. The search is kept.
+// job is going and both of its first cells are filled; whether it did. The search is kept.
 bool compareRow(HWND mainWindow, int row);
-// Opens the byte view of the latest File-mode run at the list's row `row` (as shown), when it
+// Opens the byte view of the latest comparison at the list's row `row` (as shown), when it
 // is a run or the bytes past the shorter file; whether it did.
 bool showRowBytes(HWND mainWindow, int row);
 // WM_NOTIFY: NM_DBLCLK opens the focused row (its bytes, or its twin pair); every other

@@ -2,7 +2,6 @@
 // --threshold give, in the window.
 #include "app/folder_options_win.h"
 
-#include "app/frame_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "base/percent.h"

@@ -12,8 +12,8 @@ constexpr int ThresholdId = 1015;  // the threshold box, a whole percentage from
 void createFolderOptions(HWND window);
 // Lays them out in field B's row: from `left`, `top`, as tall as a field.
 void placeFolderOptions(int left, int top, int height);
-// Shown in the folder modes, usable only while no run is going.
+// Shown in the folder modes, usable only while no job is going.
 void showFolderOptions(bool folderMode, bool idle);
-// Takes the settings into the run about to start; a threshold outside 1 to 100 is refused with
-// a message, the box shows the last good one again, and the run does not start (false).
+// Takes the settings into the job about to start; a threshold outside 1 to 100 is refused with
+// a message, the box shows the last good one again, and the job does not start (false).
 bool takeFolderOptions(HWND window);

@@ -1,7 +1,7 @@
 // The main window's keys: which key sends which command (one accelerator table, translated by
 // the message loop), and what each command does. A new key is one row in `keys` and, for a new
 // command, one row in `commands`.
-#include "app/frame_win.h"
+#include "app/keys_win.h"
 
 #include <iterator>
 
@@ -14,16 +14,16 @@
 
 namespace {
 
-// Out of the way of IDOK and IDCANCEL, which the dialog keyboard handling sends.
+// Out of the way of IDOK and IDCANCEL, which the dialog keyboard handling sends, and of the row
+// menu's commands (results/list_commands_win.h), which come here too.
 enum KeyCommand : WORD {
-    EnterCommand = 100, // Enter: starts a run from a path field
+    EnterCommand = 200, // Enter: starts a job from a path field
     StartCommand,
     AbortCommand,
     ModeCommand,
     HelpCommand,
     ChooseCommand, // the Choose button of the field that has the focus
     SaveCommand,   // Save results
-    BackCommand,   // back from a pair's comparison to the search it came from
     CopiesCommand, // select the extra copies of every set of identical files
 };
 
@@ -67,6 +67,14 @@ void savePressed(HWND window) {
 void backPressed(HWND window) {
     goBack(window);
 }
+// The row menu's commands that are the window's: what it does with the row the menu was for.
+void comparePressed(HWND window) {
+    compareRow(window, chosenRow());
+}
+void showBytesPressed(HWND window) {
+    int row = chosenRow();
+    if (isRunRow(row)) showRowBytes(window, row);
+}
 void copiesPressed(HWND window) {
     markExtraCopies(window);
 }
@@ -80,9 +88,12 @@ struct CommandRoute {
 };
 
 constexpr CommandRoute commands[] = {
-    {EnterCommand, enterPressed}, {StartCommand, startPressed}, {AbortCommand, abortPressed},
-    {ModeCommand, modePressed},   {HelpCommand, helpPressed},   {ChooseCommand, choosePressed},
-    {SaveCommand, savePressed},   {BackCommand, backPressed},   {CopiesCommand, copiesPressed},
+    {EnterCommand, enterPressed},         {StartCommand, startPressed},
+    {AbortCommand, abortPressed},         {ModeCommand, modePressed},
+    {HelpCommand, helpPressed},           {ChooseCommand, choosePressed},
+    {SaveCommand, savePressed},           {BackCommand, backPressed},
+    {CopiesCommand, copiesPressed},       {ComparePairCommand, comparePressed},
+    {ShowBytesCommand, showBytesPressed},
 };
 
 } // namespace
@@ -102,7 +113,7 @@ bool takeKey(MSG* message) {
     return TranslateAcceleratorA(window, win.keys, message) || IsDialogMessageA(window, message);
 }
 
-bool runKeyCommand(HWND window, WORD id) {
+bool runWindowCommand(HWND window, WORD id) {
     for (const CommandRoute& command : commands)
         if (command.id == id) {
             command.run(window);

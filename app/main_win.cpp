@@ -1,6 +1,7 @@
 // The program's entry: start-up, then the message loop with dialog-style keyboard handling.
 #include "app/command_line_win.h"
-#include "app/frame_win.h"
+#include "app/startup_win.h"
+#include "app/keys_win.h"
 #include "app/window_state_win.h"
 #include "ui/message_box_win.h"
 

@@ -1,14 +1,13 @@
 // The main window's children, their layout on every resize, tool tips and "On Top Toggle".
-#include "app/frame_win.h"
+#include "app/main_window_win.h"
 
-#include "app/commands_win.h"
+#include "app/job_face_win.h"
 #include "app/folder_options_win.h"
+#include "app/modes_win.h"
 #include "app/search_figures_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "panel/panel_win.h"
-#include "app/drilldown_win.h"
-#include "results/list_commands_win.h"
 #include "results/rows_win.h"
 #include "ui/dpi_win.h"
 #include "ui/tips_win.h"
@@ -47,10 +46,6 @@ void addOnTopItem(HWND window) {
 
 } // namespace
 
-int scaled(int pixels) {
-    return scaledFor(win.dpi, pixels);
-}
-
 void createChildren(HWND window) {
     win.dpi = windowDpi(window);
     loadPanelArt(win.instance, win.dpi);
@@ -69,10 +64,6 @@ void createChildren(HWND window) {
     // The check boxes show the rows' marks, which the program keeps (giveRowCell tells them).
     SendMessageA(resultList, LVM_SETCALLBACKMASK, LVIS_STATEIMAGEMASK, 0);
     listedJob = &app.control;
-    compareTwinRow = compareRow;
-    canStepBack = canGoBack;
-    stepBack = goBack;
-    showRunBytes = showRowBytes;
 
     addOnTopItem(window);
     app.compareMode = FileMode;

@@ -1,16 +1,16 @@
 // What the window shows in each mode: the result columns, field A's tip, the fields' states.
-#include "app/frame_win.h"
+#include "app/modes_win.h"
 
 #include <algorithm>
 
-#include "app/commands_win.h"
+#include "app/job_face_win.h"
 #include "app/folder_options_win.h"
 #include "app/state.h"
+#include "app/window_state_win.h"
 #include "base/text.h"
 #include "compare/run_row.h"
-#include "app/window_state_win.h"
-#include "results/rows_win.h"
 #include "panel/panel_win.h"
+#include "results/rows_win.h"
 #include "ui/dpi_win.h"
 #include "ui/tips_win.h"
 
@@ -22,7 +22,7 @@ constexpr int fileWidths[RunColumns] = {65, 65, 360};
 // The "%" and "Set" headings have room for the order's arrow beside them.
 constexpr int folderWidths[TwinColumns] = {230, 230, 60, 50, 75};
 
-// Position and Length in pixels: wide enough for the digits of the larger file of the run in
+// Position and Length in pixels: wide enough for the digits of the larger file of the job in
 // hand, and never below their given width.
 int numberColumnWidth;
 
@@ -146,8 +146,8 @@ void showJobState(HWND window) {
     HWND fieldA = GetDlgItem(window, PathAId), fieldB = GetDlgItem(window, PathBId);
     HWND focus = GetFocus();
     const bool inOptions = focus && (focus == win.subfoldersBox || focus == win.thresholdField);
-    // A disabled or hidden field would leave the keys nowhere: during a run the window keeps them
-    // (Esc aborts) and hands them back to field A when the run is over.
+    // A disabled or hidden field would leave the keys nowhere: during a job the window keeps them
+    // (Esc aborts) and hands them back to field A when the job is over.
     if (!idle && (focus == fieldA || focus == fieldB || inOptions))
         SetFocus(window);
     else if ((!fieldBShown && focus == fieldB) || (app.compareMode == FileMode && inOptions))

@@ -1,10 +1,9 @@
-// The figures line: a plain static control in the panel's Idle face, where the run face shows
-// the progress strip during a run.
+// The figures line: a plain static control in the panel's Idle face, where the job face shows
+// the progress strip during a job.
 #include "app/search_figures_win.h"
 
 #include <cstring>
 
-#include "app/frame_win.h"
 #include "app/state.h"
 #include "base/text.h"
 #include "app/window_state_win.h"

@@ -17,6 +17,6 @@ void placeSearchFigures();
 // lay the pattern as the panel lays it; whether `control` is one of them (the window's class
 // brush is then its background).
 bool paintsOverPanel(HWND control, HDC dc);
-// Shows the figures of the closing row the list holds, while no run is going in a folder mode;
-// hides the line otherwise. As the run state changes, and when a search's rows show again.
+// Shows the figures of the closing row the list holds, while no job is going in a folder mode;
+// hides the line otherwise. As the job state changes, and when a search's rows show again.
 void showSearchFigures();

@@ -1,11 +1,14 @@
 // Start-up: the program and data folders, the resources, the window class and the main window.
-#include "app/frame_win.h"
+#include "app/startup_win.h"
 
 #include <shlobj.h>
 
 #include <algorithm>
 
+#include "app/folders.h"
+#include "app/keys_win.h"
 #include "app/window_state_win.h"
+#include "app/window_win.h"
 #include "base/text.h"
 #include "ui/dpi_win.h"
 

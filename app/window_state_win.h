@@ -13,7 +13,7 @@
 // Control ids, the timer and the system-menu command.
 constexpr int PathAId = 1002;         // edit field A: File A, or the folder in the folder modes
 constexpr int PathBId = 1013;         // edit field B: File B, shown in FileMode only
-constexpr UINT_PTR ProgressTimer = 1; // repaints the progress strip every 100 ms during a run
+constexpr UINT_PTR ProgressTimer = 1; // repaints the progress strip every 100 ms during a job
 constexpr UINT OnTopCommand = 5000;   // the system-menu item "On Top Toggle"
 
 struct WindowState {
@@ -37,7 +37,7 @@ struct WindowState {
     uint32_t onTop;        // the main window is topmost
     HWND focusKept;        // the child that had the focus when the window was deactivated
     HACCEL keys;           // the window's keys, translated by the message loop
-    uint64_t jobStartedAt; // GetTickCount64 when the run in hand began: its rate and time left
+    uint64_t jobStartedAt; // GetTickCount64 when the job in hand began: its rate and time left
     uint32_t nextDropToB;  // in FileMode the next dropped file goes to field B
 
     // Each mode keeps its own path in field A: what it held when the user last left File mode,
@@ -58,3 +58,6 @@ struct WindowState {
 };
 
 extern WindowState win;
+
+// Sizes given at 96 dpi, at the main window's density (win.dpi).
+int scaled(int pixels);

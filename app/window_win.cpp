@@ -1,14 +1,19 @@
 // The main window's procedure: every message it handles goes through one table to one handler.
-#include "app/frame_win.h"
+#include "app/window_win.h"
 
 #include "app/commands_win.h"
+#include "app/drilldown_win.h"
+#include "app/job_face_win.h"
+#include "app/keys_win.h"
+#include "app/list_win.h"
+#include "app/main_window_win.h"
+#include "app/modes_win.h"
 #include "app/path_entry_win.h"
 #include "app/search_figures_win.h"
 #include "app/window_state_win.h"
-#include "results/list_commands_win.h"
-#include "app/list_win.h"
-#include "results/rows_win.h"
 #include "panel/panel_win.h"
+#include "results/list_commands_win.h"
+#include "results/rows_win.h"
 
 namespace {
 
@@ -50,7 +55,7 @@ LRESULT onNotify(HWND window, UINT message, WPARAM first, LPARAM second) {
 LRESULT onContextMenu(HWND window, UINT message, WPARAM from, LPARAM where) {
     if (reinterpret_cast<HWND>(from) != resultList)
         return DefWindowProcA(window, message, from, where);
-    showRowMenu(window, where);
+    showRowMenu(window, where, canGoBack());
     return 0;
 }
 
@@ -87,9 +92,12 @@ LRESULT onMouseLeave(HWND window, UINT, WPARAM, LPARAM) {
     return 0;
 }
 
-// Commands from the keys; the fields' notifications come with their window and pass on.
+// Commands from the keys and the row menu; the fields' notifications come with their window and
+// pass on.
 LRESULT onCommand(HWND window, UINT message, WPARAM first, LPARAM second) {
-    if (second == 0 && runKeyCommand(window, LOWORD(first))) return 0;
+    if (second == 0 &&
+        (runWindowCommand(window, LOWORD(first)) || runRowCommand(window, LOWORD(first))))
+        return 0;
     return DefWindowProcA(window, message, first, second);
 }
 

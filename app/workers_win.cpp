@@ -1,7 +1,7 @@
-// Starting the worker thread of a run, with the window as its host.
+// Starting the worker thread of a job, with the window as its host.
 #include "app/workers_win.h"
 
-#include "app/frame_win.h"
+#include "app/modes_win.h"
 #include "app/state.h"
 #include "results/rows_win.h"
 

@@ -1,11 +1,11 @@
-// The figures that say how far a run has got, beside the window's progress strip and on the
+// The figures that say how far a job has got, beside the window's progress strip and on the
 // console companion's progress line: what is done of the total, the rate, and the time left once
 // it can be told.
 #pragma once
 
 #include <cstdint>
 
-// What a run has done so far. A folder search counts the bytes it reads, then the files whose
+// What a job has done so far. A folder search counts the bytes it reads, then the files whose
 // pairs it has judged; a file comparison counts the bytes compared of each file.
 struct ProgressCounts {
     uint64_t bytesDone, bytesTotal; // 0 of 0 until the total is known
@@ -15,7 +15,7 @@ struct ProgressCounts {
 // Room for the longest figures, terminator included.
 constexpr uint32_t ProgressFiguresSize = 96;
 
-// The figures after `elapsedMs` of the run, for example "1.5 of 4.0 GB, 120 MB/s, 0:21 left" or
+// The figures after `elapsedMs` of the job, for example "1.5 of 4.0 GB, 120 MB/s, 0:21 left" or
 // "120 of 400 files, 35 files/s, 0:08 left"; the rate and the time left only from a second in,
 // once something is done. Empty while nothing is known.
 void formatProgressFigures(const ProgressCounts& counts, uint64_t elapsedMs, char* text);

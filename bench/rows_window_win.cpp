@@ -1,4 +1,4 @@
-// Times the report list of the real main window under a File-mode run: creates the window as
+// Times the report list of the real main window under a comparison: creates the window as
 // start-up does, runs the comparison of the two files named on the command line as the Start
 // command runs it, and prints the rows listed, the rows per second, and the time the mode switch
 // takes to empty the list. Uses only what every version of the window has, so that
@@ -7,7 +7,8 @@
 
 #include <cstdio>
 
-#include "app/frame_win.h"
+#include "app/startup_win.h"
+#include "app/modes_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "base/text.h"
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
     copyText(argv[2], app.request.pathB);
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
-    app.control.state = Running; // as the Start command begins a run, the progress timer included
+    app.control.state = Running; // as the Start command begins a job, the progress timer included
     SetTimer(win.mainWindow, ProgressTimer, 100, nullptr);
     if (!startWorker(compareFiles, win.mainWindow)) return 2;
     if (!waitForIdle(600000)) {

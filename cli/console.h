@@ -1,5 +1,5 @@
 // What the console companion's entry and its row printer share: how rows are printed and what
-// the run ended in, as seen at its closing row.
+// the job ended in, as seen at its closing row.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +31,7 @@ struct PrintedSet {
 
 struct ConsoleJob {
     JobRequest request;               // as the command line gives it
-    JobControl control;               // shared by the run, the progress line and Ctrl+C
+    JobControl control;               // shared by the job, the progress line and Ctrl+C
     CellKind thirdCell;               // DetailsCell in compare, NameCell (the %) in twins
     uint32_t columns;                 // cells a row prints: its mode's (compare/run_row.h)
     bool sets;                        // twins --sets: only the sets, once the search is over
@@ -44,11 +44,11 @@ struct ConsoleJob {
     bool memoryRefused;       // the blocks could not be obtained
     bool ended;               // the closing row was written
     bool aborted;             // the closing row read "Aborted"
-    uint32_t endState;        // the run state when the closing row was written
+    uint32_t endState;        // the job state when the closing row was written
 };
 
 extern ConsoleJob consoleJob;
-// Where the console's runs write their rows.
+// Where the console's jobs write their rows.
 extern const JobHost consoleHost;
 
 // A cell as the console shows it: only well-formed UTF-8 printing characters, every other byte

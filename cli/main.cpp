@@ -127,37 +127,7 @@ int trouble(const char* reason, const char* subject = "", const std::string& det
     return Trouble;
 }
 
-// The system's words for the failure the calling thread met last.
-std::string systemReason() {
-#ifdef _WIN32
-    char text[512] = {};
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, GetLastError(), 0, text, sizeof text, nullptr);
-    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r' ||
-                          text[length - 1] == '.' || text[length - 1] == ' '))
-        text[--length] = '\0';
-    return length ? text : "unknown reason";
-#else
-    return std::strerror(errno);
-#endif
-}
-
-// Why the comparison's open of File A and of File B failed, taken at the failure: opened again
-// later, a file may open (with descriptors given back), and the reason would be lost or wrong.
-std::string openFailures[2];
-FileHandle (*layerOpen)(const char*) = fileLayer.openForReading;
-
-FileHandle openNotingWhy(const char* path) {
-    FileHandle file = layerOpen(path);
-    if (file) return file;
-    std::string reason = systemReason();
-    for (int side = 0; side < 2; ++side)
-        if (std::strcmp(path, side ? consoleJob.request.pathB : consoleJob.request.pathA) == 0)
-            openFailures[side] = reason;
-    return 0;
-}
-
-// Ctrl+C does what the Abort command does: the request first, so that the run, once it sees
+// Ctrl+C does what the Abort command does: the request first, so that the job, once it sees
 // Stopping, also sees why.
 void onInterrupt(int) {
     std::signal(SIGINT, SIG_DFL); // a second Ctrl+C ends the program at once
@@ -218,7 +188,7 @@ bool runEngine(uint32_t (*entry)(const Job&), bool withName, uint32_t* result) {
 
 bool hasComparableSize(const char* path) {
     uint64_t size = 0;
-    FileHandle file = fileLayer.openForReading(path);
+    FileHandle file = fileLayer.openForReading(path, nullptr);
     if (!file) return false;
     bool sized = fileLayer.fileSize(file, &size);
     fileLayer.closeFile(file);
@@ -230,13 +200,13 @@ bool hasComparableSize(const char* path) {
 std::string openFailure(const char* given, const char* taken, int side) {
     if (given[0] == '\0') return "the path is empty";
     if (taken[0] == '\0') return "the path is too long";
-    return openFailures[side];
+    return consoleJob.control.unopened[side];
 }
 
 // Names the file or files that did not open, as the closing row does, with the reasons.
 int openTrouble(const char* fileA, const char* fileB) {
-    bool failedA = !openFailures[0].empty() || !consoleJob.request.pathA[0];
-    bool failedB = !openFailures[1].empty() || !consoleJob.request.pathB[0];
+    bool failedA = consoleJob.control.unopened[0][0] || !consoleJob.request.pathA[0];
+    bool failedB = consoleJob.control.unopened[1][0] || !consoleJob.request.pathB[0];
     std::string reasonA = openFailure(fileA, consoleJob.request.pathA, 0);
     std::string reasonB = openFailure(fileB, consoleJob.request.pathB, 1);
     if (failedA && failedB)
@@ -379,7 +349,7 @@ bool readCommandLine(int argc, char** argv, CommandLine* line) {
     return true;
 }
 
-// A failed write or flush of standard output outweighs what the run found: its rows are lost.
+// A failed write or flush of standard output outweighs what the job found: its rows are lost.
 int outputTrouble() {
     std::fprintf(stderr, "pairmark-cli: standard output: %s\n",
                  std::strerror(consoleJob.outputError));
@@ -419,7 +389,6 @@ int main(int argc, char** argv) {
     request.threshold = line.threshold;
     request.subfolders = line.recursive;
     prepareJob(consoleJob.control);
-    if (line.compare) fileLayer.openForReading = openNotingWhy; // its one thread opens two files
     std::signal(SIGINT, onInterrupt);
     uint32_t result = 0;
     if (!runEngine(line.compare ? compareFiles : searchFolder, !line.compare, &result))

@@ -100,7 +100,7 @@ std::string tabbedLine(const char* const* cells, uint32_t count) {
     return line;
 }
 
-// The first failure of standard output is kept with its reason; the run then stops, since its
+// The first failure of standard output is kept with its reason; the job then stops, since its
 // rows can no longer reach anyone.
 void noteOutput(bool written) {
     if (written || consoleJob.outputError != 0) return;
@@ -223,7 +223,7 @@ void printSets() {
     }
 }
 
-// A failed write has stopped the run already, with its reason kept, so every row is taken.
+// A failed write has stopped the job already, with its reason kept, so every row is taken.
 bool writeRow(uint32_t, const char* first, const char* second, const char* third) {
     lastRowAborted = first && std::strcmp(first, "Aborted") == 0;
     if (consoleJob.sets) {
@@ -264,7 +264,7 @@ void reportNotEnoughMemory() {
     consoleJob.memoryRefused = true;
 }
 
-// The closing row is the last row before this call; the run state still holds how it ended.
+// The closing row is the last row before this call; the job state still holds how it ended.
 void finishRows() {
     if (consoleJob.sets) printSets();
     flushOutput();

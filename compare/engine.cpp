@@ -16,9 +16,9 @@
 namespace {
 
 constexpr uint32_t DetailLimit = RunDetailLimit; // most bytes of a run a row shows of each file
-constexpr uint32_t ProgressSteps = 100; // a file run reads at most 1% of the data per block,
+constexpr uint32_t ProgressSteps = 100; // a comparison reads at most 1% of the data per block,
 constexpr uint32_t SmallestPass = 4096; // but no less than this
-// A file run reads on every core, but gives no worker less than this: a thread costs more to
+// A comparison reads on every core, but gives no worker less than this: a thread costs more to
 // start than a smaller share takes to read.
 constexpr uint64_t LeastShare = 1 << 20;
 
@@ -96,7 +96,7 @@ uint32_t passSize(const Comparison& comparison, uint32_t blockSize) {
 
 // Takes the stretches of the next chunk, or of its next part, in file order. At the chunk's end
 // the open run is listed unless it reaches that end, where the next chunk may go on with it;
-// false once the user stopped the run, or its rows found no more memory.
+// false once the user stopped the job, or its rows found no more memory.
 bool takeChunk(void* context, const ChunkPart& part) {
     Comparison& comparison = *static_cast<Comparison*>(context);
     for (uint32_t place = 0; place < part.stretchCount; ++place)
@@ -112,7 +112,7 @@ bool takeChunk(void* context, const ChunkPart& part) {
 }
 
 // Scans both files to the end of the smaller one, chunk by chunk, until every byte is examined
-// (Stopping), a read fails or comes back short (ReadError) or the user stops the run. The chunks
+// (Stopping), a read fails or comes back short (ReadError) or the user stops the job. The chunks
 // are read by every worker at once and scanned here in file order.
 void compareContents(Comparison& comparison, PairedReads& reads) {
     JobControl& control = *comparison.job->control;
@@ -167,7 +167,7 @@ bool sizesHeld(const Comparison& comparison, FileHandle fileA, FileHandle fileB)
            sizeA == comparison.sizeA && sizeB == comparison.sizeB;
 }
 
-// The chunks' memory first, so that a run without it shows no rows but its closing row.
+// The chunks' memory first, so that a job without it shows no rows but its closing row.
 void compareOpenFiles(Comparison& comparison, FileHandle fileA, FileHandle fileB,
                       uint32_t blockSize, uint32_t workers) {
     PairedReads reads = {};
@@ -238,7 +238,7 @@ void endListing(Comparison& comparison) {
     const Job& job = *comparison.job;
     if (comparison.unobtained) {
         job.host->reportNotEnoughMemory();
-        copyText(NotEnoughMemory, outcome); // every run ends with its closing row
+        copyText(NotEnoughMemory, outcome); // every job ends with its closing row
     } else if (job.control->memoryRefused) {
         copyText(NotEnoughMemory, outcome); // the rows found stay: each is a run of the files
     }
@@ -255,13 +255,14 @@ bool comparableSize(uint64_t size) {
 }
 
 uint32_t compareFilesOn(const Job& job, uint32_t blockSize, uint32_t workers) {
-    // The state is Running already, set so by whoever started the run, or Stopping when a stop
+    // The state is Running already, set so by whoever started the job, or Stopping when a stop
     // came before this thread got going: setting Running here would lose that press.
     Comparison comparison = {};
     comparison.job = &job;
     beginListing(job);
-    FileHandle fileA = fileLayer.openForReading(job.request->pathA);
-    FileHandle fileB = fileLayer.openForReading(job.request->pathB); // both before either is judged
+    // Both before either is judged, each with its own reason.
+    FileHandle fileA = fileLayer.openForReading(job.request->pathA, job.control->unopened[0]);
+    FileHandle fileB = fileLayer.openForReading(job.request->pathB, job.control->unopened[1]);
     comparison.unopenedA = !fileA;
     comparison.unopenedB = !fileB;
     if (!fileA || !fileB)

@@ -9,6 +9,7 @@ void prepareJob(JobControl& control) {
     control.filesDone = control.filesTotal = 0;
     control.uncompared = 0;
     control.currentName[0] = '\0'; // the last run's file is no file of this one
+    control.unopened[0][0] = control.unopened[1][0] = '\0';
     control.state = Running;
 }
 
@@ -20,8 +21,8 @@ void requestStop(JobControl& control) {
 
 namespace {
 
-// A row the host could not keep ends the run for lack of memory, which is no stop by the user:
-// the run's closing row tells which.
+// A row the host could not keep ends the job for lack of memory, which is no stop by the user:
+// the job's closing row tells which.
 bool kept(const Job& job, bool stored) {
     if (!stored) job.control->memoryRefused = 1;
     return stored;
@@ -43,7 +44,7 @@ bool writeTwinRow(const Job& job, uint32_t index, const TwinRow& row) {
 }
 
 void endJob(const Job& job) {
-    // The request is forgotten before Idle shows: from Idle on, the user may start the next run
+    // The request is forgotten before Idle shows: from Idle on, the user may start the next job
     // and press Abort at once, and forgetting the request after that would lose the press.
     job.control->stopRequested = 0;
     job.control->memoryRefused = 0;

@@ -53,9 +53,9 @@ struct SearchLimits {
 struct JobControl {
     std::atomic<uint32_t> state;         // a JobState
     std::atomic<uint32_t> stopRequested; // 1 once the user asked for a stop
-    // 1 once the host could keep no more rows: the run ends as a stop ends it, but its closing row
+    // 1 once the host could keep no more rows: the job ends as a stop ends it, but its closing row
     // says "Not enough memory", never "Aborted". Kept apart from stopRequested so that what ended
-    // a run is never guessed.
+    // a job is never guessed.
     std::atomic<uint32_t> memoryRefused;
     std::atomic<uint32_t> progressPercent; // 0 to 100; a display shows at most 99
     char currentName[TextSize];            // the file a folder search is on, without its folder
@@ -66,14 +66,17 @@ struct JobControl {
     std::atomic<uint32_t> filesDone;
     std::atomic<uint32_t> filesTotal;
     uint32_t uncompared; // files the folder search could not compare; set before its closing row
+    // Why the comparison could not open File A and File B, in the system's words as the file
+    // layer's open gave them; empty for a file that opened. Set before the closing row.
+    char unopened[2][TextSize];
 };
 
-// Readies `control` for a run about to start: Running, no stop asked for, no memory refused, no
+// Readies `control` for a job about to start: Running, no stop asked for, no memory refused, no
 // progress yet, no counts.
 void prepareJob(JobControl& control);
-// Asks the run to stop. Between two pairs of a folder search the state is the last pair's end
+// Asks the job to stop. Between two pairs of a folder search the state is the last pair's end
 // state, and the search looks at the request before its next pair; the state itself moves only
-// from Running, so a state the run has just set, Idle above all, is never overwritten.
+// from Running, so a state the job has just set, Idle above all, is never overwritten.
 void requestStop(JobControl& control);
 
 // Most bytes of a run of differing bytes that its row shows of each file.
@@ -115,21 +118,21 @@ struct TwinRow {
     CopyName nameB;
 };
 
-// Where a run's rows and news go. The run calls them on its own thread, in this order:
+// Where a job's rows and news go. The job calls them on its own thread, in this order:
 // refreshControls, clearRows, rows, finishRows, refreshControls once the state is Idle.
 struct JobHost {
-    // The run started or ended: the host shows its controls for the state.
+    // The job started or ended: the host shows its controls for the state.
     void (*refreshControls)();
     // A run of `request` begins: its earlier rows go.
     void (*clearRows)(const JobRequest& request);
     // Row `index` with its three cells (a null cell stays empty); false when the host could not
-    // keep it, which stops the run.
+    // keep it, which stops the job.
     bool (*writeRow)(uint32_t index, const char* first, const char* second, const char* third);
     // Row `index`, a run of differing bytes; false as for writeRow.
     bool (*writeRunRow)(uint32_t index, const RunRow& row);
     // Row `index`, a pair of twins; false as for writeRow.
     bool (*writeTwinRow)(uint32_t index, const TwinRow& row);
-    // The run's own memory could not be had: it ends without its rows.
+    // The job's own memory could not be had: it ends without its rows.
     void (*reportNotEnoughMemory)();
     // Every row is written; the host hands over any it held back.
     void (*finishRows)();
@@ -141,12 +144,12 @@ struct Job {
     const JobHost* host;
 };
 
-// The three steps every row and every run's end goes through; false when the host could not keep
+// The three steps every row and every job's end goes through; false when the host could not keep
 // the row, which sets memoryRefused.
 bool writeRow(const Job& job, uint32_t index, const char* first, const char* second,
               const char* third);
 bool writeRunRow(const Job& job, uint32_t index, const RunRow& row);
 bool writeTwinRow(const Job& job, uint32_t index, const TwinRow& row);
-// The last steps of every run, in this order: the stop request and the refusal forgotten, Idle,
+// The last steps of every job, in this order: the stop request and the refusal forgotten, Idle,
 // the host told.
 void endJob(const Job& job);

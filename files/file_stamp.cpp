@@ -9,7 +9,7 @@ FileStamp stampOf(FileHandle file) {
 }
 
 FileStamp stampOfPath(const char* path) {
-    FileHandle file = fileLayer.openForReading(path);
+    FileHandle file = fileLayer.openForReading(path, nullptr);
     FileStamp stamp = stampOf(file);
     if (file) fileLayer.closeFile(file);
     return stamp;

@@ -81,8 +81,10 @@ void mendQuotedFolder(char* path);
 struct FileLayer {
     // Opens an existing file for reading, letting others read it too, and tells the system it
     // will be read from start to end; 0 when it cannot be opened (missing, a folder, no access,
-    // held open by another program without sharing).
-    FileHandle (*openForReading)(const char* path);
+    // held open by another program without sharing). Then `refusal`, unless null, a text, takes
+    // the system's words for why, taken at the failure: a later look could find another reason,
+    // or none.
+    FileHandle (*openForReading)(const char* path, char* refusal);
     // The file's size; false when it cannot be taken.
     bool (*fileSize)(FileHandle file, uint64_t* size);
     // Reads up to `count` bytes; returns how many arrived, or -1 when the read failed.

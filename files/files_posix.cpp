@@ -40,14 +40,21 @@ bool outOfHandles() {
     return refusedForRoom;
 }
 
-FileHandle openForReading(const char* path) {
+// The system's words for `error` into `refusal`, when the caller asked for them; no handle.
+FileHandle refused(int error, char* refusal) {
+    if (refusal) copyText(std::strerror(error), refusal);
+    return 0;
+}
+
+FileHandle openForReading(const char* path, char* refusal) {
     // O_NONBLOCK keeps a FIFO from blocking the open; regular files ignore it.
     int descriptor = noted(open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (descriptor < 0) return 0;
+    if (descriptor < 0) return refused(errno, refusal);
     struct stat status;
     if (fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) { // Windows opens no folder
+        int error = S_ISDIR(status.st_mode) ? EISDIR : errno;
         close(descriptor);
-        return 0;
+        return refused(error, refusal);
     }
     // Read ahead further than for random access; advice, so a refusal changes nothing.
     posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -56,7 +63,7 @@ FileHandle openForReading(const char* path) {
 
 // POSIX has no share modes: others may write or remove a file whoever holds it open.
 FileHandle openForViewing(const char* path) {
-    return openForReading(path);
+    return openForReading(path, nullptr);
 }
 
 bool fileSize(FileHandle file, uint64_t* size) {

@@ -99,15 +99,30 @@ bool outOfHandles() {
     return refusedForRoom;
 }
 
-FileHandle openForReading(const char* path) {
-    WidePath form;
-    if (!longForm(path, form)) return 0;
+// The system's words for `error` into `refusal` (a text), without the closing full stop and
+// line break.
+void describeRefusal(DWORD error, char* refusal) {
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, refusal, TextSize, nullptr);
+    while (length > 0 && (refusal[length - 1] == '\n' || refusal[length - 1] == '\r' ||
+                          refusal[length - 1] == '.' || refusal[length - 1] == ' '))
+        --length;
+    refusal[length] = '\0';
+    if (length == 0) copyText("unknown reason", refusal);
+}
+
+FileHandle openForReading(const char* path, char* refusal) {
     // Read sharing only: while we compare, nobody may write the file and change it under us.
     // A folder cannot be opened this way (that would need FILE_FLAG_BACKUP_SEMANTICS).
+    WidePath form;
     HANDLE file =
-        noted(CreateFileW(form.text, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    return file == INVALID_HANDLE_VALUE ? 0 : reinterpret_cast<FileHandle>(file);
+        longForm(path, form)
+            ? noted(CreateFileW(form.text, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr))
+            : INVALID_HANDLE_VALUE;
+    if (file != INVALID_HANDLE_VALUE) return reinterpret_cast<FileHandle>(file);
+    if (refusal) describeRefusal(GetLastError(), refusal);
+    return 0;
 }
 
 // Full sharing, so that a file left open in a view never stops another program from saving or

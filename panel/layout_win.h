@@ -17,7 +17,7 @@ enum PanelElement : uint32_t {
     ModeSwitch,
     StartButton, // the big button showing "Start"
     AbortButton, // the big button showing "Abort"
-    RestingHelp, // Help's place during a run: it neither lights nor acts, but is not empty space
+    RestingHelp, // Help's place during a job: it neither lights nor acts, but is not empty space
     FileLabel,   // the switch's words: each names its mode, and a click there switches to it
     DirectoryLabel,
     QuickDirLabel,

@@ -87,11 +87,11 @@ void drawFieldLabels(HDC dc, const PanelScene& scene) {
 
 // The strip's right edge for the current progress. A worker that has compared everything writes
 // 100; the panel never shows more than 99, and cuts the stored value down to that.
-uint32_t stripEdge(JobControl& run, uint32_t stripWidth, uint32_t* percent) {
-    uint32_t seen = run.progressPercent;
+uint32_t stripEdge(JobControl& job, uint32_t stripWidth, uint32_t* percent) {
+    uint32_t seen = job.progressPercent;
     if (seen > 99) {
         // Only a value still above 99 is replaced, so a newer one the worker wrote stays.
-        run.progressPercent.compare_exchange_strong(seen, 99);
+        job.progressPercent.compare_exchange_strong(seen, 99);
         *percent = 99;
         return stripWidth;
     }
@@ -108,7 +108,7 @@ void drawFiguresLine(HDC dc, const PanelScene& scene, uint32_t stripWidth) {
         // inside the buffer whatever it holds at that moment.
         char name[TextSize];
         uint32_t length = 0;
-        const char* current = scene.run->currentName;
+        const char* current = scene.job->currentName;
         while (length < TextSize - 1 && current[length] != '\0') ++length;
         copyLeft(current, name, length);
         if (line[0] && name[0]) appendText(line, "   ");
@@ -119,12 +119,12 @@ void drawFiguresLine(HDC dc, const PanelScene& scene, uint32_t stripWidth) {
     DrawTextA(dc, line, -1, &box, DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
-// The run face: the strip with its percentage, and in the folder modes the file being examined.
+// The job face: the strip with its percentage, and in the folder modes the file being examined.
 void drawProgress(HDC dc, const PanelScene& scene) {
     const auto scaled = [&](int pixels) { return scaledFor(scene.dpi, pixels); };
     const uint32_t stripWidth = scene.width - uint32_t(scaled(StripMargin));
     uint32_t percent = 0;
-    const uint32_t edge = stripEdge(*scene.run, stripWidth, &percent);
+    const uint32_t edge = stripEdge(*scene.job, stripWidth, &percent);
     if (edge > uint32_t(scaled(3))) {
         HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
         RECT strip = {scaled(3), scaled(5), LONG(edge), scaled(20)};
@@ -220,8 +220,8 @@ void loadPanelArt(HINSTANCE instance, uint32_t dpi) {
 }
 
 void progressFigures(const PanelScene& scene, char* text) {
-    const JobControl& run = *scene.run;
-    const ProgressCounts counts = {run.bytesDone, run.bytesTotal, run.filesDone, run.filesTotal};
+    const JobControl& job = *scene.job;
+    const ProgressCounts counts = {job.bytesDone, job.bytesTotal, job.filesDone, job.filesTotal};
     formatProgressFigures(counts, GetTickCount64() - scene.jobStartedAt, text);
 }
 

@@ -23,14 +23,14 @@ enum ButtonKind : uint32_t {
 };
 
 // What the panel is painted and hit-tested for, as the window has it now: each handler is given
-// one, read once, so that a face is drawn from one reading of the run state.
+// one, read once, so that a face is drawn from one reading of the job state.
 struct PanelScene {
     uint32_t width, height; // the client area, in pixels
     uint32_t dpi;           // the window's density
     uint32_t mode;          // the CompareMode in force
-    bool idle;              // no run is going: the Idle face
-    JobControl* run;        // the run's progress and the file in hand, for the run face
-    uint64_t jobStartedAt;  // GetTickCount64 when the run in hand began: its rate and time left
+    bool idle;              // no job is going: the Idle face
+    JobControl* job;        // the job's progress and the file in hand, for the job face
+    uint64_t jobStartedAt;  // GetTickCount64 when the job in hand began: its rate and time left
 };
 
 // What the panel keeps between messages: its skins for the window's density, what the pointer
@@ -50,7 +50,7 @@ struct PanelState {
     uint32_t hotModeSwitch;
     uint32_t hotStart;
     uint32_t pressedElement; // the PanelElement the left button went down on, until it comes up
-    uint32_t jobFaceShown;   // the panel last painted shows the run face ("Abort")
+    uint32_t jobFaceShown;   // the panel last painted shows the job face ("Abort")
 };
 
 extern PanelState panel;
@@ -60,10 +60,10 @@ void loadPanelArt(HINSTANCE instance, uint32_t dpi);
 
 // WM_PAINT.
 void paintPanel(HWND window, const PanelScene& scene);
-// Draws the panel into `dc`; behind both WM_PAINT and WM_PRINTCLIENT. True when it drew the run
+// Draws the panel into `dc`; behind both WM_PAINT and WM_PRINTCLIENT. True when it drew the job
 // face.
 bool paintPanelContent(HDC dc, const PanelScene& scene);
-// The progress figures the run face shows under the strip (ProgressFiguresSize bytes).
+// The progress figures the job face shows under the strip (ProgressFiguresSize bytes).
 void progressFigures(const PanelScene& scene, char* text);
 // Draws a button or the switch of `kind` centred in `place`, lit when `hot`.
 void drawPanelButton(HDC paintContext, HDC memoryContext, uint32_t dpi, ButtonKind kind,
@@ -80,15 +80,15 @@ PanelElement panelRelease(HWND window, const PanelScene& scene, LPARAM position)
 void darkenAll(HWND window, const PanelScene& scene);
 // The hover flag of an element that lights; null for the others.
 uint32_t* hotFlagOf(PanelElement element);
-// The element at client pixel (x, y) for the Idle face (`idleFace`) or the run face.
+// The element at client pixel (x, y) for the Idle face (`idleFace`) or the job face.
 PanelElement elementAt(const PanelScene& scene, uint32_t x, uint32_t y, bool idleFace);
 
-// The tips of the panel's buttons and switch for the layout, the mode and the run state.
+// The tips of the panel's buttons and switch for the layout, the mode and the job state.
 void refreshPanelTips(HWND window, const PanelScene& scene);
 
-// Repaints the whole panel, erased: for what a mode change or a run's end must remove.
+// Repaints the whole panel, erased: for what a mode change or a job's end must remove.
 void repaintPanel(HWND window, const PanelScene& scene);
-// Repaints what the run face changes as the run goes on: the strip, the figures, the file in
+// Repaints what the job face changes as the job goes on: the strip, the figures, the file in
 // hand and Abort.
 void repaintProgress(HWND window, const PanelScene& scene);
 // Redraws the panel at once when the face last painted is not the scene's.

@@ -35,7 +35,7 @@ void light(HWND window, uint32_t* flag, const RECT& area) {
     InvalidateRect(window, &area, FALSE);
 }
 
-// What the element at a place is on the face: Help counts as an element in every run state,
+// What the element at a place is on the face: Help counts as an element in every job state,
 // though it lights and acts only on the Idle face; About, Choose and the switch are there only
 // on the Idle face, the second Choose only in File mode.
 PanelElement elementOnFace(PanelElement element, uint32_t mode, bool idleFace) {
@@ -113,7 +113,7 @@ void trackPointer(HWND window, const PanelScene& scene, LPARAM position) {
 }
 
 // The element is judged by the face last painted, which is what the user aimed at: a release on
-// an "Abort" still on screen after the run has ended must not start the next one.
+// an "Abort" still on screen after the job has ended must not start the next one.
 void panelPress(HWND window, const PanelScene& scene, LPARAM position) {
     panel.pressedElement = elementUnder(scene, position, !panel.jobFaceShown);
     // Held until the release, so that a release beyond the window still comes here and clears

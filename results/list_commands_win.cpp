@@ -14,13 +14,8 @@
 #include "results/rows_win.h"
 #include "results/save_win.h"
 #include "ui/clipboard_win.h"
+#include "ui/layer_win.h"
 #include "ui/message_box_win.h"
-#include "ui/shell_win.h"
-
-bool (*compareTwinRow)(HWND mainWindow, int row);
-bool (*canStepBack)();
-bool (*stepBack)(HWND mainWindow);
-bool (*showRunBytes)(HWND mainWindow, int row);
 
 namespace {
 
@@ -36,29 +31,11 @@ int nextSelected(int after) {
     return int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(after), LVNI_SELECTED));
 }
 
-// The row the commands on one row act on: the focused row when it is selected, else the first
-// selected; -1 for none.
-int chosenRow() {
-    int focused = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
-    if (focused >= 0 &&
-        SendMessageA(resultList, LVM_GETITEMSTATE, focused, LVIS_SELECTED) & LVIS_SELECTED)
-        return focused;
-    return nextSelected(-1);
-}
-
 // The path of File A (side 0) or File B (side 1) of a row: a twin row's cell, or in File mode the
-// run's own file.
+// job's own file.
 void pathOf(int row, int side, char* path) {
     if (folderMode()) return rowCell(shownView->rows, storedRowAt(uint32_t(row)), side, path);
     copyText(side == 0 ? shownView->inputs.pathA : shownView->inputs.pathB, path);
-}
-
-// A File-mode row with a position: a run, or the bytes past the shorter file.
-bool isRunRow(int row) {
-    if (row < 0 || folderMode()) return false;
-    char position[TextSize];
-    rowCell(shownView->rows, storedRowAt(uint32_t(row)), 0, position);
-    return position[0] >= '0' && position[0] <= '9';
 }
 
 bool hasPaths(int row) {
@@ -195,13 +172,13 @@ void openFolderOf(int row, int side) {
     // Explorer opens the folder with the file selected.
     if (!joinTexts(parameters, "/select,\"", path)) return;
     appendText(parameters, "\"");
-    openInShell("explorer.exe", parameters);
+    uiLayer.openInShell("explorer.exe", parameters);
 }
 
 void openFile(int row, int side) {
     char path[TextSize];
     pathOf(row, side, path);
-    openInShell(path, nullptr);
+    uiLayer.openInShell(path, nullptr);
 }
 
 bool anySet() {
@@ -224,17 +201,32 @@ void addItem(HMENU menu, UINT command, const char* text, bool enabled) {
 
 } // namespace
 
+int chosenRow() {
+    int focused = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED));
+    if (focused >= 0 &&
+        SendMessageA(resultList, LVM_GETITEMSTATE, focused, LVIS_SELECTED) & LVIS_SELECTED)
+        return focused;
+    return nextSelected(-1);
+}
+
 // A twin row names two files; the closing row and a file's own row do not.
 bool isTwinRow(int row) {
     return row >= 0 && uint32_t(row) < shownRows(shownView->rows) && folderMode() &&
            storedTwin(shownView->rows, storedRowAt(uint32_t(row)));
 }
 
-HMENU makeRowMenu() {
+bool isRunRow(int row) {
+    if (row < 0 || folderMode()) return false;
+    char position[TextSize];
+    rowCell(shownView->rows, storedRowAt(uint32_t(row)), 0, position);
+    return position[0] >= '0' && position[0] <= '9';
+}
+
+HMENU makeRowMenu(bool withBack) {
     HMENU menu = CreatePopupMenu();
     int row = chosenRow();
     bool idle = rowsWhole(), paths = hasPaths(row);
-    if (canStepBack()) {
+    if (withBack) {
         addItem(menu, BackCommand, "&Back to the search\tAlt+Left", true);
         AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     }
@@ -262,7 +254,7 @@ HMENU makeRowMenu() {
     return menu;
 }
 
-void showRowMenu(HWND mainWindow, LPARAM where) {
+void showRowMenu(HWND mainWindow, LPARAM where, bool withBack) {
     POINT at = {GET_X_LPARAM(where), GET_Y_LPARAM(where)};
     if (where == -1) { // from the keyboard: beside the focused row
         RECT place = {LVIR_BOUNDS, 0, 0, 0};
@@ -273,40 +265,47 @@ void showRowMenu(HWND mainWindow, LPARAM where) {
         at = {place.left + 16, place.bottom};
         ClientToScreen(resultList, &at);
     }
-    HMENU menu = makeRowMenu();
+    HMENU menu = makeRowMenu(withBack);
     UINT command = UINT(
         TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, at.x, at.y, 0, mainWindow, nullptr));
     DestroyMenu(menu);
-    if (command) runRowCommand(mainWindow, command);
+    // Sent, not posted: the command is carried out before the menu's caller goes on, as before.
+    if (command) SendMessageA(mainWindow, WM_COMMAND, command, 0);
 }
 
-void runRowCommand(HWND mainWindow, UINT command) {
+bool runRowCommand(HWND mainWindow, UINT command) {
     int row = chosenRow();
     bool paths = hasPaths(row);
     switch (command) {
-    case CopyRowsCommand: return copyRows(mainWindow);
-    case CopyPathACommand: return copyPaths(mainWindow, 0);
-    case CopyPathBCommand: return copyPaths(mainWindow, 1);
-    case CopyExtraCopiesCommand: return copyMarkedCopies(mainWindow);
-    case OpenFolderACommand: return paths ? openFolderOf(row, 0) : void();
-    case OpenFolderBCommand: return paths ? openFolderOf(row, 1) : void();
-    case OpenFileACommand: return paths ? openFile(row, 0) : void();
-    case OpenFileBCommand: return paths ? openFile(row, 1) : void();
-    case ComparePairCommand: return isTwinRow(row) ? void(compareTwinRow(mainWindow, row)) : void();
-    case SaveResultsCommand: return saveResults(mainWindow);
-    case SelectAllCommand: return selectAll();
-    case BackCommand: return void(stepBack(mainWindow));
-    case ShowBytesCommand: return isRunRow(row) ? void(showRunBytes(mainWindow, row)) : void();
-    case SelectCopiesCommand: markExtraCopies(mainWindow); return;
-    default: return;
+    case CopyRowsCommand: copyRows(mainWindow); break;
+    case CopyPathACommand: copyPaths(mainWindow, 0); break;
+    case CopyPathBCommand: copyPaths(mainWindow, 1); break;
+    case CopyExtraCopiesCommand: copyMarkedCopies(mainWindow); break;
+    case OpenFolderACommand:
+        if (paths) openFolderOf(row, 0);
+        break;
+    case OpenFolderBCommand:
+        if (paths) openFolderOf(row, 1);
+        break;
+    case OpenFileACommand:
+        if (paths) openFile(row, 0);
+        break;
+    case OpenFileBCommand:
+        if (paths) openFile(row, 1);
+        break;
+    case SaveResultsCommand: saveResults(mainWindow); break;
+    case SelectAllCommand: selectAll(); break;
+    case SelectCopiesCommand: markExtraCopies(mainWindow); break;
+    default: return false;
     }
+    return true;
 }
 
 bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key) {
     // Shift+F10 reaches the list's default handling, which sends WM_CONTEXTMENU; the Menu key
-    // does not under Wine, so it opens the menu here, at the focused row.
+    // does not under Wine, so it asks for the menu here, as the keyboard does: at the focused row.
     if (key->wVKey == VK_APPS) {
-        showRowMenu(mainWindow, -1);
+        SendMessageA(mainWindow, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(resultList), -1);
         return true;
     }
     if (!(GetKeyState(VK_CONTROL) & 0x8000)) return false;

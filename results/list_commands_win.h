@@ -6,7 +6,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
-// The commands of the row menu.
+// The commands of the row menu, which reach the main window as WM_COMMAND ids: Compare these
+// two, Back and Show bytes are the window's own (app/), the rest runRowCommand's.
 enum RowCommand : UINT {
     CopyRowsCommand = 100,
     CopyPathACommand,
@@ -24,22 +25,16 @@ enum RowCommand : UINT {
     CopyExtraCopiesCommand,
 };
 
-// What "Compare these two" does with a twin row: the window's drill-down, set once the window is
-// made; false when the row was not compared.
-extern bool (*compareTwinRow)(HWND mainWindow, int row);
-// What "Back to the search" asks and does: whether a drill-down's search is kept to go back to,
-// and the window's step back to it (false when there was none); set once the window is made.
-extern bool (*canStepBack)();
-extern bool (*stepBack)(HWND mainWindow);
-// What "Show bytes" does with a File-mode row: the window's byte view, set likewise.
-extern bool (*showRunBytes)(HWND mainWindow, int row);
-
-// The menu for the rows selected now, its items enabled as they apply.
-HMENU makeRowMenu();
+// The menu for the rows selected now, its items enabled as they apply; "Back to the search" leads
+// it `withBack` (the window has a search to go back to).
+HMENU makeRowMenu(bool withBack);
 // WM_CONTEXTMENU from the list: the menu at the pointer, or (from the keyboard, position -1)
-// at the focused row; the chosen command is carried out.
-void showRowMenu(HWND mainWindow, LPARAM where);
-void runRowCommand(HWND mainWindow, UINT command);
+// at the focused row. The chosen command goes to the main window as a WM_COMMAND, so that it
+// meets the commands of the window's own (Compare these two, Back, Show bytes) in one table.
+void showRowMenu(HWND mainWindow, LPARAM where, bool withBack);
+// Carries out a command of the menu that acts on the list's rows alone; false when `command` is
+// none of them (the window's own commands among them).
+bool runRowCommand(HWND mainWindow, UINT command);
 // Marks, in every set of identical files, the rows that pair the copy that stays, the file the
 // set's first listed name opens (File A of its first row as the rows show now; never a file
 // named only through symbolic links), with each extra copy: the rows that name the extra copies,
@@ -50,10 +45,15 @@ void runRowCommand(HWND mainWindow, UINT command);
 bool markExtraCopies(HWND mainWindow);
 // A click on a row's check box, or Space on the focused row: the row's mark the other way.
 void toggleMark(int row);
-// LVN_KEYDOWN: the Menu key, Ctrl+A and Ctrl+C (Enter and Ctrl+S are keys of the main window);
-// whether the key was one of them.
+// LVN_KEYDOWN: the Menu key (the main window's WM_CONTEXTMENU from the keyboard), Ctrl+A and
+// Ctrl+C (Enter and Ctrl+S are keys of the main window); whether the key was one of them.
 bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key);
 // LVN_COLUMNCLICK: the rows ordered by that column, or back in file order.
 void orderByColumn(int column);
+// The row the commands on one row act on: the focused row when it is selected, else the first
+// selected; -1 for none.
+int chosenRow();
 // Whether `row` of the list is a twin row of a folder search: the only rows that name a pair.
 bool isTwinRow(int row);
+// Whether `row` is a File-mode row with a position: a run, or the bytes past the shorter file.
+bool isRunRow(int row);

@@ -1,4 +1,4 @@
-// The result rows of a run, kept compactly: blocks of fixed records that never move, and texts
+// The result rows of a job, kept compactly: blocks of fixed records that never move, and texts
 // kept once each in blocks of their own, found again through a hash index.
 #include "results/row_store.h"
 

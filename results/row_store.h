@@ -1,5 +1,5 @@
-// The result rows of a run, kept compactly in the program so that a list asks for the cells of the
-// rows it shows: a File-mode run's rows as 56-byte records (position, length, first bytes), the
+// The result rows of a job, kept compactly in the program so that a list asks for the cells of the
+// rows it shows: a comparison's rows as 56-byte records (position, length, first bytes), the
 // folder search's rows as 32-byte records (three references into one store of texts, each text
 // kept once, the set of identical files and the two sizes), and once per name of a set's rows,
 // which file it is, whether it is a link and its write time (16 bytes in a table of names).
@@ -18,7 +18,7 @@
 #include "compare/job.h"
 #include "compare/run_row.h"
 
-// What the rows of one run hold.
+// What the rows of one job hold.
 enum RowShape : uint32_t {
     RunRows = 0,  // File mode: runs of differing bytes, and rows of texts
     TextRows = 1, // the folder modes: twin rows and rows of texts
@@ -34,7 +34,7 @@ constexpr uint32_t RowBlocks = 1 << 17; // 128 GiB of rows: more than a list can
 constexpr uint32_t TextBlockBytes = 1 << 16;
 constexpr uint32_t TextBlocks = 1 << 16; // texts are found by 32-bit places
 
-// A row kept for after the store filled up: the latest row refused, so that a run's closing row,
+// A row kept for after the store filled up: the latest row refused, so that a job's closing row,
 // written last, can still be shown.
 struct HeldRow {
     bool isRun;
@@ -101,7 +101,7 @@ uint64_t storedSize(const RowStore& store, uint32_t row);
 
 // The columns a header click orders by, and how.
 enum RowOrder : int {
-    FileOrder = -1, // as the run listed them
+    FileOrder = -1, // as the job listed them
     ByFileA = 0,    // the folder modes: File A, then File B, A to Z
     ByFileB = 1,    // File B, then File A
     ByPercent = 2,  // the percentage, highest first
@@ -110,6 +110,6 @@ enum RowOrder : int {
     ByLength = 5,   // File mode: the run's length, longest first
 };
 // Fills `order` with the places of the `count` rows shown, ordered by `by` (reversed when asked);
-// rows that tie keep the order they were listed in. A File-mode run's "Start" row stays first
+// rows that tie keep the order they were listed in. A comparison's "Start" row stays first
 // and the closing row (the last) stays last.
 void orderRows(const RowStore& store, RowOrder by, bool reversed, uint32_t* order, uint32_t count);

@@ -10,10 +10,10 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "results/layer_win.h"
 #include "ui/message_box_win.h"
 
 HWND resultList;
-size_t rowMemoryBound = SIZE_MAX;
 const JobControl* listedJob;
 
 namespace {
@@ -136,7 +136,7 @@ void keepShownView() {
     left.top = int(SendMessageA(resultList, LVM_GETTOPINDEX, 0, 0));
     keptView = shownView;
     shownView = keptView == &views[0] ? &views[1] : &views[0];
-    emptyView(*shownView, TextRows, 0); // until the drill-down's run empties it for its own rows
+    emptyView(*shownView, TextRows, 0); // until the drill-down's job empties it for its own rows
     shownView->inputs = keptView->inputs;
     SendMessageA(resultList, LVM_SETITEMCOUNT, 0, 0);
 }
@@ -166,7 +166,7 @@ void dropKeptView() {
 
 void emptyResultRows(uint32_t mode) {
     emptyList();
-    emptyView(*shownView, mode == FileMode ? RunRows : TextRows, rowMemoryBound);
+    emptyView(*shownView, mode == FileMode ? RunRows : TextRows, resultsLayer.rowMemoryBound);
 }
 
 void showNewRows(bool jobEnds) {
@@ -223,7 +223,7 @@ uint32_t storedRowAt(uint32_t shown) {
 
 void takeRowsMessage(WPARAM what, LPARAM request) {
     if (what == RowsEmptied) {
-        // The worker waits in the send: the request is that of the run that begins.
+        // The worker waits in the send: the request is that of the job that begins.
         const JobRequest& begun = *reinterpret_cast<const JobRequest*>(request);
         JobInputs& inputs = shownView->inputs;
         inputs.mode = begun.mode;
@@ -234,7 +234,7 @@ void takeRowsMessage(WPARAM what, LPARAM request) {
         inputs.stampB = files ? stampOfPath(inputs.pathB) : FileStamp{};
         return emptyResultRows(begun.mode);
     }
-    // Owned by the main window, so that it stays above it; the run ends when it is answered.
+    // Owned by the main window, so that it stays above it; the job ends when it is answered.
     if (what == RowsNoMemory) return showNotEnoughMemory();
     showNewRows(true);
     if (shownView->rows.full) showNotEnoughMemory();
@@ -302,8 +302,8 @@ void listClearRows(const JobRequest& request) {
     handOver(RowsEmptied, &request);
 }
 
-// A row the store refused stops the run (the engine does that), the rows found stay, and the
-// run's end tells the user.
+// A row the store refused stops the job (the engine does that), the rows found stay, and the
+// job's end tells the user.
 bool listWriteRow(uint32_t, const char* first, const char* second, const char* third) {
     return storeTextRow(shownView->rows, first, second, third);
 }

@@ -12,10 +12,10 @@
 #include "files/file_stamp.h"
 #include "results/row_store.h"
 
-// Sent by the worker to the list's owner, the main window: wParam RowsEmptied when a run begins
+// Sent by the worker to the list's owner, the main window: wParam RowsEmptied when a job begins
 // (lParam its JobRequest; the list and the store are emptied before the send returns),
-// RowsEnded once a run's last row is written (every row is shown before the send returns),
-// RowsNoMemory when the run's own memory was refused (the box is answered before it returns).
+// RowsEnded once a job's last row is written (every row is shown before the send returns),
+// RowsNoMemory when the job's own memory was refused (the box is answered before it returns).
 constexpr UINT RowsMessage = WM_APP + 1;
 constexpr WPARAM RowsEmptied = 0;
 constexpr WPARAM RowsEnded = 1;
@@ -23,16 +23,14 @@ constexpr WPARAM RowsNoMemory = 2;
 
 // The result list control, made by the main window, which it reports to.
 extern HWND resultList;
-// Most bytes the rows may take; the program takes what the machine gives, a test may bound it.
-extern size_t rowMemoryBound;
 
-// What a view's run compared, taken when the run emptied the list: its mode (the one Back goes
+// What a view's job compared, taken when the job emptied the list: its mode (the one Back goes
 // back to) and its fields (File A and File B, or the folder).
 struct JobInputs {
     uint32_t mode;
     char pathA[TextSize];
     char pathB[TextSize];
-    FileStamp stampA; // in FileMode, the files as the run began: the byte view tells a change
+    FileStamp stampA; // in FileMode, the files as the job began: the byte view tells a change
     FileStamp stampB;
 };
 
@@ -67,19 +65,19 @@ struct ViewPlace {
 // it again as the user left it, so a field added here goes with the view by itself.
 struct ListView {
     // Kept when a mode switch empties the rows, and handed on to the view a drill-down begins,
-    // until a run replaces them: Save results never writes over what was compared.
+    // until a job replaces them: Save results never writes over what was compared.
     JobInputs inputs;
     RowStore rows; // their shape follows from the mode the list was emptied for
     ViewPlace place;
 };
-// The view the list shows. The worker appends to its rows during a run, the interface thread
-// reads; it changes only while no run goes.
+// The view the list shows. The worker appends to its rows during a job, the interface thread
+// reads; it changes only while no job goes.
 extern ListView* shownView;
-// The control of the runs whose rows the list shows, set once the window is made: unless it is
+// The control of the jobs whose rows the list shows, set once the window is made: unless it is
 // Idle, rows may still come.
 extern const JobControl* listedJob;
 
-// Shows the rows in order `by` (reversed when asked). Interface thread, no run going; false when
+// Shows the rows in order `by` (reversed when asked). Interface thread, no job going; false when
 // the memory for the order cannot be had (the order stays as it was).
 bool orderShownRows(RowOrder by, bool reversed);
 // The arrow on the heading of the ordered column (-1: none): up for A to Z, or the percentage and
@@ -90,11 +88,11 @@ void showOrderOf(RowOrder by, bool reversed);
 // The place in the shown rows of the row the list shows at `shown`.
 uint32_t storedRowAt(uint32_t shown);
 
-// The view a drill-down steps away from is kept whole. Interface thread, no run going.
+// The view a drill-down steps away from is kept whole. Interface thread, no job going.
 // Keeps the shown view, with the list's selection and scroll place, in place of what was kept,
 // and leaves the list empty.
 void keepShownView();
-// The mode of the kept view's run, or NoKeptView.
+// The mode of the kept view's job, or NoKeptView.
 constexpr uint32_t NoKeptView = 0xFFFFFFFF;
 uint32_t keptViewMode();
 // Shows the kept view again in place of the shown one, once the list has the kept mode's
@@ -104,12 +102,12 @@ void showKeptView();
 void dropKeptView();
 
 // Empties the list and the shown rows at once, whatever their number, for rows of `mode`; the
-// inputs stay. Interface thread, no run going.
+// inputs stay. Interface thread, no job going.
 void emptyResultRows(uint32_t mode);
 // Lets the list count the rows written since it last looked, following the newest one while the
-// user has not scrolled away from the end. On each progress tick, and when a run ends.
+// user has not scrolled away from the end. On each progress tick, and when a job ends.
 void showNewRows(bool jobEnds);
-// RowsMessage; a run whose rows ran out of memory tells the user once its rows show.
+// RowsMessage; a job whose rows ran out of memory tells the user once its rows show.
 void takeRowsMessage(WPARAM what, LPARAM request);
 // LVN_GETDISPINFOA: the text of the cell the list asks for, and a row's check box: a row of a set
 // of identical files has one, checked while the row is marked; no other row has any.
@@ -123,7 +121,7 @@ bool markRow(uint32_t shown, bool marked);
 // Unmarks every row.
 void clearMarks();
 
-// The window's host of a run's rows, one function for each of JobHost's (on the worker's thread).
+// The window's host of a job's rows, one function for each of JobHost's (on the worker's thread).
 void listClearRows(const JobRequest& request);
 bool listWriteRow(uint32_t index, const char* first, const char* second, const char* third);
 bool listWriteRunRow(uint32_t index, const RunRow& row);

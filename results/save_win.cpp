@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "results/layer_win.h"
 #include "results/row_text_win.h"
 #include "results/rows_win.h"
 #include "base/text.h"
@@ -45,7 +46,7 @@ Existence identityOf(const char* path, FileIdentity* identity) {
                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return Missing;
     BY_HANDLE_FILE_INFORMATION facts;
-    bool known = describeFile(file, &facts);
+    bool known = resultsLayer.describeFile(file, &facts);
     CloseHandle(file);
     if (!known) return Unidentified;
     *identity = {facts.dwVolumeSerialNumber,
@@ -81,8 +82,8 @@ bool folderOf(const char* path, char* folder) {
     return true;
 }
 
-// A File-mode run compared its two files; a folder search every file of its folder.
-bool isRunInput(const char* target) {
+// The files the latest job read: a comparison its two, a folder search every file of its folder.
+bool isJobInput(const char* target) {
     const JobInputs& compared = shownView->inputs;
     if (compared.mode == FileMode)
         return sameFile(target, compared.pathA) || sameFile(target, compared.pathB);
@@ -134,7 +135,8 @@ bool writeBeside(const char* folder, bool csv, char* temporary) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     // On disk before it replaces the target: a power cut after the move must not leave an empty
     // file where the old results were.
-    bool written = file != INVALID_HANDLE_VALUE && writeRows(file, csv) && flushFile(file);
+    bool written =
+        file != INVALID_HANDLE_VALUE && writeRows(file, csv) && resultsLayer.flushFile(file);
     DWORD error = GetLastError();
     if (file != INVALID_HANDLE_VALUE) written = CloseHandle(file) && written;
     SetLastError(error); // the reason of the failed step, not the close's
@@ -172,17 +174,15 @@ void suggestSaveFolder(char* folder) {
         folder[0] = '\0';
 }
 
-bool (*chooseSaveTarget)(HWND owner, char* path) = chooseWithDialog;
-BOOL(WINAPI* flushFile)(HANDLE file) = FlushFileBuffers;
-BOOL(WINAPI* describeFile)
-(HANDLE file, BY_HANDLE_FILE_INFORMATION* facts) = GetFileInformationByHandle;
+ResultsLayer resultsLayer = {chooseWithDialog, FlushFileBuffers, GetFileInformationByHandle,
+                             SIZE_MAX};
 
 void saveResults(HWND mainWindow) {
-    if (listedJob->state != Idle) return; // the rows of a run going are not whole yet
+    if (listedJob->state != Idle) return; // the rows of a job going are not whole yet
     char target[TextSize] = {}, folder[TextSize], temporary[MAX_PATH + TextSize] = {};
     suggestSaveName(target);
-    if (!chooseSaveTarget(mainWindow, target)) return;
-    if (isRunInput(target))
+    if (!resultsLayer.chooseSaveTarget(mainWindow, target)) return;
+    if (isJobInput(target))
         return tell(mainWindow, "", target,
                     "\nis one of the files compared. Results are never written over them: choose "
                     "another name.",

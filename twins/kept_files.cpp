@@ -43,13 +43,13 @@ void keepOrClose(TwinFolder& twins, uint32_t place, FileHandle handle) {
 }
 
 FileHandle openForSearch(TwinFolder& twins, const char* path) {
-    FileHandle handle = fileLayer.openForReading(path);
+    FileHandle handle = fileLayer.openForReading(path, nullptr);
     for (uint32_t tried = 0; !handle && tried < TriesForRoom && fileLayer.outOfHandles(); ++tried) {
         if (std::atomic_ref<uint32_t>(twins.keptCount).load() > 0)
             closeEveryKept(twins); // also what other workers kept since this one last closed
         else
             std::this_thread::yield();
-        handle = fileLayer.openForReading(path);
+        handle = fileLayer.openForReading(path, nullptr);
     }
     return handle;
 }

@@ -11,6 +11,7 @@
 #include "compare/differing_bytes.h"
 #include "compare/engine.h"
 #include "base/text.h"
+#include "twins/layer.h"
 #include "twins/threshold.h"
 
 namespace {
@@ -283,7 +284,7 @@ void hashWork(void* context, uint32_t) {
         uint32_t place = twins.bySize[sorted];
         const TwinFile& file = twins.files[place];
         if (inGroupedStretch(twins, sorted))
-            preparing.held[sorted] = {startHash(file.start, file.startLength), place};
+            preparing.held[sorted] = {twinsLayer.startHash(file.start, file.startLength), place};
     });
 }
 
@@ -374,7 +375,7 @@ void keepGroupRows(TwinFolder& twins, uint64_t memoryLeft) {
 
 } // namespace
 
-uint64_t (*startHash)(const uint8_t* bytes, uint32_t length) = hashStart;
+TwinsLayer twinsLayer = {hashStart, false};
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "base/text.h"
 #include "twins/index.h"
+#include "twins/layer.h"
 #include "twins/threshold.h"
 
 namespace {
@@ -472,7 +473,7 @@ bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limit
     if (twins.count && (!reading.window.rowPlace || !reading.window.rowSegments))
         return endReading(reading), false;
     sizeEveryFile(reading);
-    twins.judgedFirst = reading.fewPairs && !limits.windowBytes;
+    twins.judgedFirst = reading.fewPairs && !twinsLayer.indexFewPairs;
     if (twins.judgedFirst) return endReading(reading), true;
     twins.segment = twins.count >= 2 ? segmentFor(twins.threshold) : 0;
     reading.pairTable = limits.pairTable;

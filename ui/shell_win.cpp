@@ -1,5 +1,5 @@
 // The one door to the shell.
-#include "ui/shell_win.h"
+#include "ui/layer_win.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -13,4 +13,4 @@ void openWithShell(const char* target, const char* parameters) {
 
 } // namespace
 
-void (*openInShell)(const char* target, const char* parameters) = openWithShell;
+UiLayer uiLayer = {openWithShell};

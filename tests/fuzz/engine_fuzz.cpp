@@ -35,7 +35,7 @@ int blocksHeld = 0; // obtained and released on the run's own thread
     std::abort();
 }
 
-FileHandle openMemory(const char* path) {
+FileHandle openMemory(const char* path, char*) {
     if (std::strcmp(path, "A") != 0 && std::strcmp(path, "B") != 0) fail("opened an unknown path");
     return path[0] == 'A' ? 1 : 2;
 }

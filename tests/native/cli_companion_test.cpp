@@ -371,7 +371,7 @@ std::vector<std::string> cellsOf(const std::string& line) {
     return cells;
 }
 
-// The pairs of a twins run, each as its two paths in name order.
+// The pairs a twins search lists, each as its two paths in name order.
 std::set<std::pair<std::string, std::string>> pairsOf(const std::string& out) {
     std::set<std::pair<std::string, std::string>> pairs;
     for (const std::string& row : sortedRows(out)) {

@@ -197,7 +197,7 @@ const BigCase* served = nullptr;
 std::mutex servedLock;
 std::map<uint8_t*, std::vector<std::pair<uint32_t, uint32_t>>> writtenInto; // (offset, length)
 
-FileHandle openServed(const char* path) {
+FileHandle openServed(const char* path, char*) {
     return path[0] == 'A' ? 1 : 2;
 }
 bool servedSize(FileHandle file, uint64_t* size) {
@@ -232,8 +232,8 @@ int64_t (*underlyingRead)(FileHandle, uint64_t, uint8_t*, uint32_t) = nullptr;
 std::vector<uint32_t> progressSeen;
 FileHandle firstOpened = 0;
 
-FileHandle openNoted(const char* path) {
-    FileHandle file = realLayer.openForReading(path);
+FileHandle openNoted(const char* path, char* refusal) {
+    FileHandle file = realLayer.openForReading(path, refusal);
     if (!firstOpened) firstOpened = file;
     return file;
 }
@@ -271,7 +271,7 @@ void serve(const BigCase& big) {
 // A File-mode run of the case on one worker, which makes every read in file order: its rows, and
 // progress that ends at 100 and moves by 1 at most per block, for every file of 100 blocks of
 // 4 KiB or more.
-void checkFileRun(const BigCase& big, const std::string& a, const std::string& b) {
+void checkComparison(const BigCase& big, const std::string& a, const std::string& b) {
     fileLayer.readAt = readNoted;
     progressSeen.clear();
     writtenInto.clear();
@@ -286,7 +286,7 @@ void checkFileRun(const BigCase& big, const std::string& a, const std::string& b
         EXPECT_LE(progressSeen[step] - progressSeen[step - 1], 1u) << "at block " << step;
 }
 
-// The same run's rows with every core reading.
+// The same comparison's rows with every core reading.
 void checkRowsOnEveryCore(const BigCase& big, const std::string& a, const std::string& b) {
     fileLayer.readAt = underlyingRead;
     writtenInto.clear();
@@ -323,7 +323,7 @@ void runCases(bool folderSearch) {
         served = nullptr;
         if (big.through == StandIn) {
             serve(big);
-            checkFileRun(big, "A", "B");
+            checkComparison(big, "A", "B");
             // 190 GB are not read twice.
             if (std::max(big.sizeA, big.sizeB) < 8 * GiB) checkRowsOnEveryCore(big, "A", "B");
             continue;
@@ -334,7 +334,7 @@ void runCases(bool folderSearch) {
         fileLayer.openForReading = openNoted;
         underlyingRead = realLayer.readAt;
         if (big.through == Disk)
-            checkFileRun(big, folder / "a", folder / "b");
+            checkComparison(big, folder / "a", folder / "b");
         else
             checkSearch(big, folder);
     }

@@ -296,7 +296,7 @@ TEST_F(EngineTest, ChunksFullOfRunsAreListedWholeAndInOrder) {
 // short count, not a failure, at the end of the file.
 TEST_F(EngineTest, TheWorkersHandlesReadTheOpenedFileAtAnyOffset) {
     write("0123456789", "");
-    FileHandle opened = fileLayer.openForReading(pathA.c_str());
+    FileHandle opened = fileLayer.openForReading(pathA.c_str(), nullptr);
     ASSERT_NE(opened, 0);
     FileHandle again = fileLayer.reopenForReading(opened);
     ASSERT_NE(again, 0);
@@ -370,8 +370,8 @@ TEST_F(EngineTest, FilesThatCannotBeComparedGiveOnlyTheClosingRow) {
     }
 }
 
-// A run ends in a fixed order: closing row, rows handed over, Idle, fields, abort forgotten.
-TEST_F(EngineTest, EndsEveryRunInOneOrder) {
+// A job ends in a fixed order: closing row, rows handed over, Idle, fields, abort forgotten.
+TEST_F(EngineTest, EndsEveryJobInOneOrder) {
     write("same", "same");
     runComparison(FileMode, pathA, pathB, BlockSize);
     std::vector<HostCall> calls = {{"refreshControls", Running, 0}, {"clearRows", Running, 0},
@@ -380,15 +380,15 @@ TEST_F(EngineTest, EndsEveryRunInOneOrder) {
     EXPECT_EQ(recorder.calls, calls);
 }
 
-// The file run's reads come from several threads in any order, each through handles of its own,
+// The comparison's reads come from several threads in any order, each through handles of its own,
 // so the stand-ins below act on a read of one file, told by its identity, at one offset, which
 // every order reaches.
 FileIdentity openedA, openedB;
 FileIdentity* faultyFile = nullptr; // &openedA or &openedB
 uint64_t faultyOffset = 0;
 
-FileHandle openNoting(const char* path) {
-    FileHandle file = realLayer.openForReading(path);
+FileHandle openNoting(const char* path, char* refusal) {
+    FileHandle file = realLayer.openForReading(path, refusal);
     realLayer.identify(file, {}, std::string(path).ends_with("a.bin") ? &openedA : &openedB);
     return file;
 }
@@ -455,7 +455,7 @@ TEST_F(EngineTest, AStopListsWhatTheBlockInHandFound) {
         EXPECT_EQ(recorder.rows,
                   (std::vector<RecordedRow>{startRow(30, 31), runRow(1, 2, 1, "\"a\"", "\"b\""),
                                             endRow(2, inCommon(93), true)}));
-        // Forgotten before Idle, so that it cannot touch a run started the moment Idle shows.
+        // Forgotten before Idle, so that it cannot touch a job started the moment Idle shows.
         EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
         EXPECT_EQ(testControl.stopRequested.load(), 0u);
         EXPECT_EQ(testControl.progressPercent.load(), 23u); // 7 of 30 bytes
@@ -475,7 +475,7 @@ int64_t readShrinking(FileHandle file, uint64_t offset, uint8_t* into, uint32_t 
 }
 
 // The chunks past the new end come back short whichever worker reads them, and the first of them
-// in file order ends the run; the rows before it stand.
+// in file order ends the job; the rows before it stand.
 TEST_F(EngineTest, AFileThatShrinksDuringTheComparisonEndsWithErrorReadingFile) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows lets nobody shrink a file the comparison holds open";
@@ -524,7 +524,7 @@ void releaseCounted(uint8_t* block) {
 // Rows the host cannot keep end a file comparison for lack of memory, which is no Abort: the
 // runs kept stay, each a run of the files, and the closing row, refused too and shown as the
 // store shows its latest refused row, says "Not enough memory". It read "Aborted".
-TEST_F(EngineTest, RowsTheHostCannotKeepEndTheRunWithNotEnoughMemory) {
+TEST_F(EngineTest, RowsTheHostCannotKeepEndTheComparisonWithNotEnoughMemory) {
     std::string a(40, 'a'), b = a;
     b[2] = b[10] = b[20] = b[30] = 'b';
     write(a, b);
@@ -534,12 +534,12 @@ TEST_F(EngineTest, RowsTheHostCannotKeepEndTheRunWithNotEnoughMemory) {
     EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{startRow(40, 40),
                                                        runRow(1, 2, 1, quoted("a"), quoted("b"))}));
     ASSERT_FALSE(recorder.refused.empty());
-    EXPECT_EQ(recorder.refused.back(), endRow(3, "Not enough memory")); // after the run refused
+    EXPECT_EQ(recorder.refused.back(), endRow(3, "Not enough memory")); // after the job refused
     EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
     EXPECT_EQ(testControl.memoryRefused.load(), 0u);
 }
 
-TEST_F(EngineTest, NotEnoughMemoryEndsTheRunWithItsClosingRow) {
+TEST_F(EngineTest, NotEnoughMemoryEndsTheComparisonWithItsClosingRow) {
     write("same", "same");
     fileLayer.obtainBlock = obtainCounted;
     fileLayer.releaseBlock = releaseCounted;
@@ -566,8 +566,8 @@ FileHandle sizeUntold = 0; // the file whose size the stand-in below cannot tell
 bool sizeOrFailure(FileHandle file, uint64_t* size) {
     return file != sizeUntold && realLayer.fileSize(file, size);
 }
-FileHandle openNotingB(const char* path) {
-    FileHandle file = realLayer.openForReading(path);
+FileHandle openNotingB(const char* path, char* refusal) {
+    FileHandle file = realLayer.openForReading(path, refusal);
     if (std::string(path).ends_with("b.bin")) sizeUntold = file;
     return file;
 }
@@ -592,7 +592,7 @@ TEST_F(EngineTest, ASizeThatCannotBeToldEndsWithErrorReadingFile) {
 constexpr uint64_t virtualSize = (uint64_t(1) << 31) + 16;
 constexpr uint64_t virtualMark = virtualSize - 13;
 
-FileHandle openVirtual(const char* path) {
+FileHandle openVirtual(const char* path, char*) {
     return std::string(path) == "A" ? 1 : 2;
 }
 bool virtualFileSize(FileHandle, uint64_t* size) {
@@ -628,7 +628,7 @@ int64_t readNotingProgress(FileHandle file, uint64_t offset, uint8_t* into, uint
     return realLayer.readAt(file, offset, into, count);
 }
 
-// 50 blocks of 1,000,000 bytes would move the progress 2 points at a time. The run's own thread
+// 50 blocks of 1,000,000 bytes would move the progress 2 points at a time. The job's own thread
 // moves the progress as it takes each chunk in file order, however many read them; on one
 // worker that thread also makes every read, so the progress each read sees is in order.
 TEST_F(EngineTest, LargeFilesMoveTheirProgressAPointAtATimeAndKeepTheirPercentage) {

@@ -132,7 +132,7 @@ TEST(RowStore, ATextLongerThanAnyTheProgramKeepsIsCutAsShown) {
 }
 
 // Past the bound every row is refused and held in turn: the rows stored stay, and the latest
-// held (a run's closing row) shows after them once the run ends.
+// held (a job's closing row) shows after them once the job ends.
 TEST(RowStore, AFullStoreKeepsItsRowsAndTheLatestRefusedOne) {
     for (RowShape shape : {RunRows, TextRows}) {
         SCOPED_TRACE(shape);

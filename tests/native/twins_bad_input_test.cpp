@@ -56,7 +56,7 @@ TreeLook lookAt(const std::string& root) {
     return look;
 }
 
-// Blocks and files the engine holds through the file layer; both must be 0 after every run. The
+// Blocks and files the engine holds through the file layer; both must be 0 after every job. The
 // search's workers open and obtain at once, and the file comparison's readers open and close
 // handles on threads of their own.
 std::atomic<int> blocksHeld = 0;
@@ -79,7 +79,7 @@ std::map<std::string, int> opensOf; // opens asked for, by path
 int opensRefused = 0;               // of failingPath
 std::mutex opensLock;
 
-FileHandle openCounted(const char* path) {
+FileHandle openCounted(const char* path, char* refusal) {
     std::unique_lock<std::mutex> counting(opensLock);
     int opensSoFar = opensOf[path]++;
     bool refused =
@@ -87,7 +87,7 @@ FileHandle openCounted(const char* path) {
     opensRefused += refused;
     counting.unlock();
     if (refused) return 0;
-    FileHandle file = realLayer.openForReading(path);
+    FileHandle file = realLayer.openForReading(path, refusal);
     filesHeld += file != 0;
     filesOpened += file != 0;
     return file;
@@ -369,8 +369,8 @@ TEST_F(BadInput, AFileThatStopsOpeningPartWayHasItsRow) {
         leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
         const std::vector<RecordedRow>& rows = recorder.rows;
         // near's pair with one copy is known without a read once its pair with the other copy is
-        // judged, so how often near is opened depends on the workers' timing: a run that never
-        // came to the failing open lists what a run without failures lists.
+        // judged, so how often near is opened depends on the workers' timing: a job that never
+        // came to the failing open lists what a job without failures lists.
         if (opensRefused == 0) {
             EXPECT_EQ(rows, unfailed);
             continue;

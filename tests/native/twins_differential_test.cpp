@@ -12,6 +12,7 @@
 #include <set>
 
 #include "compare/engine.h"
+#include "twins/layer.h"
 #include "twins/search.h"
 #include "twins/twins.h"
 #include "base/text.h"
@@ -23,10 +24,10 @@
 namespace {
 
 const FileLayer realLayer = fileLayer;
-uint64_t (*const realStartHash)(const uint8_t*, uint32_t) = startHash;
+uint64_t (*const realStartHash)(const uint8_t*, uint32_t) = twinsLayer.startHash;
 
 // What one search leaves for the comparison. The progress strip moves differently on the way
-// (the fast search also shows its read of the folder), so only where a whole run ends it counts.
+// (the fast search also shows its read of the folder), so only where a whole job ends it counts.
 struct SearchOutcome {
     uint32_t result;
     std::vector<RecordedRow> rows;
@@ -96,7 +97,7 @@ class TwinsDifferential : public testing::Test {
     ScratchFolder folder{"twins-differential"};
     void TearDown() override {
         fileLayer = realLayer;
-        startHash = realStartHash;
+        twinsLayer.startHash = realStartHash;
     }
     void add(const std::string& name, const Bytes& bytes) { writeFile(folder / name, bytes); }
 
@@ -113,8 +114,8 @@ class TwinsDifferential : public testing::Test {
                                  std::to_string(limit.memoryBound) + ", window " +
                                  std::to_string(limit.windowBytes) + ", workers " +
                                  std::to_string(limit.workers));
-                    EXPECT_EQ(runWith([limit] { return searchFolderWith(testJob(), limit); }, mode,
-                                      folder.path, threshold),
+                    EXPECT_EQ(runWith([limit] { return searchFolderLimited(testJob(), limit); },
+                                      mode, folder.path, threshold),
                               plain);
                 }
             }
@@ -238,7 +239,7 @@ TEST_F(TwinsDifferential, ManyFilesOfOneSizeWhateverTheirHashes) {
     std::vector<SearchLimits> limits = {
         machineSearchLimits(), {1 << 20, 0, 3, 0}, {1 << 20, 0, 3, 1024}, {0, 0, 1, 0}};
     for (auto hash : {realStartHash, oneHash, lowBitHash}) {
-        startHash = hash;
+        twinsLayer.startHash = hash;
         expectSameAsPlain({95, 99}, limits);
     }
 }
@@ -263,8 +264,8 @@ TEST_F(TwinsDifferential, AStopAtARowEndsBothAlike) {
 // and the bytes read through each handle since it was opened.
 std::map<FileHandle, std::string> openNames;
 std::map<FileHandle, uint64_t> bytesRead;
-FileHandle openTracked(const char* path) {
-    FileHandle file = realLayer.openForReading(path);
+FileHandle openTracked(const char* path, char* refusal) {
+    FileHandle file = realLayer.openForReading(path, refusal);
     if (file) openNames[file] = path, bytesRead[file] = 0;
     return file;
 }
@@ -324,8 +325,8 @@ TEST_F(TwinsDifferential, AStopInThePairInHandEndsBothAlike) {
     SearchLimits oneWorker = machineSearchLimits();
     oneWorker.workers = 1; // so that only the pair's comparison has both files open
     readBefore.clear();
-    EXPECT_EQ(runWith([oneWorker] { return searchFolderWith(testJob(), oneWorker); }, DirectoryMode,
-                      folder.path, 95),
+    EXPECT_EQ(runWith([oneWorker] { return searchFolderLimited(testJob(), oneWorker); },
+                      DirectoryMode, folder.path, 95),
               plain);
     fileLayer = realLayer; // and without the stop the pair is no twin
     expectSameAsPlain({95}, {machineSearchLimits()});
@@ -439,8 +440,8 @@ TEST_F(TwinsDifferential, TwinsAmongManyFilesWithoutPairs) {
                                       folder.path, 95, stopAt);
         ASSERT_EQ(plain.rows.back().first, "Aborted");
         for (const SearchLimits& limit : limits)
-            EXPECT_EQ(runWith([limit] { return searchFolderWith(testJob(), limit); }, DirectoryMode,
-                              folder.path, 95, stopAt),
+            EXPECT_EQ(runWith([limit] { return searchFolderLimited(testJob(), limit); },
+                              DirectoryMode, folder.path, 95, stopAt),
                       plain);
     }
 }
@@ -516,8 +517,8 @@ TEST_F(TwinsDifferential, OneFileUnderTwoNamesIsNoTwinOfItself) {
 
 // The files open now, tracked by name, one refused at its open and one whose reads fail.
 std::string lockedName, brokenName;
-FileHandle openLocked(const char* path) {
-    return lockedName == path ? 0 : openTracked(path);
+FileHandle openLocked(const char* path, char* refusal) {
+    return lockedName == path ? 0 : openTracked(path, refusal);
 }
 int64_t readBroken(FileHandle file, uint8_t* into, uint32_t count) {
     return openNames[file].starts_with(brokenName) ? -1 : realLayer.readBytes(file, into, count);
@@ -650,7 +651,7 @@ TEST_F(TwinsDifferential, AStopWhileTheFolderIsReadListsNothing) {
         SCOPED_TRACE(workers);
         readsBeforeStop = 3;
         SearchLimits limits = {1 << 20, 4096, workers, 0};
-        SearchOutcome stopped = runWith([limits] { return searchFolderWith(testJob(), limits); },
+        SearchOutcome stopped = runWith([limits] { return searchFolderLimited(testJob(), limits); },
                                         DirectoryMode, folder.path, 95);
         EXPECT_EQ(stopped.rows,
                   (std::vector<RecordedRow>{

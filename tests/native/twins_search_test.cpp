@@ -88,13 +88,13 @@ struct ProgressSeen {
 };
 std::vector<ProgressSeen> seenAtOpens;
 
-FileHandle openSeeingProgress(const char* path) {
+FileHandle openSeeingProgress(const char* path, char* refusal) {
     const JobControl& control = testControl;
     char figures[ProgressFiguresSize];
     formatProgressFigures(
         {control.bytesDone, control.bytesTotal, control.filesDone, control.filesTotal}, 0, figures);
     seenAtOpens.push_back({control.progressPercent, figures, control.currentName});
-    return realLayer.openForReading(path);
+    return realLayer.openForReading(path, refusal);
 }
 
 std::string nameAtListing; // the file in hand as the search began to list its folder
@@ -264,7 +264,7 @@ TEST_F(SearchTest, AStopEndsTheWalksAfterThePairInHand) {
                               "2 files in 1 set of copies; 14 bytes in extra copies"));
     EXPECT_EQ(runSearch(DirectoryMode, folder.path, 1), 1u); // stopped as the first row is written
     EXPECT_EQ(recorder.rows, rows);
-    // Forgotten before Idle, so that it cannot touch a run started the moment Idle shows.
+    // Forgotten before Idle, so that it cannot touch a job started the moment Idle shows.
     EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
     EXPECT_EQ(testControl.stopRequested.load(), 0u);
 }
@@ -405,7 +405,7 @@ TEST_F(SearchTest, RowsTheHostCannotKeepLeaveTheSearchListingNothing) {
 // The identity of the file at `path`, given `listed` as its listing's word; none when the
 // system cannot vouch for one.
 std::optional<FileIdentity> identityOf(const std::string& path, FileIdentity listed = {}) {
-    FileHandle file = fileLayer.openForReading(path.c_str());
+    FileHandle file = fileLayer.openForReading(path.c_str(), nullptr);
     EXPECT_NE(file, 0) << path;
     if (!file) return std::nullopt;
     FileIdentity identity;
@@ -892,8 +892,8 @@ TEST_F(SearchTest, ALinkOfUnknownIdentityNeverStaysNorGoes) {
 
 std::string openedInstead, openedName; // the name, and the file it opens instead of its own
 
-FileHandle openSwapped(const char* path) {
-    return realLayer.openForReading(path == openedName ? openedInstead.c_str() : path);
+FileHandle openSwapped(const char* path, char* refusal) {
+    return realLayer.openForReading(path == openedName ? openedInstead.c_str() : path, refusal);
 }
 
 // A name that opens another file than the one listed under it (under Wine, two names whose bytes

@@ -1,6 +1,6 @@
 // Poses the real main window in the faces the README shows and saves each as a BMP in the folder
 // given on the command line: the Idle face in File mode, the open-file dialog of field A, a
-// finished Directory search, a File-mode run caught halfway with its figures, the byte view of a
+// finished Directory search, a comparison caught halfway with its figures, the byte view of a
 // run, the Start button under the pointer, the row menu of a twin row, and the row menu of a
 // pair's comparison with its way back to the search.
 #include <windows.h>
@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "app/drilldown_win.h"
-#include "app/frame_win.h"
+#include "app/startup_win.h"
+#include "app/modes_win.h"
+#include "app/keys_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "bytes/byte_view_win.h"
@@ -115,7 +117,7 @@ bool saveWindow(const std::string& path, HWND window = win.mainWindow) {
 }
 
 // Holds the worker in a read of the file layer once `readsBeforeHold` reads are done, until the
-// picture of the run is taken.
+// picture of the job is taken.
 int64_t (*realReadBytes)(FileHandle, uint8_t*, uint32_t) = nullptr;
 int readsBeforeHold = -1;
 HANDLE held, resume;
@@ -172,8 +174,8 @@ bool poseFileMode(const std::string& shots) {
 }
 
 // A File-mode run of the two films caught halfway: the worker waits in a read until the picture
-// is taken, then the run goes on to its end.
-bool poseFileRun(const std::string& shots) {
+// is taken, then the job goes on to its end.
+bool poseComparison(const std::string& shots) {
     setField(PathAId, Films + "Holiday 2006.avi");
     setField(PathBId, Films + "Holiday 2006 (re-encoded).avi");
     held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -325,7 +327,7 @@ int main(int argc, char** argv) {
     pumpMessages(500);
     bool posed = poseFileMode(shots);
     posed &= poseChooseDialog(shots);
-    posed &= poseFileRun(shots);
+    posed &= poseComparison(shots);
     posed &= poseByteView(shots);
     posed &= poseDirectorySearch(shots);
     posed &= poseRowMenu(shots + "row-menu.bmp", 1);

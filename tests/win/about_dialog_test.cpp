@@ -34,7 +34,7 @@ class About : public testing::Test {
   protected:
     void SetUp() override {
         ASSERT_NE(mainWindow(), nullptr);
-        openInShell = recordOpening;
+        uiLayer.openInShell = recordOpening;
         opened.clear();
         keptProgramFolder = win.programFolder;
         keptDataFolder = win.dataFolder;

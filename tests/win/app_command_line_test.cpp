@@ -118,8 +118,8 @@ class StartedProgram {
         VirtualFreeEx(process.hProcess, remote, 0, MEM_RELEASE);
         return local.text;
     }
-    // Waits until the run is over as the window shows it: the list ends in a closing row and
-    // field A, disabled while a run goes, is enabled again. The worker writes the closing row
+    // Waits until the job is over as the window shows it: the list ends in a closing row and
+    // field A, disabled while a job goes, is enabled again. The worker writes the closing row
     // before it sets Idle, and the window shows Idle (field A, then field B, the options and the
     // panel) in one message, which a message sent once field A is enabled waits out.
     bool waitForJobEnd() const {

@@ -14,6 +14,7 @@
 
 #include "about/about_win.h"
 #include "app/state.h"
+#include "app/layer_win.h"
 #include "app/window_state_win.h"
 #include "compare/engine.h"
 #include "files/files.h"
@@ -21,6 +22,7 @@
 #include "compare/engine.h"
 #include "twins/search.h"
 #include "app/commands_win.h"
+#include "app/job_face_win.h"
 
 namespace {
 
@@ -65,28 +67,28 @@ class PanelCommands : public testing::Test {
         setFieldText(PathBId, "");
         shellTargets.clear();
         launches = {};
-        openInShell = recordShellTarget;
+        uiLayer.openInShell = recordShellTarget;
         folder = scratchFolder("commands");
     }
     void TearDown() override {
-        if (launchWorker == recordLaunch) showState(Idle); // no worker will end the run
+        if (appLayer.launchWorker == recordLaunch) showState(Idle); // no worker will end the job
         // The open-file dialog takes the process's current folder along; give the scratch folder
         // back so that the next test can clear it.
         SetCurrentDirectoryA(std::filesystem::temp_directory_path().string().c_str());
         waitForIdle();
         pumpMessages(250); // the last tick brings back the Idle face and stops the timer
-        launchWorker = keptLauncher;
-        openInShell = keptShell;
+        appLayer.launchWorker = keptLauncher;
+        uiLayer.openInShell = keptShell;
         useMode(FileMode);
         darkenPanel();
     }
     // Runs go to `recordLaunch` instead of a thread.
-    void fakeLaunches() { launchWorker = recordLaunch; }
+    void fakeLaunches() { appLayer.launchWorker = recordLaunch; }
     std::string at(const std::string& name) const { return folder + "\\" + name; }
 
     std::string folder;
-    bool (*keptLauncher)(uint32_t (*)(const ::Job&), HWND) = launchWorker;
-    void (*keptShell)(const char*, const char*) = openInShell;
+    bool (*keptLauncher)(uint32_t (*)(const ::Job&), HWND) = appLayer.launchWorker;
+    void (*keptShell)(const char*, const char*) = uiLayer.openInShell;
 };
 
 // The button must go down and come up on the same element; a press that moved away, a release
@@ -142,7 +144,7 @@ TEST_F(PanelCommands, AnElementLeftLitDoesNotTakeTheClickOfAnother) {
     showState(Idle);
     darkenPanel();
 
-    // The switch clicked, then Start clicked twice: a run starts and is asked to stop, and the
+    // The switch clicked, then Start clicked twice: a job starts and is asked to stop, and the
     // mode moves once.
     clickAt(OverSwitch.x, OverSwitch.y);
     EXPECT_EQ(app.compareMode, DirectoryMode);
@@ -220,8 +222,8 @@ TEST_F(PanelCommands, WhatADialogLeftLitDoesNotActAfterItReturns) {
     EXPECT_FALSE(again.answered()) << "the dialog opened again";
 }
 
-// Seen: a release on the "Abort" still on screen just after a run ended started a new run.
-TEST_F(PanelCommands, AReleaseOnTheAbortStillShownNeverStartsARun) {
+// Seen: a release on the "Abort" still on screen just after a job ended started a new job.
+TEST_F(PanelCommands, AReleaseOnTheAbortStillShownNeverStartsAJob) {
     fakeLaunches();
     setFieldText(PathAId, at("a"));
     setFieldText(PathBId, at("b"));
@@ -239,7 +241,7 @@ TEST_F(PanelCommands, AReleaseOnTheAbortStillShownNeverStartsARun) {
 }
 
 // The worker's end repaints the panel itself: no timer tick is needed for Start to come back.
-TEST_F(PanelCommands, TheEndOfARunShowsTheIdleFaceAtOnce) {
+TEST_F(PanelCommands, TheEndOfAJobShowsTheIdleFaceAtOnce) {
     writeFile(at("a.bin"), "0123456789");
     writeFile(at("b.bin"), "0123X56789");
     setFieldText(PathAId, at("a.bin"));
@@ -304,7 +306,7 @@ TEST_F(PanelCommands, TheSwitchStepsThroughTheModesWithTheirColumnsFieldsAndTips
         EXPECT_EQ(repaint.right, 500);
     }
     EXPECT_EQ(windowText(fieldB), "kept");
-    // During a run the switch does nothing, even if it was left lit.
+    // During a job the switch does nothing, even if it was left lit.
     moveOver(OverSwitch);
     showState(Running);
     clickAt(OverSwitch.x, OverSwitch.y);
@@ -403,7 +405,7 @@ TEST_F(PanelCommands, StartReadsTheFieldsAndStartsTheWorkerOfTheMode) {
         EXPECT_STREQ(app.request.pathA, "C:\\field A");
         EXPECT_STREQ(app.request.pathB, start.pathB);
         EXPECT_EQ(listRowCount(), 0);
-        // The timer ticks while the run goes, and stops at the first tick that finds Idle.
+        // The timer ticks while the job goes, and stops at the first tick that finds Idle.
         pumpMessages(250);
         EXPECT_EQ(app.control.state, Running);
         app.control.state = Idle;
@@ -413,7 +415,7 @@ TEST_F(PanelCommands, StartReadsTheFieldsAndStartsTheWorkerOfTheMode) {
     }
 }
 
-TEST_F(PanelCommands, AbortAnswersInEveryRunStateButMovesOnlyRunningToStopping) {
+TEST_F(PanelCommands, AbortAnswersInEveryJobStateButMovesOnlyRunningToStopping) {
     fakeLaunches();
     const struct {
         JobState before, after;
@@ -495,7 +497,7 @@ void writePair(const std::string& a, const std::string& b, size_t size, size_t g
     writeFile(b, bytes);
 }
 
-TEST_F(PanelCommands, AFileRunStartedWithStartEndsWithTheEnginesRowsAndTheIdleFace) {
+TEST_F(PanelCommands, AComparisonStartedWithStartEndsWithTheEnginesRowsAndTheIdleFace) {
     Pixels idleFace = capturePanel();
     writeFile(at("a.bin"), "0123456789");
     writeFile(at("b.bin"), "0123X56789");
@@ -515,7 +517,7 @@ TEST_F(PanelCommands, AFileRunStartedWithStartEndsWithTheEnginesRowsAndTheIdleFa
     EXPECT_FALSE(stopProgressTimer());
 }
 
-TEST_F(PanelCommands, AFolderRunStartedWithStartEndsWithTheTwinsAndTheIdleFace) {
+TEST_F(PanelCommands, AFolderSearchStartedWithStartEndsWithTheTwinsAndTheIdleFace) {
     useMode(DirectoryMode);
     Pixels idleFace = capturePanel();
     writeFile(at("a"), std::string(1000, 'q'));
@@ -536,7 +538,7 @@ TEST_F(PanelCommands, AFolderRunStartedWithStartEndsWithTheTwinsAndTheIdleFace) 
 
 // Holds the worker inside one call of the file layer, the first for which `when` holds (or, with
 // `every`, each of them), until the test has pressed Abort: the press then lands at a known point
-// of the run. The folder search calls the layer from several threads; only one of them is held.
+// of the job. The folder search calls the layer from several threads; only one of them is held.
 struct WorkerPause {
     bool (*when)() = nullptr; // asked on the calling thread
     bool every = false;
@@ -561,7 +563,7 @@ int64_t pausingReadBytes(FileHandle file, uint8_t* into, uint32_t count) {
     pause.hold();
     return realReadBytes(file, into, count);
 }
-// A file run's reads come from several threads: the pause is placed by offset instead.
+// A comparison's reads come from several threads: the pause is placed by offset instead.
 thread_local uint64_t readOffset = 0; // where this thread's read in hand begins
 int64_t pausingReadAt(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
     readOffset = offset;
@@ -594,7 +596,7 @@ class PanelAbort : public PanelCommands {
         fileLayer.nextEntry = realNextEntry;
     }
     // Starts the run of the fields, waits until the worker is held (and `ready` holds), clicks
-    // Abort (the pointer is still on it) and lets the worker go on; returns the run state the
+    // Abort (the pointer is still on it) and lets the worker go on; returns the job state the
     // click met.
     JobState abortWhen(
         bool (*when)(), bool (*ready)() = [] { return true; }) {
@@ -616,9 +618,9 @@ class PanelAbort : public PanelCommands {
     }
 };
 
-TEST_F(PanelAbort, AbortInTheMiddleOfAFileRunEndsItAfterTheBlockInHand) {
+TEST_F(PanelAbort, AbortInTheMiddleOfAComparisonEndsItAfterTheBlockInHand) {
     // A hundred passes of 100,000 bytes (1% each), a differing byte every 500,000. Every read from
-    // the 31st pass on is held, whichever worker makes it, and the press comes once the run's
+    // the 31st pass on is held, whichever worker makes it, and the press comes once the job's
     // thread has taken the 30 passes before it, so it is waiting for the 31st.
     writePair(at("long-a.bin"), at("long-b.bin"), 10000000, 500000);
     setFieldText(PathAId, at("long-a.bin"));
@@ -632,7 +634,7 @@ TEST_F(PanelAbort, AbortInTheMiddleOfAFileRunEndsItAfterTheBlockInHand) {
     EXPECT_EQ(rows[6], (ListRow{"2750000", "1", "File A is \"x\", File B is \"y\""}));
     EXPECT_EQ(rows.back(), (ListRow{"Aborted", "", "Files have 99% in common"}));
 
-    // The next run is not stopped by the last one's request.
+    // The next job is not stopped by the last one's request.
     fileLayer.readAt = realReadAt;
     darkenPanel();
     clickAt(OverStart.x, OverStart.y);

@@ -5,7 +5,7 @@
 
 #include "panel_support.h"
 
-#include "app/frame_win.h"
+#include "app/main_window_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"

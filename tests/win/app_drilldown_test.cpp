@@ -7,6 +7,7 @@
 #include "app/drilldown_win.h"
 #include "app/search_figures_win.h"
 #include "app/state.h"
+#include "app/layer_win.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
 #include "app/commands_win.h"
@@ -56,7 +57,7 @@ class DrillDown : public testing::Test {
         writeFile(at("c"), "other one");
     }
     void TearDown() override {
-        launchWorker = keptLauncher;
+        appLayer.launchWorker = keptLauncher;
         waitForIdle();
         pumpMessages(250);
         useMode(FileMode);
@@ -77,7 +78,7 @@ class DrillDown : public testing::Test {
     }
 
     std::string folder;
-    bool (*keptLauncher)(uint32_t (*)(const ::Job&), HWND) = launchWorker;
+    bool (*keptLauncher)(uint32_t (*)(const ::Job&), HWND) = appLayer.launchWorker;
 };
 
 TEST_F(DrillDown, ADoubleClickOnATwinRowComparesThatPairInFileMode) {
@@ -109,7 +110,7 @@ TEST_F(DrillDown, ADoubleClickOnATwinRowComparesThatPairInFileMode) {
 
 TEST_F(DrillDown, BelowTheRowsItTakesTheRowThatHadTheFocus) {
     search(DirectoryMode);
-    launchWorker = countLaunch;
+    appLayer.launchWorker = countLaunch;
     focusRow(0);
     notifyFromList(NM_DBLCLK, -1);
     EXPECT_EQ(launchCount, 1);
@@ -135,7 +136,7 @@ TEST_F(DrillDown, OnlyATwinRowDrillsDown) {
                                        {"End", "3 files, 29 bytes searched; 1 twins found",
                                         "2 files in 1 set of copies; 10 bytes in extra copies"}};
     ASSERT_EQ(listRows(), rows);
-    launchWorker = countLaunch;
+    appLayer.launchWorker = countLaunch;
     for (int row : {1, 2}) {
         focusRow(row);
         notifyFromList(NM_DBLCLK, row);
@@ -149,7 +150,7 @@ TEST_F(DrillDown, OnlyATwinRowDrillsDown) {
 
 TEST_F(DrillDown, AQuickDirRowIsAPairToo) {
     search(QuickDirMode);
-    launchWorker = countLaunch;
+    appLayer.launchWorker = countLaunch;
     focusRow(0);
     notifyFromList(NM_DBLCLK, 0);
     EXPECT_EQ(app.compareMode, FileMode);
@@ -159,9 +160,9 @@ TEST_F(DrillDown, AQuickDirRowIsAPairToo) {
     app.control.state = Idle;
 }
 
-TEST_F(DrillDown, ItDoesNothingDuringARunOrWithoutAFocusedRow) {
+TEST_F(DrillDown, ItDoesNothingDuringAJobOrWithoutAFocusedRow) {
     search(DirectoryMode);
-    launchWorker = countLaunch;
+    appLayer.launchWorker = countLaunch;
     notifyFromList(NM_DBLCLK, 0);
     EXPECT_EQ(app.compareMode, DirectoryMode) << "no row has had the focus";
 
@@ -183,7 +184,7 @@ TEST_F(DrillDown, ItDoesNothingDuringARunOrWithoutAFocusedRow) {
 
 TEST_F(DrillDown, ItClearsAnOldAbortAndAWorkerThatCannotStartLeavesItIdle) {
     search(DirectoryMode);
-    launchWorker = countLaunch;
+    appLayer.launchWorker = countLaunch;
     app.control.stopRequested = 1;
     focusRow(0);
     notifyFromList(NM_DBLCLK, 0);
@@ -192,9 +193,9 @@ TEST_F(DrillDown, ItClearsAnOldAbortAndAWorkerThatCannotStartLeavesItIdle) {
     EXPECT_EQ(app.control.stopRequested, 0u);
     app.control.state = Idle;
 
-    launchWorker = keptLauncher;
+    appLayer.launchWorker = keptLauncher;
     search(DirectoryMode);
-    launchWorker = countLaunch;
+    appLayer.launchWorker = countLaunch;
     launchSucceeds = false;
     std::string caption;
     {

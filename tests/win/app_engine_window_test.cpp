@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "app/frame_win.h"
+#include "app/modes_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "base/text.h"
@@ -68,7 +68,7 @@ class EngineWindow : public testing::Test {
     void SetUp() override { restoreMainWindow(); }
     void TearDown() override { restoreMainWindow(); }
 
-    // Sets up the run as the Start command does and waits for the worker to end it.
+    // Sets up the job as the Start command does and waits for the worker to end it.
     void run(CompareMode mode, const std::string& pathA, const std::string& pathB = "") {
         if (mode != app.compareMode) {
             app.compareMode = mode;
@@ -86,7 +86,7 @@ class EngineWindow : public testing::Test {
     std::string folder = scratchFolder("engine-window");
 };
 
-TEST_F(EngineWindow, AFileRunFillsTheListAndLeavesTheFilesAlone) {
+TEST_F(EngineWindow, AComparisonFillsTheListAndLeavesTheFilesAlone) {
     std::string a = folder + "\\a.txt", b = folder + "\\b.txt";
     writeFile(a, "hello world\n");
     writeFile(b, "hellX wOrld\r");
@@ -102,7 +102,7 @@ TEST_F(EngineWindow, AFileRunFillsTheListAndLeavesTheFilesAlone) {
     EXPECT_TRUE(snapshot(b) == beforeB);
 }
 
-TEST_F(EngineWindow, ADirectoryRunListsTheTwinsAndLeavesTheFilesAlone) {
+TEST_F(EngineWindow, ADirectorySearchListsTheTwinsAndLeavesTheFilesAlone) {
     for (const char* name : {"one", "two"}) writeFile(folder + "\\" + name, "twin bytes");
     writeFile(folder + "\\three", "not a twin at all");
     std::vector<std::string> twins;
@@ -139,7 +139,7 @@ TEST_F(EngineWindow, AFileHeldOpenWithoutSharingCannotBeOpened) {
 
 // A run of many rows: every other byte differs, so the list takes 2,000 rows from the worker.
 // They all arrive, the list draws again at the end and shows the closing row.
-TEST_F(EngineWindow, ARunOfManyRowsShowsThemAll) {
+TEST_F(EngineWindow, AJobOfManyRowsShowsThemAll) {
     std::string a = folder + "\\a.bin", b = folder + "\\b.bin";
     std::string bytesA(4000, 'a'), bytesB = bytesA;
     for (size_t place = 0; place < bytesB.size(); place += 2) bytesB[place] = 'b';

@@ -1,5 +1,5 @@
 // The folder modes' options and the paths a command line gives, through the real window: the
-// check box and the threshold box where field B stands, each driving a run (a tree with a link
+// check box and the threshold box where field B stands, each driving a job (a tree with a link
 // back to its top among them), a threshold the search cannot take, and Pairmark.exe started
 // with a pair of files, a folder and wrong arguments.
 #include <gtest/gtest.h>

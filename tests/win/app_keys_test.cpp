@@ -1,5 +1,5 @@
 // The main window from the keyboard: the focus at start, the keys through the message loop's key
-// step, where the focus goes during a run, and paths longer than a field typed into it.
+// step, where the focus goes during a job, and paths longer than a field typed into it.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -13,7 +13,9 @@
 
 #include "about/about_win.h"
 #include "app/folder_options_win.h"
-#include "app/frame_win.h"
+#include "app/keys_win.h"
+#include "app/modes_win.h"
+#include "app/layer_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
@@ -39,17 +41,17 @@ class Keys : public testing::Test {
         setFieldText(PathBId, "C:\\b");
         shellTargets.clear();
         launchCount = 0;
-        launchWorker = countLaunch;
-        openInShell = recordShellTarget;
+        appLayer.launchWorker = countLaunch;
+        uiLayer.openInShell = recordShellTarget;
     }
     void TearDown() override {
         showState(Idle);
-        launchWorker = keptLauncher;
-        openInShell = keptShell;
+        appLayer.launchWorker = keptLauncher;
+        uiLayer.openInShell = keptShell;
         useMode(FileMode);
     }
-    bool (*keptLauncher)(uint32_t (*)(const ::Job&), HWND) = launchWorker;
-    void (*keptShell)(const char*, const char*) = openInShell;
+    bool (*keptLauncher)(uint32_t (*)(const ::Job&), HWND) = appLayer.launchWorker;
+    void (*keptShell)(const char*, const char*) = uiLayer.openInShell;
 };
 
 struct Key {
@@ -68,7 +70,7 @@ TEST_F(Keys, TheFocusIsInFieldAAtStartAndComesBackThereWithTheWindow) {
     SetFocus(win.pathFieldA);
 }
 
-TEST_F(Keys, EnterInAFieldAndF5StartARunEnterElsewhereDoesNot) {
+TEST_F(Keys, EnterInAFieldAndF5StartAJobEnterElsewhereDoesNot) {
     const struct {
         HWND focus;
         Key key;
@@ -86,14 +88,14 @@ TEST_F(Keys, EnterInAFieldAndF5StartARunEnterElsewhereDoesNot) {
         EXPECT_TRUE(offerKey(press.focus, press.key.code)) << press.key.name;
         EXPECT_EQ(launchCount, press.runs) << press.key.name;
         EXPECT_EQ(app.control.state, press.runs ? Running : Idle) << press.key.name;
-        // A second press during the run starts nothing.
+        // A second press during the job starts nothing.
         offerKey(GetFocus(), press.key.code);
         EXPECT_EQ(launchCount, press.runs) << press.key.name;
         showState(Idle);
     }
 }
 
-TEST_F(Keys, EscAbortsARunAndDoesNothingOtherwise) {
+TEST_F(Keys, EscAbortsAJobAndDoesNothingOtherwise) {
     SetFocus(win.pathFieldA);
     EXPECT_TRUE(offerKey(win.pathFieldA, VK_ESCAPE));
     EXPECT_EQ(app.control.state, Idle);
@@ -152,9 +154,9 @@ TEST_F(Keys, CtrlOChoosesForTheFieldThatHasTheFocus) {
     }
 }
 
-// A run disables field A and hides field B; the window keeps the keys meanwhile, so Esc still
+// A job disables field A and hides field B; the window keeps the keys meanwhile, so Esc still
 // aborts, and gives them back to field A at the end.
-TEST_F(Keys, DuringARunTheWindowKeepsTheKeysAndFieldAGetsThemBack) {
+TEST_F(Keys, DuringAJobTheWindowKeepsTheKeysAndFieldAGetsThemBack) {
     for (HWND field : {win.pathFieldA, win.pathFieldB}) {
         SetFocus(field);
         offerKey(field, VK_F5);
@@ -205,7 +207,7 @@ TEST_F(Keys, AltKeysReachTheFolderOptions) {
 
 // Once a run has rows, the keys go to them, and the list shows which row has the focus.
 TEST_F(Keys, AfterARunTheKeysGoToItsRowsWhichShowTheirFocus) {
-    launchWorker = keptLauncher;
+    appLayer.launchWorker = keptLauncher;
     std::string folder = scratchFolder("keys-rows");
     writeFile(folder + "\\a", "the same start, then A");
     writeFile(folder + "\\b", "the same start, then B");

@@ -1,5 +1,5 @@
 // Long paths in the UTF-8 code page: within Windows' 260 characters a non-Latin path can take
-// 780 bytes, and every way such a path reaches the fields or a run keeps it whole. A test program
+// 780 bytes, and every way such a path reaches the fields or a job keeps it whole. A test program
 // of its own, because under Wine only the first folder browser of a process takes a selection.
 #include <gtest/gtest.h>
 
@@ -97,7 +97,7 @@ TEST_F(LongPaths, ADroppedNameComesWholeOrTheUserIsToldItIsTooLong) {
     EXPECT_EQ(fieldText(PathAId), "kept");
 }
 
-TEST_F(LongPaths, RunsTakeTheWholePath) {
+TEST_F(LongPaths, JobsTakeTheWholePath) {
     std::string deep = makeDeepFolder(L'\u6F22', 250); // room left for a short file name
     ASSERT_GT(deep.size(), 600u); // more than the texts of the first design held
     writeFile(deep + "\\a", "twin bytes");

@@ -1,4 +1,4 @@
-// What the main window shows in each mode and run state: the result columns, the fields' tips,
+// What the main window shows in each mode and job state: the result columns, the fields' tips,
 // which field shows and takes input, and moving between the fields with the keyboard.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "harness.h"
 
-#include "app/frame_win.h"
+#include "app/modes_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
@@ -137,7 +137,7 @@ TEST_F(Modes, FieldBShowsOnlyInFileModeWhileIdleAndFieldAIsNeverHidden) {
             app.control.state = state;
             switchTo(mode);
             expectFields(state != Idle ? running : mode == FileMode ? idleFile : idleFolder);
-            // The worker calls refreshControls alone at a run's start and end.
+            // The worker calls refreshControls alone at a job's start and end.
             app.control.state = Idle;
             refreshControls(win.mainWindow);
             expectFields(mode == FileMode ? idleFile : idleFolder);

@@ -118,7 +118,7 @@ TEST_F(PathEntry, ADropReleasesItsBlock) {
     EXPECT_EQ(GlobalSize(block), 0u) << "DragFinish frees the drop";
 }
 
-TEST_F(PathEntry, ADropDuringARunStillChangesTheFieldButNotTheRun) {
+TEST_F(PathEntry, ADropDuringAJobStillChangesTheFieldButNotTheJob) {
     strcpy(app.request.pathA, "the run's own path");
     app.control.state = Running;
     dropPaths({at("one.txt")});
@@ -285,7 +285,7 @@ std::wstring wide(const std::string& text) {
     return std::filesystem::path(text).wstring();
 }
 
-// Hands `commandLine` to the window as start-up does; a message box shown instead of a run is
+// Hands `commandLine` to the window as start-up does; a message box shown instead of a job is
 // answered, and its text returned ("" when there was none).
 std::string openCommandLine(const std::wstring& commandLine) {
     std::string refusal;

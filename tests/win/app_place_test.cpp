@@ -12,13 +12,15 @@
 #include "panel_support.h"
 #include "window_runs.h"
 
-#include "app/frame_win.h"
+#include "app/drilldown_win.h"
+#include "app/modes_win.h"
+#include "app/keys_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "base/progress.h"
 #include "results/list_commands_win.h"
 #include "results/rows_win.h"
-#include "app/commands_win.h"
+#include "app/job_face_win.h"
 #include "results/save_win.h"
 #include "ui/tips_win.h"
 
@@ -88,7 +90,7 @@ std::string fieldText(int id) {
 }
 
 std::vector<std::string> rowMenuTexts() {
-    HMENU menu = makeRowMenu();
+    HMENU menu = makeRowMenu(canGoBack());
     std::vector<std::string> texts;
     for (int place = 0; place < GetMenuItemCount(menu); ++place) {
         char text[128] = {};
@@ -190,15 +192,15 @@ TEST_F(Place, BackShowsTheSearchAsTheUserLeftItWithoutSearchingAgain) {
     runThroughWindow(QuickDirMode, folder);
     const std::vector<ListRow> quick = listRows();
     setRowState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    runRowCommand(mainWindow(), ComparePairCommand);
+    chooseRowCommand(ComparePairCommand);
     ASSERT_TRUE(waitForJobEnd());
     ASSERT_EQ(app.compareMode, FileMode);
     ASSERT_TRUE(offerKeyWithAlt(GetDlgItem(mainWindow(), PathAId), VK_LEFT));
     EXPECT_EQ(app.compareMode, QuickDirMode);
     EXPECT_EQ(listRows(), quick);
-    runRowCommand(mainWindow(), ComparePairCommand);
+    chooseRowCommand(ComparePairCommand);
     ASSERT_TRUE(waitForJobEnd());
-    runRowCommand(mainWindow(), BackCommand);
+    chooseRowCommand(BackCommand);
     EXPECT_EQ(app.compareMode, QuickDirMode);
     EXPECT_EQ(listRows(), quick);
 }
@@ -213,7 +215,7 @@ TEST_F(Place, AfterBackTheNextClickAndSaveResultsTakeTheSearch) {
     const std::vector<ListRow> upward = listRows();
     ASSERT_EQ(upward.size(), 7u);
     setRowState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    runRowCommand(mainWindow(), ComparePairCommand);
+    chooseRowCommand(ComparePairCommand);
     ASSERT_TRUE(waitForJobEnd());
     char name[TextSize];
     suggestSaveName(name);
@@ -231,7 +233,7 @@ TEST_F(Place, AfterBackTheNextClickAndSaveResultsTakeTheSearch) {
 
     setRowState(-1, 0, LVIS_SELECTED);
     setRowState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    runRowCommand(mainWindow(), ComparePairCommand);
+    chooseRowCommand(ComparePairCommand);
     ASSERT_TRUE(waitForJobEnd());
     ASSERT_TRUE(offerKey(resultList, VK_BACK));
     EXPECT_EQ(listRows(), downward);
@@ -243,7 +245,7 @@ TEST_F(Place, ANewSearchReplacesTheOneBackWouldShow) {
     writeTwins(3);
     runThroughWindow(DirectoryMode, folder);
     setRowState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    runRowCommand(mainWindow(), ComparePairCommand);
+    chooseRowCommand(ComparePairCommand);
     ASSERT_TRUE(waitForJobEnd());
     ASSERT_TRUE(offerKey(resultList, VK_BACK));
     writeTwins(4);
@@ -286,7 +288,7 @@ TEST_F(Place, EachModeKeepsItsOwnPathsAndAFileStandsForItsFolder) {
                                     {"End", "2 files, 56 bytes searched; 1 twins found",
                                      "2 files in 1 set of copies; 28 bytes in extra copies"}}));
     setRowState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    runRowCommand(mainWindow(), ComparePairCommand);
+    chooseRowCommand(ComparePairCommand);
     ASSERT_TRUE(waitForJobEnd());
     EXPECT_EQ(fieldText(PathAId), at("f100"));
     switchModeTo(QuickDirMode);
@@ -442,7 +444,7 @@ TEST_F(Place, TheHelpPageNamesEveryItemOfTheRowMenu) {
     runThroughWindow(DirectoryMode, folder);
     setRowState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     for (const std::string& item : rowMenuTexts()) items.push_back(item);
-    runRowCommand(mainWindow(), ComparePairCommand);
+    chooseRowCommand(ComparePairCommand);
     ASSERT_TRUE(waitForJobEnd());
     for (const std::string& item : rowMenuTexts()) items.push_back(item);
     for (std::string item : items) {

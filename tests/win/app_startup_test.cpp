@@ -6,7 +6,7 @@
 
 #include "harness.h"
 
-#include "app/frame_win.h"
+#include "app/startup_win.h"
 #include "app/window_state_win.h"
 
 namespace {

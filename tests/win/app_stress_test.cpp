@@ -1,6 +1,6 @@
 // Runs and aborts under stress through the real window: Start and Abort pressed in quick
-// succession hundreds of times in every mode. Every run ends with its closing row and the program
-// Idle, an abort is neither lost nor carried into the next run, and nothing is kept: no block,
+// succession hundreds of times in every mode. Every job ends with its closing row and the program
+// Idle, an abort is neither lost nor carried into the next job, and nothing is kept: no block,
 // no handle, no memory.
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ void pressStart() {
 }
 
 // Handles one message at a time until the worker has set Idle and the panel shows Start, and not
-// one message more: the worker may still be finishing its run, as it is when a quick user presses
+// one message more: the worker may still be finishing its job, as it is when a quick user presses
 // Start the moment it shows.
 void handleUntilIdle() {
     DWORD until = GetTickCount() + 60000;
@@ -54,7 +54,7 @@ void handleUntilIdle() {
     }
 }
 
-// Waits until the run is over: Idle, the request forgotten.
+// Waits until the job is over: Idle, the request forgotten.
 bool waitForTheEnd() {
     return waitForIdle() && pumpUntil([] { return app.control.stopRequested == 0; });
 }
@@ -103,7 +103,7 @@ class Stress : public testing::Test {
         writeFile(twins + "\\longer", twin + std::string(10, 't'));
     }
 
-    // Moves the switch on to `mode` as a user does, and fills the fields for its runs.
+    // Moves the switch on to `mode` as a user does, and fills the fields for its jobs.
     void switchTo(uint32_t mode) {
         while (app.compareMode != mode) {
             clickAt(OverSwitch.x, OverSwitch.y);
@@ -114,7 +114,7 @@ class Stress : public testing::Test {
         setFieldText(PathBId, mode == FileMode ? folder + "\\b.bin" : "");
     }
 
-    // Whether the list ends as every run must: with a closing row that fits the mode.
+    // Whether the list ends as every job must: with a closing row that fits the mode.
     bool endsWithClosingRow(uint32_t mode) {
         std::vector<ListRow> rows = listRows();
         if (rows.empty()) return false;
@@ -177,14 +177,14 @@ class Stress : public testing::Test {
         return rows;
     }
 
-    // One round of three runs: a Start and an Abort pressed a varying moment apart; a Start
-    // pressed the moment the last run set Idle, and an Abort at once; a Start left to run to its
+    // One round of three jobs: a Start and an Abort pressed a varying moment apart; a Start
+    // pressed the moment the last job set Idle, and an Abort at once; a Start left to run to its
     // end, which no earlier Abort may stop.
     void pressRound(uint32_t mode, uint32_t round) {
         SCOPED_TRACE("mode " + std::to_string(mode) + ", round " + std::to_string(round));
         pressStart();
         pumpMessages(int(round * 7 % 23)); // from at once to a few blocks in
-        pressStart();                      // Abort while it runs; a new run once it has ended
+        pressStart();                      // Abort while it runs; a new job once it has ended
         handleUntilIdle();
         EXPECT_TRUE(endsWithClosingRow(mode)) << "a run ended without its closing row";
 
@@ -221,7 +221,7 @@ TEST_F(Stress, StartAndAbortInQuickSuccessionNeverLeaveTheProgramStuckOrHoldingM
     switchTo(FileMode);
     pumpMessages(250);
     EXPECT_EQ(blocksHeld.load(), 0);
-    // A block is a megabyte, and 480 runs obtained two each: keeping even a few would show.
+    // A block is a megabyte, and 480 jobs obtained two each: keeping even a few would show.
     EXPECT_LT(privateBytes(), bytesBefore + 4 * 1024 * 1024) << "memory grew over the runs";
     EXPECT_LE(handleCount(), handlesBefore + 8) << "handles were kept over the runs";
 }

@@ -1,6 +1,6 @@
-// The inputs stay untouched: after every kind of run, through the window and through the console
+// The inputs stay untouched: after every kind of job, through the window and through the console
 // companion, every file read has its bytes and last write time as before, and nothing was made
-// in the fixture or beside the program (the data folder was made at start-up, before any run).
+// in the fixture or beside the program (the data folder was made at start-up, before any job).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,7 +84,7 @@ class Untouched : public testing::Test {
     std::string twins = folder + "\\twins";
 };
 
-TEST_F(Untouched, NoRunChangesOrMakesAnything) {
+TEST_F(Untouched, NoJobChangesOrMakesAnything) {
     TreeLook before = lookAtTree(folder);
     std::set<fs::path> besideProgram = namesIn(programFolder());
     // A write from now on stamps a time later than every time the fixture holds.

@@ -178,7 +178,7 @@ TEST_F(ByteViewWindow, ARunRowOpensTheViewAtItsRunWithTheDifferencesMarked) {
 
     // The tail row opens a second view, from the row menu's Show bytes.
     focusRow(2);
-    runRowCommand(mainWindow(), ShowBytesCommand);
+    chooseRowCommand(ShowBytesCommand);
     ASSERT_EQ(openViews().size(), 2u);
     EXPECT_EQ(lookAt(openViews().front()).caret, 100u);
     EXPECT_TRUE(IsWindow(view));

@@ -37,7 +37,7 @@ class PanelPaint : public testing::Test {
         useMode(FileMode);
         unlightAll();
     }
-    // The run face as it shows while a worker is at `percent`; no worker is needed to paint it.
+    // The job face as it shows while a worker is at `percent`; no worker is needed to paint it.
     Pixels jobFace(uint32_t percent, JobState state = Running) {
         app.control.state = state;
         app.control.progressPercent = percent;
@@ -236,10 +236,10 @@ TEST_F(PanelPaint, AFinishedComparisonShowsAFullStripLabelled99AndStores99) {
     EXPECT_EQ(mismatches, 0);
 }
 
-TEST_F(PanelPaint, EveryRunStateShowsTheRunFaceWithAbort) {
+TEST_F(PanelPaint, EveryJobStateShowsTheJobFaceWithAbort) {
     Pixels background = backgroundPixels(500, 300);
     Pixels idle = capturePanel();
-    panel.hotModeSwitch = 1; // lit, but the switch is not there during a run
+    panel.hotModeSwitch = 1; // lit, but the switch is not there during a job
     Pixels running = jobFace(0);
     // The mode labels and the switch are gone; Start says something else.
     EXPECT_EQ(differingPixels(running, background, 0, 21, 130, 70), 0);
@@ -252,13 +252,13 @@ TEST_F(PanelPaint, TheFolderModesNameTheCurrentFileClippedLeftOfStart) {
     std::string name(300, 'W');
     std::memcpy(app.control.currentName, name.c_str(), name.size() + 1);
     Pixels background = backgroundPixels(500, 300);
-    Pixels fileRun = jobFace(30);
-    EXPECT_EQ(differingPixels(fileRun, background, 0, 21, 330, 70), 0) << "no name in FileMode";
+    Pixels comparing = jobFace(30);
+    EXPECT_EQ(differingPixels(comparing, background, 0, 21, 330, 70), 0) << "no name in FileMode";
     useMode(DirectoryMode);
-    Pixels folderRun = jobFace(30);
-    EXPECT_GT(differingPixels(folderRun, background, 3, 30, 325, 50), 0);
-    EXPECT_GT(differingPixels(folderRun, background, 300, 30, 325, 50), 0) << "runs to the edge";
-    EXPECT_EQ(differingPixels(folderRun, background, 325, 21, 330, 70), 0) << "clipped at W";
+    Pixels searching = jobFace(30);
+    EXPECT_GT(differingPixels(searching, background, 3, 30, 325, 50), 0);
+    EXPECT_GT(differingPixels(searching, background, 300, 30, 325, 50), 0) << "runs to the edge";
+    EXPECT_EQ(differingPixels(searching, background, 325, 21, 330, 70), 0) << "clipped at W";
 }
 
 // The folder options' check box and label lie on the panel's pattern: what they draw around

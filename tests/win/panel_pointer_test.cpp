@@ -129,12 +129,12 @@ TEST_F(PanelPointer, MovesOverEmptySpaceDarkenOneGroupEach) {
     EXPECT_TRUE(IsRectEmpty(&area)) << "nothing lit, nothing to repaint";
 }
 
-TEST_F(PanelPointer, DuringARunOnlyStartLightsAndHelpStillCountsAsAnElement) {
+TEST_F(PanelPointer, DuringAJobOnlyStartLightsAndHelpStillCountsAsAnElement) {
     movePointer(460, 30); // Help, while Idle
     app.control.state = Running;
     movePointer(460, 35); // resting on Help keeps it lit
     EXPECT_EQ(litElements(), "Help");
-    movePointer(460, 10); // About counts as empty space during a run
+    movePointer(460, 10); // About counts as empty space during a job
     EXPECT_EQ(litElements(), "");
     const HoverCase running[] = {
         {460, 30, ""},  {460, 10, ""}, {460, 80, ""},
@@ -167,7 +167,7 @@ TEST_F(PanelPointer, BelowAWidthOf219TheSwitchTakesThePixelsItSharesWithStart) {
         EXPECT_EQ(litElements(), hover.lit) << "width " << hover.width << ", x " << hover.x;
         darkenPanel();
     }
-    // During a run the switch is not there, and Start has its pixels.
+    // During a job the switch is not there, and Start has its pixels.
     tellClientSize(210, 300);
     app.control.state = Running;
     movePointer(45, 20);

@@ -14,9 +14,11 @@
 #include "window_runs.h"
 
 #include "about/about_win.h"
+#include "app/drilldown_win.h"
 #include "app/search_figures_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
+#include "results/layer_win.h"
 #include "results/list_commands_win.h"
 #include "results/rows_win.h"
 #include "results/save_win.h"
@@ -109,7 +111,7 @@ void PrintTo(const MenuItem& item, std::ostream* out) {
 }
 
 std::vector<MenuItem> menuItems() {
-    HMENU menu = makeRowMenu();
+    HMENU menu = makeRowMenu(canGoBack());
     std::vector<MenuItem> items;
     for (int place = 0; place < GetMenuItemCount(menu); ++place) {
         char text[128] = {};
@@ -144,14 +146,14 @@ class ListCommands : public testing::Test {
     void SetUp() override {
         mainWindow();
         setClientSize(500, 300); // the width the pointer helpers press Start at
-        openInShell = recordShell;
-        chooseSaveTarget = chooseTarget;
+        uiLayer.openInShell = recordShell;
+        resultsLayer.chooseSaveTarget = chooseTarget;
         shellCalls.clear();
         folder = scratchFolder("list-commands");
     }
     void TearDown() override {
-        openInShell = keptShell;
-        chooseSaveTarget = keptChooser;
+        uiLayer.openInShell = keptShell;
+        resultsLayer.chooseSaveTarget = keptChooser;
         waitForIdle();
         restoreMainWindow();
     }
@@ -176,8 +178,8 @@ class ListCommands : public testing::Test {
         return runThroughWindow(FileMode, at("a.bin"), at("b.bin"));
     }
     std::string folder;
-    void (*keptShell)(const char*, const char*) = openInShell;
-    bool (*keptChooser)(HWND, char*) = chooseSaveTarget;
+    void (*keptShell)(const char*, const char*) = uiLayer.openInShell;
+    bool (*keptChooser)(HWND, char*) = resultsLayer.chooseSaveTarget;
 };
 
 TEST_F(ListCommands, SeveralRowsAreSelectedWithTheKeysAndCopiedAsShown) {
@@ -335,7 +337,7 @@ TEST_F(ListCommands, ResultsSaveAsCsvWithAByteOrderMarkAndAsTabSeparatedText) {
         EXPECT_NE(entry.path().extension(), ".tmp") << "no temporary file left";
 }
 
-TEST_F(ListCommands, SaveSuggestsANameAfterTheRunAndTheFolderSavedToLast) {
+TEST_F(ListCommands, SaveSuggestsANameAfterTheLatestJobAndTheFolderSavedToLast) {
     const std::string elsewhere = scratchFolder("list-commands-saved");
     compareQuoted();
     saveTarget = elsewhere + "\\runs.csv";
@@ -442,15 +444,15 @@ TEST_F(ListCommands, SavingIsDurableSaysWhyItFailedAndNeedsNoIdentity) {
     compareQuoted();
     flushedTarget = at("saved.csv");
     flushes = 0;
-    flushFile = watchedFlush;
+    resultsLayer.flushFile = watchedFlush;
     EXPECT_EQ(saveAnswering(flushedTarget, IDOK), "");
     EXPECT_EQ(flushes, 1);
     EXPECT_FALSE(targetAtFlush) << "flushed before it was put in place";
     EXPECT_EQ(readBytes(flushedTarget).substr(3, 8), "Position");
 
-    flushFile = fullDiskFlush;
+    resultsLayer.flushFile = fullDiskFlush;
     std::string message = saveAnswering(at("full.csv"), IDOK);
-    flushFile = FlushFileBuffers;
+    resultsLayer.flushFile = FlushFileBuffers;
     char reason[512] = {};
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                    ERROR_DISK_FULL, 0, reason, sizeof reason, nullptr);
@@ -462,13 +464,13 @@ TEST_F(ListCommands, SavingIsDurableSaysWhyItFailedAndNeedsNoIdentity) {
     for (const auto& entry : fs::directory_iterator(fs::u8path(folder)))
         EXPECT_NE(entry.path().extension(), ".tmp") << "no temporary file left";
 
-    describeFile = noFacts;
+    resultsLayer.describeFile = noFacts;
     writeBytes(at("old.txt"), "old");
     message = saveAnswering(at("old.txt"), IDNO);
     EXPECT_NE(message.find("already exists"), std::string::npos) << message;
     EXPECT_EQ(readBytes(at("old.txt")), "old");
     message = saveAnswering(at("a.bin"), IDOK);
-    describeFile = GetFileInformationByHandle;
+    resultsLayer.describeFile = GetFileInformationByHandle;
     EXPECT_NE(message.find("one of the files compared"), std::string::npos) << message;
     EXPECT_EQ(readBytes(at("a.bin")), "one \"two\" three");
 }
@@ -487,7 +489,7 @@ TEST_F(ListCommands, AHeaderClickOrdersTheRowsAndTheDrillDownTakesTheRowShown) {
     EXPECT_EQ(headerArrow(2), HDF_SORTDOWN);
     EXPECT_EQ(headerArrow(0), 0);
 
-    runThroughWindow(DirectoryMode, folder); // a new run: file order, no arrow
+    runThroughWindow(DirectoryMode, folder); // a new job: file order, no arrow
     EXPECT_EQ(listRows(), rows);
     EXPECT_EQ(headerArrow(2), 0);
     clickHeader(2);
@@ -678,10 +680,10 @@ TEST_F(ListCommands, TheSearchFiguresShowWholeBesideStartOnceASearchIsOver) {
     EXPECT_LE(place.right, client.right - 170);
 
     // A drill-down's rows have no figures, only the way back; Back shows the search's again.
-    ASSERT_TRUE(compareTwinRow(mainWindow(), 0));
+    ASSERT_TRUE(compareRow(mainWindow(), 0));
     ASSERT_TRUE(waitForJobEnd());
     EXPECT_EQ(figuresText(figures), "Back to the search: Alt+Left, or Backspace in the list");
-    ASSERT_TRUE(stepBack(mainWindow()));
+    ASSERT_TRUE(goBack(mainWindow()));
     EXPECT_TRUE(IsWindowVisible(figures));
     EXPECT_EQ(figuresText(figures), said);
 

@@ -1,6 +1,6 @@
-// The report list as runs fill it: every row in order, read back through the list's own
+// The report list as jobs fill it: every row in order, read back through the list's own
 // messages; the newest row followed only while the user stays at the end; the closing row in
-// view; a million rows emptied at once; a run that runs out of memory for its rows; and the
+// view; a million rows emptied at once; a job that runs out of memory for its rows; and the
 // window answering the pointer and Abort while the rows come.
 #include <gtest/gtest.h>
 
@@ -8,11 +8,12 @@
 
 #include "panel_support.h"
 
-#include "app/frame_win.h"
+#include "app/modes_win.h"
 #include "app/search_figures_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "files/files.h"
+#include "results/layer_win.h"
 #include "results/rows_win.h"
 #include "base/text.h"
 #include "app/workers_win.h"
@@ -23,8 +24,8 @@
 namespace {
 
 // Reads of the two files, held at a gate: a read from `bytesAllowed` on waits until the test
-// lets it through, so a run is known to be under way while the test acts. The workers read
-// ahead in any order, but the run takes the passes in file order, so once it has taken every
+// lets it through, so a job is known to be under way while the test acts. The workers read
+// ahead in any order, but the job takes the passes in file order, so once it has taken every
 // pass before the gate (its progress says how many: each is 1%) it waits there.
 std::atomic<uint64_t> bytesAllowed;
 uint64_t passBytes; // a pass of the pair being compared
@@ -32,7 +33,7 @@ HANDLE gateMoved = CreateEventA(nullptr, TRUE, FALSE, nullptr);
 int64_t (*const realRead)(FileHandle, uint64_t, uint8_t*, uint32_t) = fileLayer.readAt;
 
 int64_t gatedRead(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
-    // A test that failed lets its run end after a minute.
+    // A test that failed lets its job end after a minute.
     for (int waits = 0; offset >= bytesAllowed && waits < 600; ++waits)
         WaitForSingleObject(gateMoved, 100);
     return realRead(file, offset, into, count);
@@ -56,7 +57,7 @@ class RowsWindow : public testing::Test {
         waitForIdle();
         ResetEvent(gateMoved);
         fileLayer.readAt = realRead;
-        rowMemoryBound = SIZE_MAX;
+        resultsLayer.rowMemoryBound = SIZE_MAX;
         restoreMainWindow();
     }
 
@@ -78,7 +79,7 @@ class RowsWindow : public testing::Test {
         SetTimer(mainWindow(), ProgressTimer, 100, nullptr);
         ASSERT_TRUE(startWorker(compareFiles, mainWindow()));
     }
-    // Waits until the run has taken every pass before the gate and the list shows every row it
+    // Waits until the job has taken every pass before the gate and the list shows every row it
     // has written.
     void waitAtGate() {
         ASSERT_TRUE(pumpUntil([&] {
@@ -86,8 +87,8 @@ class RowsWindow : public testing::Test {
                    rowCount() == int(shownRows(shownView->rows));
         }));
     }
-    // Starts a run whose reads stop after the first `passes` passes over both files.
-    void startHeldRun(int passes) {
+    // Starts a job whose reads stop after the first `passes` passes over both files.
+    void startHeldJob(int passes) {
         bytesAllowed = passes * passBytes;
         fileLayer.readAt = gatedRead;
         startJob();
@@ -112,7 +113,7 @@ class RowsWindow : public testing::Test {
     std::string fileA = folder + "\\a.bin", fileB = folder + "\\b.bin";
 };
 
-TEST_F(RowsWindow, ARunOfManyRowsListsThemAllInOrder) {
+TEST_F(RowsWindow, AJobOfManyRowsListsThemAllInOrder) {
     writePair(2000000);
     startJob();
     ASSERT_TRUE(waitForIdle());
@@ -131,7 +132,7 @@ TEST_F(RowsWindow, ARunOfManyRowsListsThemAllInOrder) {
 // back into view, and the list follows again.
 TEST_F(RowsWindow, TheListFollowsTheNewestRowOnlyWhileTheUserStaysAtTheEnd) {
     writePair(6000000);
-    startHeldRun(2);
+    startHeldJob(2);
     EXPECT_TRUE(lastRowInView());
     EXPECT_GT(topRow(), 0);
 
@@ -156,10 +157,10 @@ TEST_F(RowsWindow, TheListFollowsTheNewestRowOnlyWhileTheUserStaysAtTheEnd) {
 }
 
 // A WM_MOUSEMOVE and a click posted to the window, as the pointer posts them, are handled
-// while a run is under way: Start lights, and Abort ends the run early.
+// while a job is under way: Start lights, and Abort ends the job early.
 TEST_F(RowsWindow, TheWindowAnswersThePointerAndAbortWhileRowsArrive) {
     writePair(10000000);
-    startHeldRun(2);
+    startHeldJob(2);
     EXPECT_TRUE(lastRowInView());
     PostMessageA(mainWindow(), WM_MOUSEMOVE, 0, MAKELPARAM(win.clientWidth - 120, 25));
     ASSERT_TRUE(pumpUntil([] { return panel.hotStart != 0; }));
@@ -223,9 +224,10 @@ TEST_F(RowsWindow, AMillionRowsReadBackAndEmptyAtOnce) {
 // Rows that find no more memory end a file comparison as any lack of memory does: the user is
 // told, the runs found stay, and the closing row comes last and says "Not enough memory" (it said
 // "Aborted", as if the user had pressed Abort).
-TEST_F(RowsWindow, ARunOutOfMemoryForItsRowsKeepsTheRowsFoundAndSaysSo) {
+TEST_F(RowsWindow, AJobOutOfMemoryForItsRowsKeepsTheRowsFoundAndSaysSo) {
     writePair(10000000);
-    rowMemoryBound = 2 * RowBlockBytes + 2 * TextBlockBytes; // taken when the run empties the list
+    resultsLayer.rowMemoryBound =
+        2 * RowBlockBytes + 2 * TextBlockBytes; // taken when the job empties the list
     std::string message;
     {
         DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
@@ -261,7 +263,7 @@ TEST_F(RowsWindow, ASearchOutOfMemoryForItsRowsListsNothing) {
     setupResultColumns(mainWindow());
     // One block of rows, with room for the text index (4 KiB) and for the table of the set's 300
     // names (16 KiB of 1,024 slots while the 512 before them are moved in).
-    rowMemoryBound = RowBlockBytes + TextBlockBytes + 8192 + 24576;
+    resultsLayer.rowMemoryBound = RowBlockBytes + TextBlockBytes + 8192 + 24576;
     int boxes = 0;
     std::string message;
     {

@@ -17,6 +17,7 @@
 #include "files/files.h"
 #include "plain_search.h"
 #include "recorder.h"
+#include "twins/layer.h"
 #include "twins/search.h"
 
 // The process id keeps apart the folders of test runs from other trees at the same time.
@@ -81,7 +82,7 @@ std::string patternBytes(size_t size) {
 namespace {
 
 void startAs(CompareMode mode, const std::string& pathA) {
-    int mostRows = recorder.mostRows; // a bound the test set stays for its runs
+    int mostRows = recorder.mostRows; // a bound the test set stays for its jobs
     recorder = Recorder();
     recorder.mostRows = mostRows;
     testRequest.mode = mode;
@@ -116,7 +117,14 @@ uint32_t runSearch(CompareMode mode, const std::string& folder, int stopAtRow) {
 uint32_t runSearchWith(CompareMode mode, const std::string& folder, const SearchLimits& limits) {
     startAs(mode, folder);
     testRequest.threshold = DefaultThreshold;
-    return searchFolderWith(testJob(), limits);
+    return searchFolderLimited(testJob(), limits);
+}
+
+uint32_t searchFolderLimited(const Job& job, const SearchLimits& limits) {
+    twinsLayer.indexFewPairs = limits.windowBytes != 0;
+    uint32_t twins = searchFolderWith(job, limits);
+    twinsLayer.indexFewPairs = false;
+    return twins;
 }
 
 void requestStop() {

@@ -41,7 +41,11 @@ uint32_t runComparison(CompareMode mode, const std::string& pathA, const std::st
 uint32_t runSearch(CompareMode mode, const std::string& folder, int stopAtRow = -1);
 // The same with the limits given rather than the machine's.
 uint32_t runSearchWith(CompareMode mode, const std::string& folder, const SearchLimits& limits);
-// What the Abort command does: the request, and Stopping if the run is Running.
+// The search with `limits`, on the index's route wherever they narrow its window
+// (twinsLayer.indexFewPairs): only an index has windows, and the small folders of the tests leave
+// so few pairs that the search would judge them unindexed.
+uint32_t searchFolderLimited(const Job& job, const SearchLimits& limits);
+// What the Abort command does: the request, and Stopping if the job is Running.
 void requestStop();
 // The names of the files the search counts, in the order the file layer lists them.
 std::vector<std::string> listedFiles(const std::string& folder);

@@ -37,7 +37,7 @@ std::vector<uint8_t> blockA(BlockSize), blockB(BlockSize);
 // identity.
 const char* openTrouble(const char* path, uint64_t* size, CopyFile* copy, FileIdentity listed) {
     if (!path[0]) return "Path too long";
-    FileHandle file = fileLayer.openForReading(path);
+    FileHandle file = fileLayer.openForReading(path, nullptr);
     if (!file) return "Error opening file";
     const char* trouble = nullptr;
     copy->identified = fileLayer.identify(file, {}, &copy->identity);
@@ -88,8 +88,8 @@ void settlePair(const JobRequest& request, Checked& a, Checked& b) {
         return (size * request.threshold + 99) / 100;
     };
     uint64_t allowed = smaller - least(larger), own = smaller - least(smaller);
-    FileHandle fileA = fileLayer.openForReading(a.path.c_str());
-    FileHandle fileB = fileLayer.openForReading(b.path.c_str());
+    FileHandle fileA = fileLayer.openForReading(a.path.c_str(), nullptr);
+    FileHandle fileB = fileLayer.openForReading(b.path.c_str(), nullptr);
     if (!fileA) a.trouble = "Error opening file";
     if (!fileB) b.trouble = "Error opening file";
     uint64_t differing = 0, chunk = std::min(smaller, own + own / 8 + 4096);
@@ -156,7 +156,7 @@ CopySets copies;
 // The opened file's size; a file that cannot be opened keeps the size it was listed with.
 uint64_t sizeOf(const char* path, const FolderEntry& listed) {
     uint64_t size = uint64_t(listed.sizeHigh) << 32 | listed.sizeLow;
-    FileHandle file = fileLayer.openForReading(path);
+    FileHandle file = fileLayer.openForReading(path, nullptr);
     if (!file) return size;
     if (!fileLayer.fileSize(file, &size)) size = 0;
     fileLayer.closeFile(file);
@@ -165,7 +165,8 @@ uint64_t sizeOf(const char* path, const FolderEntry& listed) {
 
 // Whether the two paths open one file, whatever its names.
 bool oneFile(const char* pathA, const char* pathB) {
-    FileHandle a = fileLayer.openForReading(pathA), b = fileLayer.openForReading(pathB);
+    FileHandle a = fileLayer.openForReading(pathA, nullptr),
+               b = fileLayer.openForReading(pathB, nullptr);
     FileIdentity identityA, identityB;
     bool one = a && b && fileLayer.identify(a, {}, &identityA) &&
                fileLayer.identify(b, {}, &identityB) && identityA == identityB;
@@ -177,14 +178,15 @@ bool oneFile(const char* pathA, const char* pathB) {
 } // namespace
 
 // 0 when a file does not open, tells no size, is empty, or a read fails or comes back short, and
-// in Quick Dir when the sizes differ; the run's state tells which, as a File-mode run's would. A
+// in Quick Dir when the sizes differ; the job's state tells which, as a comparison's would. A
 // stop ends it after the block in hand with no percentage at all (0, and `*cut` set): a pair read
 // in part is never listed.
 uint32_t plainPairPercent(const Job& job, const char* pathA, const char* pathB, uint32_t blockSize,
                           bool* cut) {
     std::atomic<uint32_t>& state = job.control->state;
     state = Running;
-    FileHandle a = fileLayer.openForReading(pathA), b = fileLayer.openForReading(pathB);
+    FileHandle a = fileLayer.openForReading(pathA, nullptr),
+               b = fileLayer.openForReading(pathB, nullptr);
     uint64_t sizeA = 0, sizeB = 0;
     if (!a || !b)
         state = OpenError;

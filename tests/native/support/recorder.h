@@ -1,5 +1,5 @@
 // The engine's host in the native tests: rows are recorded for the tests to read back, and each
-// call is logged with the run state it found, so that tests can check the order of a run's end.
+// call is logged with the job state it found, so that tests can check the order of a job's end.
 #pragma once
 
 #include <functional>
@@ -30,7 +30,7 @@ struct RecordedTwin {
 RecordedRow startRow(uint64_t sizeA, uint64_t sizeB);
 RecordedRow tailRow(uint32_t index, uint64_t sizeA, uint64_t sizeB);
 
-// One call of a host operation, with the run's state and stop request as it found them.
+// One call of a host operation, with the job's state and stop request as it found them.
 struct HostCall {
     std::string name;
     uint32_t runState;
@@ -52,7 +52,7 @@ struct Recorder {
     // Called after each row is recorded, so that a test can act at a chosen row (a stop).
     std::function<void()> afterRow;
     // The most rows kept at once, as a host out of memory keeps them: each row past it is
-    // refused; -1, every row is kept. The runs the fixtures start keep it until a test sets it
+    // refused; -1, every row is kept. The jobs the fixtures start keep it until a test sets it
     // back.
     int mostRows = -1;
     std::vector<RecordedRow> refused; // the rows refused, in order: a store shows the latest
@@ -60,7 +60,7 @@ struct Recorder {
 
 extern Recorder recorder;
 
-// The run the tests start: its request and control, with the recorder as its host.
+// The job the tests start: its request and control, with the recorder as its host.
 extern JobRequest testRequest;
 extern JobControl testControl;
 extern const JobHost recordingHost;

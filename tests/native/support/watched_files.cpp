@@ -15,8 +15,8 @@ FileLayer below;
 std::mutex lock;
 std::map<FileHandle, std::pair<std::string, uint64_t>> handles; // path, next readBytes offset
 
-FileHandle openWatched(const char* path) {
-    FileHandle file = below.openForReading(path);
+FileHandle openWatched(const char* path, char* refusal) {
+    FileHandle file = below.openForReading(path, refusal);
     std::lock_guard<std::mutex> hold(lock);
     if (file) handles[file] = {path, 0};
     return file;

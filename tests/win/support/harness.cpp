@@ -10,7 +10,9 @@
 #include <iterator>
 
 #include "pump.h"
-#include "app/frame_win.h"
+#include "app/startup_win.h"
+#include "app/modes_win.h"
+#include "app/keys_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
@@ -22,6 +24,10 @@ HWND mainWindow() {
         pumpMessages(100);
     }
     return win.mainWindow;
+}
+
+void chooseRowCommand(UINT command) {
+    SendMessageA(mainWindow(), WM_COMMAND, command, 0);
 }
 
 std::string cellText(int row, int column) {

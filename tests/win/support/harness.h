@@ -14,13 +14,15 @@
 
 // Starts the program as its entry does (once per test program) and returns the main window.
 HWND mainWindow();
+// Gives the main window a command of the row menu as the menu gives the one chosen.
+void chooseRowCommand(UINT command);
 
 // The report list's rows, each as its three cells.
 using ListRow = std::vector<std::string>;
 std::vector<ListRow> listRows();
 // One cell of the report list, read through the list's own message as another process would.
 std::string cellText(int row, int column);
-// Appends a row whose first cell is `first` to the list, as a run's writer does.
+// Appends a row whose first cell is `first` to the list, as a job's writer does.
 void addListRow(const char* first);
 std::vector<std::string> columnTitles();
 // The tip that the tool-tip control holds for `control`.

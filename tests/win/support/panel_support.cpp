@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "app/frame_win.h"
+#include "app/modes_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
-#include "app/commands_win.h"
+#include "app/job_face_win.h"
 
 namespace {
 LPARAM pointerAt = 0; // where movePointer left the pointer

@@ -20,7 +20,7 @@ void pressButton();
 void releaseButton();
 // Moves, presses and releases over (x, y), as a click there does.
 void clickAt(int x, int y);
-// Sets the run state and paints the panel's face for it, as the user would then see it.
+// Sets the job state and paints the panel's face for it, as the user would then see it.
 void showState(uint32_t runState);
 // Moves over empty space until no element is lit (one group goes dark per move).
 void darkenPanel();

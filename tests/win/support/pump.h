@@ -8,5 +8,5 @@
 void pumpMessages(int milliseconds);
 // Handles messages until `done` holds or `milliseconds` pass; whether it held.
 bool pumpUntil(const std::function<bool()>& done, int milliseconds = 20000);
-// Pumps until the run state is Idle again and the panel shows it.
+// Pumps until the job state is Idle again and the panel shows it.
 bool waitForIdle(int milliseconds = 60000);

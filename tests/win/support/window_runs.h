@@ -1,5 +1,5 @@
 // Runs as a user starts them, and what they leave behind: the switch moved to a mode, the fields
-// filled, Start pressed with pointer messages, the rows read back once the run is over; and a
+// filled, Start pressed with pointer messages, the rows read back once the job is over; and a
 // look at a folder tree to tell whether anything in it changed.
 #pragma once
 
@@ -15,11 +15,11 @@ constexpr POINT OverSwitchAt500 = {30, 20}, OverStartAt500 = {350, 20};
 
 // Moves the mode switch on with pointer messages until the mode is `mode`.
 void switchModeTo(uint32_t mode);
-// Presses Start with pointer messages (Abort while a run is going).
+// Presses Start with pointer messages (Abort while a job is going).
 void pressStartButton();
-// Waits until the run is over: Idle, and its request forgotten.
+// Waits until the job is over: Idle, and its request forgotten.
 bool waitForJobEnd();
-// Switches to `mode`, fills the fields, presses Start and waits until the run is over; the rows
+// Switches to `mode`, fills the fields, presses Start and waits until the job is over; the rows
 // the list then shows.
 std::vector<ListRow> runThroughWindow(uint32_t mode, const std::string& fieldA,
                                       const std::string& fieldB = "");
