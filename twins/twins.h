@@ -93,30 +93,30 @@ struct PairCounts {
 };
 
 struct TwinFolder {
-    TwinFile* files;      // the counted files in listing order
-    uint32_t count;       // how many
-    uint32_t capacity;    // room in `files`
-    char* names;          // their names, each zero-terminated
-    uint32_t namesUsed;   // bytes of `names` in use
-    uint32_t namesRoom;   // bytes of `names` obtained
-    uint32_t* bySize;     // places of the comparable files, by size and then by place
-    uint32_t sortedCount; // how many
-    uint8_t* starts;      // the first bytes of every file that keeps some
-    uint8_t* groupRows;   // per group row, per place: 0 unknown, else the percentage + 1
-    uint32_t segment;     // bytes per indexed segment; 0 when the folder is not indexed
-    PairCounts shared;    // the indexed segments pairs have equal at the same offset
-    FileHandle* handles;  // per place, the file the read kept open for its first bytes, or 0
-    uint32_t mostKept;    // files that may be kept open at once: what the system still grants
-    uint32_t keptCount;   // files in `handles`
-    bool anyMisread;      // some file's read failed while the folder was read
-    bool judgedFirst;     // sizes left few pairs: not indexed, the pairs judged first
+    TwinFile* files;        // the counted files in listing order
+    uint32_t count;         // how many
+    uint32_t capacity;      // room in `files`
+    char* names;            // their names, each zero-terminated
+    uint32_t namesUsed;     // bytes of `names` in use
+    uint32_t namesRoom;     // bytes of `names` obtained
+    uint32_t* bySize;       // places of the comparable files, by size and then by place
+    uint32_t sortedCount;   // how many
+    uint8_t* starts;        // the first bytes of every file that keeps some
+    uint8_t* groupRows;     // per group row, per place: 0 unknown, else the percentage + 1
+    uint32_t segment;       // bytes per indexed segment; 0 when the folder is not indexed
+    PairCounts shared;      // the indexed segments pairs have equal at the same offset
+    FileHandle* handles;    // per place, the file the read kept open for its first bytes, or 0
+    uint32_t mostKept;      // files that may be kept open at once: what the system still grants
+    uint32_t keptCount;     // files in `handles`
+    bool anyMisread;        // some file's read failed while the folder was read
+    bool judgedFirst;       // sizes left few pairs: not indexed, the pairs judged first
     uint32_t filesSearched; // the files comparable at their first open, and their bytes
     uint64_t bytesSearched;
-    uint32_t workers;     // the search's workers
-    uint32_t largePairs;  // pairs being read on several threads at once
-    uint32_t threshold;   // the search's similarity threshold, LeastThreshold to MostThreshold
-    bool equalSizesOnly;  // QuickDirMode
-    JobControl* control;  // the job's: stops, progress and the current name
+    uint32_t workers;    // the search's workers
+    uint32_t largePairs; // pairs being read on several threads at once
+    uint32_t threshold;  // the search's similarity threshold, LeastThreshold to MostThreshold
+    bool equalSizesOnly; // QuickDirMode
+    JobControl* control; // the job's: stops, progress and the current name
 };
 
 // Whether the search is to stop: the user asked, or its rows found no more memory.
