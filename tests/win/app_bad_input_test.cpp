@@ -107,7 +107,8 @@ TEST_F(BadInputWindow, FilesThatCannotBeComparedSaySo) {
          at("huge"),
          at("a"),
          {{"Start", "", "Files are not the same size: 4,294,967,306 and 10 bytes"},
-          {"0", "10", "File A is \"\", File B is \"some bytes\""},
+          {"0", "10",
+           "File A is 00 00 00 00 00 00 00 00 00 00, File B is 73 6F 6D 65 20 62 79 74 65 73"},
           {"10", "4294967296", "Only in File A"},
           {"End", "", "Files have 0% in common"}}},
     };

@@ -62,9 +62,9 @@ TEST_F(Modes, EachModeHasItsColumnsAndFieldATipAndEmptiesTheList) {
         EXPECT_EQ(tipText(win.pathFieldB),
                   "File B: the file to compare with File A (Ctrl+O chooses one, Enter starts)");
     }
-    // Each field and each of the panel's six elements keeps the one tool it was given, its text
-    // replaced in place; the folder options have one each.
-    EXPECT_EQ(SendMessageA(tipWindow, TTM_GETTOOLCOUNT, 0, 0), 2 + 6 + 2);
+    // Each field, each of the panel's six elements and each word of the switch keeps the one tool
+    // it was given, its text replaced in place; the folder options have one each.
+    EXPECT_EQ(SendMessageA(tipWindow, TTM_GETTOOLCOUNT, 0, 0), 2 + 6 + 3 + 2);
 }
 
 TEST_F(Modes, EveryStepPutsBackTheDefaultWidths) {
@@ -103,7 +103,7 @@ TEST_F(Modes, TheColumnsFillTheListInEveryModeAtEverySize) {
                 EXPECT_LE(std::abs(widths[0] - widths[1]), 1) << "the two paths share the room";
                 EXPECT_EQ(widths[2], 60);
                 EXPECT_EQ(widths[3], 50);
-                EXPECT_EQ(widths[4], 75);
+                EXPECT_GE(widths[4], 75) << "Size as wide as its widest cell, at least";
                 // Beside %, Set and Size.
                 EXPECT_TRUE(size.cx < 1200 || widths[0] > 450) << "twin paths use a wide window";
             }
