@@ -67,8 +67,16 @@ void changeMode(HWND window, uint32_t mode) {
                         TextSize);
         SetDlgItemTextA(window, PathAId, leavingFiles ? win.folderModePath : win.fileModePathA);
     }
+    // The rows of the mode left are kept aside, as a drill-down keeps its search: Back, or the
+    // switch set to that mode again, shows them as they were, until a run replaces them.
+    const bool toKept = keptViewMode() == mode;
+    if (!toKept && app.control.state == Idle && shownRows(shownView->rows) > 0) {
+        shownView->inputs.mode = app.compareMode; // the mode they show in, which Back returns to
+        keepShownView();
+    }
     app.compareMode = mode;
     setupResultColumns(window);
+    if (toKept) showKeptView();
     repaintPanel(window, panelScene());
 }
 

@@ -249,12 +249,14 @@ TEST_F(Place, ANewSearchReplacesTheOneBackWouldShow) {
     ASSERT_TRUE(waitForJobEnd());
     ASSERT_TRUE(offerKey(resultList, VK_BACK));
     writeTwins(4);
-    runThroughWindow(DirectoryMode, folder); // a new search: Back has nothing to show
+    runThroughWindow(DirectoryMode, folder); // a new search: Back shows it, not the old one
     const std::vector<ListRow> searched = listRows();
-    switchModeTo(FileMode);
-    offerKey(resultList, VK_BACK);
-    EXPECT_EQ(app.compareMode, FileMode);
     EXPECT_EQ(searched.size(), 7u);
+    switchModeTo(FileMode);
+    EXPECT_TRUE(listRows().empty());
+    offerKey(resultList, VK_BACK);
+    EXPECT_EQ(app.compareMode, DirectoryMode);
+    EXPECT_EQ(listRows(), searched);
 }
 
 TEST_F(Place, EachModeKeepsItsOwnPathsAndAFileStandsForItsFolder) {

@@ -694,8 +694,8 @@ TEST_F(ListCommands, TheSearchFiguresShowWholeBesideStartOnceASearchIsOver) {
     EXPECT_FALSE(IsWindowVisible(figures)) << windowText(figures);
     runThroughWindow(DirectoryMode, folder);
     EXPECT_TRUE(IsWindowVisible(figures));
-    switchModeTo(FileMode);
-    EXPECT_FALSE(IsWindowVisible(figures));
+    switchModeTo(FileMode); // the search is kept aside, and the line says how to get back to it
+    EXPECT_EQ(figuresText(figures), "Back to the search: Alt+Left, or Backspace in the list");
 }
 
 // Per order of the rows, here from what the list shows and the files' bytes: each set keeps its
