@@ -9,6 +9,7 @@
 #include "app/job_face_win.h"
 #include "app/layer_win.h"
 #include "app/modes_win.h"
+#include "app/moved_option_win.h"
 #include "app/path_entry_win.h"
 #include "app/search_figures_win.h"
 #include "app/state.h"
@@ -18,6 +19,7 @@
 #include "compare/engine.h"
 #include "files/files.h"
 #include "results/rows_win.h"
+#include "twins/moved.h"
 #include "twins/search.h"
 #include "ui/message_box_win.h"
 
@@ -83,19 +85,25 @@ void startJob(HWND window) {
     if (app.compareMode == FileMode) makeFieldFull(window, PathBId);
     if (app.compareMode != FileMode) takeFolderOfFile(window);
     if (!readField(window, PathAId, app.request.pathA)) return askForPath(window, PathAId);
+    takeMovedOption();
     if (app.compareMode == FileMode) {
         if (!readField(window, PathBId, app.request.pathB)) return askForPath(window, PathBId);
         emptyResultRows(app.compareMode);
-        beginJob(window, compareFiles);
+        beginRequestedJob(window);
         return;
     }
     if (!takeFolderOptions(window)) return; // a wrong threshold leaves the rows as they are
     emptyResultRows(app.compareMode);
     dropKeptView(); // a new search replaces the one Back would show
-    beginJob(window, searchFolder);
+    beginRequestedJob(window);
 }
 
 } // namespace
+
+void beginRequestedJob(HWND window) {
+    app.request.mode = app.compareMode;
+    beginJob(window, entryFor(app.request));
+}
 
 void beginJob(HWND window, uint32_t (*entry)(const Job&)) {
     app.request.mode = app.compareMode;

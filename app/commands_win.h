@@ -17,3 +17,6 @@ void carryOut(HWND window, PanelElement element);
 // Start and the drill-down do once app.request holds its paths: Running, the progress timer,
 // progress 0. A worker that cannot be started leaves the program Idle and tells the user.
 void beginJob(HWND window, uint32_t (*entry)(const Job&));
+// Starts the job app.request asks for in the window's mode (twins/moved.h: entryFor), the
+// comparison or the search, with moved bytes allowed or not.
+void beginRequestedJob(HWND window);

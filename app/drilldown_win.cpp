@@ -31,7 +31,7 @@ void comparePair(HWND mainWindow, const char* fileA, const char* fileB) {
     SetDlgItemTextA(mainWindow, PathBId, fileB);
     GetDlgItemTextA(mainWindow, PathAId, app.request.pathA, TextSize);
     GetDlgItemTextA(mainWindow, PathBId, app.request.pathB, TextSize);
-    beginJob(mainWindow, compareFiles);
+    beginRequestedJob(mainWindow); // as the search was asked: with moved bytes or without
 }
 
 } // namespace

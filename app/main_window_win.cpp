@@ -4,6 +4,7 @@
 #include "app/job_face_win.h"
 #include "app/folder_options_win.h"
 #include "app/modes_win.h"
+#include "app/moved_option_win.h"
 #include "app/search_figures_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
@@ -72,6 +73,7 @@ void createChildren(HWND window) {
            "File B: the file to compare with File A (Ctrl+O chooses one, Enter "
            "starts)");
     createFolderOptions(window);
+    createMovedOption(window);
     createSearchFigures(window);
     setupResultColumns(window);
 }
@@ -91,6 +93,7 @@ void layoutChildren(LPARAM size) {
     MoveWindow(win.pathFieldA, scaled(82), scaled(73), fieldWidth, scaled(20), FALSE);
     MoveWindow(win.pathFieldB, scaled(82), scaled(95), fieldWidth, scaled(20), FALSE);
     placeFolderOptions(scaled(82), scaled(95), scaled(20));
+    placeMovedOption();
     placeSearchFigures();
     fitColumns();
     refreshPanelTips(GetParent(resultList), panelScene());

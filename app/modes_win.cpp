@@ -5,6 +5,7 @@
 
 #include "app/job_face_win.h"
 #include "app/folder_options_win.h"
+#include "app/moved_option_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "base/text.h"
@@ -132,12 +133,15 @@ void fitNumberColumns(const char* fileA, const char* fileB) {
         if (GetFileAttributesExA(path, GetFileExInfoStandard, &facts))
             largest = std::max(largest, (uint64_t(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow);
     }
-    char digits[24];
+    char digits[24], cell[MovedNumberSize];
     formatDecimal(largest, digits);
     for (char* digit = digits; *digit; ++digit) *digit = '8'; // the widest digit of most fonts
+    // With moved bytes allowed a row names its place in both files, "1000 / 1001".
+    copyText(digits, cell);
+    if (app.request.movedBytes) appendText(appendText(cell, " / "), digits);
     // The list's own margins on either side of a cell's text.
     numberColumnWidth =
-        int(SendMessageA(resultList, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(digits))) +
+        int(SendMessageA(resultList, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(cell))) +
         scaled(16);
     fitColumns();
 }
@@ -154,9 +158,10 @@ void showJobState(HWND window) {
     HWND fieldA = GetDlgItem(window, PathAId), fieldB = GetDlgItem(window, PathBId);
     HWND focus = GetFocus();
     const bool inOptions = focus && (focus == win.subfoldersBox || focus == win.thresholdField);
+    const bool inMoved = isMovedOption(focus);
     // A disabled or hidden field would leave the keys nowhere: during a job the window keeps them
     // (Esc aborts) and hands them back to field A when the job is over.
-    if (!idle && (focus == fieldA || focus == fieldB || inOptions))
+    if (!idle && (focus == fieldA || focus == fieldB || inOptions || inMoved))
         SetFocus(window);
     else if ((!fieldBShown && focus == fieldB) || (app.compareMode == FileMode && inOptions))
         SetFocus(fieldA);
@@ -164,6 +169,7 @@ void showJobState(HWND window) {
     ShowWindow(fieldB, fieldBShown ? SW_SHOWNORMAL : SW_HIDE);
     EnableWindow(fieldB, fieldBShown);
     showFolderOptions(app.compareMode != FileMode, idle);
+    showMovedOption(idle);
     // After a run the keys go to its rows, where the next step is (Enter, the menu, Ctrl+C).
     bool rows = SendMessageA(resultList, LVM_GETITEMCOUNT, 0, 0) > 0;
     if (idle && GetFocus() == window) SetFocus(rows ? resultList : fieldA);

@@ -13,7 +13,7 @@ void setupResultColumns(HWND window);
 // Widens or narrows the stretching columns so that the columns fill the list's width.
 void fitColumns();
 // Gives Position and Length room for every digit of the larger of the two files, as a File-mode
-// comparison of them starts.
+// comparison of them starts (twice, "1000 / 1001", with moved bytes allowed).
 void fitNumberColumns(const char* fileA, const char* fileB);
 // refreshControls sends this message, on the worker as a job starts and ends, and from the mode
 // switch; its handler showJobState enables, shows and hides the fields, keeps the focus where

@@ -11,47 +11,19 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-3}
 trees=${TREES:-/usr/lib /usr/share}
 work=$(mktemp -d /tmp/pairmark-real-XXXXXX)
-trap 'git -C "$top" worktree remove --force "$work/before" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'rm -rf "$work"' EXIT
+. "$top/bench/common.sh"
 
-build() { # source folder, build folder
-    cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAIRMARK_TESTS=OFF >/dev/null
-    cmake --build "$2" --target pairmark-cli >/dev/null
-}
 echo "Building a Release pairmark-cli (no sanitizers)" >&2
-build "$top" "$work/after"
-if [ -n "${BEFORE:-}" ]; then
-    git -C "$top" worktree add -q --detach "$work/before" "$BEFORE"
-    build "$work/before" "$work/before/build"
-fi
-
-# The best of the runs, by time: seconds, processor seconds and peak MiB.
-best() { # cores, command...
-    local cores=$1 line best=""
-    shift
-    for _ in $(seq "$runs"); do
-        /usr/bin/time -o "$work/time" -f "%e %U %S %M" taskset -c "$cores" "$@" >/dev/null 2>&1 || true
-        line=$(tail -1 "$work/time")
-        if [ -z "$best" ] || awk -v a="${line%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then
-            best=$line
-        fi
-    done
-    echo "$best" | awk '{ printf "%8.3f %8.2f %8d", $1, $2 + $3, $4 / 1024 }'
-}
+build_cli "$top" "$work/after"
+[ -z "${BEFORE:-}" ] || build_commit "$BEFORE" "$work/before"
 
 echo "Machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)"
-printf "%-14s %5s %-22s %8s %8s %8s\n" tree cores what seconds "cpu s" "peak MiB"
+printf '%-28s %5s %-24s %8s %8s %8s\n' tree cores what seconds "cpu s" "peak MiB"
+companions="twins=$work/after/pairmark-cli"
+[ -z "${BEFORE:-}" ] || companions="twins,$BEFORE=$work/before/build/pairmark-cli $companions"
 for tree in $trees; do
     find "$tree" -type f -print0 >"$work/files"
     xargs -0 cat <"$work/files" >/dev/null 2>&1 || true # into the page cache
-    for cores in 0-3 "0-$(($(nproc) - 1))"; do
-        count=$(($(echo "$cores" | cut -d- -f2) + 1))
-        printf "%-14s %5s %-22s %s\n" "$tree" "$count" "cat of every file" \
-            "$(best "$cores" sh -c "xargs -0 -P $count -n 200 cat <'$work/files' >/dev/null")"
-        if [ -n "${BEFORE:-}" ]; then
-            printf "%-14s %5s %-22s %s\n" "$tree" "$count" "twins, $BEFORE" \
-                "$(best "$cores" "$work/before/build/pairmark-cli" twins --recursive "$tree")"
-        fi
-        printf "%-14s %5s %-22s %s\n" "$tree" "$count" "twins" \
-            "$(best "$cores" "$work/after/pairmark-cli" twins --recursive "$tree")"
-    done
+    floor_rows "$tree" "$work/files" "$companions" twins --recursive "$tree"
 done

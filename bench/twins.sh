@@ -31,7 +31,13 @@
 #     files of 17 bytes, distinct, with every 1,000th and with every 10th in a set of three
 #     copies (the files with copies meet their partners in the index), beside jdupes:
 #     seconds, processor seconds (user + system), peak memory, and how the search went.
-# PARTS (default "1 2 3 4 5 6 7 8 9") picks the parts to run, KINDS the cases of part 5 (default
+# 10. real folders and near copies on four cores (taskset -c 0-3, a user's laptop) and on every
+#     core, beside cat of every file on as many: the library folder's top level, the whole
+#     library tree, a tree copied twice (/usr/include), 300 near copies of a 1 MB file and
+#     TINY_FILES (default 1,000,000) files of 100 to 2,000 bytes beside jdupes: the best of RUNS
+#     runs, with processor seconds and peak memory; BEFORE=REV times that commit's companion
+#     beside it in the same run.
+# PARTS (default "1 2 3 4 5 6 7 8 9 10") picks the parts to run, KINDS the cases of part 5 (default
 # "random camera text near"), SMALL_FILES the folder sizes of part 8 (default "20000 50000 100000
 # 200000"); SLOW_RUNS=0 leaves out the peers that take minutes.
 # Every folder is made with fixed seeds, so each run measures the same bytes. Installs jdupes,
@@ -41,10 +47,11 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${RUNS:-5}
-parts=" ${PARTS:-1 2 3 4 5 6 7 8 9} "
+parts=" ${PARTS:-1 2 3 4 5 6 7 8 9 10} "
 want() { [[ $parts == *" $1 "* ]]; }
 work=$(mktemp -d /tmp/pairmark-twins.XXXXXX)
 trap 'rm -rf "$work"' EXIT
+. "$top/bench/common.sh"
 
 missing=()
 for tool in jdupes fdupes rdfind ssdeep; do command -v $tool >/dev/null || missing+=("$tool"); done
@@ -64,11 +71,7 @@ c++ -O2 -std=c++20 -o "$work/twins_cases" "$top/bench/twins_cases.cpp"
 # 1.1's search: the commit before the segment index came in.
 old_commit=7a26c38
 echo "Building the search of $(git -C "$top" log -1 --format='%h %s' "$old_commit" | cut -c1-60)" >&2
-mkdir -p "$work/old"
-git -C "$top" archive "$old_commit" | tar -x -C "$work/old"
-cmake -S "$work/old" -B "$work/old/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAIRMARK_TESTS=OFF \
-    -DPAIRMARK_SANITIZE=OFF >/dev/null
-cmake --build "$work/old/build" --target pairmark-cli >/dev/null
+build_commit "$old_commit" "$work/old"
 old_cli=$work/old/build/pairmark-cli
 c++ -O2 -std=c++20 -I"$top" -I"$top/tests/native/support" -o "$work/plain_twins" \
     "$top/bench/plain_twins.cpp" "$top/tests/native/support/plain_search.cpp" \
@@ -81,7 +84,6 @@ make_folder() {
     cat "$work/f$1"/* >/dev/null # into the page cache
 }
 
-. "$top/bench/common.sh"
 
 # The Windows companions, built once when a part needs them: $win64_cli and $win32_cli, empty
 # without MinGW-w64 and Wine; and the Wine floor beside them, $win64_floor and $win32_floor.
@@ -430,4 +432,39 @@ done
 printf 'Search: %s\n' "${searches[@]}"
 echo "Target: 1,000,000 files of one size within 2 x the time of jdupes, with exactly the twins"
 echo "constructed"
+fi
+
+if want 10; then
+echo
+echo "10. Real folders and near copies, on four cores (a user's laptop) and on every core, beside"
+echo "    cat of every file on as many: best of $runs runs, processor seconds (user + system) and"
+echo "    peak resident memory"
+[ -z "${BEFORE:-}" ] || build_commit "$BEFORE" "$work/before"
+library=/usr/lib/$(uname -m)-linux-gnu # Debian's library folder; /usr/lib itself holds a few files
+[ -d "$library" ] || library=/usr/lib
+mkdir -p "$work/twice"
+cp -r /usr/include "$work/twice/a"
+cp -r /usr/include "$work/twice/b"
+make_case bignear "$work/near" 300 20270104 >/dev/null
+folders=("$library" "/usr/lib --recursive" "$work/twice --recursive" "$work/near")
+if [ -n "${TINY_FILES-1000000}" ]; then
+    make_case tiny "$work/tiny" "${TINY_FILES-1000000}" 20270104 >/dev/null
+    folders+=("$work/tiny")
+fi
+printf '%-28s %5s %-24s %8s %8s %8s\n' folder cores what seconds "cpu s" "peak MiB"
+companions="twins=$cli"
+[ -z "${BEFORE:-}" ] || companions="twins,$BEFORE=$work/before/build/pairmark-cli $companions"
+for entry in "${folders[@]}"; do
+    read -r folder option <<<"$entry"
+    depth=()
+    [ -n "$option" ] || depth=(-maxdepth 1)
+    find "$folder" "${depth[@]}" -type f -print0 >"$work/files"
+    xargs -0 cat <"$work/files" >/dev/null 2>&1 || true # into the page cache
+    label=${folder#"$work"/}${option:+ -r}
+    floor_rows "$label" "$work/files" "$companions" twins $option "$folder"
+    [ "$folder" != "$work/tiny" ] ||
+        floor_rows "$label" "" "jdupes=$(command -v jdupes)" -r -q "$folder"
+    echo "Search of $label: $(told "$cli" twins $option "$folder")"
+done
+rm -rf "$work/twice" "$work/near" "$work/tiny"
 fi

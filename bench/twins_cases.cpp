@@ -9,12 +9,14 @@
 //           most pairs share many segments, and 10 near copies (5 lines changed): at least 10;
 //   near    N files that are all near copies of one 100,000-byte file (1% of the bytes changed
 //           at random in each): every pair, N × (N - 1) / 2 twins.
+//   bignear the same of one 1,000,000-byte file: every pair, N × (N - 1) / 2 twins.
 //   spread  N files of random bytes with sizes spread log-uniformly from 100 bytes to 20 MB (to
 //           200 MB the 3,000 files of the benchmark would take 41 GB, past this machine), and
 //           an exact and a near copy (every 100th byte changed) of every 300th: 2 × N / 300;
 //   bigpair two files of 800 MB (N MB when N is not 0) one byte apart and 20 small files of
 //           random bytes: 1 twin;
 //   small   N files of 600 to 4,096 random bytes and 10 exact copies: 10 twins.
+//   tiny    N files of 100 to 2,000 random bytes and 10 exact copies: 10 twins.
 //   onesize N distinct files of 17 random bytes, one size: no twins.
 //   onecopy N files of 17 random bytes, every 1,000th with two exact copies: 3 twins each.
 //   tencopy N files of 17 random bytes, every 10th with two exact copies: 3 twins each.
@@ -115,11 +117,12 @@ uint64_t textCase(int files) {
     return 10;
 }
 
-uint64_t nearCase(int files) {
-    Bytes base = randomBytes(100000);
+uint64_t nearCase(int files, size_t size) {
+    Bytes base = randomBytes(size);
     for (int file = 0; file < files; ++file) {
         Bytes bytes = base;
-        for (int change = 0; change < 1000; ++change) bytes[nextRandom() % bytes.size()] ^= 0x5A;
+        for (size_t change = 0; change < size / 100; ++change)
+            bytes[nextRandom() % bytes.size()] ^= 0x5A;
         save("near", file, bytes);
     }
     return uint64_t(files) * (files - 1) / 2;
@@ -174,9 +177,9 @@ uint64_t bigPairCase(int megabytes) {
     return 1;
 }
 
-uint64_t smallCase(int files) {
+uint64_t smallCase(int files, uint64_t least, uint64_t most) {
     for (int original = 0; original < files; ++original) {
-        Bytes bytes = randomBytes(600 + nextRandom() % 3497);
+        Bytes bytes = randomBytes(least + nextRandom() % (most - least + 1));
         save("small", original, bytes);
         if (original < 10) save("copy", original, bytes);
     }
@@ -201,10 +204,10 @@ uint64_t oneSizeCase(int files, int copiesEvery) {
 
 int main(int argc, char** argv) {
     if (argc != 5) {
-        std::fprintf(
-            stderr,
-            "usage: twins_cases random|camera|text|near|spread|bigpair|small|onesize|onecopy "
-            "FOLDER FILES SEED\n");
+        std::fprintf(stderr,
+                     "usage: twins_cases "
+                     "random|camera|text|near|bignear|spread|bigpair|small|tiny|onesize|onecopy "
+                     "FOLDER FILES SEED\n");
         return 2;
     }
     folder = argv[2];
@@ -214,10 +217,12 @@ int main(int argc, char** argv) {
     uint64_t twins = kind == "random"    ? randomCase(files)
                      : kind == "camera"  ? cameraCase(files)
                      : kind == "text"    ? textCase(files)
-                     : kind == "near"    ? nearCase(files)
+                     : kind == "near"    ? nearCase(files, 100000)
+                     : kind == "bignear" ? nearCase(files, 1000000)
                      : kind == "spread"  ? spreadCase(files)
                      : kind == "bigpair" ? bigPairCase(files)
-                     : kind == "small"   ? smallCase(files)
+                     : kind == "small"   ? smallCase(files, 600, 4096)
+                     : kind == "tiny"    ? smallCase(files, 100, 2000)
                      : kind == "onesize" ? oneSizeCase(files, 0)
                      : kind == "onecopy" ? oneSizeCase(files, 1000)
                      : kind == "tencopy" ? oneSizeCase(files, 10)

@@ -29,13 +29,14 @@
 #include "base/percent.h"
 #include "base/progress.h"
 #include "files/files.h"
+#include "twins/moved.h"
 #include "twins/search.h"
 #include "base/text.h"
 
 namespace {
 
-const char usage[] = R"(Usage: pairmark-cli compare [--csv] FILE_A FILE_B
-       pairmark-cli twins [--quick] [--recursive] [--threshold N] [--csv] FOLDER
+const char usage[] = R"(Usage: pairmark-cli compare [--moved] [--csv] FILE_A FILE_B
+       pairmark-cli twins [--quick] [--recursive] [--threshold N] [--moved] [--csv] FOLDER
        pairmark-cli twins --sets [--recursive] [--csv] FOLDER
        pairmark-cli --help
 
@@ -46,6 +47,14 @@ compare  Compares two files byte by byte and lists every run of differing bytes:
          (Position the shorter size, Details "Only in File B" or "...File A"),
          and a closing row with "Same" or how much of the two files is in common
          ("Files have 90% in common").
+  --moved        Allows moved bytes: the files are aligned, so that bytes inserted,
+                 deleted or changed leave the rest shared wherever it moved to.
+                 A row per stretch that differs between shared runs, with its
+                 place in both files (Position and Length "A / B"; Details "Only
+                 in File A", "Only in File B" or "Changed" with the first bytes),
+                 and the closing row "Files have 99% shared content": the bytes
+                 of the larger file in runs of 32 bytes or more that the other
+                 holds in the same order, every byte compared.
 twins    Compares every pair of non-empty files in FOLDER and lists each pair with
          at least 95% in common (File A, File B, %, Set, Size), then what was
          searched and the number of twins found ("12 files, 4.1 MB searched; 3
@@ -68,6 +77,9 @@ twins    Compares every pair of non-empty files in FOLDER and lists each pair wi
                  without a size, it is passed over as empty).
   --threshold N  Pairs with at least N% in common are twins: N is a whole number
                  from 1 to 100, 95 when not given (as in Pairmark's window).
+  --moved        Pairs whose shared content (as compare --moved counts it)
+                 reaches the threshold are twins, with that share as %; every
+                 pair with that much in common is among them.
   --sets         Only the sets of identical files, as fdupes and jdupes print
                  them: one file a line, a blank line between sets, the sets of
                  the largest files first, each set's first listed file first.
@@ -275,10 +287,20 @@ void writeSearchStats() {
     formatDecimal(stats.memoryBound >> 20, bound);
     std::fprintf(stderr, "pairmark-cli: stats: %s files, %s", files, routes[stats.route]);
     if (stats.route == Indexed)
-        std::fprintf(stderr, ", pair counts %s of %s KiB%s",
-                     stats.denseCounts ? "dense" : "in a table", counts,
+        std::fprintf(stderr, ", pair counts in a table of %s KiB%s", counts,
                      stats.tableFilled ? " (filled: counts stopped ruling pairs out)" : "");
     std::fprintf(stderr, ", memory bound %s MiB\n", bound);
+    if (!consoleJob.request.movedBytes) return;
+    const MovedStats& moved = lastMovedStats();
+    char chunks[24], average[24], met[24], candidates[24];
+    formatDecimal(moved.chunks, chunks);
+    formatDecimal(moved.averageChunk, average);
+    formatDecimal(moved.pairsMet, met);
+    formatDecimal(moved.candidates, candidates);
+    std::fprintf(stderr,
+                 "pairmark-cli: stats: %s chunks of %s bytes on average, %s pairs share one, %s "
+                 "aligned%s\n",
+                 chunks, average, met, candidates, moved.dropped ? " (room ran out)" : "");
 }
 
 // The path made full, so that every row names its file wherever the row is pasted. A path whose
@@ -306,6 +328,7 @@ struct CommandLine {
     bool recursive; // twins --recursive
     bool csv;       // --csv
     bool sets;      // twins --sets
+    bool moved;     // --moved: shared content rather than bytes in common
     bool thresholdGiven;
     uint32_t threshold; // twins --threshold N, DefaultThreshold unless given
     const char* operands[2];
@@ -327,6 +350,8 @@ bool readCommandLine(int argc, char** argv, CommandLine* line) {
             break;
         } else if (std::strcmp(option, "--csv") == 0) {
             line->csv = true;
+        } else if (std::strcmp(option, "--moved") == 0) {
+            line->moved = true;
         } else if (folderOption && std::strcmp(option, "--quick") == 0) {
             line->quick = true;
         } else if (folderOption && std::strcmp(option, "--recursive") == 0) {
@@ -341,7 +366,7 @@ bool readCommandLine(int argc, char** argv, CommandLine* line) {
         }
     }
     // Sets are of identical files: a threshold or the size rule would say nothing more.
-    if (line->sets && (line->quick || line->thresholdGiven)) return false;
+    if (line->sets && (line->quick || line->thresholdGiven || line->moved)) return false;
     if (line->sets) line->threshold = 100;
     int operands = line->compare ? 2 : 1;
     if (argc - at != operands) return false;
@@ -388,11 +413,11 @@ int main(int argc, char** argv) {
     if (line.compare) takePath(line.operands[1], request.pathB);
     request.threshold = line.threshold;
     request.subfolders = line.recursive;
+    request.movedBytes = line.moved;
     prepareJob(consoleJob.control);
     std::signal(SIGINT, onInterrupt);
     uint32_t result = 0;
-    if (!runEngine(line.compare ? compareFiles : searchFolder, !line.compare, &result))
-        return Trouble;
+    if (!runEngine(entryFor(request), !line.compare, &result)) return Trouble;
     flushOutput();
     if (!line.compare) writeSearchStats();
     if (consoleJob.outputError != 0) return outputTrouble();

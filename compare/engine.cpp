@@ -149,16 +149,6 @@ bool takeSizes(Comparison& comparison, FileHandle fileA, FileHandle fileB) {
     return true;
 }
 
-// "Files are not the same size: 1,234 and 1,300 bytes", File A's size first.
-void describeSizes(const Comparison& comparison, char* text) {
-    if (comparison.larger == comparison.smaller) return copyText("Files are the same size", text);
-    char sizeA[32], sizeB[32];
-    formatGrouped(comparison.longerIsA ? comparison.larger : comparison.smaller, sizeA);
-    formatGrouped(comparison.longerIsA ? comparison.smaller : comparison.larger, sizeB);
-    copyText("Files are not the same size: ", text);
-    appendText(appendText(appendText(appendText(text, sizeA), " and "), sizeB), " bytes");
-}
-
 // Whether both files still have the sizes taken at the start. A file that grew while it was read
 // has bytes the comparison never saw, so "Same" would be a guess.
 bool sizesHeld(const Comparison& comparison, FileHandle fileA, FileHandle fileB) {
@@ -184,7 +174,7 @@ void compareOpenFiles(Comparison& comparison, FileHandle fileA, FileHandle fileB
         return;
     }
     char sizes[TextSize];
-    describeSizes(comparison, sizes);
+    describeSizes(comparison.sizeA, comparison.sizeB, sizes);
     writeRow(*comparison.job, comparison.rowCount++, "Start", nullptr, sizes);
     compareContents(comparison, reads);
     releaseChunks(reads);
@@ -249,6 +239,15 @@ void endListing(Comparison& comparison) {
 }
 
 } // namespace
+
+void describeSizes(uint64_t sizeA, uint64_t sizeB, char* text) {
+    if (sizeA == sizeB) return copyText("Files are the same size", text);
+    char shownA[32], shownB[32];
+    formatGrouped(sizeA, shownA);
+    formatGrouped(sizeB, shownB);
+    copyText("Files are not the same size: ", text);
+    appendText(appendText(appendText(appendText(text, shownA), " and "), shownB), " bytes");
+}
 
 bool comparableSize(uint64_t size) {
     return size != 0;

@@ -14,6 +14,9 @@ constexpr uint32_t BufferSize = 1000050;
 // The sizes the comparison accepts: any file that is not empty, however large. The one rule for
 // the file comparison, the folder search and the console companion.
 bool comparableSize(uint64_t size);
+// The Start row's text: "Files are the same size", or "Files are not the same size: 1,234 and
+// 1,300 bytes", File A's size first.
+void describeSizes(uint64_t sizeA, uint64_t sizeB, char* text);
 
 // The File-mode run of `job.request`: the rows, the progress, and Idle at its end. Returns the
 // whole percentage in common, or 0 when the comparison did not run to its end (or to a stop).

@@ -37,6 +37,8 @@ struct JobRequest {
     uint32_t threshold;   // folder modes: the smallest percentage in common that makes twins,
                           // LeastThreshold to MostThreshold (base/percent.h)
     bool subfolders;      // folder modes: the files of every sub-folder too
+    bool movedBytes;      // "Allow moved bytes": the files' shared content counts, in whatever
+                          // place each file holds it (compare/moved.h, twins/moved.h)
 };
 
 // What a folder search may use. The rows never depend on it, which the tests show with tiny

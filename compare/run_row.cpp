@@ -27,6 +27,42 @@ void formatRunCells(const RunRow& row, char* position, char* length, char* detai
     appendText(appendText(appendText(details, shownA), ", File B is "), shownB);
 }
 
+namespace {
+
+// One side's first bytes as describeRun shows a run's, decided on that side alone: a moved row's
+// two sides have lengths of their own, or only one side.
+void appendRunBytes(char* details, const uint8_t* first, uint64_t length) {
+    char shown[3 * RunDetailLimit + 3], same[3 * RunDetailLimit + 3];
+    describeRun(first, first, uint32_t(std::min<uint64_t>(length, RunDetailLimit)), shown, same);
+    appendText(details, shown);
+}
+
+void formatPair(uint64_t first, uint64_t second, char* text) {
+    char number[RunNumberSize];
+    formatDecimal(first, text);
+    formatDecimal(second, number);
+    appendText(appendText(text, " / "), number);
+}
+
+} // namespace
+
+void formatMovedCells(const MovedRow& row, char* position, char* length, char* details) {
+    formatPair(row.positionA, row.positionB, position);
+    formatPair(row.lengthA, row.lengthB, length);
+    if (row.lengthB == 0) {
+        copyText("Only in File A: ", details);
+        return appendRunBytes(details, row.firstA, row.lengthA);
+    }
+    if (row.lengthA == 0) {
+        copyText("Only in File B: ", details);
+        return appendRunBytes(details, row.firstB, row.lengthB);
+    }
+    copyText("Changed: File A is ", details);
+    appendRunBytes(details, row.firstA, row.lengthA);
+    appendText(details, ", File B is ");
+    appendRunBytes(details, row.firstB, row.lengthB);
+}
+
 void formatTwinCell(const TwinRow& row, int column, CellForm form, char* text) {
     text[0] = '\0';
     switch (column) {

@@ -34,6 +34,22 @@ void formatTwinCell(const TwinRow& row, int column, CellForm form, char* text);
 // Room for the position or the length: the 20 digits of the largest 64-bit value and the end.
 constexpr uint32_t RunNumberSize = 21;
 
+// A File-mode row of a comparison with moved bytes allowed: a stretch between two shared runs
+// (compare/alignment.h), `lengthA` bytes at positionA in File A where File B has `lengthB` at
+// positionB, one of the two lengths possibly 0.
+struct MovedRow {
+    uint64_t positionA, positionB;
+    uint64_t lengthA, lengthB;
+    uint8_t firstA[RunDetailLimit]; // its first min(lengthA, RunDetailLimit) bytes in File A
+    uint8_t firstB[RunDetailLimit]; // and in File B
+};
+// Room for a moved row's position or length: two numbers, " / " and the end.
+constexpr uint32_t MovedNumberSize = 2 * RunNumberSize + 3;
+// "Position" and "Length" as File A's and File B's, "1000 / 1001", and "Details" (at most
+// TextSize bytes with the end): `Only in File A: ".."`, `Only in File B: ".."` or
+// `Changed: File A is "..", File B is ".."`, the bytes shown as formatRunCells shows them.
+void formatMovedCells(const MovedRow& row, char* position, char* length, char* details);
+
 // "Position" and "Length" in decimal, and "Details" (at most TextSize bytes with the end):
 // `File A is "..", File B is ".."`, the run's first bytes as describeRun shows them: quoted
 // while they are text, else in hexadecimal (`File A is 89 50 4E 47, File B is 89 50 4E 00`).

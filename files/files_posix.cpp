@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,13 +20,52 @@ const char PathSeparator[] = "/";
 
 namespace {
 
-// A descriptor may be 0, which the layer's handles reserve for "none".
+// A handle is its descriptor + 1 (a descriptor may be 0, which the layer's handles reserve for
+// "none"), and above it the number of the open that gave it, so that a descriptor closed and
+// given out again makes another handle.
+std::atomic<uint32_t> opens{0};
 FileHandle handleOf(int descriptor) {
-    return FileHandle(descriptor) + 1;
+    return FileHandle((uint64_t(opens++ & 0x7FFFFFFF) << 32) | (uint64_t(descriptor) + 1));
 }
 int descriptorOf(FileHandle file) {
-    return int(file - 1);
+    return int((uint64_t(file) & 0xFFFFFFFF) - 1);
 }
+
+// The statuses the thread's last two opens took (a pair's comparison opens both files, then asks
+// both sizes), which answer its questions about those open files (size, write time, identity)
+// asked right after, before the thread calls the layer for anything else: taken at the open they
+// tell one state of the file, and any later look (after a read, or after this thread did
+// something else meanwhile) asks the system afresh. A status asked afresh answers the one
+// question that may follow at once (a stamp is a size and a write time), and no more, since a
+// file watched asks the same questions again and again.
+struct Opened {
+    FileHandle file; // 0: none
+    bool once;       // it answers one more question only
+    struct stat status;
+};
+thread_local Opened opened[2] = {};
+
+void forgetOpened() {
+    opened[0].file = opened[1].file = 0;
+}
+
+bool statusOf(FileHandle file, struct stat* status) {
+    for (Opened& open : opened)
+        if (file == open.file) {
+            *status = open.status;
+            if (open.once) open.file = 0;
+            if (&open == &opened[0]) opened[1].file = 0; // the questions moved on to the newest
+            return true;
+        }
+    forgetOpened();
+    if (fstat(descriptorOf(file), status) != 0) return false;
+    opened[0] = {file, true, *status};
+    return true;
+}
+
+// The read-ahead the system gives any file reads this much at once; a file no larger needs no
+// advice, which would cost a call of its own for every small file of a folder.
+constexpr off_t DefaultReadAhead = 128 << 10;
 
 // Whether this thread's last failed open was refused for want of descriptors.
 thread_local bool refusedForRoom = false;
@@ -57,18 +97,24 @@ FileHandle openForReading(const char* path, char* refusal) {
         return refused(error, refusal);
     }
     // Read ahead further than for random access; advice, so a refusal changes nothing.
-    posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-    return handleOf(descriptor);
+    if (status.st_size > DefaultReadAhead) posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    FileHandle file = handleOf(descriptor);
+    opened[1] = opened[0];
+    opened[0] = {file, false, status};
+    return file;
 }
 
 // POSIX has no share modes: others may write or remove a file whoever holds it open.
+// Its status is never kept: a view looks at the file again long after opening it.
 FileHandle openForViewing(const char* path) {
-    return openForReading(path, nullptr);
+    FileHandle file = openForReading(path, nullptr);
+    forgetOpened();
+    return file;
 }
 
 bool fileSize(FileHandle file, uint64_t* size) {
     struct stat status;
-    if (fstat(descriptorOf(file), &status) != 0) return false;
+    if (!statusOf(file, &status)) return false;
     *size = uint64_t(status.st_size);
     return true;
 }
@@ -79,6 +125,7 @@ constexpr uint64_t FromItsPlace = UINT64_MAX; // read from where the descriptor 
 // FromItsPlace. A regular file delivers all at once; anything else may deliver part and the rest
 // on the next call.
 int64_t readAll(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) {
+    forgetOpened();
     uint32_t arrived = 0;
     while (arrived < count) {
         int descriptor = descriptorOf(file);
@@ -98,6 +145,7 @@ int64_t readBytes(FileHandle file, uint8_t* into, uint32_t count) {
 }
 
 void closeFile(FileHandle file) {
+    forgetOpened();
     close(descriptorOf(file));
 }
 
@@ -108,6 +156,7 @@ int64_t readAt(FileHandle file, uint64_t offset, uint8_t* into, uint32_t count) 
 
 // pread leaves the descriptor's place alone, so any descriptor of the file will do.
 FileHandle reopenForReading(FileHandle file) {
+    forgetOpened();
     int descriptor = noted(fcntl(descriptorOf(file), F_DUPFD_CLOEXEC, 0));
     return descriptor < 0 ? 0 : handleOf(descriptor);
 }
@@ -141,6 +190,7 @@ void describeEntry(DIR* folder, const dirent* found, FolderEntry* entry) {
 }
 
 ListingStep nextEntry(ListingHandle listing, FolderEntry* entry) {
+    forgetOpened();
     DIR* folder = reinterpret_cast<DIR*>(listing);
     errno = 0; // readdir gives null at the end too, and only errno tells the two apart
     const dirent* found = readdir(folder);
@@ -159,6 +209,7 @@ ListingHandle startListing(DIR* listing, FolderEntry* entry) {
 }
 
 ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
+    forgetOpened();
     char pattern[TextSize]; // Windows lists "folder/*.*"; a folder whose pattern does not fit
     if (!joinTexts(pattern, folder, "/*.*")) return 0; // is refused alike on both
     return startListing(opendir(folder), entry);
@@ -169,6 +220,7 @@ ListingHandle firstEntry(const char* folder, FolderEntry* entry) {
 // away and replaced by a link or another folder between the two is refused.
 ListingHandle firstSubEntry(ListingHandle parent, const char* path, const char* name,
                             FileIdentity listed, FolderEntry* entry) {
+    forgetOpened();
     char pattern[TextSize]; // refused where Windows would refuse it, as firstEntry does
     if (!joinTexts(pattern, path, "/*.*")) return 0;
     int descriptor = openat(dirfd(reinterpret_cast<DIR*>(parent)), name,
@@ -197,12 +249,13 @@ void releaseBlock(uint8_t* block) {
 // The open file's own status, which costs no more than taking the listing's word for it.
 bool identify(FileHandle file, FileIdentity, FileIdentity* identity) {
     struct stat status;
-    if (fstat(descriptorOf(file), &status) != 0) return false;
+    if (!statusOf(file, &status)) return false;
     *identity = {uint64_t(status.st_dev), uint64_t(status.st_ino), 0};
     return true;
 }
 
 bool seekTo(FileHandle file, uint64_t offset) {
+    forgetOpened();
     return offset <= uint64_t(INT64_MAX) &&
            lseek(descriptorOf(file), off_t(offset), SEEK_SET) == off_t(offset);
 }
@@ -214,14 +267,14 @@ uint64_t physicalMemory() {
 
 bool writeTime(FileHandle file, uint64_t* time) {
     struct stat status;
-    if (fstat(descriptorOf(file), &status) != 0) return false;
+    if (!statusOf(file, &status)) return false;
     *time = uint64_t(status.st_mtim.tv_sec) * 1000000000u + uint64_t(status.st_mtim.tv_nsec);
     return true;
 }
 
 bool opensListed(FileHandle file, FileIdentity listed) {
     struct stat status;
-    if (listed == FileIdentity{} || fstat(descriptorOf(file), &status) != 0) return true;
+    if (listed == FileIdentity{} || !statusOf(file, &status)) return true;
     return FileIdentity{uint64_t(status.st_dev), uint64_t(status.st_ino), 0} == listed;
 }
 

@@ -169,10 +169,13 @@ bool obtainGroupScratch(GroupScratch& scratch, uint32_t count) {
     // touched take memory: unwritten, a table for 1,000,000 files costs 96 MiB per worker.
     scratch.table =
         reinterpret_cast<Entry*>(obtainBytes(uint64_t(scratch.tableSize) * sizeof(Entry)));
-    scratch.chain = reinterpret_cast<uint32_t*>(obtainWritten(uint64_t(count) * 4));
-    scratch.candidates = reinterpret_cast<uint32_t*>(obtainWritten(uint64_t(count) * 4));
-    scratch.groups = reinterpret_cast<uint32_t*>(obtainWritten((uint64_t(count) / 2 + 1) * 4));
-    scratch.frequent = reinterpret_cast<uint64_t*>(obtainWritten(uint64_t(count) * 8));
+    // One worker's alone, and each entry written before it is read (frequent's by the increment
+    // itself): unwritten, only the pages of the rows that meet in the table take memory, few
+    // beside a folder's files, where written they took 18 bytes a file on every worker.
+    scratch.chain = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(count) * 4));
+    scratch.candidates = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(count) * 4));
+    scratch.groups = reinterpret_cast<uint32_t*>(obtainBytes((uint64_t(count) / 2 + 1) * 4));
+    scratch.frequent = reinterpret_cast<uint64_t*>(obtainBytes(uint64_t(count) * 8));
     scratch.pending =
         reinterpret_cast<PendingShare*>(obtainWritten(PendingShares * sizeof(PendingShare)));
     return scratch.seen && scratch.table && scratch.chain && scratch.candidates && scratch.groups &&
@@ -212,12 +215,10 @@ void groupSlot(TwinFolder& twins, const Window& window, GroupScratch& scratch, u
 uint64_t obtainPairCounts(TwinFolder& twins, uint64_t bound, uint64_t forcedTable) {
     PairCounts& counts = twins.shared;
     counts = {};
-    uint64_t count = twins.count, pairs = count * (count - 1) / 2;
-    if (!forcedTable && pairs * 4 <= bound / 4 &&
-        (counts.dense = reinterpret_cast<uint32_t*>(obtainWritten(pairs * 4))))
-        return pairs * 4;
+    uint64_t count = twins.count;
     // The pairs that share a rare segment are few beside all pairs: a table of them, as large as
-    // the folder suggests and the bound allows.
+    // the folder suggests and the bound allows. One count per pair would take memory that jumps
+    // with the square of the files.
     uint64_t least = forcedTable ? std::bit_ceil(std::max<uint64_t>(forcedTable, 16)) : LeastTable;
     uint64_t wanted = forcedTable ? forcedTable : std::max(LeastTable, count * TablePerFile);
     for (counts.capacity = least, counts.shift = 64 - std::countr_zero(least);
@@ -278,7 +279,6 @@ void listPairsMet(TwinFolder& twins) {
 }
 
 void releasePairCounts(PairCounts& counts) {
-    releaseBytes(counts.dense);
     releaseBytes(counts.keys);
     releaseBytes(counts.counts);
     releaseBytes(counts.metAt);
@@ -288,10 +288,6 @@ void releasePairCounts(PairCounts& counts) {
 
 void addShared(PairCounts& counts, uint32_t first, uint32_t second, uint32_t by) {
     uint64_t pair = pairPlace(first, second);
-    if (counts.dense) {
-        std::atomic_ref<uint32_t>(counts.dense[pair]).fetch_add(by, std::memory_order_relaxed);
-        return;
-    }
     std::atomic_ref<bool> overflowed(counts.overflowed);
     if (overflowed.load(std::memory_order_relaxed)) return;
     uint64_t key = pair + 1, mask = counts.capacity - 1;
@@ -312,7 +308,6 @@ void addShared(PairCounts& counts, uint32_t first, uint32_t second, uint32_t by)
 
 bool sharedSegments(const PairCounts& counts, uint32_t first, uint32_t second, uint64_t* shared) {
     uint64_t pair = pairPlace(first, second);
-    if (counts.dense) return *shared = counts.dense[pair], true;
     if (counts.overflowed) return false;
     uint64_t key = pair + 1, mask = counts.capacity - 1;
     for (uint64_t at = firstEntry(counts, key);; at = (at + 1) & mask) {
@@ -334,13 +329,16 @@ bool indexMayPair(const TwinFolder& twins, const TwinFile& file) {
 }
 
 bool indexNamesPartners(const TwinFolder& twins, const TwinFile& file) {
-    if (!twins.segment || !twins.shared.metAt || twins.anyMisread || file.frequent != 0 ||
+    if (!twins.segment || !twins.shared.metAt || twins.anyMisread ||
         file.size / twins.segment > UINT32_MAX)
         return false;
-    // A pair the table never met shares no segment but frequent ones, of which the file has none:
-    // it falls short wherever the bound says something, and it says something for every partner
-    // when it does for one of the file's own size (see indexMayPair).
-    return file.size / twins.segment > allowance(twins.threshold, file.size);
+    // A pair the table never met shares no segment but frequent ones, of which the file has
+    // fewer than a partner of its own size needs: it falls short wherever the bound says
+    // something, and it says something for every partner when it does for one of the file's own
+    // size, which needs the fewest (see indexMayPair).
+    uint64_t segments = file.size / twins.segment;
+    uint64_t allowed = allowance(twins.threshold, file.size);
+    return segments > allowed && file.frequent < segments - allowed;
 }
 
 bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second) {

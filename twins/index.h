@@ -46,7 +46,9 @@ struct Entry {
 struct PendingShare {
     uint32_t first, second, count;
 };
-constexpr uint32_t PendingShares = 1024; // a power of two
+// A power of two; 192 KiB a worker, in its own second cache: 1,024 evicted each other on trees of
+// many files that share a few segments pairwise (the /usr/lib tree: 7% slower, 9% more CPU).
+constexpr uint32_t PendingShares = 16384;
 
 // What one worker groups a window's hashes with, sized for every file of the folder.
 struct GroupScratch {
@@ -70,15 +72,15 @@ void releaseGroupScratch(GroupScratch& scratch);
 void groupSlot(TwinFolder& twins, const Window& window, GroupScratch& scratch, uint32_t slot);
 void flushShared(TwinFolder& twins, GroupScratch& scratch);
 
-// The counts of shared segments for `count` files within `bound` bytes: one per pair when they
-// fit a quarter of it, else a table of the pairs that share a segment (of `forcedTable` entries
-// when that is not 0, a power of two). Returns the bytes taken, 0 when not even the table fits.
+// The counts of shared segments for `count` files within a quarter of `bound` bytes: a table of
+// the pairs that share a segment (of `forcedTable` entries when that is not 0, a power of two).
+// Returns the bytes taken, 0 when not even the table fits.
 uint64_t obtainPairCounts(TwinFolder& twins, uint64_t bound, uint64_t forcedTable = 0);
 void releasePairCounts(PairCounts& counts);
 void addShared(PairCounts& counts, uint32_t first, uint32_t second,
                uint32_t by = 1); // first < second
 // Lists, for each file, the files it met in the table of pair counts (PairCounts::met), once the
-// folder is read; nothing when the counts are one per pair, the table filled or memory is short.
+// folder is read; nothing when the table filled or memory is short.
 void listPairsMet(TwinFolder& twins);
 // The pair's shared segments; false when the table ran out of room and cannot tell.
 bool sharedSegments(const PairCounts& counts, uint32_t first, uint32_t second, uint64_t* shared);

@@ -111,9 +111,10 @@ void closeKeptFiles(TwinFolder& twins) {
 void releaseTwinFolder(TwinFolder& twins) {
     closeKeptFiles(twins);
     for (void* block : {static_cast<void*>(twins.files), static_cast<void*>(twins.names),
-                        static_cast<void*>(twins.bySize), static_cast<void*>(twins.starts),
-                        static_cast<void*>(twins.groupRows)})
+                        static_cast<void*>(twins.bySize), static_cast<void*>(twins.walkedBySize),
+                        static_cast<void*>(twins.starts), static_cast<void*>(twins.groupRows)})
         if (block) fileLayer.releaseBlock(static_cast<uint8_t*>(block));
     releasePairCounts(twins.shared);
+    releasePivotDiffs(twins);
     twins = {};
 }

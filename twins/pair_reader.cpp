@@ -21,11 +21,25 @@ void releaseReader(PairReader& reader) {
     reader.bufferA = reader.bufferB = nullptr;
 }
 
-OpenPair::OpenPair(TwinFolder& twins, const PairReader& reader)
-    : a(openForSearch(twins, reader.pathA)), b(openForSearch(twins, reader.pathB)) {}
+void closeOuter(PairReader& reader) {
+    if (reader.outer) fileLayer.closeFile(reader.outer);
+    reader.outer = 0;
+}
+
+// The outer file put back at its start for the next pair, or opened when it is not kept yet (or
+// cannot be put back); 0 when it does not open.
+FileHandle outerFile(TwinFolder& twins, PairReader& reader) {
+    if (reader.outer && !fileLayer.seekTo(reader.outer, 0)) closeOuter(reader);
+    if (!reader.outer) reader.outer = openForSearch(twins, reader.pathA);
+    return reader.outer;
+}
+
+OpenPair::OpenPair(TwinFolder& twins, PairReader& reader, bool keepOuter)
+    : a(keepOuter ? outerFile(twins, reader) : openForSearch(twins, reader.pathA)),
+      b(openForSearch(twins, reader.pathB)), kept(keepOuter ? a : 0) {}
 
 OpenPair::~OpenPair() {
-    if (a) fileLayer.closeFile(a);
+    if (a && a != kept) fileLayer.closeFile(a);
     if (b) fileLayer.closeFile(b);
 }
 

@@ -161,7 +161,7 @@ PairedEnd compareRestInPairs(Comparing& comparing, const OpenPair& files) {
 // Quick Dir, two sizes that differ give 0. A large pair is read on several threads from its
 // first block edge on; a read that fails there is tried again on one, to tell which file fails.
 PairVerdict compareOpenPair(TwinFolder& twins, uint32_t first, uint32_t second, PairReader& reader,
-                            const OpenPair& files) {
+                            const OpenPair& files, void** record) {
     uint64_t sizeA = 0, sizeB = 0;
     bool sizedA = fileLayer.fileSize(files.a, &sizeA), sizedB = fileLayer.fileSize(files.b, &sizeB);
     if (!sizedA || !sizedB) return failed(twins, first, !sizedA, second, !sizedB, NotRead);
@@ -190,23 +190,30 @@ PairVerdict compareOpenPair(TwinFolder& twins, uint32_t first, uint32_t second, 
         EachFile read = readBoth(files, reader, count);
         if (!read.a || !read.b) return failed(twins, first, !read.a, second, !read.b, NotRead);
         tallyChunk(comparing.tally, reader.bufferA, reader.bufferB, count);
+        if (*record && !recordPivotChunk(*record, done, reader.bufferA, reader.bufferB, count)) {
+            endPivotRecord(twins, *record, false);
+            *record = nullptr;
+        }
         done += count;
         if (!goesOn(comparing)) return comparing.verdict;
     }
-    return {percentFrom(smaller, larger, comparing.tally.differing), true};
+    return {percentFrom(smaller, larger, comparing.tally.differing), true, false, true};
 }
 
 // compareOpenPair, and then the sizes and write times once more: a file written while the pair
 // was read (or since its first open) has its row, and the pair no verdict. Two looks at each
 // file per pair read, beside the two opens and the reads themselves.
 PairVerdict compareInFull(TwinFolder& twins, uint32_t first, uint32_t second, PairReader& reader) {
-    OpenPair files(twins, reader);
+    OpenPair files(twins, reader, true);
     if (!files.a || !files.b) return failed(twins, first, !files.a, second, !files.b, NotOpened);
-    PairVerdict verdict = compareOpenPair(twins, first, second, reader, files);
+    void* record = reader.pivoting ? startPivotRecord(twins, first, second) : nullptr;
+    PairVerdict verdict = compareOpenPair(twins, first, second, reader, files, &record);
+    EachFile changed = {};
+    if (!verdict.failed) changed = changedWhileRead(twins, first, second, files);
+    bool held = !verdict.failed && !changed.a && !changed.b;
+    if (record) endPivotRecord(twins, record, held && verdict.read);
     if (verdict.failed) return verdict;
-    EachFile changed = changedWhileRead(twins, first, second, files);
-    if (changed.a || changed.b)
-        return failed(twins, first, changed.a, second, changed.b, ChangedWhileCompared);
+    if (!held) return failed(twins, first, changed.a, second, changed.b, ChangedWhileCompared);
     return verdict;
 }
 
@@ -228,7 +235,9 @@ PairVerdict judgePair(TwinFolder& twins, uint32_t first, uint32_t second, PairRe
     uint32_t known = knownPercent(twins, a, b, first, second);
     if (known != UINT32_MAX) return {known, true};
     PairVerdict verdict;
-    if (!judgeByStarts(twins, a, b, &verdict))
+    if (judgeByPivot(twins, first, second, &verdict.percent))
+        verdict.whole = true;
+    else if (!judgeByStarts(twins, a, b, &verdict))
         verdict = compareInFull(twins, first, second, reader);
     if (verdict.whole && !verdict.failed) remember(twins, a, b, first, second, verdict.percent);
     return verdict;

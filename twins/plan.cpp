@@ -16,6 +16,13 @@
 
 namespace {
 
+// The first bytes held of an indexed folder: at most this much per file (or this much in all).
+constexpr uint64_t IndexedStartsPerFile = 4096;
+constexpr uint64_t LeastIndexedStarts = uint64_t(64) << 20;
+// The rows of known percentages of groups of identical files, a byte per file each: at most this
+// many bytes per file of the folder in all, since every pair of a group's file the rows miss is
+// judged as any other.
+constexpr uint64_t GroupRowsPerFile = 256;
 // The most first bytes kept of one file: a file past about 34 GiB keeps a shorter prefix than
 // its bound could use, which only leaves more of its pairs to be read.
 constexpr uint64_t MostStart = UINT32_MAX;
@@ -354,10 +361,23 @@ void groupIdentical(TwinFolder& twins, Preparing& preparing, WorkerPool& pool) {
     releaseBytes(preparing.held);
 }
 
+// The files of the size order whose partners the pairs met do not name. Without the memory for
+// them every file's partners are looked for among its sizes.
+void listWalked(TwinFolder& twins) {
+    if (!twins.shared.metAt) return;
+    twins.walkedBySize = obtainPlaces(twins.sortedCount);
+    if (!twins.walkedBySize) return;
+    twins.walkedCount = 0;
+    for (uint32_t sorted = 0; sorted < twins.sortedCount; ++sorted)
+        if (!indexNamesPartners(twins, twins.files[twins.bySize[sorted]]))
+            twins.walkedBySize[twins.walkedCount++] = twins.bySize[sorted];
+}
+
 // A row of known percentages for each group of two or more, as many as the memory left under
 // the bound allows: a percentage found for one member holds for every member.
 void keepGroupRows(TwinFolder& twins, uint64_t memoryLeft) {
     if (twins.count == 0) return;
+    memoryLeft = std::min(memoryLeft, GroupRowsPerFile * twins.count);
     uint32_t groups = 0;
     for (uint32_t place = 0; place < twins.count; ++place) {
         uint32_t group = twins.files[place].group;
@@ -379,9 +399,12 @@ TwinsLayer twinsLayer = {hashStart, false};
 
 namespace {
 
-constexpr uint64_t ComparedPerRead = 4; // bytes compared in memory for the cost of one read
+// Costs in bytes compared in memory: an indexed byte is read, hashed and grouped, several times
+// what a comparison that reads it pays, and a read costs a few compares.
+constexpr uint64_t IndexedCost = 8;
+constexpr uint64_t ReadCost = 2;
 constexpr uint32_t SampledPairs = 32;
-constexpr uint32_t SampledBytes = 4096;
+constexpr uint32_t SampledBytes = 65536; // of each file of a sampled pair, at most
 
 // The first `count` bytes of the file at `place` into `into`, through the handle the read of the
 // folder keeps, which is put back at the start for it (and given up should that fail), or a
@@ -399,15 +422,28 @@ bool sampleStart(TwinFolder& twins, const char* prefix, uint32_t place, uint8_t*
     return read;
 }
 
-// Whether the files at `a` and `b` agree in most of their first bytes: twins, or files that share
-// a long start (versions of one file, say), which pair by pair are read far.
-bool startsAgree(TwinFolder& twins, const char* prefix, uint32_t a, uint32_t b) {
-    uint8_t bytes[2][SampledBytes];
-    uint32_t count =
-        uint32_t(std::min<uint64_t>({SampledBytes, twins.files[a].size, twins.files[b].size}));
-    return sampleStart(twins, prefix, a, bytes[0], count) &&
-           sampleStart(twins, prefix, b, bytes[1], count) &&
-           countDiffering(bytes[0], bytes[1], count, count) * 2 < count;
+// The bytes of each file that the comparison of the files at `a` and `b` reads past their first
+// bytes held in memory, as their first bytes (read into `bytes`) foretell: none when the share
+// that differs there takes the pair past its allowance within its settling bytes, else as far as
+// that share of differing bytes takes to pass it (the whole pair when they agree throughout, but
+// for likely copies).
+// A pair whose first bytes cannot be read is counted whole.
+uint64_t farBytes(TwinFolder& twins, const char* prefix, uint32_t a, uint32_t b, uint8_t* bytes) {
+    uint64_t smaller = std::min(twins.files[a].size, twins.files[b].size);
+    uint64_t larger = std::max(twins.files[a].size, twins.files[b].size), allowed = 0;
+    if (!allowance(twins.threshold, smaller, larger, &allowed)) return 0;
+    uint64_t settling = settlingBytes(twins.threshold, smaller);
+    uint32_t count = uint32_t(std::min<uint64_t>(SampledBytes, settling));
+    if (!sampleStart(twins, prefix, a, bytes, count) ||
+        !sampleStart(twins, prefix, b, bytes + SampledBytes, count))
+        return smaller;
+    uint64_t differing = countDiffering(bytes, bytes + SampledBytes, count, UINT32_MAX);
+    // Files of one size alike so far are most likely copies, which the grouping of identical
+    // files reads once whichever way the pairs are judged.
+    if (differing == 0) return smaller == larger ? 0 : smaller;
+    // Differing bytes at the sample's rate pass the allowance after allowed + 1 of them.
+    double passed = std::min(double(smaller), double(allowed + 1) * count / double(differing));
+    return passed <= double(settling) ? 0 : uint64_t(passed);
 }
 
 } // namespace
@@ -415,12 +451,12 @@ bool startsAgree(TwinFolder& twins, const char* prefix, uint32_t a, uint32_t b) 
 bool fewPairs(TwinFolder& twins, const char* prefix, const uint32_t* bySize, uint32_t sorted) {
     // A pair that falls short is settled once its first bytes differ in more places than the
     // threshold allows, at the cost of comparing them in memory, several times cheaper per byte
-    // than reading and hashing. Two pointers over the size order: a file's partners above it are
-    // one stretch, and each costs the settling bytes of the smaller, the file itself.
+    // than reading, hashing and grouping. Two pointers over the size order: a file's partners
+    // above it are one stretch, and each costs the settling bytes of the smaller, the file itself.
     uint64_t budget = 0, cost = 0, pairs = 0;
     for (uint32_t at = 0; at < sorted; ++at)
-        budget += std::min(twins.files[bySize[at]].size, UINT64_MAX / ComparedPerRead / sorted);
-    budget *= ComparedPerRead;
+        budget += std::min(twins.files[bySize[at]].size, UINT64_MAX / IndexedCost / sorted);
+    budget *= IndexedCost;
     auto partnersEnd = [&](uint32_t at) { // past the last file above `at` its size allows
         uint64_t size = twins.files[bySize[at]].size;
         uint64_t most = partnerSizes(twins, size).most;
@@ -436,9 +472,11 @@ bool fewPairs(TwinFolder& twins, const char* prefix, const uint32_t* bySize, uin
         cost += partners * each;
         pairs += partners;
     }
-    // Pairs whose first bytes agree are read far, each on its own: a sample of the pairs, spread
-    // over the sizes, tells what they would cost.
-    uint64_t sampled = 0, agreeing = 0;
+    // Pairs whose first bytes differ little are read far, each on its own: a sample of the pairs,
+    // spread over the sizes, tells how far, and so what they would cost.
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[2 * SampledBytes]);
+    if (!bytes) return false;
+    uint64_t sampled = 0, far = 0;
     for (uint32_t sample = 0, last = UINT32_MAX; pairs && sample < SampledPairs; ++sample) {
         uint32_t at = uint32_t(uint64_t(sorted) * (2 * sample + 1) / (2 * SampledPairs));
         uint32_t end = partnersEnd(at);
@@ -446,10 +484,9 @@ bool fewPairs(TwinFolder& twins, const char* prefix, const uint32_t* bySize, uin
         last = at;
         uint32_t other = at + 1 + uint32_t((sample * 2654435761u) % (end - at - 1));
         ++sampled;
-        if (startsAgree(twins, prefix, bySize[at], bySize[other]))
-            agreeing += 2 * std::min(twins.files[bySize[at]].size, twins.files[bySize[other]].size);
+        far += ReadCost * 2 * farBytes(twins, prefix, bySize[at], bySize[other], bytes.get());
     }
-    return sampled == 0 || agreeing / sampled <= (budget - cost) / pairs;
+    return sampled == 0 || far / sampled <= (budget - cost) / pairs;
 }
 
 bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, WorkerPool& pool,
@@ -466,8 +503,14 @@ bool prepareTwins(TwinFolder& twins, const char* prefix, uint64_t memoryBound, W
     preparing.twins = &twins;
     preparing.prefix = prefix;
     preparing.readers[0] = reader;
-    uint32_t startBound = uint32_t(std::min<uint64_t>(memoryBound, BlockLimit));
-    uint64_t startBytes = takeStarts(twins, preparing, pool, startBound);
+    // Where the index rules pairs out, the few pairs left need the first bytes of few files, and
+    // the rest are read as the pairs need them: a small share per file, not all memory allows.
+    uint64_t startBound = std::min<uint64_t>(memoryBound, BlockLimit);
+    if (twins.segment)
+        startBound =
+            std::min(startBound, std::max(LeastIndexedStarts, IndexedStartsPerFile * twins.count));
+    uint64_t startBytes = takeStarts(twins, preparing, pool, uint32_t(startBound));
+    listWalked(twins);
     closeKeptFiles(twins); // the pairs' comparisons open their own
     groupIdentical(twins, preparing, pool);
     for (uint32_t worker = 1; worker < MostWorkers; ++worker)
@@ -491,37 +534,65 @@ bool stillPartners(const TwinFolder& twins, uint32_t place, uint32_t later) {
 
 } // namespace
 
+namespace {
+
+// The place in `order` (`count` places in size order) of the first file of at least `least` bytes.
+uint32_t firstOfSize(const TwinFolder& twins, const uint32_t* order, uint32_t count,
+                     uint64_t least) {
+    return uint32_t(
+        std::partition_point(order, order + count,
+                             [&](uint32_t other) { return twins.files[other].size < least; }) -
+        order);
+}
+
+// Adds to `partners` the files after `place` among `count` places of `order` (in size order)
+// whose sizes are in `range` and whose pairs with it are left; returns how many there are now.
+uint32_t walkSizes(const TwinFolder& twins, uint32_t place, const uint32_t* order, uint32_t count,
+                   SizeRange range, uint32_t* partners, uint32_t found, uint32_t most) {
+    for (uint32_t at = firstOfSize(twins, order, count, range.least);
+         at < count && twins.files[order[at]].size <= range.most && found < most; ++at) {
+        uint32_t other = order[at];
+        if (other > place && stillPartners(twins, place, other)) partners[found++] = other;
+    }
+    return found;
+}
+
+// Adds the files after `place` that the file met in the table of pair counts, in the size order
+// as a walk of its sizes finds them (one within its sizes has a neighbour, this file, so only
+// the index may have left it out), and, met or not, whose pairs with it are left; a file met
+// that is also `walked` is left to the walk.
+uint32_t addMet(const TwinFolder& twins, uint32_t place, SizeRange range, bool walked,
+                uint32_t* partners, uint32_t found, uint32_t most) {
+    const PairCounts& counts = twins.shared;
+    for (uint32_t at = counts.metAt[place]; at < counts.metAt[place + 1] && found < most; ++at) {
+        uint32_t other = counts.met[at];
+        const TwinFile& file = twins.files[other];
+        if (other > place && inSizeOrder(file) && mayPair(twins, file) &&
+            file.size >= range.least && file.size <= range.most &&
+            !(walked && !indexNamesPartners(twins, file)) && stillPartners(twins, place, other))
+            partners[found++] = other;
+    }
+    return found;
+}
+
+} // namespace
+
 uint32_t collectPartners(const TwinFolder& twins, uint32_t place, uint32_t* partners,
                          uint32_t most) {
-    uint32_t found = 0;
     const TwinFile& file = twins.files[place];
     if (file.unusable || !mayPair(twins, file)) return 0;
     SizeRange range = partnerSizes(twins, file.size);
-    if (indexNamesPartners(twins, file)) { // a few files met, not every file of its sizes
-        const PairCounts& counts = twins.shared;
-        for (uint32_t at = counts.metAt[place]; at < counts.metAt[place + 1] && found < most;
-             ++at) {
-            uint32_t other = counts.met[at];
-            uint64_t size = twins.files[other].size;
-            // In the size order, as the scan below finds them: one within its sizes has a
-            // neighbour, this file, so only the index may have left it out.
-            if (other > place && inSizeOrder(twins.files[other]) &&
-                mayPair(twins, twins.files[other]) && size >= range.least && size <= range.most &&
-                stillPartners(twins, place, other))
-                partners[found++] = other;
-        }
-        std::sort(partners, partners + found);
-        return found;
-    }
-    uint32_t sorted =
-        uint32_t(std::partition_point(
-                     twins.bySize, twins.bySize + twins.sortedCount,
-                     [&](uint32_t other) { return twins.files[other].size < range.least; }) -
-                 twins.bySize);
-    for (; sorted < twins.sortedCount && sizeAt(twins, sorted) <= range.most && found < most;
-         ++sorted) {
-        uint32_t other = twins.bySize[sorted];
-        if (other > place && stillPartners(twins, place, other)) partners[found++] = other;
+    uint32_t found = 0;
+    if (twins.walkedBySize) {
+        // The pairs met, and for a file they do not name all partners of, the few files of its
+        // sizes they do not name all partners of either: no other file can be its twin.
+        bool walked = !indexNamesPartners(twins, file);
+        found = addMet(twins, place, range, walked, partners, 0, most);
+        if (walked)
+            found = walkSizes(twins, place, twins.walkedBySize, twins.walkedCount, range, partners,
+                              found, most);
+    } else {
+        found = walkSizes(twins, place, twins.bySize, twins.sortedCount, range, partners, 0, most);
     }
     std::sort(partners, partners + found);
     return found;

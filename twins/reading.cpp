@@ -15,14 +15,27 @@
 
 namespace {
 
-// The hashes of one window: more memory buys fewer passes over the folder, whose cost is small
-// beside the reads, while fresh memory costs page faults on every core.
+// The hashes of one window: more memory buys fewer passes over the folder, and each pass opens
+// again every file past the descriptors the search may keep (a million files of 100 to 2,000
+// bytes on four cores: 10.5 s at 64 MiB, 7.5 s at 128 MiB), while memory costs page faults once
+// and stays in the peak.
 constexpr uint64_t WindowHashes = uint64_t(128) << 20;
+// The block of hashes is written once before the first window, a stretch per worker at a time:
+// fresh pages that many threads write side by side (each row's hashes of a tile lie beside the
+// other rows') fault again and again on one another's page-table locks.
+constexpr uint64_t TouchStretch = uint64_t(1) << 20;
 constexpr uint64_t TileBytes = TileSlots * 4;
 constexpr uint64_t TileBookkeeping = 12; // a tile's entries of tileRows and tileStart
 // The bytes of one read of a window: small enough that what the system copies in is still in the
 // core's own cache when it is hashed, and a whole number of the largest segment.
 constexpr uint32_t WindowRead = 128 << 10;
+// The opens and closes of one process take one lock of the system (Linux's table of
+// descriptors): past a few threads that mostly open small files, more threads only spin on it (a
+// million files of 100 to 2,000 bytes on 15 cores: 83 processor seconds and 9.7 s on every
+// worker, 22 and 7.6 s on four). A pass takes this many workers, and one more per ReadPerWorker
+// it reads from each file it opens.
+constexpr uint32_t OpeningWorkers = 4;
+constexpr uint64_t ReadPerWorker = 4 << 10;
 
 struct Reading {
     TwinFolder* twins;
@@ -88,6 +101,11 @@ void refuse(TwinFile& file, Uncompared why) {
 // Reads of other workers count too, so the strip keeps what it showed rather than moving back.
 void raiseProgress(JobControl& control, uint32_t percent) {
     if (percent > control.progressPercent) control.progressPercent = percent;
+}
+
+uint32_t workersFor(uint64_t bytes, uint32_t files) {
+    return uint32_t(std::min<uint64_t>(MostWorkers, OpeningWorkers + bytes / std::max(files, 1u) /
+                                                                         ReadPerWorker));
 }
 
 void showProgress(Reading& reading, uint64_t count) {
@@ -231,6 +249,13 @@ void readWork(void* context, uint32_t worker) {
             readLive(reading, block, item, worker == 0);
 }
 
+void touchWork(void* context, uint32_t) {
+    Reading& reading = *static_cast<Reading*>(context);
+    uint8_t* block = reinterpret_cast<uint8_t*>(reading.window.hashes);
+    for (uint64_t at; (at = reading.nextItem++ * TouchStretch) < reading.hashRoom;)
+        std::memset(block + at, 0, std::min(TouchStretch, reading.hashRoom - at));
+}
+
 void groupWork(void* context, uint32_t worker) {
     Reading& reading = *static_cast<Reading*>(context);
     const Window& window = reading.window;
@@ -362,7 +387,10 @@ bool planIndex(Reading& reading, uint64_t bound) {
            !reading.forcedSlots && room / 2 >= least)
         room /= 2;
     reading.hashRoom = room;
-    return reading.window.hashes != nullptr;
+    if (!reading.window.hashes) return false;
+    reading.nextItem = 0;
+    onWorkers(*reading.pool, touchWork, &reading, uint32_t(room / TouchStretch + 1));
+    return true;
 }
 
 // One pass over the live files for the window from `from`, then the grouping of its segments;
@@ -370,8 +398,14 @@ bool planIndex(Reading& reading, uint64_t bound) {
 bool readWindow(Reading& reading, uint64_t from) {
     if (!planWindow(reading, from)) return false;
     if (reading.twins->segment) layTiles(reading);
+    uint64_t bytes = 0;
+    for (uint32_t item = 0; item < reading.window.live; ++item)
+        bytes +=
+            std::min(reading.twins->files[reading.window.rowPlace[item]].size, reading.window.to) -
+            from;
     reading.nextItem = 0;
-    onWorkers(*reading.pool, readWork, &reading, reading.window.live);
+    onWorkers(*reading.pool, readWork, &reading,
+              std::min(reading.window.live, workersFor(bytes, reading.window.live)));
     if (reading.window.rows >= 2 && !stopAsked(*reading.twins)) { // one row shares nothing
         reading.nextItem = 0;
         onWorkers(*reading.pool, groupWork, &reading, reading.window.tiles);
@@ -383,7 +417,7 @@ void sizeEveryFile(Reading& reading) {
     TwinFolder& twins = *reading.twins;
     reading.sizing = true;
     reading.nextItem = 0;
-    onWorkers(*reading.pool, readWork, &reading);
+    onWorkers(*reading.pool, readWork, &reading, workersFor(0, twins.count));
     reading.sizing = false;
     JobControl& control = *twins.control;
     control.filesDone = control.filesTotal = 0; // from now on the figures count bytes

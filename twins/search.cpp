@@ -33,6 +33,11 @@ constexpr uint64_t AheadBytes = uint64_t(16) << 20;
 // The most outer files a worker takes at once: most files have no partner left and are judged in
 // less time than a turn of the lock takes when every core wants it.
 constexpr uint32_t ClaimedAtOnce = 4;
+// An outer file with this many partners has its partners' differences against it recorded as its
+// pairs are read whole: near copies of one another are then judged from the records.
+constexpr uint32_t PivotFrom = 4;
+// The records may take this share of the search's memory bound.
+constexpr uint64_t PivotShare = 8;
 
 CopySets copies; // the sets of identical files the rows have named so far; one search at a time
 SearchStats stats;
@@ -42,7 +47,6 @@ void noteReading(const TwinFolder& twins, const SearchLimits& limits, uint64_t i
     stats.files = twins.count;
     stats.memoryBound = limits.memoryBound;
     stats.countsBytes = indexBytes;
-    stats.denseCounts = twins.shared.dense != nullptr;
     // A file is alone when no other file's size allows it a partner.
     bool anyPair = std::any_of(twins.files, twins.files + twins.count,
                                [](const TwinFile& file) { return !file.unusable && !file.alone; });
@@ -101,6 +105,7 @@ void judgeOuter(Walk& walk, uint32_t worker, uint32_t place) {
     judged.cut = false;
     joinTexts(reader.pathA, walk.prefix, nameOf(twins, place));
     uint32_t partners = collectPartners(twins, place, walk.partners[worker]);
+    reader.pivoting = partners >= PivotFrom;
     for (uint32_t next = 0; next < partners; ++next) {
         if (stopAsked(twins)) {
             judged.cut = true;
@@ -120,6 +125,7 @@ void judgeOuter(Walk& walk, uint32_t worker, uint32_t place) {
             judged.found[2 * judged.twins++ + 1] = verdict.percent;
         }
     }
+    closeOuter(reader);
 }
 
 // What the sets are told of the file at `path`. Whether it is a symbolic link is asked of the
@@ -314,10 +320,12 @@ bool pairAllFiles(const Job& job, TwinFolder& twins, const char* prefix, WorkerP
         walk.judged[slot].found =
             reinterpret_cast<uint32_t*>(found) + uint64_t(slot) * twins.count * 2;
     walk.partnered = ready ? obtainBytes(twins.count) : nullptr;
+    if (ready) obtainPivotDiffs(twins, memoryBound / PivotShare); // without it, pairs are read
     walk.nextSeen = 0;
     if (walk.partnered) onWorkers(pool, findPartnered, &walk, twins.count);
     if (ready) onWorkers(pool, judgeWork, &walk);
     releaseBytes(walk.partnered);
+    releasePivotDiffs(twins);
     releaseWorkerBlocks(walk);
     releaseBytes(found);
     releaseBytes(walk.judged);
@@ -448,6 +456,7 @@ uint32_t searchFolderWith(const Job& job, const SearchLimits& limits) {
         obtainReader(lead) ? searchListed(job, twins, limits, pool, lead, &twinCount) : NoMemory;
     giveBackWorkers(pool);
     const SearchedFiles searched = {twins.filesSearched, twins.bytesSearched};
+    stats.searched = searched;
     releaseTwinFolder(twins);
     releaseReader(lead);
     char copiesFound[TextSize];

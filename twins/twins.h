@@ -77,32 +77,47 @@ struct TwinFile {
     bool misread;
 };
 
-// The index's counts of the segments pairs of files share at the same offset.
+// The index's counts of the segments pairs of files share at the same offset: a table of the
+// pairs met, whose memory follows the files rather than their pairs.
 struct PairCounts {
-    uint32_t* dense;   // per pair of places, when one count per pair fits
-    uint64_t* keys;    // otherwise a table of the pairs met: the pair's place + 1, 0 when free
+    uint64_t* keys;    // the pair's place + 1, 0 when free
     uint32_t* counts;  // per entry of `keys`, its pair's count
     uint32_t shift;    // 64 less the bits of an entry's number
     uint64_t capacity; // entries of the table
     uint64_t used;     // entries taken; past three quarters the table counts no more
     bool overflowed;   // it filled: a pair's count can no longer be told
     // Once the folder is read, the places each file met in the table, in order of place: from
-    // met[metAt[place]] to met[metAt[place + 1]]. Null without the table or the memory.
+    // met[metAt[place]] to met[metAt[place + 1]]. Null once the table filled, or without the
+    // memory.
     uint32_t* metAt;
     uint32_t* met;
 };
 
+// The records of files' differences against a pivot file of their size (pivot.cpp).
+struct PivotRecords {
+    void** diffs;    // per place, its record, or null
+    uint64_t room;   // bytes the records may still take
+    uint32_t* heads; // per place in the size order, where its size begins there
+    uint32_t* made;  // per pivot, the records made against it
+    void** retired;  // per place, a record replaced by one against a consensus, kept to the end
+};
+
 struct TwinFolder {
-    TwinFile* files;        // the counted files in listing order
-    uint32_t count;         // how many
-    uint32_t capacity;      // room in `files`
-    char* names;            // their names, each zero-terminated
-    uint32_t namesUsed;     // bytes of `names` in use
-    uint32_t namesRoom;     // bytes of `names` obtained
-    uint32_t* bySize;       // places of the comparable files, by size and then by place
-    uint32_t sortedCount;   // how many
+    TwinFile* files;      // the counted files in listing order
+    uint32_t count;       // how many
+    uint32_t capacity;    // room in `files`
+    char* names;          // their names, each zero-terminated
+    uint32_t namesUsed;   // bytes of `names` in use
+    uint32_t namesRoom;   // bytes of `names` obtained
+    uint32_t* bySize;     // places of the comparable files, by size and then by place
+    uint32_t sortedCount; // how many
+    // Of them, in the same order, those whose partners the pairs met do not name
+    // (indexNamesPartners): the only partners a file can have besides the pairs it met.
+    uint32_t* walkedBySize;
+    uint32_t walkedCount;
     uint8_t* starts;        // the first bytes of every file that keeps some
     uint8_t* groupRows;     // per group row, per place: 0 unknown, else the percentage + 1
+    PivotRecords pivots;    // near copies' differences against a pivot file (pivot.cpp)
     uint32_t segment;       // bytes per indexed segment; 0 when the folder is not indexed
     PairCounts shared;      // the indexed segments pairs have equal at the same offset
     FileHandle* handles;    // per place, the file the read kept open for its first bytes, or 0
@@ -172,7 +187,9 @@ bool fewPairs(TwinFolder& twins, const char* prefix, const uint32_t* bySize, uin
 // Whether the index may leave the file any partner at all; false rules out all its pairs.
 bool indexMayPair(const TwinFolder& twins, const TwinFile& file);
 // Whether the index leaves the file no partner but the files it met in the table of pair counts
-// (PairCounts::met), so that its partners are looked for there rather than among its sizes.
+// (PairCounts::met), so that its partners are looked for there rather than among its sizes; a
+// file for which it does not may also pair with the others for which it does not
+// (TwinFolder::walkedBySize), and with no other file it never met.
 bool indexNamesPartners(const TwinFolder& twins, const TwinFile& file);
 // Whether the index leaves the pair of places `first` < `second` a chance to reach the threshold.
 bool indexAllows(const TwinFolder& twins, uint32_t first, uint32_t second);
@@ -186,25 +203,34 @@ constexpr uint64_t InPairsFrom = uint64_t(16) * BlockSize;
 PairedEnd readLargePair(TwinFolder& twins, FileHandle a, FileHandle b, uint64_t length,
                         bool (*take)(void* context, const ChunkPart& part), void* context);
 
-// What one worker judges pairs with: the two paths and its own comparison blocks.
+// What one worker judges pairs with: the two paths and its own comparison blocks, and whether a
+// pair read whole keeps the second file's differences against the first, its pivot: the first
+// has partners enough that its partners' pairs are worth judging from such records.
 struct PairReader {
     char pathA[TextSize];
     char pathB[TextSize];
     uint8_t* bufferA;
     uint8_t* bufferB;
+    bool pivoting;
+    // The walk's outer file (pathA), kept open from the first of its pairs read to the end of its
+    // pairs, so that its pairs open one file each; 0 when none is.
+    FileHandle outer;
 };
 // A reader's comparison blocks (BufferSize bytes each); false, with neither kept, when either is
-// refused.
+// refused. The reader's outer file, if kept, is closed by closeOuter.
 bool obtainReader(PairReader& reader);
 void releaseReader(PairReader& reader);
+void closeOuter(PairReader& reader);
 
 // The files reader.pathA and reader.pathB of one pair's reads, both opened before either is
-// judged and closed with the pair; a handle is 0 where its open failed.
+// judged and closed with the pair; a handle is 0 where its open failed. With `keepOuter`, A is
+// the reader's outer file, kept open (or put back at its start) for the next pair.
 struct OpenPair {
-    OpenPair(TwinFolder& twins, const PairReader& reader);
+    OpenPair(TwinFolder& twins, PairReader& reader, bool keepOuter = false);
     OpenPair(const OpenPair&) = delete;
     ~OpenPair();
     FileHandle a, b;
+    FileHandle kept; // a, when it stays open with the reader
 };
 // A yes or no for each file of an open pair.
 struct EachFile {
@@ -239,7 +265,29 @@ struct PairVerdict {
     // A file could not be opened or read, or changed while it was read: it is marked, the pair
     // gives 0.
     bool failed = false;
+    bool read = false; // both files were read to the end of the smaller
 };
+// Records of near copies' differences against a shared pivot file of their size, within `room`
+// bytes: the pairs of files recorded against one pivot are judged from the records, exactly.
+bool obtainPivotDiffs(TwinFolder& twins, uint64_t room);
+void releasePivotDiffs(TwinFolder& twins);
+// Starts the record of one file of the pair of places `first` and `second` against the other
+// (or against its pivot, when the other has a record of its own) as the pair's comparison reads
+// both from the start: of the second when it can be made, else of the first; null when neither is
+// to be made (sizes differ, the files are large or recorded already, or the room is taken).
+void* startPivotRecord(TwinFolder& twins, uint32_t first, uint32_t second);
+// Adds the next `count` bytes from `offset` of the first and the second file; false once the file
+// differs in more bytes than a twin of the pivot may, when the record is to be ended unmade. The
+// pivot's bytes are read where a file recorded against the pivot stands for it: they are put
+// back (in the bytes the comparison has counted already) first.
+bool recordPivotChunk(void* record, uint64_t offset, uint8_t* first, uint8_t* second,
+                      uint32_t count);
+// Ends the record: kept when `whole` (the comparison read both files to their end, and neither
+// failed nor changed), else given up.
+void endPivotRecord(TwinFolder& twins, void* record, bool whole);
+// The pair's percentage from the records of its files against one pivot (or of one against the
+// other); false when they have none.
+bool judgeByPivot(const TwinFolder& twins, uint32_t first, uint32_t second, uint32_t* percent);
 // Judges the pair of places `first` and `second` (reader.pathA and reader.pathB name them) by
 // the cheapest stage that settles it; exact for every pair that reaches the threshold.
 PairVerdict judgePair(TwinFolder& twins, uint32_t first, uint32_t second, PairReader& reader);

@@ -155,6 +155,30 @@ TEST_F(CompanionTest, ComparesTwoFiles) {
     }
 }
 
+// A megabyte with one byte inserted, at the program's settings: the row of the byte with its
+// place in both files, the share, and the status; then the folder search with the pair, and
+// --moved refused with --sets, which lists identical files only.
+TEST_F(CompanionTest, MovedBytesAlignTheFiles) {
+    std::string bytes(1000000, '\0');
+    uint32_t state = 7;
+    for (char& byte : bytes) byte = char((state = state * 1103515245 + 12345) >> 16);
+    writeFile(files / "a", bytes);
+    writeFile(files / "b", bytes.substr(0, 400000) + "\x01" + bytes.substr(400000));
+    Outcome outcome = runCompanion(folder, {"compare", "--moved", files / "a", files / "b"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.out, "Start\t\tFiles are not the same size: 1,000,000 and 1,000,001 bytes\n"
+                           "400000 / 400000\t0 / 1\tOnly in File B: 01h\n"
+                           "End\t\tFiles have 99% shared content\n");
+    outcome = runCompanion(folder, {"compare", "--moved", files / "a", files / "a"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "Start\t\tFiles are the same size\nEnd\t\tSame\n");
+    outcome = runCompanion(folder, {"twins", "--moved", files.path});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.out.find("\t99\t\t100000"), std::string::npos) << outcome.out; // either order
+    EXPECT_NE(outcome.out.find("searched; 1 twins found"), std::string::npos) << outcome.out;
+    EXPECT_EQ(runCompanion(folder, {"twins", "--sets", "--moved", files.path}).status, 2);
+}
+
 TEST_F(CompanionTest, TroubleGivesStatus2AndOneLineOfReason) {
     writeFile(files / "full", "bytes");
     writeFile(files / "empty", "");
@@ -263,7 +287,8 @@ TEST_F(CompanionTest, HelpSaysHowToUseIt) {
     Outcome outcome = runCompanion(folder, {"--help"});
     EXPECT_EQ(outcome.status, 0);
     for (const char* topic :
-         {"compare [--csv] FILE_A FILE_B", "twins [--quick] [--recursive] [--threshold N] [--csv]",
+         {"compare [--moved] [--csv] FILE_A FILE_B",
+          "twins [--quick] [--recursive] [--threshold N] [--moved] [--csv]", "shared content",
           "\\xNN", "byte 0x8D is \\x8D", "--csv", "byte-order mark", "hard links", "from 1 to 100",
           "never followed", "standard output", "Ctrl+C", "Exit"})
         EXPECT_NE(outcome.out.find(topic), std::string::npos) << topic;
@@ -513,7 +538,7 @@ TEST_F(CompanionTest, StatsSayHowTheSearchWent) {
         const char* told;
     };
     const Case cases[] = {
-        {{"twins", files.path}, "stats: 202 files, indexed, pair counts dense of "},
+        {{"twins", files.path}, "stats: 202 files, indexed, pair counts in a table of "},
         {{"twins", "--threshold", "80", files.path},
          "stats: 202 files, not indexed (threshold below 90: pairwise checks), memory bound "},
         {{"twins", two.path}, "stats: 2 files, not indexed (few pairs, judged first), memory "},

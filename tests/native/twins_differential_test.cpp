@@ -336,7 +336,7 @@ TEST_F(TwinsDifferential, AStopInThePairInHandEndsBothAlike) {
 // The index's edges in one folder: files too small for its bound to say anything, differences
 // on segment and window edges, a pair whose mismatches spoil one segment each so that its equal
 // segments meet the bound exactly (and one more that misses it), and segments that many files
-// share: a common header, files mostly of zeros, a group of identical files larger than the
+// share: common headers, files mostly of zeros, a group of identical files larger than the
 // groups the index pairs up, each among near copies.
 TEST_F(TwinsDifferential, TheIndexEdges) {
     Generator make(6);
@@ -353,18 +353,43 @@ TEST_F(TwinsDifferential, TheIndexEdges) {
     add("tiny-a", Bytes(40, 't'));
     add("tiny-b", Bytes(39, 't') + "u");
     add("tiny-c", Bytes(41, 't'));
-    Bytes header = make.bytes(8192);
-    for (int copy = 0; copy < 11; ++copy)
-        add("header" + std::to_string(copy), header + make.bytes(20000));
-    Bytes headed = header + make.bytes(20000);
-    add("headed", headed);
-    add("headed-near", changed(headed, 1000, 8192, 28192));
+    // Headers shared by a dozen files, each with a pair of near copies among them: the 1 KiB one
+    // gives too few frequent segments for a twin on them alone, so its pair is found among the
+    // pairs the index met, and the 8 KiB one enough.
+    for (auto [name, headerSize] : {std::pair{"header", 8192u}, {"lead", 1024u}}) {
+        Bytes header = make.bytes(headerSize);
+        for (int copy = 0; copy < 10; ++copy)
+            add(name + std::to_string(copy), header + make.bytes(20000));
+        Bytes headed = header + make.bytes(20000);
+        add(name + std::string("-ed"), headed);
+        add(name + std::string("-near"), changed(headed, 900, headerSize, headed.size()));
+    }
     for (int file = 0; file < 10; ++file)
         add("zeros" + std::to_string(file), changed(Bytes(60000, '\0'), 300 * file + 1, 0, 60000));
     Bytes same = make.bytes(30000);
     for (int copy = 0; copy < 10; ++copy) add("same" + std::to_string(copy), same);
     add("same-near", changed(same, 1400, 0, 30000));
     expectSameAsPlain({95, 99, 90});
+}
+
+// Near copies of one file, each a twin of nearly every other: their pairs are judged from each
+// file's differences against a shared pivot (the first file, then the bytes most of them agree
+// on), which must give what reading the pairs gives. Copies change some of the same bytes alike
+// and some differently, and one file differs from them all close to what the threshold allows.
+TEST_F(TwinsDifferential, NearCopiesOfOneFile) {
+    Generator make(21);
+    Bytes base = make.bytes(40000);
+    for (int copy = 0; copy < 16; ++copy) {
+        Bytes near = base;
+        for (size_t change = 0; change < 300; ++change) { // every other one shared by 4 copies
+            size_t at = (size_t(copy % 4) * 7919 + change * 131 + change % 2 * copy) % near.size();
+            near[at] = char(near[at] ^ (1 + copy % 3));
+        }
+        add("near" + std::to_string(10 + copy), near);
+    }
+    add("far", changed(base, 1750, 0, base.size()));
+    add("unrelated", make.bytes(40000));
+    expectSameAsPlain({95, 98});
 }
 
 // The pigeonhole-tight pair for each segment size (64, 32, 16 and 8 bytes at 99, 98, 95 and

@@ -53,7 +53,7 @@ TEST(TwinsCounting, ThresholdArithmeticIsExactToTheTop) {
         }
 }
 
-// A folder of files of `size` bytes, indexed at `threshold`, with one count per pair.
+// A folder of files of `size` bytes, indexed at `threshold`, with its table of pair counts.
 struct Indexed {
     TwinFolder twins = {};
     std::vector<TwinFile> files;
@@ -63,11 +63,19 @@ struct Indexed {
         twins.count = count;
         twins.threshold = threshold;
         twins.segment = segmentFor(threshold);
-        uint64_t taken = obtainPairCounts(twins, uint64_t(1) << 20);
-        EXPECT_TRUE(count < 2 || taken != 0);
-        EXPECT_TRUE(count < 2 || twins.shared.dense);
+        recount();
     }
     ~Indexed() { releasePairCounts(twins.shared); }
+    // Every pair's count back to 0.
+    void recount() {
+        releasePairCounts(twins.shared);
+        EXPECT_TRUE(twins.count < 2 || obtainPairCounts(twins, uint64_t(1) << 20) != 0);
+    }
+    uint64_t shared(uint32_t first, uint32_t second) const {
+        uint64_t count = UINT64_MAX;
+        EXPECT_TRUE(sharedSegments(twins.shared, first, second, &count));
+        return count;
+    }
 };
 
 // A file with no segment shared among few files keeps its pairs only on its frequent ones: a
@@ -98,16 +106,17 @@ TEST(TwinsCounting, PairCountsAtTheirWidth) {
     uint64_t segments = UINT32_MAX, size = 16 * segments; // at 95%: 16-byte segments
     uint64_t needed = segments - (size - thresholdPart(95, size));
     Indexed folder(2, size, 95);
-    folder.twins.shared.dense[0] = uint32_t(needed - 10);
+    addShared(folder.twins.shared, 0, 1, uint32_t(needed - 10));
     folder.files[0].frequent = folder.files[1].frequent = 10;
     EXPECT_TRUE(indexAllows(folder.twins, 0, 1));
     folder.files[1].frequent = 9;
     EXPECT_FALSE(indexAllows(folder.twins, 0, 1));
-    folder.twins.shared.dense[0] = UINT32_MAX;
+    folder.recount();
+    addShared(folder.twins.shared, 0, 1, UINT32_MAX);
     folder.files[0].frequent = folder.files[1].frequent = UINT64_MAX - UINT32_MAX;
     EXPECT_TRUE(indexAllows(folder.twins, 0, 1));
     folder.files[0].size = folder.files[1].size = 16 * (segments + 1);
-    folder.twins.shared.dense[0] = 0;
+    folder.recount();
     folder.files[0].frequent = folder.files[1].frequent = 0;
     EXPECT_TRUE(indexAllows(folder.twins, 0, 1));
 }
@@ -130,20 +139,19 @@ TEST(TwinsCounting, StaleTableEntriesPast32BitStamps) {
         scratch.table[entry] = {1, 0xABCD, 7, 5}; // what a slot 2^32 - 1 before left
     groupSlot(folder.twins, window, scratch, 0);
     flushShared(folder.twins, scratch);
-    EXPECT_EQ(folder.twins.shared.dense[0], 1u); // the pair (0, 1) once
-    EXPECT_EQ(folder.twins.shared.dense[1] + folder.twins.shared.dense[2], 0u);
+    EXPECT_EQ(folder.shared(0, 1), 1u); // the pair (0, 1) once
+    EXPECT_EQ(folder.shared(0, 2) + folder.shared(1, 2), 0u);
     EXPECT_TRUE(folder.files[0].paired && folder.files[1].paired && !folder.files[2].paired);
     EXPECT_EQ(folder.files[0].frequent + scratch.frequent[0], 0u);
     releaseGroupScratch(scratch);
 }
 
-// Past one count per pair, a table of the pairs met: exact counts from every worker at once,
+// A table of the pairs met: exact counts from every worker at once,
 // the smallest table at its memory edge, and a table that fills says it can no longer tell.
 TEST(TwinsCounting, SparsePairCounts) {
     TwinFolder twins = {};
     twins.count = 100000; // one count per pair would take 20 GB
     ASSERT_NE(obtainPairCounts(twins, uint64_t(64) << 20), 0u);
-    ASSERT_EQ(twins.shared.dense, nullptr);
     std::vector<std::thread> workers;
     for (int worker = 0; worker < 4; ++worker)
         workers.emplace_back([&] {

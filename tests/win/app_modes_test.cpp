@@ -11,6 +11,7 @@
 
 #include "app/drilldown_win.h"
 #include "app/modes_win.h"
+#include "app/moved_option_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
@@ -65,8 +66,9 @@ TEST_F(Modes, EachModeHasItsColumnsAndFieldATipAndEmptiesTheList) {
                   "File B: the file to compare with File A (Ctrl+O chooses one, Enter starts)");
     }
     // Each field, each of the panel's six elements and each word of the switch keeps the one tool
-    // it was given, its text replaced in place; the folder options have one each.
-    EXPECT_EQ(SendMessageA(tipWindow, TTM_GETTOOLCOUNT, 0, 0), 2 + 6 + 3 + 2);
+    // it was given, its text replaced in place; the folder options and "Allow moved bytes" have
+    // one each.
+    EXPECT_EQ(SendMessageA(tipWindow, TTM_GETTOOLCOUNT, 0, 0), 2 + 6 + 3 + 2 + 1);
 }
 
 // A mode switch keeps the rows of the mode left aside, as a drill-down keeps its search: the
@@ -181,13 +183,15 @@ TEST_F(Modes, AHiddenFieldBKeepsItsTextForItsReturn) {
     EXPECT_EQ(windowText(win.pathFieldB), "C:\\two.bin");
 }
 
-// Tab goes round the fields and the list in their order, Shift+Tab the other way.
+// Tab goes round the fields, "Allow moved bytes" and the list in their order, Shift+Tab the other
+// way.
 TEST_F(Modes, TabAndShiftTabGoRoundTheFieldsAndTheList) {
-    const HWND round[] = {win.pathFieldA, win.pathFieldB, resultList};
+    const HWND round[] = {win.pathFieldA, win.pathFieldB, GetDlgItem(win.mainWindow, MovedBytesId),
+                          resultList};
     for (bool shift : {false, true})
-        for (int step = 0; step < 3; ++step) {
-            HWND from = round[shift ? 2 - step : step];
-            HWND to = round[shift ? (4 - step) % 3 : (step + 1) % 3];
+        for (int step = 0; step < 4; ++step) {
+            HWND from = round[shift ? 3 - step : step];
+            HWND to = round[shift ? (6 - step) % 4 : (step + 1) % 4];
             SetFocus(from);
             EXPECT_TRUE(offerKey(from, VK_TAB, shift));
             EXPECT_EQ(GetFocus(), to) << (shift ? "Shift+Tab" : "Tab") << " from " << step;
@@ -197,7 +201,8 @@ TEST_F(Modes, TabAndShiftTabGoRoundTheFieldsAndTheList) {
 TEST_F(Modes, TabPassesOverFieldBWhileItIsHiddenOrDisabled) {
     switchTo(DirectoryMode); // the folder options stand in its place
     SetFocus(win.pathFieldA);
-    for (HWND next : {win.subfoldersBox, win.thresholdField, resultList}) {
+    const HWND movedBox = GetDlgItem(win.mainWindow, MovedBytesId);
+    for (HWND next : {win.subfoldersBox, win.thresholdField, movedBox, resultList}) {
         EXPECT_TRUE(offerKey(GetFocus(), VK_TAB));
         EXPECT_EQ(GetFocus(), next);
     }
@@ -205,7 +210,7 @@ TEST_F(Modes, TabPassesOverFieldBWhileItIsHiddenOrDisabled) {
     EnableWindow(win.pathFieldB, FALSE);
     SetFocus(win.pathFieldA);
     EXPECT_TRUE(offerKey(win.pathFieldA, VK_TAB));
-    EXPECT_EQ(GetFocus(), resultList);
+    EXPECT_EQ(GetFocus(), movedBox);
     EnableWindow(win.pathFieldB, TRUE);
 }
 

@@ -7,6 +7,7 @@
 
 #include "panel_support.h"
 
+#include "app/moved_option_win.h"
 #include "app/state.h"
 #include "app/window_state_win.h"
 #include "panel/panel_win.h"
@@ -107,8 +108,12 @@ TEST_F(PanelPaint, TheCapturedPanelIsWhatTheScreenShows) {
     Pixels shown = screenPixels();
     panel.hotStart = 0;
     ASSERT_EQ(printed.width, shown.width);
-    // Above the path fields nothing but the panel is drawn; beside them its labels and buttons.
-    EXPECT_EQ(differingPixels(printed, shown, 0, 0, 500, 72), 0);
+    // Above the path fields nothing but the panel is drawn, and "Allow moved bytes", a control of
+    // its own; beside them the panel's labels and buttons.
+    const RECT box = childPlace(GetDlgItem(win.mainWindow, MovedBytesId));
+    EXPECT_EQ(
+        differingPixels(printed, shown, 0, 0, 500, 72),
+        differingPixels(printed, shown, box.left, box.top, box.right, std::min(72L, box.bottom)));
     EXPECT_EQ(differingPixels(printed, shown, 0, 72, 81, 120), 0);
     EXPECT_EQ(differingPixels(printed, shown, 441, 72, 500, 120), 0);
 }
