@@ -6,6 +6,7 @@
 #include "app/window_state_win.h"
 #include "base/percent.h"
 #include "base/text.h"
+#include "ui/message_box_win.h"
 #include "ui/tips_win.h"
 
 namespace {
@@ -24,9 +25,9 @@ void showThreshold(uint32_t threshold) {
 } // namespace
 
 void createFolderOptions(HWND window) {
-    win.subfoldersBox = createChild(window, "Button", "Include sub-folders",
+    win.subfoldersBox = createChild(window, "Button", "Include &sub-folders",
                                     WS_TABSTOP | BS_AUTOCHECKBOX, SubfoldersId);
-    win.thresholdLabel = createChild(window, "Static", "Threshold %", SS_RIGHT, 0);
+    win.thresholdLabel = createChild(window, "Static", "&Threshold %", SS_RIGHT, 0);
     win.thresholdField = createChild(window, "Edit", nullptr,
                                      WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_CENTER, ThresholdId);
     SendMessageA(win.thresholdField, EM_SETLIMITTEXT, 3, 0);
@@ -39,9 +40,10 @@ void createFolderOptions(HWND window) {
     win.threshold = DefaultThreshold;
     showThreshold(win.threshold);
     addTip(window, SubfoldersId,
-           "Also the files of every sub-folder; links and junctions to folders are never entered");
+           "Also the files of every sub-folder; links and junctions to folders are never entered "
+           "(Alt+S)");
     addTip(window, ThresholdId,
-           "Pairs with at least this percentage in common are twins (1 to 100)");
+           "Pairs with at least this percentage in common are twins, 1 to 100 (Alt+T)");
 }
 
 void placeFolderOptions(int left, int top, int height) {
@@ -67,7 +69,7 @@ bool takeFolderOptions(HWND window) {
     uint32_t threshold = 0;
     if (!readThreshold(text, &threshold)) { // as --threshold reads it
         showThreshold(win.threshold);
-        MessageBoxA(window, "The threshold is a whole percentage from 1 to 100.", "Pairmark.exe",
+        MessageBoxA(window, "The threshold is a whole percentage from 1 to 100.", MessageBoxTitle,
                     MB_OK | MB_ICONERROR);
         return false;
     }

@@ -56,8 +56,9 @@ compare  Compares two files byte by byte and lists every run of differing bytes:
                  of the larger file in runs of 32 bytes or more that the other
                  holds in the same order, every byte compared.
 twins    Compares every pair of non-empty files in FOLDER and lists each pair with
-         at least 95% in common (File A, File B, %, Set, Size), then the number of
-         twins found. A file's path is FOLDER made full (joined to the current
+         at least 95% in common (File A, File B, %, Set, Size), then what was
+         searched and the number of twins found ("12 files, 4.1 MB searched; 3
+         twins found"). A file's path is FOLDER made full (joined to the current
          folder), a separator ("/" on Linux, "\" on Windows; none more after a
          FOLDER that ends in one) and its name. Two names of one file (hard links, or a symbolic
          link and the file it names) are one file, never twins.

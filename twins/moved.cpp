@@ -391,7 +391,7 @@ uint32_t writeRows(const Job& job, const MovedSearch& search) {
     }
     job.control->uncompared = index - twinCount;
     const char* copies = held.rows.empty() ? "" : held.rows.back().third.c_str();
-    writeSearchClosingRow(job, index, twinCount, true, copies);
+    writeSearchClosingRow(job, index, twinCount, true, lastSearchStats().searched, copies);
     return twinCount;
 }
 
@@ -495,7 +495,7 @@ uint32_t searchMovedFolderWith(const Job& job, const SearchLimits& limits,
         job.host->reportNotEnoughMemory();
         writeRow(job, 0, job.control->stopRequested ? "Aborted" : "End", NotEnoughMemory, nullptr);
     } else if (plain == FolderNotListed) {
-        writeSearchClosingRow(job, 0, 0, false, nullptr);
+        writeSearchClosingRow(job, 0, 0, false, SearchedFiles{}, nullptr);
         twins = FolderNotListed;
     } else {
         if (!job.control->stopRequested) job.control->progressPercent = 100;
