@@ -161,7 +161,6 @@ struct MovedSearch {
     std::atomic<uint64_t> pairsDone;
     AlignmentSettings settings;
     uint32_t threshold;
-    bool stopped;
 };
 
 // Reads the file at `place` whole into chunks; false when it could not be opened or read.
@@ -258,7 +257,6 @@ void alignPair(MovedSearch& search, uint64_t at) {
         uint32_t percent = sharedPercent(alignment.shared, sources[0].size, sources[1].size);
         if (alignment.end == AlignmentEnd::Aligned && percent >= search.threshold)
             search.alignedPercent[at] = percent;
-        if (alignment.end == AlignmentEnd::Stopped) search.stopped = true;
         for (int side = 0; side < 2; ++side)
             if (files[side].failed) search.failed[places[side]] = 1;
         releaseAlignment(alignment);
