@@ -123,8 +123,11 @@ TEST_F(TwinsMoved, ListsEveryPairEitherShareMakesTwins) {
                 std::vector<RecordedRow> found(recorder.rows.begin(), recorder.rows.end() - 1);
                 EXPECT_EQ(found, expected);
                 EXPECT_EQ(recorder.rows.back().first, "End");
+                // Each name that opened counts, the symbolic link where the system made one.
+                const bool linked = std::filesystem::is_symlink(folder / "rows link");
                 EXPECT_EQ(recorder.rows.back().second,
-                          "11 files, 78.5 KB searched; " + std::to_string(twins) + " twins found");
+                          (linked ? "11 files, 78.5 KB" : "10 files, 70.4 KB") +
+                              std::string(" searched; ") + std::to_string(twins) + " twins found");
                 // The copy and its original keep their set; no other pair is one.
                 for (const RecordedTwin& twin : recorder.twins)
                     EXPECT_EQ(twin.copySet != 0, recorder.rows[twin.index].third == "100");
