@@ -144,7 +144,9 @@ INT_PTR CALLBACK aboutProc(HWND dialog, UINT message, WPARAM first, LPARAM secon
     switch (message) {
     case WM_INITDIALOG:
         startAbout(dialog, *reinterpret_cast<const ProgramFolders*>(second));
-        return TRUE; // the focus goes to the first tab stop, "EMail Us"
+        // OK, not the first tab stop ("EMail Us"): Enter then closes, as a reader expects.
+        SetFocus(GetDlgItem(dialog, IDOK));
+        return FALSE;
     case WM_COMMAND: aboutCommand(dialog, LOWORD(first)); return TRUE;
     }
     return FALSE;

@@ -6,6 +6,7 @@
 #include "app/commands_win.h"
 #include "app/modes_win.h"
 #include "app/state.h"
+#include "ui/message_box_win.h"
 #include "ui/wide_text_win.h"
 #include "app/window_state_win.h"
 #include "base/text.h"
@@ -28,7 +29,7 @@ void refuse(HWND window, const char* reason, const char* path) {
     if (path) appendText(appendText(appendText(text, "\n\n\""), path), "\"");
     appendText(text, "\n\nPairmark compares two files (Pairmark.exe FILE_A FILE_B) or searches "
                      "one folder for twins (Pairmark.exe FOLDER).");
-    MessageBoxA(window, text, "Pairmark.exe", MB_OK | MB_ICONERROR);
+    MessageBoxA(window, text, MessageBoxTitle, MB_OK | MB_ICONERROR);
 }
 
 // The paths' kinds decide the mode; the first path of the wrong kind is named.
@@ -47,18 +48,23 @@ bool checkPaths(HWND window, char (*paths)[TextSize], int count) {
             refuse(window, "Two paths must be two files; this is a folder:", paths[place]);
             return false;
         }
-        if (count == 1 && kind != AFolder) {
-            refuse(window, "One path must be a folder; this is a file:", paths[place]);
-            return false;
-        }
     }
     return true;
 }
 
+// One file is File A of a comparison still missing its File B, which gets the focus; a folder is
+// searched with its sub-folders, since one given alone stands for the tree under it.
 void startWith(HWND window, char (*paths)[TextSize], int count) {
-    changeMode(window, count == 2 ? FileMode : DirectoryMode);
+    bool oneFile = count == 1 && kindOf(paths[0]) == AFile;
+    changeMode(window, count == 2 || oneFile ? FileMode : DirectoryMode);
     SetDlgItemTextA(window, PathAId, paths[0]);
     SetDlgItemTextA(window, PathBId, count == 2 ? paths[1] : "");
+    if (oneFile) {
+        win.focusKept = GetDlgItem(window, PathBId); // also once the window is activated
+        SetFocus(win.focusKept);
+        return;
+    }
+    if (count == 1) SendMessageA(win.subfoldersBox, BM_SETCHECK, BST_CHECKED, 0);
     carryOut(window, StartButton);
 }
 

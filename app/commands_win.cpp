@@ -22,6 +22,7 @@
 #include "results/rows_win.h"
 #include "twins/moved.h"
 #include "twins/search.h"
+#include "ui/message_box_win.h"
 
 AppLayer appLayer = {startWorker};
 
@@ -35,8 +36,12 @@ void choosePath(HWND window, int fieldId) {
     char path[TextSize];
     GetDlgItemTextA(window, fieldId, path, TextSize);
     if (app.compareMode == FileMode) {
+        // File B is most often beside File A.
+        char pathA[TextSize] = {};
+        if (fieldId == PathBId) GetDlgItemTextA(window, PathAId, pathA, TextSize);
         const char* title = fieldId == PathAId ? "Choose File A" : "Choose File B";
-        if (chooseFile(window, path, AllFiles, title) == 1) SetDlgItemTextA(window, fieldId, path);
+        if (chooseFile(window, path, AllFiles, title, pathA) == 1)
+            SetDlgItemTextA(window, fieldId, path);
         return;
     }
     lastListedFolder(window, path);
@@ -72,7 +77,7 @@ void askForPath(HWND window, int fieldId) {
     copyText("Nothing to start: give ", text);
     appendText(appendText(text, what),
                ".\nType or paste its path, choose it (Ctrl+O) or drop it here.");
-    MessageBoxA(window, text, "Pairmark.exe", MB_OK | MB_ICONINFORMATION);
+    MessageBoxA(window, text, MessageBoxTitle, MB_OK | MB_ICONINFORMATION);
     darkenAll(window, panelScene()); // the box took the pointer
     SetFocus(GetDlgItem(window, fieldId));
 }
@@ -127,7 +132,7 @@ void beginJob(HWND window, uint32_t (*entry)(const Job&)) {
     if (appLayer.launchWorker(entry, window)) return;
     app.control.state = Idle;
     showJobFace(window);
-    MessageBoxA(window, "The comparison could not be started.", "Pairmark.exe",
+    MessageBoxA(window, "The comparison could not be started.", MessageBoxTitle,
                 MB_OK | MB_ICONERROR);
     darkenAll(window, panelScene()); // the box took the pointer
 }
@@ -145,6 +150,12 @@ void carryOut(HWND window, PanelElement element) {
         return darkenAll(window, panelScene());
     case ModeSwitch:
         if (idle) cycleMode(window);
+        return;
+    case FileLabel:
+    case DirectoryLabel:
+    case QuickDirLabel:
+        if (idle && modeOfLabel(element) != app.compareMode)
+            changeMode(window, modeOfLabel(element));
         return;
     case StartButton:
         if (idle) startJob(window);

@@ -5,6 +5,7 @@
 #include "app/state.h"
 #include "base/name_mask.h"
 #include "base/text.h"
+#include "ui/message_box_win.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ bool takeDialog(HWND dialog) {
         MessageBoxA(dialog,
                     "A size is a whole number of bytes, or one with K, M, G or T (thousands), or "
                     "KiB, MiB, GiB (1,024s): 10K, 5M, 1G. The least may not be above the most.",
-                    "Pairmark.exe", MB_OK | MB_ICONERROR);
+                    MessageBoxTitle, MB_OK | MB_ICONERROR);
         return false;
     }
     filters = taken;

@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "files/files.h"
 #include "files/wide_path_win.h"
+#include "ui/message_box_win.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ bool takeFolderList(HWND window) {
         MessageBoxA(window,
                     "Too many folders: Pairmark searches up to 63 folders, whose paths together "
                     "fit 32,767 characters.",
-                    "Pairmark.exe", MB_OK | MB_ICONERROR);
+                    MessageBoxTitle, MB_OK | MB_ICONERROR);
         return false;
     }
     if (std::strcmp(text, taking.field) != 0) SetDlgItemTextA(window, PathAId, taking.field);

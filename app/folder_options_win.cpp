@@ -9,6 +9,7 @@
 #include "app/window_state_win.h"
 #include "base/percent.h"
 #include "base/text.h"
+#include "ui/message_box_win.h"
 #include "ui/tips_win.h"
 
 namespace {
@@ -32,9 +33,9 @@ void showThreshold(uint32_t threshold) {
 } // namespace
 
 void createFolderOptions(HWND window) {
-    win.subfoldersBox = createChild(window, "Button", "Include sub-folders",
+    win.subfoldersBox = createChild(window, "Button", "Include &sub-folders",
                                     WS_TABSTOP | BS_AUTOCHECKBOX, SubfoldersId);
-    win.thresholdLabel = createChild(window, "Static", "Threshold %", SS_RIGHT, 0);
+    win.thresholdLabel = createChild(window, "Static", "&Threshold %", SS_RIGHT, 0);
     win.thresholdField = createChild(window, "Edit", nullptr,
                                      WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_CENTER, ThresholdId);
     SendMessageA(win.thresholdField, EM_SETLIMITTEXT, 3, 0);
@@ -49,9 +50,10 @@ void createFolderOptions(HWND window) {
     win.threshold = DefaultThreshold;
     showThreshold(win.threshold);
     addTip(window, SubfoldersId,
-           "Also the files of every sub-folder; links and junctions to folders are never entered");
+           "Also the files of every sub-folder; links and junctions to folders are never entered "
+           "(Alt+S)");
     addTip(window, ThresholdId,
-           "Pairs with at least this percentage in common are twins (1 to 100)");
+           "Pairs with at least this percentage in common are twins, 1 to 100 (Alt+T)");
     addTip(window, OptionsId,
            "A reference folder (the first of field A's list) and what the search lists of it");
 }
@@ -80,7 +82,7 @@ bool takeFolderOptions(HWND window) {
     uint32_t threshold = 0;
     if (!readThreshold(text, &threshold)) { // as --threshold reads it
         showThreshold(win.threshold);
-        MessageBoxA(window, "The threshold is a whole percentage from 1 to 100.", "Pairmark.exe",
+        MessageBoxA(window, "The threshold is a whole percentage from 1 to 100.", MessageBoxTitle,
                     MB_OK | MB_ICONERROR);
         return false;
     }
@@ -88,14 +90,14 @@ bool takeFolderOptions(HWND window) {
         MessageBoxA(window,
                     "A reference folder is for the search of bytes in common: clear \"Allow moved "
                     "bytes\" or the reference (Options).",
-                    "Pairmark.exe", MB_OK | MB_ICONINFORMATION);
+                    MessageBoxTitle, MB_OK | MB_ICONINFORMATION);
         return false;
     }
     if (win.referenceFirst && app.request.folderCount < 2) {
         MessageBoxA(window,
                     "The first folder is the reference: name it and the folders to search beside "
                     "it in the field, separated by \";\".",
-                    "Pairmark.exe", MB_OK | MB_ICONINFORMATION);
+                    MessageBoxTitle, MB_OK | MB_ICONINFORMATION);
         return false;
     }
     win.threshold = threshold;

@@ -76,7 +76,7 @@ void showBytesPressed(HWND window) {
     if (isRunRow(row)) showRowBytes(window, row);
 }
 void copiesPressed(HWND window) {
-    selectExtraCopies(window);
+    markExtraCopies(window);
 }
 void choosePressed(HWND window) {
     carryOut(window, GetFocus() == win.pathFieldB ? ChooseButtonB : ChooseButtonA);

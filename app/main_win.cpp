@@ -3,12 +3,13 @@
 #include "app/startup_win.h"
 #include "app/keys_win.h"
 #include "app/window_state_win.h"
+#include "ui/message_box_win.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     startUp();
     if (!win.mainWindow) {
         // Without its window the loop would wait for ever on nothing.
-        MessageBoxA(nullptr, "Pairmark could not open its window.", "Pairmark.exe",
+        MessageBoxA(nullptr, "Pairmark could not open its window.", MessageBoxTitle,
                     MB_OK | MB_ICONERROR);
         return 1;
     }

@@ -54,13 +54,17 @@ void createChildren(HWND window) {
     win.pathFieldB = createPathField(window, PathBId, 75);
     giveFieldsTheirFont();
 
-    // Owner data: the rows stay in the program and the list asks for the cells it paints.
+    // Owner data: the rows stay in the program and the list asks for the cells it paints. The
+    // selection shows while another control has the focus, since the menu and Ctrl+D act on it.
     resultList = CreateWindowExA(WS_EX_CLIENTEDGE, WC_LISTVIEWA, nullptr,
                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT |
-                                     LVS_SHAREIMAGELISTS | LVS_OWNERDATA,
+                                     LVS_SHAREIMAGELISTS | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
                                  0, 0, 0, 0, window, nullptr, win.instance, nullptr);
     SendMessageA(resultList, LVM_SETEXTENDEDLISTVIEWSTYLE, ~WPARAM(0),
-                 LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP | LVS_EX_INFOTIP);
+                 LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP | LVS_EX_INFOTIP |
+                     LVS_EX_CHECKBOXES);
+    // The check boxes show the rows' marks, which the program keeps (giveRowCell tells them).
+    SendMessageA(resultList, LVM_SETCALLBACKMASK, LVIS_STATEIMAGEMASK, 0);
     listedJob = &app.control;
 
     addOnTopItem(window);

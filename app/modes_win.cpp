@@ -43,6 +43,17 @@ void insertColumns(uint32_t mode, const int* widths) {
     }
 }
 
+// Size has room for its widest cell, two sizes of three digits and their units, so that no
+// size is ever cut short ("2.9 KB / 3.0 ..."): 8 is the widest digit of most fonts.
+int sizeColumnWidth() {
+    int widest = scaled(folderWidths[SizeColumn]);
+    for (const char* cell : {"888 bytes / 888 bytes", "88.8 MB / 88.8 MB", "888 MB / 888 MB"})
+        widest = std::max(widest, int(SendMessageA(resultList, LVM_GETSTRINGWIDTHA, 0,
+                                                   reinterpret_cast<LPARAM>(cell))) +
+                                      scaled(16)); // the cell's margins
+    return widest;
+}
+
 // The folder modes share one folder; File mode has its own File A.
 bool sameFieldA(uint32_t one, uint32_t other) {
     return (one == FileMode) == (other == FileMode);
@@ -57,8 +68,16 @@ void changeMode(HWND window, uint32_t mode) {
                         TextSize);
         SetDlgItemTextA(window, PathAId, leavingFiles ? win.folderModePath : win.fileModePathA);
     }
+    // The rows of the mode left are kept aside, as a drill-down keeps its search: Back, or the
+    // switch set to that mode again, shows them as they were, until a run replaces them.
+    const bool toKept = keptViewMode() == mode;
+    if (!toKept && app.control.state == Idle && shownRows(shownView->rows) > 0) {
+        shownView->inputs.mode = app.compareMode; // the mode they show in, which Back returns to
+        keepShownView();
+    }
     app.compareMode = mode;
     setupResultColumns(window);
+    if (toKept) showKeptView();
     repaintPanel(window, panelScene());
 }
 
@@ -99,8 +118,9 @@ void fitColumns() {
     }
     int paths = room;
     for (int column = 2; column < TwinColumns; ++column) {
-        setColumnWidth(column, scaled(folderWidths[column]));
-        paths -= scaled(folderWidths[column]);
+        int width = column == SizeColumn ? sizeColumnWidth() : scaled(folderWidths[column]);
+        setColumnWidth(column, width);
+        paths -= width;
     }
     setColumnWidth(0, paths / 2);
     setColumnWidth(1, paths - paths / 2);
@@ -150,7 +170,9 @@ void showJobState(HWND window) {
     EnableWindow(fieldB, fieldBShown);
     showFolderOptions(app.compareMode != FileMode, idle);
     showMovedOption(idle);
-    if (idle && GetFocus() == window) SetFocus(fieldA);
+    // After a run the keys go to its rows, where the next step is (Enter, the menu, Ctrl+C).
+    bool rows = SendMessageA(resultList, LVM_GETITEMCOUNT, 0, 0) > 0;
+    if (idle && GetFocus() == window) SetFocus(rows ? resultList : fieldA);
     refreshPanelTips(window, panelScene());
     showJobFace(window);
 }

@@ -8,6 +8,7 @@
 
 #include "app/folders.h"
 #include "app/state.h"
+#include "ui/message_box_win.h"
 #include "ui/wide_text_win.h"
 #include "app/window_state_win.h"
 #include "base/text.h"
@@ -72,17 +73,34 @@ void takeDroppedFile(HWND window, const char* name) {
     }
 }
 
+// Where a dialog with nothing to go by starts: where the user last found a file, else in the
+// user's documents, which is where a user looks first (the program's own folder holds nothing
+// anyone compares).
+void usualFolder(char* folder) {
+    if (namesExistingFolder(win.lastChosenFolder)) return copyText(win.lastChosenFolder, folder);
+    wchar_t documents[MAX_PATH] = {};
+    if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents) != S_OK ||
+        !textFromWide(documents, folder))
+        folder[0] = '\0';
+}
+
+// The folder of the chosen file, for the next dialog that has nothing else to go by.
+void rememberChosenFolder(const char* path, WORD nameOffset) {
+    if (nameOffset == 0) return;
+    bool root =
+        nameOffset >= 2 && path[nameOffset - 2] == ':'; // a drive's root keeps its backslash
+    copyLeft(path, win.lastChosenFolder, nameOffset - (root ? 0 : 1));
+}
+
 } // namespace
 
-int chooseFile(HWND owner, char* path, const char* filter, const char* title) {
-    // The dialog starts at the named file, or in the folder the path names or lies in, or else
-    // at the program's own name in the data folder (a join that does not fit leaves it empty).
+int chooseFile(HWND owner, char* path, const char* filter, const char* title,
+               const char* neighbour) {
     char folder[TextSize] = {};
     if (!namesExistingFile(path)) {
-        if (folderOfPath(path, folder))
-            path[0] = '\0';
-        else
-            joinTexts(path, win.dataFolder, "Pairmark.exe");
+        if (!folderOfPath(path, folder) && !(neighbour && folderOfPath(neighbour, folder)))
+            usualFolder(folder);
+        path[0] = '\0';
     }
     win.openFileRecord = {};
     win.openFileRecord.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
@@ -97,7 +115,9 @@ int chooseFile(HWND owner, char* path, const char* filter, const char* title) {
     // path taken before would name another file afterwards.
     win.openFileRecord.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST |
                                OFN_EXPLORER | OFN_LONGNAMES | OFN_NOCHANGEDIR;
-    return GetOpenFileNameA(&win.openFileRecord) ? 1 : 0;
+    if (!GetOpenFileNameA(&win.openFileRecord)) return 0;
+    rememberChosenFolder(path, win.openFileRecord.nFileOffset);
+    return 1;
 }
 
 int chooseFolder(HWND owner, char* path) {
@@ -126,7 +146,7 @@ namespace {
 
 void tellTooLong(HWND window) {
     MessageBoxA(window, "Path too long: the dropped item's path does not fit Pairmark's field.",
-                "Pairmark.exe", MB_OK | MB_ICONERROR);
+                MessageBoxTitle, MB_OK | MB_ICONERROR);
 }
 
 // The dropped item at `place` into `name`; false, the user told, when its path does not fit.

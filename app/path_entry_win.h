@@ -5,9 +5,12 @@
 #include <windows.h>
 #include <shellapi.h>
 
-// The open-file dialog under `title`, starting at the file `path` names (or in its folder): 1
-// when the user picked a file, its full path then in `path` (a text of TextSize bytes).
-int chooseFile(HWND owner, char* path, const char* filter, const char* title);
+// The open-file dialog under `title`, starting at the file `path` names (or in its folder); for
+// a path that names no file or folder, in the folder of `neighbour` (a path or null), else in the
+// folder last chosen from, else in Documents, with an empty name. 1 when the user picked a file,
+// its full path then in `path` (a text of TextSize bytes).
+int chooseFile(HWND owner, char* path, const char* filter, const char* title,
+               const char* neighbour = nullptr);
 // The folder browser, titled "Choose a folder", starting at the folder `path` names (or lies
 // in): 1 when the user picked a folder, its path then in `path`; 0, `path` untouched, when
 // cancelled.

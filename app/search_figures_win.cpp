@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/state.h"
+#include "base/text.h"
 #include "app/window_state_win.h"
 #include "results/rows_win.h"
 
@@ -25,6 +26,23 @@ void closingFigures(char* text) {
     rowCell(shownView->rows, closing, 2, text);
 }
 
+// The figures as the line shows them: the space after a digit ("48.9 MB", "12 sets") becomes a
+// non-breaking one (UTF-8, the program's code page), so that a figure never ends one line and
+// its unit begins the next.
+void bindFiguresToWords(const char* figures, char* shown) {
+    uint32_t out = 0;
+    for (uint32_t at = 0; figures[at] && out + 3 < TextSize; ++at) {
+        bool afterDigit = at > 0 && figures[at - 1] >= '0' && figures[at - 1] <= '9';
+        if (figures[at] == ' ' && afterDigit) {
+            shown[out++] = char(0xC2);
+            shown[out++] = char(0xA0);
+        } else {
+            shown[out++] = figures[at];
+        }
+    }
+    shown[out] = '\0';
+}
+
 } // namespace
 
 void createSearchFigures(HWND window) {
@@ -41,10 +59,20 @@ void placeSearchFigures() {
     InvalidateRect(win.searchFigures, nullptr, TRUE);
 }
 
+// A pair's comparison from a search says on the panel that the search is kept and how to get
+// back to it, where the search showed its figures.
+constexpr char BackHint[] = "Back to the search: Alt+Left, or Backspace in the list";
+
 void showSearchFigures() {
-    char figures[TextSize];
-    closingFigures(figures);
-    bool shown = figures[0] && app.control.state == Idle && app.compareMode != FileMode;
+    char cell[TextSize], figures[TextSize];
+    const bool backToSearch = app.compareMode == FileMode && keptViewMode() != NoKeptView;
+    if (backToSearch)
+        copyText(BackHint, cell);
+    else
+        closingFigures(cell);
+    bindFiguresToWords(cell, figures);
+    bool shown =
+        figures[0] && app.control.state == Idle && (app.compareMode != FileMode || backToSearch);
     if (!shown) figures[0] = '\0';
     char showing[TextSize] = {};
     GetWindowTextA(win.searchFigures, showing, TextSize);
@@ -53,7 +81,9 @@ void showSearchFigures() {
 }
 
 bool paintsOverPanel(HWND control, HDC dc) {
-    if (control != win.searchFigures) return false;
+    if (control != win.searchFigures && control != win.subfoldersBox &&
+        control != win.thresholdLabel)
+        return false;
     RECT place;
     GetWindowRect(control, &place);
     MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&place), 2);

@@ -12,9 +12,10 @@ void createSearchFigures(HWND window);
 // Lays it out for the window's client width, between the mode labels and Start; the lines wrap
 // between words.
 void placeSearchFigures();
-// WM_CTLCOLORSTATIC: the figures' line shows the panel's pattern through it, so `dc` is made
-// to draw its text without a background and to lay the pattern as the panel lays it; whether
-// `control` is that line (the window's class brush is then its background).
+// WM_CTLCOLORSTATIC: the figures' line, "Include sub-folders" and the threshold's label show the
+// panel's pattern through them, so `dc` is made to draw their text without a background and to
+// lay the pattern as the panel lays it; whether `control` is one of them (the window's class
+// brush is then its background).
 bool paintsOverPanel(HWND control, HDC dc);
 // Shows the figures of the closing row the list holds, while no job is going in a folder mode;
 // hides the line otherwise. As the job state changes, and when a search's rows show again.

@@ -3,6 +3,8 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
+
 #include "app/folders.h"
 #include "app/keys_win.h"
 #include "app/window_state_win.h"
@@ -11,6 +13,22 @@
 #include "ui/dpi_win.h"
 
 namespace {
+
+// The window as it opens, the same at every start (nothing of a last session is kept): at 96 dpi
+// wide enough for every column of a search whole with room for readable names, on a 1280 x 1024
+// screen with room beside it for the byte view, and never larger than a smaller screen's work
+// area, where it moves in to fit.
+constexpr int OpenWidth = 860, OpenHeight = 600, OpenMargin = 24;
+
+RECT openingPlace() {
+    RECT work = {0, 0, 1280, 1024};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    int width = std::min(scaled(OpenWidth), int(work.right - work.left));
+    int height = std::min(scaled(OpenHeight), int(work.bottom - work.top));
+    int left = std::min(int(work.left) + OpenMargin, int(work.right) - width);
+    int top = std::min(int(work.top) + OpenMargin, int(work.bottom) - height);
+    return {left, top, left + width, top + height};
+}
 
 bool onRemovableDrive(const char* folder) {
     char root[4] = {};
@@ -80,8 +98,10 @@ void startUp() {
 
     // Sized for the system's density; the window learns its own as it is created.
     win.dpi = windowDpi(nullptr);
+    RECT place = openingPlace();
     win.mainWindow =
-        CreateWindowExA(WS_EX_ACCEPTFILES, "PairmarkBox", "Pairmark 1.1", WS_OVERLAPPEDWINDOW, 100,
-                        100, scaled(520), scaled(400), nullptr, nullptr, win.instance, nullptr);
+        CreateWindowExA(WS_EX_ACCEPTFILES, "PairmarkBox", "Pairmark 1.1", WS_OVERLAPPEDWINDOW,
+                        place.left, place.top, place.right - place.left, place.bottom - place.top,
+                        nullptr, nullptr, win.instance, nullptr);
     ShowWindow(win.mainWindow, SW_SHOW);
 }

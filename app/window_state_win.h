@@ -56,6 +56,7 @@ struct WindowState {
     uint32_t clientHeight;
 
     OPENFILENAMEA openFileRecord;
+    char lastChosenFolder[TextSize]; // the folder of the file the open-file dialog last gave
     LVCOLUMNA columnRecord;
 
     char programFolder[TextSize]; // the executable's folder, ending in a backslash

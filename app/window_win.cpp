@@ -124,6 +124,15 @@ LRESULT onActivate(HWND window, UINT, WPARAM state, LPARAM) {
     return 0;
 }
 
+// WM_NEXTDLGCTL, which the dialog keyboard handling sends for a label's Alt key (to the label,
+// then on to the box after it): the window is no dialog, and the default handling drops it.
+LRESULT onNextControl(HWND window, UINT, WPARAM target, LPARAM byHandle) {
+    HWND next = byHandle ? reinterpret_cast<HWND>(target)
+                         : GetNextDlgTabItem(window, GetFocus(), target != 0);
+    if (next) SetFocus(next);
+    return 0;
+}
+
 LRESULT onGetMinMaxInfo(HWND window, UINT, WPARAM, LPARAM limits) {
     limitWindowSize(window, reinterpret_cast<MINMAXINFO*>(limits));
     return 0;
@@ -176,6 +185,7 @@ constexpr MessageRoute routes[] = {
     {WM_MOUSELEAVE, onMouseLeave},
     {WM_COMMAND, onCommand},
     {WM_ACTIVATE, onActivate},
+    {WM_NEXTDLGCTL, onNextControl},
     {JobStateMessage, onJobState},
     {WM_CTLCOLORSTATIC, onControlColour},
     {WM_GETMINMAXINFO, onGetMinMaxInfo},

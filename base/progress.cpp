@@ -1,38 +1,20 @@
-// The progress figures. Sizes use the units Windows shows (1 KB = 1,024 bytes), one decimal below
-// ten of a unit; the estimate assumes the rate so far holds for the rest.
+// The progress figures. Sizes read as the result list's Size column reads them (base/size_text.h:
+// 1 MB = 1,000,000 bytes, cut, never rounded up); the estimate assumes the rate so far holds for
+// the rest.
 #include "base/progress.h"
 
 #include <cstdio>
+
+#include "base/size_text.h"
 
 namespace {
 
 constexpr uint64_t ShortestEstimate = 1000; // ms: a rate over less time says little
 
-struct Unit {
-    const char* name;
-    double bytes;
-};
-
-// The unit a size of `bytes` reads best in: the largest it has at least one of.
-Unit unitFor(double bytes) {
-    static constexpr Unit units[] = {
-        {"TB", 1099511627776.0}, {"GB", 1073741824.0}, {"MB", 1048576.0}, {"KB", 1024.0}};
-    for (const Unit& unit : units)
-        if (bytes >= unit.bytes) return unit;
-    return {"bytes", 1.0};
-}
-
-// `bytes` in `unit`, without the unit's name.
-int formatAmount(char* text, int room, double bytes, const Unit& unit) {
-    double amount = bytes / unit.bytes;
-    if (unit.bytes > 1.0 && amount < 9.95) return std::snprintf(text, size_t(room), "%.1f", amount);
-    return std::snprintf(text, size_t(room), "%.0f", amount);
-}
-
-int formatSize(char* text, int room, double bytes) {
-    Unit unit = unitFor(bytes);
-    int used = formatAmount(text, room, bytes, unit);
-    return used + std::snprintf(text + used, size_t(room - used), " %s", unit.name);
+int writeSize(char* text, int room, uint64_t bytes) {
+    char size[SizeTextSize];
+    formatSize(bytes, size);
+    return std::snprintf(text, size_t(room), "%s", size);
 }
 
 int formatTimeLeft(char* text, int room, double seconds) {
@@ -47,10 +29,10 @@ int formatTimeLeft(char* text, int room, double seconds) {
 
 // "done of total": the total's unit for both, so the two read alike.
 int formatBytesDone(char* text, int room, uint64_t done, uint64_t total) {
-    Unit unit = unitFor(double(total));
-    int used = formatAmount(text, room, double(done), unit);
-    used += std::snprintf(text + used, size_t(room - used), " of ");
-    return used + formatSize(text + used, room - used, double(total));
+    char amount[SizeTextSize];
+    formatAmountAs(done, total, amount);
+    int used = std::snprintf(text, size_t(room), "%s of ", amount);
+    return used + writeSize(text + used, room - used, total);
 }
 
 } // namespace
@@ -72,7 +54,7 @@ void formatProgressFigures(const ProgressCounts& counts, uint64_t elapsedMs, cha
                               rate < 9.95 ? ", %.1f files/s" : ", %.0f files/s", rate);
     } else {
         used += std::snprintf(text + used, size_t(room - used), ", ");
-        used += formatSize(text + used, room - used, rate);
+        used += writeSize(text + used, room - used, uint64_t(rate));
         used += std::snprintf(text + used, size_t(room - used), "/s");
     }
     if (done < total) formatTimeLeft(text + used, room - used, (total - done) / rate);

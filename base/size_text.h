@@ -11,3 +11,6 @@ constexpr uint32_t SizeTextSize = 24;
 // below 100 of the unit: "1.4 GB", "14.2 MB", "512 KB". The figure is cut, never rounded up,
 // so that a size is never shown larger than it is.
 void formatSize(uint64_t bytes, char* text);
+// `bytes` as a figure of the unit and with the decimals `like` has in formatSize, without the
+// unit: 512,000 like 20,000,000 is "0.5" (of "20.0 MB"), so that two sizes read alike.
+void formatAmountAs(uint64_t bytes, uint64_t like, char* text);

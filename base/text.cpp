@@ -150,3 +150,42 @@ void describeBytes(const uint8_t* first, char* destination, uint32_t n) {
     *destination++ = '"';
     *destination = '\0';
 }
+
+namespace {
+
+bool isTextByte(uint8_t value) {
+    if (value < 0x20 || value == 0x7F) return false;
+    return value < 0x80 || value >= 0xA0 || westernCharacter(value) != value;
+}
+
+bool allText(const uint8_t* first, uint32_t n) {
+    for (uint32_t place = 0; place < n; ++place)
+        if (!isTextByte(first[place])) return false;
+    return true;
+}
+
+void describeHex(const uint8_t* first, char* destination, uint32_t n) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    for (uint32_t place = 0; place < n; ++place) {
+        if (place) *destination++ = ' ';
+        *destination++ = digits[first[place] >> 4];
+        *destination++ = digits[first[place] & 15];
+    }
+    *destination = '\0';
+}
+
+} // namespace
+
+void describeRun(const uint8_t* firstA, const uint8_t* firstB, uint32_t n, char* shownA,
+                 char* shownB) {
+    if (n == 1) {
+        describeByte(firstA[0], shownA);
+        describeByte(firstB[0], shownB);
+    } else if (allText(firstA, n) && allText(firstB, n)) {
+        describeBytes(firstA, shownA, n);
+        describeBytes(firstB, shownB, n);
+    } else {
+        describeHex(firstA, shownA, n);
+        describeHex(firstB, shownB, n);
+    }
+}

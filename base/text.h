@@ -49,3 +49,11 @@ void describeByte(uint8_t value, char* destination);
 // Up to `n` bytes between double quotes, stopping at a zero byte; bytes from 128 up as in
 // describeByte, other bytes as they are.
 void describeBytes(const uint8_t* first, char* destination, uint32_t n);
+// The first `n` bytes of a run of differing bytes in File A and in File B, as the Details column
+// shows them: one byte as describeByte shows it; more, while every one of both files is text
+// (from 32 up, as the Western code page shows it, but DEL and the five places it leaves empty),
+// between double quotes as describeBytes shows them, and else every one of both in hexadecimal,
+// "89 50 4E 47", since a control byte shown as itself would pass for another or for none. Each
+// destination takes up to 3n + 3 bytes.
+void describeRun(const uint8_t* firstA, const uint8_t* firstB, uint32_t n, char* shownA,
+                 char* shownB);

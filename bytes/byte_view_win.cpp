@@ -14,6 +14,7 @@
 #include "results/rows_win.h"
 #include "ui/clipboard_win.h"
 #include "ui/dpi_win.h"
+#include "ui/message_box_win.h"
 
 namespace {
 
@@ -448,7 +449,7 @@ void searchStep(ByteView& view) {
 void startSearch(ByteView& view, bool forward) {
     stopSearch(view);
     if (!beginSearch(view.search, view.pair, view.caret, forward, SearchBlock)) {
-        MessageBoxA(view.window, "Not enough memory", "Pairmark.exe", MB_OK | MB_ICONERROR);
+        MessageBoxA(view.window, "Not enough memory", MessageBoxTitle, MB_OK | MB_ICONERROR);
         return;
     }
     view.searching = true;
@@ -470,7 +471,7 @@ void copySelection(ByteView& view) {
     else if (last - first + 1 > MostCopied)
         refusal = "At most 16 MiB can be copied at a time.";
     if (refusal) {
-        MessageBoxA(view.window, refusal, "Pairmark.exe", MB_OK | MB_ICONINFORMATION);
+        MessageBoxA(view.window, refusal, MessageBoxTitle, MB_OK | MB_ICONINFORMATION);
         return;
     }
     uint64_t count = last - first + 1;
@@ -479,7 +480,7 @@ void copySelection(ByteView& view) {
                   putOnClipboard(view.window, text, std::strlen(text));
     std::free(text);
     if (!copied)
-        MessageBoxA(view.window, "The bytes could not be copied.", "Pairmark.exe",
+        MessageBoxA(view.window, "The bytes could not be copied.", MessageBoxTitle,
                     MB_OK | MB_ICONERROR);
 }
 
@@ -814,7 +815,7 @@ void tellUnopened(HWND owner, const char* which, const char* path) {
     char text[TextSize + 64];
     copyText(which, text);
     appendText(appendText(text, " cannot be opened:\n"), path);
-    MessageBoxA(owner, text, "Pairmark.exe", MB_OK | MB_ICONERROR);
+    MessageBoxA(owner, text, MessageBoxTitle, MB_OK | MB_ICONERROR);
 }
 
 // The least width a view takes beside its owner rather than over it: room for a few bytes of a
@@ -854,7 +855,7 @@ void placeBeside(HWND owner, const ByteView& view, RECT* place) {
 HWND openByteView(HWND owner, const ByteViewRequest& request) {
     auto* view = new (std::nothrow) ByteView();
     if (!view) {
-        MessageBoxA(owner, "Not enough memory", "Pairmark.exe", MB_OK | MB_ICONERROR);
+        MessageBoxA(owner, "Not enough memory", MessageBoxTitle, MB_OK | MB_ICONERROR);
         return nullptr;
     }
     PairProblem problem =
@@ -880,7 +881,7 @@ HWND openByteView(HWND owner, const ByteViewRequest& request) {
     if (!window) {
         closePair(view->pair);
         delete view;
-        MessageBoxA(owner, "The byte view could not be opened.", "Pairmark.exe",
+        MessageBoxA(owner, "The byte view could not be opened.", MessageBoxTitle,
                     MB_OK | MB_ICONERROR);
         return nullptr;
     }

@@ -65,8 +65,9 @@ compare  Compares two files byte by byte and lists every run of differing bytes:
                  of the larger file in runs of 32 bytes or more that the other
                  holds in the same order, every byte compared.
 twins    Compares every pair of non-empty files in FOLDER and lists each pair with
-         at least 95% in common (File A, File B, %, Set, Size), then the number of
-         twins found. Several FOLDERs are searched as one: every pair of files
+         at least 95% in common (File A, File B, %, Set, Size), then what was
+         searched and the number of twins found ("12 files, 4.1 MB searched; 3
+         twins found"). Several FOLDERs are searched as one: every pair of files
          across all of them; a folder named twice, or inside another named
          (with --recursive), is searched once. A file's path is FOLDER made
          full (joined to the current folder), a separator ("/" on Linux, "\"

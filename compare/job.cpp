@@ -10,6 +10,7 @@ void prepareJob(JobControl& control) {
     control.bytesDone = control.bytesTotal = 0;
     control.filesDone = control.filesTotal = 0;
     control.uncompared = 0;
+    control.currentName[0] = '\0'; // the last run's file is no file of this one
     control.unopened[0][0] = control.unopened[1][0] = '\0';
     control.state = Running;
 }

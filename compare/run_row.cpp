@@ -8,14 +8,6 @@
 
 namespace {
 
-void appendRunBytes(char* details, const uint8_t* first, uint64_t length) {
-    char* end = details + textLength(details);
-    if (length == 1)
-        describeByte(first[0], end);
-    else
-        describeBytes(first, end, uint32_t(std::min<uint64_t>(length, RunDetailLimit)));
-}
-
 void formatSizeIn(CellForm form, uint64_t size, char* text) {
     if (form == ExactCell)
         formatDecimal(size, text);
@@ -28,13 +20,22 @@ void formatSizeIn(CellForm form, uint64_t size, char* text) {
 void formatRunCells(const RunRow& row, char* position, char* length, char* details) {
     formatDecimal(row.position, position);
     formatDecimal(row.length, length);
+    char shownA[3 * RunDetailLimit + 3], shownB[3 * RunDetailLimit + 3]; // room for describeRun
+    describeRun(row.firstA, row.firstB, uint32_t(std::min<uint64_t>(row.length, RunDetailLimit)),
+                shownA, shownB);
     copyText("File A is ", details);
-    appendRunBytes(details, row.firstA, row.length);
-    appendText(details, ", File B is ");
-    appendRunBytes(details, row.firstB, row.length);
+    appendText(appendText(appendText(details, shownA), ", File B is "), shownB);
 }
 
 namespace {
+
+// One side's first bytes as describeRun shows a run's, decided on that side alone: a moved row's
+// two sides have lengths of their own, or only one side.
+void appendRunBytes(char* details, const uint8_t* first, uint64_t length) {
+    char shown[3 * RunDetailLimit + 3], same[3 * RunDetailLimit + 3];
+    describeRun(first, first, uint32_t(std::min<uint64_t>(length, RunDetailLimit)), shown, same);
+    appendText(details, shown);
+}
 
 void formatPair(uint64_t first, uint64_t second, char* text) {
     char number[RunNumberSize];

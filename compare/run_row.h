@@ -51,6 +51,6 @@ constexpr uint32_t MovedNumberSize = 2 * RunNumberSize + 3;
 void formatMovedCells(const MovedRow& row, char* position, char* length, char* details);
 
 // "Position" and "Length" in decimal, and "Details" (at most TextSize bytes with the end):
-// `File A is "..", File B is ".."`, a lone byte as describeByte shows it, longer runs as their
-// first bytes up to a zero byte.
+// `File A is "..", File B is ".."`, the run's first bytes as describeRun shows them: quoted
+// while they are text, else in hexadecimal (`File A is 89 50 4E 47, File B is 89 50 4E 00`).
 void formatRunCells(const RunRow& row, char* position, char* length, char* details);

@@ -18,7 +18,18 @@ enum PanelElement : uint32_t {
     StartButton, // the big button showing "Start"
     AbortButton, // the big button showing "Abort"
     RestingHelp, // Help's place during a job: it neither lights nor acts, but is not empty space
+    FileLabel,   // the switch's words: each names its mode, and a click there switches to it
+    DirectoryLabel,
+    QuickDirLabel,
 };
+
+// The mode a label of the switch names (FileLabel is FileMode, and so on in the modes' order).
+inline uint32_t modeOfLabel(PanelElement label) {
+    return uint32_t(label - FileLabel);
+}
+inline bool isModeLabel(PanelElement element) {
+    return element >= FileLabel && element <= QuickDirLabel;
+}
 
 // The edge an element's `x` is measured from: the client's left edge to the element's left, or
 // the element's left back from the client's right edge.
@@ -33,9 +44,16 @@ struct ElementPlace {
 // In the order the hit test tries them, which is the reverse of the painting's: where two
 // places overlap in a narrow window, the element painted last, on top, takes the pixels.
 constexpr ElementPlace PanelLayout[] = {
-    {AboutButton, FromRight, 58, 5, 54, 18},    {HelpButton, FromRight, 58, 27, 54, 18},
-    {ChooseButtonA, FromRight, 58, 74, 54, 18}, {ChooseButtonB, FromRight, 58, 96, 54, 18},
-    {ModeSwitch, FromLeft, 25, 15, 24, 24},     {StartButton, FromRight, 170, 15, 100, 24},
+    {AboutButton, FromRight, 58, 5, 54, 18},
+    {HelpButton, FromRight, 58, 27, 54, 18},
+    {ChooseButtonA, FromRight, 58, 74, 54, 18},
+    {ChooseButtonB, FromRight, 58, 96, 54, 18},
+    {ModeSwitch, FromLeft, 25, 15, 24, 24},
+    {StartButton, FromRight, 170, 15, 100, 24},
+    // The switch takes the pixels the File label's box shares with it.
+    {FileLabel, FromLeft, 3, 5, 37, 15},
+    {DirectoryLabel, FromLeft, 50, 5, 70, 15},
+    {QuickDirLabel, FromLeft, 50, 35, 70, 15},
 };
 
 // An element's place in client pixels, right and bottom exclusive. Unsigned: the left edge of

@@ -143,17 +143,19 @@ void drawProgress(HDC dc, const PanelScene& scene) {
 }
 
 // The mode in force is named in bold, so that it shows at a glance which way the switch points.
+// Each label is drawn in its place of the layout, where a click on it switches to its mode.
 void drawModeLabels(HDC dc, const PanelScene& scene) {
-    const struct {
-        const char* name;
-        int left, top, right, bottom;
-    } labels[] = {
-        {"File", 3, 5, 40, 20}, {"Directory", 50, 5, 120, 20}, {"Quick Dir", 50, 35, 120, 50}};
+    static const char* const names[] = {"File", "Directory", "Quick Dir"};
     HFONT bold = createPanelFont(scene.dpi, FW_BOLD);
-    for (uint32_t mode = 0; mode < 3; ++mode) {
+    for (PanelElement label : {FileLabel, DirectoryLabel, QuickDirLabel}) {
+        const uint32_t mode = modeOfLabel(label);
         HGDIOBJ kept = mode == scene.mode ? SelectObject(dc, bold) : nullptr;
-        const auto& label = labels[mode];
-        drawLabel(dc, scene.dpi, label.name, label.left, label.top, label.right, label.bottom);
+        const RECT area = rectOf(areaOf(label, scene.width, scene.dpi));
+        drawLine(dc, names[mode], area.left, area.top, area.right, area.bottom);
+        // Above 96 dpi Wine draws Tahoma's bold with the bold face's widths but strokes no
+        // heavier than the regular face's: drawn again a pixel to the right, it reads as bold.
+        if (kept && scene.dpi > 96)
+            drawLine(dc, names[mode], area.left + 1, area.top, area.right + 1, area.bottom);
         if (kept) SelectObject(dc, kept);
     }
     DeleteObject(bold);
@@ -161,6 +163,7 @@ void drawModeLabels(HDC dc, const PanelScene& scene) {
 
 // The switch is on the Idle face only, the second Choose in File mode only.
 bool drawn(PanelElement element, const PanelScene& scene) {
+    if (isModeLabel(element)) return false; // words, drawn with the labels
     if (element == ModeSwitch) return scene.idle;
     return element != ChooseButtonB || scene.mode == FileMode;
 }

@@ -164,6 +164,9 @@ const char* tipOf(PanelElement element, bool idle, bool fileMode) {
         return fileMode ? "Choose File A (Ctrl+O in field A)" : "Choose a folder (Ctrl+O)";
     case ChooseButtonB: return idle && fileMode ? "Choose File B (Ctrl+O in field B)" : "";
     case ModeSwitch: return idle ? "Next mode: File, Directory, Quick Dir (F4, Ctrl+M)" : "";
+    case FileLabel: return idle ? "File mode: compare two files" : "";
+    case DirectoryLabel: return idle ? "Directory mode: search a folder for twins" : "";
+    case QuickDirLabel: return idle ? "Quick Dir mode: only files of one size are twins" : "";
     default: return idle ? "Start (F5, Enter)" : "Abort (Esc)";
     }
 }
@@ -173,8 +176,8 @@ const char* tipOf(PanelElement element, bool idle, bool fileMode) {
 void refreshPanelTips(HWND window, const PanelScene& scene) {
     const bool fileMode = scene.mode == FileMode;
     // Each tool is a rectangle of the main window, its id the element.
-    for (PanelElement element :
-         {AboutButton, HelpButton, ChooseButtonA, ChooseButtonB, ModeSwitch, StartButton})
+    for (PanelElement element : {AboutButton, HelpButton, ChooseButtonA, ChooseButtonB, ModeSwitch,
+                                 StartButton, FileLabel, DirectoryLabel, QuickDirLabel})
         setAreaTip(window, element, rectOf(placeOf(scene, element)),
                    tipOf(element, scene.idle, fileMode));
 }

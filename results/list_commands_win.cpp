@@ -15,6 +15,7 @@
 #include "results/save_win.h"
 #include "ui/clipboard_win.h"
 #include "ui/layer_win.h"
+#include "ui/message_box_win.h"
 
 namespace {
 
@@ -52,9 +53,10 @@ void copyRows(HWND mainWindow) {
     TextSink sink;
     // Nothing selected leaves the clipboard as it is.
     if (nextSelected(-1) < 0 || !openSink(sink, TabbedText, nullptr)) return;
-    for (int row = nextSelected(-1); row >= 0; row = nextSelected(row)) putRow(sink, uint32_t(row));
+    for (int row = nextSelected(-1); row >= 0; row = nextSelected(row))
+        putRow(sink, uint32_t(row), false);
     if (sink.failed || !putOnClipboard(mainWindow, sink.bytes, sink.used))
-        MessageBoxA(mainWindow, "The rows could not be copied.", "Pairmark.exe",
+        MessageBoxA(mainWindow, "The rows could not be copied.", MessageBoxTitle,
                     MB_OK | MB_ICONERROR);
     closeSink(sink);
 }
@@ -70,7 +72,7 @@ void copyPaths(HWND mainWindow, int side) {
         putText(sink, "\r\n", 2);
     }
     if (sink.failed || !putOnClipboard(mainWindow, sink.bytes, sink.used))
-        MessageBoxA(mainWindow, "The paths could not be copied.", "Pairmark.exe",
+        MessageBoxA(mainWindow, "The paths could not be copied.", MessageBoxTitle,
                     MB_OK | MB_ICONERROR);
     closeSink(sink);
 }
@@ -113,7 +115,7 @@ void tellChanged(HWND mainWindow, const CopiesChecked& checked) {
     if (checked.changed == 0) return;
     TextSink shown;
     if (!openSink(shown, TabbedText, nullptr)) {
-        MessageBoxA(mainWindow, NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
+        MessageBoxA(mainWindow, NotEnoughMemory, MessageBoxTitle, MB_OK | MB_ICONERROR);
         return;
     }
     char count[24];
@@ -129,15 +131,15 @@ void tellChanged(HWND mainWindow, const CopiesChecked& checked) {
         putString(shown, " more");
     }
     putText(shown, "", 1);
-    MessageBoxA(mainWindow, shown.failed ? NotEnoughMemory : shown.bytes, "Pairmark.exe",
+    MessageBoxA(mainWindow, shown.failed ? NotEnoughMemory : shown.bytes, MessageBoxTitle,
                 MB_OK | MB_ICONWARNING);
     closeSink(shown);
 }
 
-// The extra copies the selected rows name, a path a line, each once: what a user would remove to
-// keep one copy of each set. Each is looked at again first, and one that changed since the
-// search is left out, and named in a message.
-void copyExtraCopies(HWND mainWindow) {
+// The extra copies the marked rows name, a path a line, each once: what a user would remove to
+// keep one copy of each set, never the copy that stays. Each is looked at again first, and one
+// that changed since the search is left out, and named in a message.
+void copyMarkedCopies(HWND mainWindow) {
     uint32_t rows = shownRows(shownView->rows);
     auto* selected = static_cast<uint8_t*>(std::calloc(rows ? rows : 1, 1));
     TextSink sink;
@@ -148,16 +150,15 @@ void copyExtraCopies(HWND mainWindow) {
         std::free(selected);
         if (opened) closeSink(sink);
         if (messageOpened) closeSink(checked.message);
-        MessageBoxA(mainWindow, NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
+        MessageBoxA(mainWindow, NotEnoughMemory, MessageBoxTitle, MB_OK | MB_ICONERROR);
         return;
     }
-    for (int row = nextSelected(-1); row >= 0 && uint32_t(row) < rows; row = nextSelected(row))
-        selected[row] = 1;
+    for (uint32_t row = 0; row < rows; ++row) selected[row] = rowMarked(row);
     bool listed =
         listExtraCopies(shownView->rows, storedRowAt, rows, selected, takeAsCompared, &checked);
     std::free(selected);
     if (!listed || sink.failed || !putOnClipboard(mainWindow, sink.bytes, sink.used))
-        MessageBoxA(mainWindow, "The paths could not be copied.", "Pairmark.exe",
+        MessageBoxA(mainWindow, "The paths could not be copied.", MessageBoxTitle,
                     MB_OK | MB_ICONERROR);
     else
         tellChanged(mainWindow, checked);
@@ -187,19 +188,11 @@ bool anySet() {
     return false;
 }
 
-bool anySelectedInSet() {
-    for (int row = nextSelected(-1); row >= 0; row = nextSelected(row))
-        if (isTwinRow(row) && storedCopySet(shownView->rows, storedRowAt(uint32_t(row))))
-            return true;
+bool anyMarked() {
+    uint32_t rows = shownRows(shownView->rows);
+    for (uint32_t row = 0; row < rows; ++row)
+        if (rowMarked(row)) return true;
     return false;
-}
-
-// Row -1: every row.
-void setRowState(int row, UINT mask, UINT value) {
-    LVITEMA state = {};
-    state.stateMask = mask;
-    state.state = value;
-    SendMessageA(resultList, LVM_SETITEMSTATE, WPARAM(row), reinterpret_cast<LPARAM>(&state));
 }
 
 void addItem(HMENU menu, UINT command, const char* text, bool enabled) {
@@ -215,7 +208,7 @@ void addCopyItems(HMENU menu, bool enabled) {
                                                  "&Oldest (write time)", "&Newest (write time)",
                                                  "&Shortest path",       "&Longest path"};
     char text[96];
-    copyText("Select e&xtra copies (each set keeps ", text);
+    copyText("Mark e&xtra copies (each set keeps ", text);
     appendText(appendText(text, keeps[keptCopyRule]), ")\tCtrl+D");
     addItem(menu, SelectCopiesCommand, text, enabled);
     HMENU choices = CreatePopupMenu();
@@ -224,7 +217,7 @@ void addCopyItems(HMENU menu, bool enabled) {
     CheckMenuRadioItem(choices, KeepFirstCommand, KeepLastRuleCommand,
                        KeepFirstCommand + uint32_t(keptCopyRule), MF_BYCOMMAND);
     AppendMenuA(menu, MF_POPUP | (enabled ? MF_ENABLED : MF_GRAYED),
-                reinterpret_cast<UINT_PTR>(choices), "The copy that &stays");
+                reinterpret_cast<UINT_PTR>(choices), "The copy that sta&ys");
 }
 
 } // namespace
@@ -262,13 +255,14 @@ HMENU makeRowMenu(bool withBack) {
     addItem(menu, CopyRowsCommand, "&Copy\tCtrl+C", row >= 0);
     if (!folderMode()) addItem(menu, ShowBytesCommand, "Show &bytes\tEnter", isRunRow(row));
     if (folderMode()) {
-        addItem(menu, CopyPathACommand, "Copy path of File &A", paths);
-        addItem(menu, CopyPathBCommand, "Copy path of File &B", paths);
-        addItem(menu, CopyExtraCopiesCommand, "Copy paths of &extra copies", anySelectedInSet());
+        // A mark under the name's last letter reads as a stray underscore after it.
+        addItem(menu, CopyPathACommand, "Copy pat&h of File A", paths);
+        addItem(menu, CopyPathBCommand, "Copy pa&th of File B", paths);
+        addItem(menu, CopyExtraCopiesCommand, "Copy paths of mar&ked files", anyMarked());
     }
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     addItem(menu, OpenFolderACommand, "Open containing &folder of File A", paths);
-    addItem(menu, OpenFolderBCommand, "Open containing f&older of File B", paths);
+    addItem(menu, OpenFolderBCommand, "Open containing fo&lder of File B", paths);
     addItem(menu, OpenFileACommand, "&Open File A", paths);
     addItem(menu, OpenFileBCommand, "O&pen File B", paths);
     if (folderMode())
@@ -305,7 +299,7 @@ bool runRowCommand(HWND mainWindow, UINT command) {
     case CopyRowsCommand: copyRows(mainWindow); break;
     case CopyPathACommand: copyPaths(mainWindow, 0); break;
     case CopyPathBCommand: copyPaths(mainWindow, 1); break;
-    case CopyExtraCopiesCommand: copyExtraCopies(mainWindow); break;
+    case CopyExtraCopiesCommand: copyMarkedCopies(mainWindow); break;
     case OpenFolderACommand:
         if (paths) openFolderOf(row, 0);
         break;
@@ -320,11 +314,11 @@ bool runRowCommand(HWND mainWindow, UINT command) {
         break;
     case SaveResultsCommand: saveResults(mainWindow); break;
     case SelectAllCommand: selectAll(); break;
-    case SelectCopiesCommand: selectExtraCopies(mainWindow); break;
+    case SelectCopiesCommand: markExtraCopies(mainWindow); break;
     default:
         if (command < KeepFirstCommand || command > KeepLastRuleCommand) return false;
         keptCopyRule = KeepRule(command - KeepFirstCommand);
-        selectExtraCopies(mainWindow);
+        markExtraCopies(mainWindow);
     }
     return true;
 }
@@ -344,7 +338,7 @@ bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key) {
     }
 }
 
-bool selectExtraCopies(HWND mainWindow) {
+bool markExtraCopies(HWND mainWindow) {
     if (!folderMode() || !rowsWhole()) return false;
     uint32_t rows = shownRows(shownView->rows);
     auto* chosen = static_cast<uint8_t*>(std::malloc(rows ? rows : 1));
@@ -354,24 +348,34 @@ bool selectExtraCopies(HWND mainWindow) {
         !chooseExtraCopyRows(shownView->rows, storedRowAt, rows, chosen, asCompared, &checked)) {
         std::free(chosen);
         if (messageOpened) closeSink(checked.message);
-        MessageBoxA(mainWindow, NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
+        MessageBoxA(mainWindow, NotEnoughMemory, MessageBoxTitle, MB_OK | MB_ICONERROR);
         return false;
     }
-    setRowState(-1, LVIS_SELECTED, 0);
+    clearMarks();
     int first = -1;
     for (uint32_t shown = 0; shown < rows; ++shown) {
         if (!chosen[shown]) continue;
+        if (!markRow(shown, true)) {
+            first = -2; // the marks found no memory
+            break;
+        }
         if (first < 0) first = int(shown);
-        setRowState(int(shown), LVIS_SELECTED, LVIS_SELECTED);
     }
     std::free(chosen);
-    if (first >= 0) {
-        setRowState(first, LVIS_FOCUSED, LVIS_FOCUSED);
-        SendMessageA(resultList, LVM_ENSUREVISIBLE, first, FALSE);
+    if (first == -2) {
+        clearMarks();
+        MessageBoxA(mainWindow, NotEnoughMemory, MessageBoxTitle, MB_OK | MB_ICONERROR);
+        closeSink(checked.message);
+        return false;
     }
+    if (first >= 0) SendMessageA(resultList, LVM_ENSUREVISIBLE, first, FALSE);
     tellChanged(mainWindow, checked);
     closeSink(checked.message);
     return first >= 0;
+}
+
+void toggleMark(int row) {
+    if (row >= 0 && rowsWhole()) markRow(uint32_t(row), !rowMarked(uint32_t(row)));
 }
 
 void orderByColumn(int column) {
@@ -387,7 +391,7 @@ void orderByColumn(int column) {
         by = shownView->place.orderBy == ByLength ? FileOrder : ByLength;
     }
     if (!orderShownRows(by, reversed)) {
-        MessageBoxA(GetParent(resultList), NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
+        MessageBoxA(GetParent(resultList), NotEnoughMemory, MessageBoxTitle, MB_OK | MB_ICONERROR);
         return;
     }
     // A selection would now name other rows.

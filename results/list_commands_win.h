@@ -39,14 +39,16 @@ void showRowMenu(HWND mainWindow, LPARAM where, bool withBack);
 // Carries out a command of the menu that acts on the list's rows alone; false when `command` is
 // none of them (the window's own commands among them).
 bool runRowCommand(HWND mainWindow, UINT command);
-// Selects, in every set of identical files, the rows that pair the copy that stays, the file the
+// Marks, in every set of identical files, the rows that pair the copy that stays, the file the
 // rule of keptCopyRule picks (by the first rule, the file the set's first listed name opens,
 // File A of its first row as the rows show now; never a file named only through symbolic
-// links), with each extra copy: the rows that name the extra copies,
-// each once. "Copy paths of extra copies" then copies just those. An extra copy whose size or
-// write time is no longer the search's gets no row, and a message names it. After a folder
-// search, while no job is going; whether any row was selected.
-bool selectExtraCopies(HWND mainWindow);
+// links), with each extra copy: the rows that name the extra copies, each once, and no other
+// row. "Copy paths of marked files" then copies just those; the selection is left as it was. An
+// extra copy whose size or write time is no longer the search's gets no mark, and a message
+// names it. After a folder search, while no job is going; whether any row was marked.
+bool markExtraCopies(HWND mainWindow);
+// A click on a row's check box, or Space on the focused row: the row's mark the other way.
+void toggleMark(int row);
 // LVN_KEYDOWN: the Menu key (the main window's WM_CONTEXTMENU from the keyboard), Ctrl+A and
 // Ctrl+C (Enter and Ctrl+S are keys of the main window); whether the key was one of them.
 bool takeListKey(HWND mainWindow, const NMLVKEYDOWN* key);

@@ -59,7 +59,7 @@ bool openSink(TextSink& sink, TextForm form, HANDLE file) {
     return sink.bytes != nullptr;
 }
 
-void putHeader(TextSink& sink) {
+void putHeader(TextSink& sink, bool withMarks) {
     const int columns = rowColumns(shownView->rows.shape);
     for (int column = 0; column < columns; ++column) {
         char title[64] = {};
@@ -68,18 +68,20 @@ void putHeader(TextSink& sink) {
         record.pszText = title;
         record.cchTextMax = sizeof title;
         SendMessageA(resultList, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&record));
-        putCell(sink, title, column + 1 == columns);
+        putCell(sink, title, column + 1 == columns && !withMarks);
     }
+    if (withMarks) putCell(sink, "Marked", true);
 }
 
 // Sizes in bytes: the text is for reading by programs as much as by people.
-void putRow(TextSink& sink, uint32_t shown) {
+void putRow(TextSink& sink, uint32_t shown, bool withMarks) {
     const int columns = rowColumns(shownView->rows.shape);
     for (int column = 0; column < columns; ++column) {
         char cell[TextSize];
         rowCell(shownView->rows, storedRowAt(shown), column, cell, ExactCell);
-        putCell(sink, cell, column + 1 == columns);
+        putCell(sink, cell, column + 1 == columns && !withMarks);
     }
+    if (withMarks) putCell(sink, rowMarked(shown) ? "yes" : "", true);
 }
 
 bool flushSink(TextSink& sink) {

@@ -22,10 +22,11 @@ struct TextSink {
 bool openSink(TextSink& sink, TextForm form, HANDLE file);
 // Adds `length` bytes of `text`.
 void putText(TextSink& sink, const char* text, size_t length);
-// The titles of the list's columns as a line.
-void putHeader(TextSink& sink);
-// The row the list shows at `shown` as a line, its cells as they show.
-void putRow(TextSink& sink, uint32_t shown);
+// The titles of the list's columns as a line, with "Marked" last when `withMarks`.
+void putHeader(TextSink& sink, bool withMarks);
+// The row the list shows at `shown` as a line, its cells as they show, and with `withMarks`
+// "yes" for a marked row.
+void putRow(TextSink& sink, uint32_t shown, bool withMarks);
 // Writes what is buffered to the file; false when anything failed along the way.
 bool flushSink(TextSink& sink);
 void closeSink(TextSink& sink);

@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "results/layer_win.h"
 #include "results/shown_name.h"
+#include "ui/message_box_win.h"
 
 HWND resultList;
 const JobControl* listedJob;
@@ -35,7 +36,7 @@ void handOver(WPARAM what, const JobRequest* request = nullptr) {
 }
 
 void showNotEnoughMemory() {
-    MessageBoxA(GetParent(resultList), NotEnoughMemory, "Pairmark.exe", MB_OK | MB_ICONERROR);
+    MessageBoxA(GetParent(resultList), NotEnoughMemory, MessageBoxTitle, MB_OK | MB_ICONERROR);
 }
 
 // Whether the latest of the `listed` rows shows now; a list with no room for a row (a minimised
@@ -116,6 +117,7 @@ void emptyView(ListView& view, RowShape shape, size_t bound) {
     emptyStore(view.rows, shape, bound);
     std::free(view.place.order);
     std::free(view.place.selected);
+    std::free(view.place.marked);
     view.place = {};
 }
 
@@ -241,8 +243,50 @@ void takeRowsMessage(WPARAM what, LPARAM request) {
     if (shownView->rows.full) showNotEnoughMemory();
 }
 
+bool rowMarkable(uint32_t shown) {
+    if (shown >= shownRows(shownView->rows)) return false;
+    uint32_t stored = storedRowAt(shown);
+    return storedTwin(shownView->rows, stored) && storedCopySet(shownView->rows, stored) != 0;
+}
+
+bool rowMarked(uint32_t shown) {
+    const ViewPlace& place = shownView->place;
+    uint32_t stored = shown < shownRows(shownView->rows) ? storedRowAt(shown) : UINT32_MAX;
+    return stored < place.markedRoom && place.marked[stored];
+}
+
+bool markRow(uint32_t shown, bool marked) {
+    if (!rowMarkable(shown)) return false;
+    ViewPlace& place = shownView->place;
+    uint32_t rows = shownRows(shownView->rows);
+    if (place.markedRoom < rows) { // the rows are whole by now: room for all of them at once
+        auto* grown = static_cast<uint8_t*>(std::realloc(place.marked, rows));
+        if (!grown) return false;
+        std::memset(grown + place.markedRoom, 0, rows - place.markedRoom);
+        place.marked = grown;
+        place.markedRoom = rows;
+    }
+    place.marked[storedRowAt(shown)] = marked ? 1 : 0;
+    SendMessageA(resultList, LVM_REDRAWITEMS, shown, shown);
+    return true;
+}
+
+void clearMarks() {
+    ViewPlace& place = shownView->place;
+    if (place.marked) std::memset(place.marked, 0, place.markedRoom);
+    InvalidateRect(resultList, nullptr, FALSE);
+}
+
 LRESULT giveRowCell(NMLVDISPINFOA* request) {
     LVITEMA& item = request->item;
+    if (item.mask & LVIF_STATE) { // the check box: image 1 unchecked, 2 checked, 0 none
+        bool markable = item.iItem >= 0 && rowMarkable(uint32_t(item.iItem));
+        item.stateMask |= LVIS_STATEIMAGEMASK;
+        item.state = (item.state & ~LVIS_STATEIMAGEMASK) |
+                     INDEXTOSTATEIMAGEMASK(!markable                         ? 0
+                                           : rowMarked(uint32_t(item.iItem)) ? 2
+                                                                             : 1);
+    }
     if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0) return 0;
     if (item.iItem < 0 || uint32_t(item.iItem) >= shownRows(shownView->rows) || item.iSubItem < 0 ||
         item.iSubItem >= rowColumns(shownView->rows.shape)) {

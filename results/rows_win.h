@@ -58,6 +58,11 @@ struct ViewPlace {
     uint32_t spans = 0;
     int focused = -1; // none
     int top = 0;      // the row at the top of the view
+    // The user's marks, per stored row of a set (1 marked): the rows whose extra copies "Copy
+    // paths of marked files" names, set by Ctrl+D and the rows' check boxes, and never by the
+    // selection, so that no click, key or order moves them.
+    uint8_t* marked = nullptr; // malloc'd, `markedRoom` rows; null while nothing was marked
+    uint32_t markedRoom = 0;
 };
 
 // What the list shows, in one record: a drill-down keeps the record aside whole and Back shows
@@ -108,10 +113,19 @@ void emptyResultRows(uint32_t mode);
 void showNewRows(bool jobEnds);
 // RowsMessage; a job whose rows ran out of memory tells the user once its rows show.
 void takeRowsMessage(WPARAM what, LPARAM request);
-// LVN_GETDISPINFOA: the text of the cell the list asks for.
+// LVN_GETDISPINFOA: the text of the cell the list asks for, and a row's check box: a row of a set
+// of identical files has one, checked while the row is marked; no other row has any.
 LRESULT giveRowCell(NMLVDISPINFOA* request);
 // LVN_GETINFOTIPA: a twin row's tip, the full paths of File A and File B.
 LRESULT giveRowTip(NMLVGETINFOTIPA* request);
+// Whether the row shown at `shown` is marked, and whether it can be (a twin row of a set).
+bool rowMarked(uint32_t shown);
+bool rowMarkable(uint32_t shown);
+// Marks or unmarks the row shown at `shown` and redraws it; false when it cannot be marked (no
+// row of a set) or the memory for the marks cannot be had.
+bool markRow(uint32_t shown, bool marked);
+// Unmarks every row.
+void clearMarks();
 
 // The window's host of a job's rows, one function for each of JobHost's (on the worker's thread).
 void listClearRows(const JobRequest& request);

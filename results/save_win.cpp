@@ -12,6 +12,7 @@
 #include "results/rows_win.h"
 #include "base/text.h"
 #include "files/files.h"
+#include "ui/message_box_win.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ void tell(HWND owner, const char* first, const char* path, const char* last, UIN
     char text[4 * TextSize];
     copyText(first, text);
     appendText(appendText(text, path), last);
-    MessageBoxA(owner, text, "Pairmark.exe", MB_OK | icon);
+    MessageBoxA(owner, text, MessageBoxTitle, MB_OK | icon);
 }
 
 // The system's words for `error`, after a line break; nothing when it has none.
@@ -117,9 +118,11 @@ bool writeRows(HANDLE file, bool csv) {
     TextSink sink;
     if (!openSink(sink, csv ? CsvText : TabbedText, file)) return false;
     if (csv) putText(sink, "\xEF\xBB\xBF", 3);
-    putHeader(sink);
+    // The folder modes' rows say which are marked, for whoever acts on the saved list.
+    const bool withMarks = shownView->rows.shape == TextRows;
+    putHeader(sink, withMarks);
     uint32_t rows = shownRows(shownView->rows);
-    for (uint32_t row = 0; row < rows && !sink.failed; ++row) putRow(sink, row);
+    for (uint32_t row = 0; row < rows && !sink.failed; ++row) putRow(sink, row, withMarks);
     bool written = flushSink(sink);
     closeSink(sink);
     return written;
@@ -189,7 +192,7 @@ void saveResults(HWND mainWindow) {
         char question[2 * TextSize];
         copyText(target, question);
         appendText(question, "\nalready exists. Replace it?");
-        if (MessageBoxA(mainWindow, question, "Pairmark.exe", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (MessageBoxA(mainWindow, question, MessageBoxTitle, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
     }
     bool saved = folderOf(target, folder) && writeBeside(folder, endsInCsv(target), temporary) &&

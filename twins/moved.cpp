@@ -162,7 +162,6 @@ struct MovedSearch {
     std::atomic<uint64_t> pairsDone;
     AlignmentSettings settings;
     uint32_t threshold;
-    bool stopped;
 };
 
 // Reads the file at `place` whole into chunks; false when it could not be opened or read.
@@ -259,7 +258,6 @@ void alignPair(MovedSearch& search, uint64_t at) {
         uint32_t percent = sharedPercent(alignment.shared, sources[0].size, sources[1].size);
         if (alignment.end == AlignmentEnd::Aligned && percent >= search.threshold)
             search.alignedPercent[at] = percent;
-        if (alignment.end == AlignmentEnd::Stopped) search.stopped = true;
         for (int side = 0; side < 2; ++side)
             if (files[side].failed) search.failed[places[side]] = 1;
         releaseAlignment(alignment);
@@ -392,7 +390,7 @@ uint32_t writeRows(const Job& job, const MovedSearch& search) {
     }
     job.control->uncompared = index - twinCount;
     const char* copies = held.rows.empty() ? "" : held.rows.back().third.c_str();
-    writeSearchClosingRow(job, index, twinCount, true, copies);
+    writeSearchClosingRow(job, index, twinCount, true, lastSearchStats().searched, copies);
     return twinCount;
 }
 
@@ -500,7 +498,7 @@ uint32_t searchMovedFolderWith(const Job& job, const SearchLimits& limits,
         job.host->reportNotEnoughMemory();
         writeRow(job, 0, job.control->stopRequested ? "Aborted" : "End", NotEnoughMemory, nullptr);
     } else if (plain == FolderNotListed) {
-        writeSearchClosingRow(job, 0, 0, false, nullptr);
+        writeSearchClosingRow(job, 0, 0, false, SearchedFiles{}, nullptr);
         twins = FolderNotListed;
     } else {
         if (!job.control->stopRequested) job.control->progressPercent = 100;

@@ -54,6 +54,7 @@ struct Reading {
     std::atomic<uint64_t> bytesRead;
     uint64_t bytesListed;
     uint32_t progressShare;
+    std::atomic<uint32_t> filesSized; // by every worker, so that the lead's figures count them all
 };
 
 uint64_t wordAt(const uint8_t* at) {
@@ -97,6 +98,11 @@ void refuse(TwinFile& file, Uncompared why) {
     file.unusable = true;
 }
 
+// Reads of other workers count too, so the strip keeps what it showed rather than moving back.
+void raiseProgress(JobControl& control, uint32_t percent) {
+    if (percent > control.progressPercent) control.progressPercent = percent;
+}
+
 uint32_t workersFor(uint64_t bytes, uint32_t files) {
     return uint32_t(std::min<uint64_t>(MostWorkers, OpeningWorkers + bytes / std::max(files, 1u) /
                                                                          ReadPerWorker));
@@ -107,10 +113,19 @@ void showProgress(Reading& reading, uint64_t count) {
     JobControl& control = *reading.twins->control;
     control.bytesDone = read;
     control.bytesTotal = reading.bytesListed;
-    // Reads of other workers count too, so the strip keeps what it showed rather than moving back.
-    uint32_t percent =
-        uint32_t(read * reading.progressShare / std::max<uint64_t>(1, reading.bytesListed));
-    if (percent > control.progressPercent) control.progressPercent = percent;
+    raiseProgress(control, SizingShare + uint32_t(read * (reading.progressShare - SizingShare) /
+                                                  std::max<uint64_t>(1, reading.bytesListed)));
+}
+
+// While every file is first opened, the bytes to read are not known yet: the figures count the
+// files opened, and the strip moves through its first few points.
+void showFilesSized(Reading& reading, bool lead) {
+    uint32_t sized = ++reading.filesSized;
+    if (!lead) return;
+    JobControl& control = *reading.twins->control;
+    control.filesDone = sized;
+    control.filesTotal = reading.twins->count;
+    raiseProgress(control, uint32_t(uint64_t(sized) * SizingShare / reading.twins->count));
 }
 
 void closeKept(Reading& reading, uint32_t place) {
@@ -227,9 +242,10 @@ void readWork(void* context, uint32_t worker) {
     if (!block) return;
     uint32_t items = reading.sizing ? reading.twins->count : reading.window.live;
     for (uint32_t item; !stopAsked(*reading.twins) && (item = reading.nextItem++) < items;)
-        if (reading.sizing)
+        if (reading.sizing) {
             sizeFile(reading, item, worker == 0);
-        else
+            showFilesSized(reading, worker == 0);
+        } else
             readLive(reading, block, item, worker == 0);
 }
 
@@ -403,6 +419,14 @@ void sizeEveryFile(Reading& reading) {
     reading.nextItem = 0;
     onWorkers(*reading.pool, readWork, &reading, workersFor(0, twins.count));
     reading.sizing = false;
+    JobControl& control = *twins.control;
+    control.filesDone = control.filesTotal = 0; // from now on the figures count bytes
+    for (uint32_t place = 0; place < twins.count; ++place) {
+        const TwinFile& file = twins.files[place];
+        if (file.unusable || file.uncompared != Compared) continue;
+        ++twins.filesSearched;
+        twins.bytesSearched += file.size;
+    }
     // The size order only lends its block here: the early checks make their own.
     if (uint32_t* bySize = reinterpret_cast<uint32_t*>(obtainBytes(uint64_t(twins.count) * 4))) {
         markAlone(twins, bySize);

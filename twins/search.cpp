@@ -189,8 +189,10 @@ bool writeOuter(Walk& walk, uint32_t place) {
     }
     twins.control->filesDone = place + 1;
     twins.control->filesTotal = twins.count;
+    // Pairs judged first follow the first opens at once: the strip goes on from where they left it.
+    uint32_t from = twins.judgedFirst ? SizingShare : ReadingShare;
     twins.control->progressPercent =
-        ReadingShare + uint32_t(uint64_t(place + 1) * (100 - ReadingShare) / twins.count);
+        from + uint32_t(uint64_t(place + 1) * (100 - from) / twins.count);
     return !judged.cut;
 }
 
@@ -497,10 +499,15 @@ void writeUncomparedRow(const Job& job, uint32_t index, const char* path, const 
 
 // A folder that cannot be listed must not read like a folder without twins.
 void writeSearchClosingRow(const Job& job, uint32_t index, uint32_t twinCount, bool listed,
-                           const char* copiesFound) {
-    char found[TextSize], figuresText[TextSize];
-    formatDecimal(twinCount, found);
-    appendText(found, " twins found");
+                           const SearchedFiles& searched, const char* copiesFound) {
+    char found[TextSize], number[24], size[SizeTextSize];
+    formatGrouped(searched.files, found);
+    appendText(found, searched.files == 1 ? " file, " : " files, ");
+    formatSize(searched.bytes, size);
+    appendText(appendText(found, size), " searched; ");
+    formatDecimal(twinCount, number);
+    appendText(appendText(found, number), " twins found");
+    char figuresText[TextSize];
     figuresText[0] = '\0';
     if (listed) appendFilterFigures(*job.request, appendText(figuresText, copiesFound));
     writeRow(job, index, job.control->stopRequested ? "Aborted" : "End",
@@ -540,6 +547,8 @@ uint32_t searchFolderWith(const Job& job, const SearchLimits& limits) {
         obtainReader(lead) ? searchListed(job, twins, limits, pool, lead, &twinCount, &uniqueBytes)
                            : NoMemory;
     giveBackWorkers(pool);
+    const SearchedFiles searched = {twins.filesSearched, twins.bytesSearched};
+    stats.searched = searched;
     releaseTwinFolder(twins);
     releaseReader(lead);
     char copiesFound[TextSize];
@@ -549,7 +558,7 @@ uint32_t searchFolderWith(const Job& job, const SearchLimits& limits) {
     if (listed == Listed && !job.control->memoryRefused && job.request->uniqueOnly)
         writeUniqueClosingRow(job, closingAt, twinCount, uniqueBytes);
     else if (listed != NoMemory && !job.control->memoryRefused)
-        writeSearchClosingRow(job, closingAt, twinCount, listed == Listed, copiesFound);
+        writeSearchClosingRow(job, closingAt, twinCount, listed == Listed, searched, copiesFound);
     bool noMemory = listed == NoMemory || job.control->memoryRefused; // the closing row's too
     if (noMemory) listNothing(job, twinCount);
     job.host->finishRows();

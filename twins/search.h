@@ -19,6 +19,13 @@ SearchLimits machineSearchLimits();
 uint32_t searchFolder(const Job& job);
 uint32_t searchFolderWith(const Job& job, const SearchLimits& limits);
 
+// What a search went through: the files it could compare as it first opened them (opened, sized
+// as a comparable size above 0, the file listed under the name) and their bytes.
+struct SearchedFiles {
+    uint32_t files;
+    uint64_t bytes;
+};
+
 // How the last search went, for a console asked to tell (its rows are the same either way).
 enum SearchRoute : uint32_t {
     NotSearched,  // the folder could not be listed, or not even the bookkeeping fitted
@@ -32,18 +39,20 @@ enum SearchRoute : uint32_t {
 struct SearchStats {
     uint32_t files;
     SearchRoute route;
-    uint64_t memoryBound; // the search's
-    uint64_t countsBytes; // of the index's table of the counts of shared segments
-    bool tableFilled;     // the table filled: counts stopped ruling pairs out
-    uint64_t filesMet;    // files of the folders with content, left out by the filters or not
-    uint64_t leftOut;     // of them, those the filters left out
+    uint64_t memoryBound;   // the search's
+    uint64_t countsBytes;   // of the index's table of the counts of shared segments
+    bool tableFilled;       // the table filled: counts stopped ruling pairs out
+    uint64_t filesMet;      // files of the folders with content, left out by the filters or not
+    uint64_t leftOut;       // of them, those the filters left out
+    SearchedFiles searched; // what the closing row says was searched
 };
 const SearchStats& lastSearchStats();
 
 // The search's rows besides the twins (writeTwinRow): a row for a file that could not be
 // compared (its path, or its name when the path does not fit, and the reason), and the closing
-// row at `index`, after every other row, with the count and, in its third cell, the figures of
-// the sets of identical files (describeCopies; "" when there are none).
+// row at `index`, after every other row, with what was searched and the count ("1,203 files,
+// 4.1 GB searched; 37 twins found") and, in its third cell, the figures of the sets of identical
+// files (describeCopies; "" when there are none).
 void writeUncomparedRow(const Job& job, uint32_t index, const char* path, const char* reason);
 void writeSearchClosingRow(const Job& job, uint32_t index, uint32_t twinCount, bool listed,
-                           const char* copiesFound);
+                           const SearchedFiles& searched, const char* copiesFound);

@@ -115,16 +115,18 @@ struct TwinFolder {
     // (indexNamesPartners): the only partners a file can have besides the pairs it met.
     uint32_t* walkedBySize;
     uint32_t walkedCount;
-    uint8_t* starts;     // the first bytes of every file that keeps some
-    uint8_t* groupRows;  // per group row, per place: 0 unknown, else the percentage + 1
-    PivotRecords pivots; // near copies' differences against a pivot file (pivot.cpp)
-    uint32_t segment;    // bytes per indexed segment; 0 when the folder is not indexed
-    PairCounts shared;   // the indexed segments pairs have equal at the same offset
-    FileHandle* handles; // per place, the file the read kept open for its first bytes, or 0
-    uint32_t mostKept;   // files that may be kept open at once: what the system still grants
-    uint32_t keptCount;  // files in `handles`
-    bool anyMisread;     // some file's read failed while the folder was read
-    bool judgedFirst;    // sizes left few pairs: not indexed, the pairs judged first
+    uint8_t* starts;        // the first bytes of every file that keeps some
+    uint8_t* groupRows;     // per group row, per place: 0 unknown, else the percentage + 1
+    PivotRecords pivots;    // near copies' differences against a pivot file (pivot.cpp)
+    uint32_t segment;       // bytes per indexed segment; 0 when the folder is not indexed
+    PairCounts shared;      // the indexed segments pairs have equal at the same offset
+    FileHandle* handles;    // per place, the file the read kept open for its first bytes, or 0
+    uint32_t mostKept;      // files that may be kept open at once: what the system still grants
+    uint32_t keptCount;     // files in `handles`
+    bool anyMisread;        // some file's read failed while the folder was read
+    bool judgedFirst;       // sizes left few pairs: not indexed, the pairs judged first
+    uint32_t filesSearched; // the files comparable at their first open, and their bytes
+    uint64_t bytesSearched;
     uint32_t workers;    // the search's workers
     uint32_t largePairs; // pairs being read on several threads at once
     uint32_t threshold;  // the search's similarity threshold, LeastThreshold to MostThreshold
@@ -166,9 +168,11 @@ const char* nameOf(const TwinFolder& twins, uint32_t place);
 // opened files, the files that cannot be compared, and, within `indexBound` bytes, the index of
 // equal segments that rules pairs out (none where sizes leave few pairs: judgedFirst). A file
 // whose read fails is left to its pairs' comparisons (misread). Progress moves from 0 to
-// `progressShare` as the bytes are read. Worker 0 reads into `leadBlock` (BufferSize bytes, the
-// caller's). `indexBytes` tells the bytes the index keeps until releaseTwinFolder. False when not
-// even the bookkeeping of the read can be had.
+// SizingShare as the files are first opened, then on to `progressShare` as the bytes are read.
+// Worker 0 reads into `leadBlock` (BufferSize bytes, the caller's). `indexBytes` tells the bytes
+// the index keeps until releaseTwinFolder. False when not even the bookkeeping of the read can be
+// had.
+constexpr uint32_t SizingShare = 5; // of the progress strip, for the first open of every file
 bool readFolder(TwinFolder& twins, const char* prefix, const SearchLimits& limits, WorkerPool& pool,
                 uint64_t indexBound, uint32_t progressShare, uint8_t* leadBlock,
                 uint64_t* indexBytes);

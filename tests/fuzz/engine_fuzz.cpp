@@ -71,15 +71,13 @@ void releaseExact(uint8_t* block) {
     std::free(block);
 }
 
-// What the rows show of a run's first bytes in one file.
-std::string shownBytes(const std::string& file, size_t start, size_t length) {
-    char shown[TextSize];
-    const uint8_t* first = reinterpret_cast<const uint8_t*>(file.data()) + start;
-    if (length == 1)
-        describeByte(*first, shown);
-    else
-        describeBytes(first, shown, uint32_t(std::min<size_t>(length, 20)));
-    return shown;
+// What the rows show of a run's first bytes in both files.
+std::string shownRun(const std::string& a, const std::string& b, size_t start, size_t length) {
+    char shownA[TextSize], shownB[TextSize];
+    describeRun(reinterpret_cast<const uint8_t*>(a.data()) + start,
+                reinterpret_cast<const uint8_t*>(b.data()) + start,
+                uint32_t(std::min<size_t>(length, 20)), shownA, shownB);
+    return std::string("File A is ") + shownA + ", File B is " + shownB;
 }
 
 // The rows of a FileMode run, found one byte at a time; `percent` gets the folder modes' result.
@@ -110,8 +108,7 @@ std::vector<Row> referenceRows(const std::string& a, const std::string& b, uint3
         while (place < smaller && a[place] != b[place]) ++place;
         size_t length = place - start;
         differing += length;
-        std::string details = "File A is " + shownBytes(a, start, length) + ", File B is " +
-                              shownBytes(b, start, length);
+        std::string details = shownRun(a, b, start, length);
         expected.push_back(
             {uint32_t(expected.size()), {std::to_string(start), std::to_string(length), details}});
     }

@@ -67,8 +67,12 @@ TEST(FormatGrouped, PutsACommaBeforeEachGroupOfThree) {
     const struct {
         uint64_t value;
         const char* text;
-    } cases[] = {{0, "0"},           {999, "999"},         {1000, "1,000"},
-                 {12345, "12,345"},  {100000, "100,000"}, {1234567, "1,234,567"},
+    } cases[] = {{0, "0"},
+                 {999, "999"},
+                 {1000, "1,000"},
+                 {12345, "12,345"},
+                 {100000, "100,000"},
+                 {1234567, "1,234,567"},
                  {UINT64_MAX, "18,446,744,073,709,551,615"}};
     for (const auto& c : cases) {
         char text[32];
@@ -187,6 +191,40 @@ TEST(DescribeByte, NoTwoBytesLookAlike) {
         describeByte(uint8_t(value), text);
         EXPECT_TRUE(seen.insert(text).second) << value;
     }
+}
+
+// A run's bytes stay quoted only while both files' bytes are all text; else both sides are in
+// hexadecimal, where a control byte, DEL or a place the code page leaves empty would otherwise
+// pass for another byte or for none (a zero byte ended the quote, a line end broke the row).
+TEST(DescribeRun, TextQuotedAnythingElseInHexOnBothSides) {
+    const struct {
+        std::string a, b;
+        const char* shownA;
+        const char* shownB;
+    } cases[] = {
+        {"Ann", "Emm", "\"Ann\"", "\"Emm\""},
+        {"caf\xE9", "cafe", "\"caf\xc3\xa9\"", "\"cafe\""}, // Western letters are text
+        {"\x80x", "\x9Fy", "\"\xe2\x82\xacx\"", "\"\xc5\xb8y\""},
+        {"\x89PNG\r\n", "\x89PNH\r\n", "89 50 4E 47 0D 0A", "89 50 4E 48 0D 0A"},
+        {std::string("PNG\0", 4), "PNGX", "50 4E 47 00", "50 4E 47 58"}, // a zero byte
+        {"a\nb", "a\rb", "61 0A 62", "61 0D 62"},                        // line ends
+        {"ab\x7F", "abc", "61 62 7F", "61 62 63"},                       // DEL
+        {"x\x81", "xy", "78 81", "78 79"},                               // an empty place
+        {"\n", "\r", "0Ah", "0Dh"},                                      // one byte as ever
+    };
+    for (const auto& c : cases) {
+        char shownA[64], shownB[64];
+        describeRun(reinterpret_cast<const uint8_t*>(c.a.data()),
+                    reinterpret_cast<const uint8_t*>(c.b.data()), uint32_t(c.a.size()), shownA,
+                    shownB);
+        EXPECT_STREQ(shownA, c.shownA) << c.a;
+        EXPECT_STREQ(shownB, c.shownB) << c.b;
+    }
+    uint8_t widest[20];
+    for (uint8_t& byte : widest) byte = 0x80; // the euro sign, three bytes of UTF-8, the most
+    char shownA[3 * 20 + 3], shownB[3 * 20 + 3];
+    describeRun(widest, widest, 20, shownA, shownB);
+    EXPECT_EQ(textLength(shownA), 3 * 20 + 2u);
 }
 
 TEST(DescribeBytes, QuotedUpToNAndStopsAtZero) {

@@ -136,7 +136,7 @@ TEST_F(CompanionTest, ComparesTwoFiles) {
         {files / "c", 1,
          "Start\t\tFiles are not the same size: 10 and 11 bytes\n"
          "1\t1\tFile A is \"a\", File B is 09h\n"
-         "3\t2\tFile A is \"e\\\\\", File B is \"\\\\\\x1B\"\n"
+         "3\t2\tFile A is 65 5C, File B is 5C 1B\n"
          "10\t1\tOnly in File B\n"
          "End\t\tFiles have 63% in common\n"},
         {files / "shorter", 1,
@@ -177,7 +177,7 @@ TEST_F(CompanionTest, MovedBytesAlignTheFiles) {
     outcome = runCompanion(folder, {"twins", "--moved", files.path});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.out.find("\t99\t\t100000"), std::string::npos) << outcome.out; // either order
-    EXPECT_NE(outcome.out.find("End\t1 twins found"), std::string::npos);
+    EXPECT_NE(outcome.out.find("searched; 1 twins found"), std::string::npos) << outcome.out;
     EXPECT_EQ(runCompanion(folder, {"twins", "--sets", "--moved", files.path}).status, 2);
 }
 
@@ -224,15 +224,17 @@ TEST_F(CompanionTest, FindsTwinsInAFolder) {
         if (*mode) arguments.insert(arguments.begin() + 1, mode);
         Outcome outcome = runCompanion(folder, arguments);
         EXPECT_EQ(outcome.status, 1);
-        EXPECT_EQ(outcome.out, shown(twins[0]) + "\t" + shown(twins[1]) +
-                                   "\t100\t1\t10\nEnd\t1 twins found\t2 files in 1 set of "
-                                   "copies; 10 bytes in extra copies\t\t\n");
+        EXPECT_EQ(
+            outcome.out,
+            shown(twins[0]) + "\t" + shown(twins[1]) +
+                "\t100\t1\t10\nEnd\t3 files, 38 bytes searched; 1 twins found\t2 files in 1 set of "
+                "copies; 10 bytes in extra copies\t\t\n");
         EXPECT_EQ(outcome.err, "");
     }
     std::remove((files / "two").c_str());
     Outcome outcome = runCompanion(folder, {"twins", files.path});
     EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.out, "End\t0 twins found\t\t\t\n");
+    EXPECT_EQ(outcome.out, "End\t2 files, 28 bytes searched; 0 twins found\t\t\t\n");
 }
 
 // The cell as the file system names it: the companion doubles each backslash.
@@ -253,8 +255,8 @@ TEST_F(CompanionTest, NamesOutsideTheWesternCodePageAreListedAndOpened) {
     EXPECT_EQ(outcome.status, 1) << outcome.out << outcome.err;
     std::vector<std::string> rows = sortedRows(outcome.out);
     ASSERT_EQ(rows.size(), 2u) << outcome.out;
-    EXPECT_EQ(rows[1],
-              "End\t1 twins found\t2 files in 1 set of copies; 10 bytes in extra copies\t\t");
+    EXPECT_EQ(rows[1], "End\t2 files, 20 bytes searched; 1 twins found\t2 files in 1 set of "
+                       "copies; 10 bytes in extra copies\t\t");
     std::set<std::u8string> shown;
     for (size_t at = 0, cell = 0; cell < 2; ++cell) {
         size_t tab = rows[0].find('\t', at);
@@ -275,8 +277,10 @@ TEST_F(CompanionTest, AFileOfTheFolderThatCannotBeComparedIsTrouble) {
     writeFile(files / "a", "bytes");
     Outcome outcome = runCompanion(folder, {"twins", files.path});
     EXPECT_EQ(outcome.status, 2);
-    EXPECT_EQ(outcome.out,
-              shown(files / "loop") + "\tError examining file\t\t\t\nEnd\t0 twins found\t\t\t\n");
+    EXPECT_EQ(
+        outcome.out,
+        shown(files / "loop") +
+            "\tError examining file\t\t\t\nEnd\t1 file, 5 bytes searched; 0 twins found\t\t\t\n");
     EXPECT_NE(outcome.err.find("1 file could not be compared"), std::string::npos) << outcome.err;
     EXPECT_TRUE(oneLine(outcome.err)) << outcome.err;
 }
@@ -336,7 +340,8 @@ TEST_F(CompanionTest, RowsNameFilesByFullPathsWithSingleSeparators) {
     }
     const std::vector<std::string> expected = {
         shown(files / "a") + "\t" + shown(files / "sub" + separator + "b") + "\t100\t1\t4",
-        "End\t1 twins found\t2 files in 1 set of copies; 4 bytes in extra copies\t\t"};
+        "End\t2 files, 8 bytes searched; 1 twins found\t2 files in 1 set of copies; 4 bytes in "
+        "extra copies\t\t"};
     for (const auto& [given, workingFolder] : givens) {
         SCOPED_TRACE(given);
         Outcome outcome = runCompanion(folder, {"twins", "--recursive", given}, workingFolder);
@@ -352,14 +357,15 @@ TEST_F(CompanionTest, RowsNameFilesByFullPathsWithSingleSeparators) {
 }
 
 TEST_F(CompanionTest, DetailsNamesEachFileByteAsItIs) {
-    // 0x8D, 0x81 and 0x9D are the bytes the Western code page leaves undefined: the list shows
-    // them as C1 controls, and the console must name the byte, not those characters' UTF-8.
+    // 0x8D, 0x81 and 0x9D are the bytes the Western code page leaves undefined: a run holding
+    // them is shown in hexadecimal, and a lone one the console must name as the byte, not as
+    // those characters' UTF-8.
     writeFile(files / "a", "\x8D\x81\x9D\x01\\q-\x8D");
     writeFile(files / "b", "abcdef-X");
     Outcome outcome = runCompanion(folder, {"compare", files / "a", files / "b"});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "Start\t\tFiles are the same size\n"
-                           "0\t6\tFile A is \"\\x8D\\x81\\x9D\\x01\\\\q\", File B is \"abcdef\"\n"
+                           "0\t6\tFile A is 8D 81 9D 01 5C 71, File B is 61 62 63 64 65 66\n"
                            "7\t1\tFile A is \"\\x8D\", File B is \"X\"\n"
                            "End\t\tFiles have 12% in common\n");
 }
@@ -437,13 +443,13 @@ TEST_F(CompanionTest, RecursiveSearchTakesSubFoldersButNoLinkToAFolder) {
     EXPECT_EQ(outcome.out.find("loop"), std::string::npos) << outcome.out;
     EXPECT_EQ(pairsOf(outcome.out), expected) << outcome.out;
     size_t rows = std::count(outcome.out.begin(), outcome.out.end(), '\n') - 1;
-    EXPECT_NE(outcome.out.find("End\t" + std::to_string(rows) + " twins found\t"),
+    EXPECT_NE(outcome.out.find("searched; " + std::to_string(rows) + " twins found\t"),
               std::string::npos);
 
     // Without --recursive, only the folder's own files, as before.
     outcome = runCompanion(folder, {"twins", files.path});
 #ifdef _WIN32
-    EXPECT_EQ(outcome.out, "End\t0 twins found\t\t\t\n");
+    EXPECT_EQ(outcome.out, "End\t1 file, 1 byte searched; 0 twins found\t\t\t\n");
 #else
     const std::set<std::pair<std::string, std::string>> topOnly = {
         {std::min(files / "top", files / "linkfile"), std::max(files / "top", files / "linkfile")}};
@@ -482,7 +488,7 @@ TEST_F(CompanionTest, ThresholdChoosesWhichPairsAreTwins) {
         std::vector<std::string> expected = row.percents;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(percents, expected) << outcome.out;
-        EXPECT_NE(outcome.out.find("End\t" + std::to_string(expected.size()) + " twins found"),
+        EXPECT_NE(outcome.out.find("searched; " + std::to_string(expected.size()) + " twins found"),
                   std::string::npos);
     }
     for (const char* refused : {"0", "101", "", "9x", "-5", " 5", "+5", "1000", "095x"}) {
@@ -597,9 +603,11 @@ TEST_F(CompanionTest, NoNameByteReachesTheTerminalRaw) {
             return pair.path + "/" + (name == "plain" ? std::string("plain") : c.shown);
         };
         Outcome outcome = runCompanion(folder, {"twins", pair.path});
-        EXPECT_EQ(outcome.out, shownName(listed[0]) + "\t" + shownName(listed[1]) +
-                                   "\t100\t1\t4\nEnd\t1 twins found\t2 files in 1 set of "
-                                   "copies; 4 bytes in extra copies\t\t\n");
+        EXPECT_EQ(
+            outcome.out,
+            shownName(listed[0]) + "\t" + shownName(listed[1]) +
+                "\t100\t1\t4\nEnd\t2 files, 8 bytes searched; 1 twins found\t2 files in 1 set of "
+                "copies; 4 bytes in extra copies\t\t\n");
         // The reason on standard error shows the user's path as a cell does.
         Outcome refused = runCompanion(folder, {"compare", pair / c.name, pair / "missing"});
         EXPECT_EQ(refused.err, "pairmark-cli: cannot open " + pair.path +
@@ -621,7 +629,8 @@ TEST_F(CompanionTest, CsvQuotesTabsQuotesCommasAndLineBreaksInNames) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "File A,File B,%,Set,Size\n" + field(listed[0]) + "," +
                                field(listed[1]) +
-                               ",100,1,4\nEnd,1 twins found,2 files in 1 set of copies; 4 bytes "
+                               ",100,1,4\nEnd,\"2 files, 8 bytes searched; 1 twins found\",2 files "
+                               "in 1 set of copies; 4 bytes "
                                "in extra copies,,\n");
 }
 
@@ -750,8 +759,8 @@ TEST_F(CompanionTest, ATreeDeeperThanAThousandCharactersIsSearchedWhole) {
     const std::string a = shown(files / "one"), b = shown(far);
     EXPECT_TRUE(rows[0] == a + "\t" + b + "\t100\t1\t4" || rows[0] == b + "\t" + a + "\t100\t1\t4")
         << rows[0];
-    EXPECT_EQ(rows[1],
-              "End\t1 twins found\t2 files in 1 set of copies; 4 bytes in extra copies\t\t");
+    EXPECT_EQ(rows[1], "End\t2 files, 8 bytes searched; 1 twins found\t2 files in 1 set of copies; "
+                       "4 bytes in extra copies\t\t");
 }
 
 TEST_F(CompanionTest, AFailedWriteOfStandardOutputIsTrouble) {

@@ -18,6 +18,7 @@
 #include <winioctl.h>
 #endif
 
+#include "base/size_text.h"
 #include "compare/engine.h"
 #include "base/percent.h"
 #include "base/text.h"
@@ -113,16 +114,17 @@ uint8_t byteAt(const BigCase& big, char file, uint64_t at) {
     return byte;
 }
 
-std::string shown(const BigCase& big, char file, uint64_t start, uint64_t length) {
-    uint8_t bytes[20];
-    for (uint64_t place = 0; place < std::min<uint64_t>(length, 20); ++place)
-        bytes[place] = byteAt(big, file, start + place);
-    char text[TextSize];
-    if (length == 1)
-        describeByte(bytes[0], text);
-    else
-        describeBytes(bytes, text, uint32_t(std::min<uint64_t>(length, 20)));
-    return text;
+// The Details cell of the run from `start`.
+std::string detailsOf(const BigCase& big, uint64_t start, uint64_t length) {
+    uint8_t bytesA[20], bytesB[20];
+    uint32_t shownBytes = uint32_t(std::min<uint64_t>(length, 20));
+    for (uint32_t place = 0; place < shownBytes; ++place) {
+        bytesA[place] = byteAt(big, 'A', start + place);
+        bytesB[place] = byteAt(big, 'B', start + place);
+    }
+    char shownA[TextSize], shownB[TextSize];
+    describeRun(bytesA, bytesB, shownBytes, shownA, shownB);
+    return std::string("File A is ") + shownA + ", File B is " + shownB;
 }
 
 // The rows a comparison of the case lists, from the written places alone: between two places
@@ -141,8 +143,7 @@ std::vector<RecordedRow> expectedRows(const BigCase& big, uint64_t* percent) {
     auto closeRun = [&] {
         if (runLength == 0) return;
         rows.push_back({uint32_t(rows.size()), std::to_string(runStart), std::to_string(runLength),
-                        "File A is " + shown(big, 'A', runStart, runLength) + ", File B is " +
-                            shown(big, 'B', runStart, runLength)});
+                        detailsOf(big, runStart, runLength)});
         differing += runLength;
         runLength = 0;
     };
@@ -303,9 +304,12 @@ void checkSearch(const BigCase& big, const ScratchFolder& folder) {
     std::vector<std::string> pair = listedFiles(folder.path);
     ASSERT_EQ(pair.size(), 2u);
     runSearchWith(DirectoryMode, folder.path, machineSearchLimits());
-    EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{
-                                 {0, folder / pair[0], folder / pair[1], std::to_string(percent)},
-                                 {1, "End", "1 twins found", ""}}));
+    char bytes[SizeTextSize]; // both files' bytes, as the Size column reads them
+    formatSize(big.sizeA + big.sizeB, bytes);
+    EXPECT_EQ(recorder.rows,
+              (std::vector<RecordedRow>{
+                  {0, folder / pair[0], folder / pair[1], std::to_string(percent)},
+                  {1, "End", "2 files, " + std::string(bytes) + " searched; 1 twins found", ""}}));
 }
 
 // Runs the folder search's cases or the others; skips the rest of the test when the temporary

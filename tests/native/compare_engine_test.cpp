@@ -61,14 +61,14 @@ const RowsCase rowsCases[] = {
      "a\nb",
      "a\rb",
      {sameSizeStart(), runRow(1, 1, 1, "0Ah", "0Dh"), endRow(2, inCommon(66))}},
-    {"a zero byte ends what a run shows",
+    {"a zero byte in a run: both sides in hex, the zero shown",
      std::string("-a\0c-", 5),
      "-xyz-",
-     {sameSizeStart(), runRow(1, 1, 3, quoted("a"), quoted("xyz")), endRow(2, inCommon(40))}},
-    {"control bytes inside a run stay as they are",
+     {sameSizeStart(), runRow(1, 1, 3, "61 00 63", "78 79 7A"), endRow(2, inCommon(40))}},
+    {"control bytes inside a run: both sides in hex",
      "-\x01\x02-",
      "-ab-",
-     {sameSizeStart(), runRow(1, 1, 2, quoted("\x01\x02"), quoted("ab")), endRow(2, inCommon(50))}},
+     {sameSizeStart(), runRow(1, 1, 2, "01 02", "61 62"), endRow(2, inCommon(50))}},
     {"a run over 20 bytes",
      std::string(30, 'a'),
      std::string(25, 'b') + "aaaaa",
@@ -158,15 +158,9 @@ std::vector<RecordedRow> referenceRows(const std::string& a, const std::string& 
         while (place < smaller && a[place] != b[place]) ++place;
         size_t length = place - start;
         char shownA[TextSize], shownB[TextSize];
-        const uint8_t* bytesA = reinterpret_cast<const uint8_t*>(a.data()) + start;
-        const uint8_t* bytesB = reinterpret_cast<const uint8_t*>(b.data()) + start;
-        if (length == 1) {
-            describeByte(*bytesA, shownA);
-            describeByte(*bytesB, shownB);
-        } else {
-            describeBytes(bytesA, shownA, uint32_t(std::min<size_t>(length, 20)));
-            describeBytes(bytesB, shownB, uint32_t(std::min<size_t>(length, 20)));
-        }
+        describeRun(reinterpret_cast<const uint8_t*>(a.data()) + start,
+                    reinterpret_cast<const uint8_t*>(b.data()) + start,
+                    uint32_t(std::min<size_t>(length, 20)), shownA, shownB);
         rows.push_back(
             runRow(uint32_t(rows.size()), uint32_t(start), uint32_t(length), shownA, shownB));
         differing += length;

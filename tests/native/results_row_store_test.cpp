@@ -112,9 +112,11 @@ TEST(RowStore, RunRowsKeepSixtyFourBitPlacesAndMixWithTextRows) {
     EXPECT_EQ(cellsOf(*store, 0), (Cells{"Start", "", "Files are the same size"}));
     EXPECT_EQ(cellsOf(*store, 1), (Cells{"78187493520", "1", "File A is \"a\", File B is 01h"}));
     EXPECT_EQ(cellsOf(*store, runs)[0], std::to_string(far + (runs - 1) * 100ull));
-    EXPECT_EQ(cellsOf(*store, runs + 1),
-              (Cells{"78187493520", "78187493520",
-                     "File A is \"abc\", File B is \"xyzxyzxyzxyzxyzxyzxy\""}));
+    EXPECT_EQ(
+        cellsOf(*store, runs + 1),
+        (Cells{"78187493520", "78187493520",
+               "File A is 61 62 63 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00, File B "
+               "is 78 79 7A 78 79 7A 78 79 7A 78 79 7A 78 79 7A 78 79 7A 78 79"}));
     EXPECT_EQ(cellsOf(*store, runs + 2), (Cells{"End", "", "Files have 99% in common"}));
     EXPECT_LE(bytesTaken(*store) / (runs + 3), 64u) << "bytes a File-mode row takes";
 }

@@ -141,8 +141,11 @@ void makeSparse(const std::string& path, uint64_t size) {
 RecordedRow closingRow(uint32_t index, const std::string& outcome) {
     return {index, "End", "", outcome};
 }
-RecordedRow searchClosingRow(uint32_t twins, const std::string& copies = "") {
-    return {twins, "End", std::to_string(twins) + " twins found", copies};
+// `searched` as the row says it, "3 files, 30 bytes".
+RecordedRow searchClosingRow(uint32_t twins, const std::string& searched,
+                             const std::string& copies = "") {
+    return {twins, "End", searched + " searched; " + std::to_string(twins) + " twins found",
+            copies};
 }
 
 class BadInput : public testing::Test {
@@ -269,8 +272,9 @@ TEST_F(BadInput, AFileHeldOpenWithoutSharingCannotBeOpened) {
     leavesEverythingAlone([&] { runComparison(FileMode, folder / "a", folder / "b", BlockSize); });
     EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0, "Error opening file B")});
     leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
-    EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{{0, folder / "b", "Error opening file", ""},
-                                                       {1, "End", "0 twins found", ""}}));
+    EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{
+                                 {0, folder / "b", "Error opening file", ""},
+                                 {1, "End", "1 file, 10 bytes searched; 0 twins found", ""}}));
     CloseHandle(held);
     runComparison(FileMode, folder / "a", folder / "b", BlockSize);
     EXPECT_EQ(recorder.rows.back(), closingRow(1, "Same"));
@@ -307,11 +311,11 @@ TEST_F(BadInput, AFileOf4GiBIsCountedButNeverATwin) {
         if (name != "huge") pair.push_back(folder / name);
     for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
         leavesEverythingAlone([&] { runSearch(mode, folder.path); });
-        EXPECT_EQ(
-            recorder.rows,
-            (std::vector<RecordedRow>{
-                {0, pair[0], pair[1], "100"},
-                searchClosingRow(1, "2 files in 1 set of copies; 10 bytes in extra copies")}));
+        EXPECT_EQ(recorder.rows,
+                  (std::vector<RecordedRow>{
+                      {0, pair[0], pair[1], "100"},
+                      searchClosingRow(1, "3 files, 4.2 GB",
+                                       "2 files in 1 set of copies; 10 bytes in extra copies")}));
     }
 }
 
@@ -322,7 +326,7 @@ TEST_F(BadInput, FilesThatCannotBeReadHaveRowsAndTheSearchGoesOn) {
     std::vector<RecordedRow> rows;
     for (const std::string& name : listedFiles(folder.path))
         rows.push_back({uint32_t(rows.size()), folder / name, "Error reading file", ""});
-    rows.push_back({3, "End", "0 twins found", ""});
+    rows.push_back({3, "End", "3 files, 30 bytes searched; 0 twins found", ""});
     EXPECT_EQ(recorder.rows, rows);
     EXPECT_EQ(testControl.progressPercent.load(),
               100u); // every file's pairs were tried
@@ -381,9 +385,13 @@ TEST_F(BadInput, AFileThatStopsOpeningPartWayHasItsRow) {
         }
         EXPECT_EQ(paired, (std::set<std::string>{folder / "a", folder / "copy"}));
         EXPECT_EQ(rows[twins], (RecordedRow{twins, folder / "near", "Error opening file", ""}));
-        EXPECT_EQ(rows.back(),
-                  (RecordedRow{twins + 1, "End", std::to_string(twins) + " twins found",
-                               "2 files in 1 set of copies; 300 KB in extra copies"}));
+        EXPECT_EQ(
+            rows.back(),
+            (RecordedRow{twins + 1, "End",
+                         // near, once its first open failed, was not searched
+                         (opensBeforeFailure ? "3 files, 900 KB" : "2 files, 600 KB") +
+                             std::string(" searched; ") + std::to_string(twins) + " twins found",
+                         "2 files in 1 set of copies; 300 KB in extra copies"}));
         EXPECT_EQ(testControl.uncompared, 1u);
     }
 }
@@ -409,7 +417,7 @@ TEST_F(BadInput, AFolderOfManyEmptyFilesAndSubFoldersHasNoTwins) {
     }
     for (CompareMode mode : {DirectoryMode, QuickDirMode}) {
         leavesEverythingAlone([&] { runSearch(mode, crowd.path); });
-        EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{searchClosingRow(0)});
+        EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{searchClosingRow(0, "0 files, 0 bytes")});
         EXPECT_EQ(testControl.progressPercent.load(), 0u);
     }
     EXPECT_EQ(filesOpened, 0);
@@ -435,7 +443,8 @@ TEST_F(BadInput, NamesOutsideTheWesternCodePageAreListedAndCompared) {
         for (size_t second = first + 1; second < listed.size(); ++second)
             rows.push_back(
                 {uint32_t(rows.size()), folder / listed[first], folder / listed[second], "100"});
-    rows.push_back(searchClosingRow(3, "3 files in 1 set of copies; 20 bytes in extra copies"));
+    rows.push_back(searchClosingRow(3, "3 files, 30 bytes",
+                                    "3 files in 1 set of copies; 20 bytes in extra copies"));
     leavesEverythingAlone([&] { runSearch(DirectoryMode, folder.path); });
     EXPECT_EQ(recorder.rows, rows);
     for (size_t twin = 0; twin + 1 < rows.size(); ++twin) // the rows name files that exist

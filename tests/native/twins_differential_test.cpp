@@ -320,7 +320,8 @@ TEST_F(TwinsDifferential, AStopInThePairInHandEndsBothAlike) {
     SearchOutcome plain =
         runWith([] { return plainSearchFolder(testJob()); }, DirectoryMode, folder.path, 95);
     ASSERT_EQ(plain.rows.size(), 1u);
-    EXPECT_EQ(plain.rows[0], (RecordedRow{0, "Aborted", "0 twins found", ""}));
+    EXPECT_EQ(plain.rows[0],
+              (RecordedRow{0, "Aborted", "3 files, 4.4 MB searched; 0 twins found", ""}));
     SearchLimits oneWorker = machineSearchLimits();
     oneWorker.workers = 1; // so that only the pair's comparison has both files open
     readBefore.clear();
@@ -567,7 +568,7 @@ TEST_F(TwinsDifferential, FilesThatCannotBeComparedHaveRowsOfTheirOwn) {
     std::vector<std::string> reasons = {rows[1].second, rows[2].second};
     std::sort(reasons.begin(), reasons.end());
     EXPECT_EQ(reasons, (std::vector<std::string>{"Error opening file", "Error reading file"}));
-    EXPECT_EQ(rows[3], (RecordedRow{3, "End", "1 twins found",
+    EXPECT_EQ(rows[3], (RecordedRow{3, "End", "4 files, 9.0 KB searched; 1 twins found",
                                     "2 files in 1 set of copies; 3.0 KB in extra copies"}));
 }
 
@@ -591,7 +592,7 @@ TEST_F(TwinsDifferential, TheFewPairsPathListsTheSameFailures) {
     ASSERT_EQ(recorder.rows.size(), 4u);
     EXPECT_EQ(recorder.rows[0].third, "100");
     EXPECT_EQ(recorder.rows[3],
-              (RecordedRow{3, "End", "1 twins found",
+              (RecordedRow{3, "End", "5 files, 23.0 KB searched; 1 twins found",
                            "2 files in 1 set of copies; 3.0 KB in extra copies"}));
 }
 
@@ -624,9 +625,9 @@ TEST_F(TwinsDifferential, AReadFailurePastWhatThePairsNeedHasNoRow) {
     lateName = folder / "late-";
     // One worker, for the tracking: the few-pairs path, the index, and no memory for first bytes.
     expectSameAsPlain({95}, {{1 << 20, 0, 1, 0}, {1 << 20, 4096, 1, 0}, {0, 0, 1, 0}});
-    EXPECT_EQ(recorder.rows,
-              (std::vector<RecordedRow>{{0, folder / "late-near", "Error reading file", ""},
-                                        {1, "End", "0 twins found", ""}}));
+    EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{
+                                 {0, folder / "late-near", "Error reading file", ""},
+                                 {1, "End", "4 files, 1.1 MB searched; 0 twins found", ""}}));
 }
 
 // Pairs large enough that their blocks are read on several threads at once: a near copy read
@@ -677,7 +678,9 @@ TEST_F(TwinsDifferential, AStopWhileTheFolderIsReadListsNothing) {
         SearchLimits limits = {1 << 20, 4096, workers, 0};
         SearchOutcome stopped = runWith([limits] { return searchFolderLimited(testJob(), limits); },
                                         DirectoryMode, folder.path, 95);
-        EXPECT_EQ(stopped.rows, (std::vector<RecordedRow>{{0, "Aborted", "0 twins found", ""}}));
+        EXPECT_EQ(stopped.rows,
+                  (std::vector<RecordedRow>{
+                      {0, "Aborted", "6 files, 1.2 MB searched; 0 twins found", ""}}));
         EXPECT_EQ(testControl.state.load(), Idle);
     }
 }

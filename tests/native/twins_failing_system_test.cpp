@@ -108,8 +108,9 @@ TEST_F(FailingSystem, AFolderThatCannotBeEnteredGivesEachFileItsRow) {
             EXPECT_EQ(found, 0u);
             std::vector<std::string> reasons;
             for (const RecordedRow& row : recorder.rows) reasons.push_back(row.second);
-            EXPECT_EQ(reasons, (std::vector<std::string>{"Error examining file",
-                                                         "Error examining file", "0 twins found"}));
+            EXPECT_EQ(reasons,
+                      (std::vector<std::string>{"Error examining file", "Error examining file",
+                                                "0 files, 0 bytes searched; 0 twins found"}));
             if (recorder.rows.size() == 3) {
                 EXPECT_EQ(recorder.rows[0].first.rfind(prefix, 0), 0u) << recorder.rows[0].first;
             }
@@ -209,7 +210,7 @@ TEST_F(FailingSystem, ASubFolderWithoutPermissionHasItsRowAndTheRestIsSearched) 
     EXPECT_EQ(std::set<std::string>({rows[0].first, rows[0].second}),
               std::set<std::string>({folder / "one", folder / "two"}));
     EXPECT_EQ(rows[1], (RecordedRow{1, closed.path, "Could not be listed", ""}));
-    EXPECT_EQ(rows[2], (RecordedRow{2, "End", "1 twins found",
+    EXPECT_EQ(rows[2], (RecordedRow{2, "End", "2 files, 20 bytes searched; 1 twins found",
                                     "2 files in 1 set of copies; 10 bytes in extra copies"}));
     EXPECT_EQ(alone, FolderNotListed);
     EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{notListed()});

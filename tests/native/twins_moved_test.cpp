@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/size_text.h"
 #include "base/text.h"
 #include "compare/alignment.h"
 #include "compare/engine.h"
@@ -108,6 +109,15 @@ TEST_F(TwinsMoved, ListsEveryPairEitherShareMakesTwins) {
     std::filesystem::create_hard_link(folder / "first inserted", folder / "first inserted link",
                                       unmade);
     std::filesystem::create_symlink(folder / "rows", folder / "rows link", unmade);
+    // What the closing row says was searched: every name listed, the links where the system
+    // made them (Wine makes no symbolic ones).
+    uint64_t bytes = 0;
+    for (const std::string& name : listedFiles(folder.path))
+        bytes += readFile(folder / name).size();
+    char size[SizeTextSize];
+    formatSize(bytes, size);
+    const std::string searched =
+        std::to_string(listedFiles(folder.path).size()) + " files, " + size;
     SearchLimits machine = machineSearchLimits();
     for (CompareMode mode : {DirectoryMode, QuickDirMode})
         for (uint32_t threshold : {95u, 60u}) {
@@ -123,7 +133,8 @@ TEST_F(TwinsMoved, ListsEveryPairEitherShareMakesTwins) {
                 std::vector<RecordedRow> found(recorder.rows.begin(), recorder.rows.end() - 1);
                 EXPECT_EQ(found, expected);
                 EXPECT_EQ(recorder.rows.back().first, "End");
-                EXPECT_EQ(recorder.rows.back().second, std::to_string(twins) + " twins found");
+                EXPECT_EQ(recorder.rows.back().second,
+                          searched + " searched; " + std::to_string(twins) + " twins found");
                 // The copy and its original keep their set; no other pair is one.
                 for (const RecordedTwin& twin : recorder.twins)
                     EXPECT_EQ(twin.copySet != 0, recorder.rows[twin.index].third == "100");

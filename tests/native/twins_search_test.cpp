@@ -17,6 +17,7 @@
 #include <unistd.h>
 #endif
 
+#include "base/progress.h"
 #include "base/text.h"
 #include "compare/engine.h"
 #include "files/file_identity.h"
@@ -37,8 +38,11 @@ const FileLayer realLayer = fileLayer;
 RecordedRow twinRow(uint32_t index, const std::string& a, const std::string& b, int percent) {
     return {index, a, b, std::to_string(percent)};
 }
-RecordedRow closingRow(uint32_t twins, bool aborted = false, const std::string& copies = "") {
-    return {twins, aborted ? "Aborted" : "End", std::to_string(twins) + " twins found", copies};
+// `searched` as the row says it, "3 files, 42 bytes".
+RecordedRow closingRow(uint32_t twins, const std::string& searched, bool aborted = false,
+                       const std::string& copies = "") {
+    return {twins, aborted ? "Aborted" : "End",
+            searched + " searched; " + std::to_string(twins) + " twins found", copies};
 }
 
 // Every pair of `names` in listing order, File A the one listed first, all with `percent`.
@@ -65,7 +69,8 @@ class SearchTest : public testing::Test {
 TEST_F(SearchTest, ListsEveryPairOfIdenticalFilesOnce) {
     for (const char* name : {"a", "b", "c"}) writeFile(folder / name, "the same bytes");
     std::vector<RecordedRow> rows = everyPair(folder, listedFiles(folder.path), 100);
-    rows.push_back(closingRow(3, false, "3 files in 1 set of copies; 28 bytes in extra copies"));
+    rows.push_back(closingRow(3, "3 files, 42 bytes", false,
+                              "3 files in 1 set of copies; 28 bytes in extra copies"));
     EXPECT_EQ(runSearch(DirectoryMode, folder.path), 3u);
     EXPECT_EQ(recorder.rows, rows);
     EXPECT_EQ(recorder.twins,
@@ -73,6 +78,68 @@ TEST_F(SearchTest, ListsEveryPairOfIdenticalFilesOnce) {
     EXPECT_EQ(testControl.progressPercent.load(), 100u);
     EXPECT_EQ(testControl.state.load(), Idle);
     EXPECT_EQ(recorder.calls.back(), (HostCall{"refreshControls", Idle, 0}));
+}
+
+// What the strip and its figures showed, and the file in hand, each time the search opened a
+// file: one worker, so that the order is the search's own.
+struct ProgressSeen {
+    uint32_t percent;
+    std::string figures, name;
+};
+std::vector<ProgressSeen> seenAtOpens;
+
+FileHandle openSeeingProgress(const char* path, char* refusal) {
+    const JobControl& control = testControl;
+    char figures[ProgressFiguresSize];
+    formatProgressFigures(
+        {control.bytesDone, control.bytesTotal, control.filesDone, control.filesTotal}, 0, figures);
+    seenAtOpens.push_back({control.progressPercent, figures, control.currentName});
+    return realLayer.openForReading(path, refusal);
+}
+
+std::string nameAtListing; // the file in hand as the search began to list its folder
+
+ListingHandle listSeeingName(const char* folder, FolderEntry* entry) {
+    nameAtListing = testControl.currentName;
+    return realLayer.firstEntry(folder, entry);
+}
+
+// From the second file opened on, in the pass of first opens, in every pass over the bytes
+// (narrow windows force several) and in pairs judged without a read: the figures say something,
+// the strip never moves back and has moved once every file was first opened, and the file in
+// hand is never one of the search before.
+TEST_F(SearchTest, TheProgressMovesFromTheFirstFileInEveryPathAndNamesOnlyThisSearchsFiles) {
+    const struct {
+        const char* path;
+        SearchLimits limits;
+        uint32_t sizes; // distinct sizes among the 40 files, so few pairs when many
+    } paths[] = {
+        {"indexed", {uint64_t(64) << 20, 0, 1, 0}, 1},
+        {"several passes", {uint64_t(64) << 20, 512, 1, 0}, 1},
+        {"judged first", {uint64_t(64) << 20, 0, 1, 0}, 40},
+    };
+    fileLayer.openForReading = openSeeingProgress;
+    fileLayer.firstEntry = listSeeingName;
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.path);
+        ScratchFolder files(std::string("progress ") + path.path);
+        for (uint32_t file = 0; file < 40; ++file)
+            writeFile(files / (std::string(path.path).substr(0, 3) + std::to_string(file)),
+                      patternBytes(3000 + file % path.sizes * 100));
+        seenAtOpens.clear();
+        runSearchWith(DirectoryMode, files.path, path.limits);
+        ASSERT_GE(seenAtOpens.size(), 40u);
+        EXPECT_EQ(nameAtListing, "") << "the last search's file";
+        for (size_t open = 1; open < seenAtOpens.size(); ++open) {
+            const ProgressSeen& seen = seenAtOpens[open];
+            EXPECT_NE(seen.figures, "") << "open " << open;
+            EXPECT_GE(seen.percent, seenAtOpens[open - 1].percent) << "open " << open;
+            EXPECT_EQ(seen.name.substr(0, 3), std::string(path.path).substr(0, 3)) << open;
+        }
+        EXPECT_GT(seenAtOpens[39].percent, 0u) << "the first opens move the strip";
+        EXPECT_EQ(testControl.progressPercent.load(), 100u);
+        EXPECT_NE(std::string(testControl.currentName), "");
+    }
 }
 
 TEST_F(SearchTest, APairAtTheThresholdIsATwinAndOneBelowIsNot) {
@@ -86,7 +153,7 @@ TEST_F(SearchTest, APairAtTheThresholdIsATwinAndOneBelowIsNot) {
     for (const std::string& name : listedFiles(folder.path))
         if (name != "at94") twins.push_back(name);
     std::vector<RecordedRow> rows = everyPair(folder, twins, 95);
-    rows.push_back(closingRow(1));
+    rows.push_back(closingRow(1, "3 files, 300 bytes"));
     runSearch(DirectoryMode, folder.path);
     EXPECT_EQ(recorder.rows, rows);
 }
@@ -98,11 +165,11 @@ TEST_F(SearchTest, EmptyFilesAndSubFoldersNeverTakePart) {
     writeFile(folder / "inner" + PathSeparator + "x", "twin bytes");
     writeFile(folder / "inner" + PathSeparator + "y", "twin bytes");
     runSearch(DirectoryMode, folder.path);
-    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0)});
+    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0, "0 files, 0 bytes")});
     EXPECT_EQ(testControl.progressPercent.load(), 0u); // no file counted
     writeFile(folder / "only", "twin bytes");
     runSearch(DirectoryMode, folder.path);
-    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0)});
+    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0, "1 file, 10 bytes")});
     EXPECT_EQ(testControl.progressPercent.load(), 100u);
 }
 
@@ -126,10 +193,10 @@ TEST_F(SearchTest, QuickDirReadsNoPairOfUnequalSize) {
     fileLayer.readBytes = readCounted;
     reads = stopAtRead = 0;
     runSearch(QuickDirMode, folder.path);
-    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0)});
+    EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0, "2 files, 201 bytes")});
     EXPECT_EQ(reads, 0);
     std::vector<RecordedRow> rows = everyPair(folder, listedFiles(folder.path), 99);
-    rows.push_back(closingRow(1));
+    rows.push_back(closingRow(1, "2 files, 201 bytes"));
     runSearch(DirectoryMode, folder.path);
     EXPECT_EQ(recorder.rows, rows);
 }
@@ -145,8 +212,8 @@ TEST_F(SearchTest, AFolderEndingInTheSeparatorGetsNoSecond) {
     ASSERT_EQ(recorder.rows.size(), 2u);
     std::set<std::string> paths = {recorder.rows[0].first, recorder.rows[0].second};
     EXPECT_EQ(paths, (std::set<std::string>{folder / "a", folder / "sub" + PathSeparator + "b"}));
-    EXPECT_EQ(recorder.rows[1],
-              closingRow(1, false, "2 files in 1 set of copies; 10 bytes in extra copies"));
+    EXPECT_EQ(recorder.rows[1], closingRow(1, "2 files, 20 bytes", false,
+                                           "2 files in 1 set of copies; 10 bytes in extra copies"));
 }
 
 // A tree deeper than a thousand characters is searched whole: every path is held as it is, and
@@ -161,8 +228,8 @@ TEST_F(SearchTest, ATreeDeeperThanAThousandCharactersIsSearchedWhole) {
     std::set<std::string> paths = {recorder.rows[0].first, recorder.rows[0].second};
     EXPECT_EQ(paths, (std::set<std::string>{folder / "near", far}));
     EXPECT_EQ(recorder.rows[0].third, "100");
-    EXPECT_EQ(recorder.rows[1],
-              closingRow(1, false, "2 files in 1 set of copies; 10 bytes in extra copies"));
+    EXPECT_EQ(recorder.rows[1], closingRow(1, "2 files, 20 bytes", false,
+                                           "2 files in 1 set of copies; 10 bytes in extra copies"));
 }
 
 int blocksHeld = 0;
@@ -193,7 +260,8 @@ TEST_F(SearchTest, AStopEndsTheWalksAfterThePairInHand) {
     for (const char* name : {"a", "b", "c"}) writeFile(folder / name, "the same bytes");
     std::vector<RecordedRow> rows = everyPair(folder, listedFiles(folder.path), 100);
     rows.resize(1);
-    rows.push_back(closingRow(1, true, "2 files in 1 set of copies; 14 bytes in extra copies"));
+    rows.push_back(closingRow(1, "3 files, 42 bytes", true,
+                              "2 files in 1 set of copies; 14 bytes in extra copies"));
     EXPECT_EQ(runSearch(DirectoryMode, folder.path, 1), 1u); // stopped as the first row is written
     EXPECT_EQ(recorder.rows, rows);
     // Forgotten before Idle, so that it cannot touch a job started the moment Idle shows.
@@ -251,7 +319,7 @@ TEST_F(SearchTest, PathsThatDoNotFitAreNeverCompared) {
                                         {1, prefix + fits, "Error opening file", ""},
                                         {2, longer, "Path too long", ""},
                                         {3, prefix + sub, "Path too long", ""},
-                                        {4, "End", "1 twins found",
+                                        {4, "End", "2 files, 20 bytes searched; 1 twins found",
                                          "2 files in 1 set of copies; 10 bytes in extra copies"}}));
     EXPECT_EQ(testControl.uncompared, 3u);
 }
@@ -299,7 +367,7 @@ TEST_F(SearchTest, ASubFolderThatCannotBeListedHasItsRowAndTheRestIsSearched) {
     }
     EXPECT_EQ(unlisted, (std::set<std::string>{folder / "refused", folder / "cut"}));
     EXPECT_EQ(recorder.rows[3],
-              (RecordedRow{3, "End", "1 twins found",
+              (RecordedRow{3, "End", "2 files, 20 bytes searched; 1 twins found",
                            "2 files in 1 set of copies; 10 bytes in extra copies"}));
     EXPECT_EQ(testControl.uncompared, 2u);
 }
@@ -588,9 +656,10 @@ TEST_F(SearchTest, FilesOfUnknownIdentityAreStillCompared) {
         reported = {false, 0, 0, 0, true, 3, vouched ? 5u : 0u};
         std::vector<RecordedRow> rows;
         if (!vouched) rows = everyPair(folder, names, 100);
-        rows.push_back(
-            vouched ? closingRow(0)
-                    : closingRow(1, false, "2 files in 1 set of copies; 14 bytes in extra copies"));
+        rows.push_back(vouched
+                           ? closingRow(0, "2 files, 28 bytes")
+                           : closingRow(1, "2 files, 28 bytes", false,
+                                        "2 files in 1 set of copies; 14 bytes in extra copies"));
         runSearch(DirectoryMode, folder.path);
         EXPECT_EQ(recorder.rows, rows);
     }
@@ -629,13 +698,13 @@ TEST_F(WatchedSearch, AStopInsideALargePairListsNothingOfIt) {
                   JudgedFirst); // no read of the folder past the first bytes
         EXPECT_EQ(recorder.rows,
                   (std::vector<RecordedRow>{twinRow(0, folder / names[0], folder / names[1], 99),
-                                            closingRow(1)}));
+                                            closingRow(1, "2 files, 40.0 MB")}));
         // Past what the first bytes of either file hold: only the pair's comparison reads there.
         afterRead = [](const std::string&, uint64_t reached) {
             if (reached > 4000000) requestStop();
         };
         EXPECT_EQ(search(workers), 0u);
-        EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0, true)});
+        EXPECT_EQ(recorder.rows, std::vector<RecordedRow>{closingRow(0, "2 files, 40.0 MB", true)});
         EXPECT_TRUE(recorder.twins.empty());
         afterRead = nullptr;
     }
@@ -655,13 +724,15 @@ TEST_F(WatchedSearch, AFileWrittenWhileItIsReadIsNoCopy) {
         const char* name;
         size_t size;
         uint32_t workers;
-        bool everyRead; // else once, past 2 MB
-        bool inPlace;   // the same size, a later write time
+        bool everyRead;       // else once, past 2 MB
+        bool inPlace;         // the same size, a later write time
+        const char* searched; // as the closing row says it, the sizes of the first opens
     };
-    for (const Case& example : {Case{"appended in the pair", 3000000, 1, false, false},
-                                Case{"appended in a large pair", 20000000, 4, false, false},
-                                Case{"appended at every read", 1000, 4, true, false},
-                                Case{"written over in the pair", 3000000, 1, false, true}}) {
+    for (const Case& example :
+         {Case{"appended in the pair", 3000000, 1, false, false, "2 files, 6.0 MB"},
+          Case{"appended in a large pair", 20000000, 4, false, false, "2 files, 40.0 MB"},
+          Case{"appended at every read", 1000, 4, true, false, "2 files, 2.0 KB"},
+          Case{"written over in the pair", 3000000, 1, false, true, "2 files, 6.0 MB"}}) {
         SCOPED_TRACE(example.name);
         std::string bytes = patternBytes(example.size);
         writeFile(folder / "x", bytes);
@@ -681,8 +752,10 @@ TEST_F(WatchedSearch, AFileWrittenWhileItIsReadIsNoCopy) {
         };
         EXPECT_EQ(search(example.workers), 0u);
         afterRead = nullptr;
-        EXPECT_EQ(recorder.rows, (std::vector<RecordedRow>{{0, path, "Changed while compared", ""},
-                                                           {1, "End", "0 twins found", ""}}));
+        EXPECT_EQ(recorder.rows,
+                  (std::vector<RecordedRow>{
+                      {0, path, "Changed while compared", ""},
+                      {1, "End", std::string(example.searched) + " searched; 0 twins found", ""}}));
         EXPECT_EQ(testControl.uncompared, 1u);
     }
 }
@@ -766,7 +839,8 @@ TEST_F(SearchTest, NamesOfOneFileAreOneCopyOfTheirSet) {
     runSearch(DirectoryMode, folder.path);
     ASSERT_EQ(recorder.rows.size(), 4u); // the copy with each name of the file, and the end
     EXPECT_EQ(recorder.rows.back(),
-              closingRow(3, false, "2 files in 1 set of copies; 14 bytes in extra copies"));
+              closingRow(3, "4 files, 56 bytes", false,
+                         "2 files in 1 set of copies; 14 bytes in extra copies"));
     std::map<std::string, CopyName> told;
     for (size_t twin = 0; twin < recorder.twins.size(); ++twin) {
         const RecordedRow& row = recorder.rows[twin];
@@ -807,7 +881,8 @@ TEST_F(SearchTest, ALinkOfUnknownIdentityNeverStaysNorGoes) {
     runSearch(DirectoryMode, folder.path);
     ASSERT_EQ(recorder.rows.size(), 4u); // every pair of the three names, and the end
     EXPECT_EQ(recorder.rows.back(),
-              closingRow(3, false, "2 files in 1 set of copies; 14 bytes in extra copies"));
+              closingRow(3, "3 files, 42 bytes", false,
+                         "2 files in 1 set of copies; 14 bytes in extra copies"));
     std::vector<std::string> extra = extraCopiesOfRecordedRows();
     ASSERT_EQ(extra.size(), 1u);
     EXPECT_NE(extra[0], folder / "link1");
@@ -833,7 +908,7 @@ TEST_F(SearchTest, ANameThatOpensAnotherFileHasARowOfItsOwn) {
     EXPECT_EQ(recorder.rows,
               (std::vector<RecordedRow>{twinRow(0, folder / names[0], folder / names[2], 100),
                                         {1, openedName, "Name opens another file", ""},
-                                        {2, "End", "1 twins found",
+                                        {2, "End", "2 files, 28 bytes searched; 1 twins found",
                                          "2 files in 1 set of copies; 14 bytes in extra copies"}}));
     EXPECT_EQ(testControl.uncompared, 1u);
 }

@@ -1,8 +1,8 @@
 // Poses the real main window in the faces the README shows and saves each as a BMP in the folder
 // given on the command line: the Idle face in File mode, the open-file dialog of field A, a
 // finished Directory search, a comparison caught halfway with its figures, the byte view of a
-// run, the Start button under the pointer, the row menu of a twin row, and the row menu of a
-// pair's comparison with its way back to the search.
+// run of a binary pair, the Start button under the pointer, the row menu of a twin row, and the row
+// menu of a pair's comparison with its way back to the search.
 #include <windows.h>
 
 #include <cstdio>
@@ -132,6 +132,7 @@ int64_t holdingReadBytes(FileHandle file, uint8_t* into, uint32_t count) {
 
 const std::string Photos = "C:\\Photos\\Holiday 2006\\";
 const std::string Films = "C:\\Films\\";
+const std::string Icons = "C:\\Icons\\"; // a binary pair, outside the searched tree
 const std::string Backup = "C:\\Photos\\Backup\\";
 
 // A holiday folder with three pairs of twins among its photos, and two large films.
@@ -159,6 +160,20 @@ void makeSampleFiles() {
     CreateDirectoryA(Films.c_str(), nullptr);
     writeFile(Films + "Holiday 2006.avi", sampleFile(20000000, 5));
     writeFile(Films + "Holiday 2006 (re-encoded).avi", sampleFile(20000000, 5, 997));
+    // Two versions of an image: a PNG's signature, then bytes that are no text, a few changed.
+    std::vector<char> logo(4000);
+    const char signature[] = "\x89PNG\r\n\x1A\n";
+    unsigned seed = 7;
+    for (size_t place = 0; place < logo.size(); ++place) {
+        seed = seed * 1103515245u + 12345u;
+        logo[place] = place < 8 ? signature[place] : char(seed >> 16);
+    }
+    std::vector<char> older = logo;
+    for (size_t place = 1200; place < 1206; ++place) older[place] = char(~older[place]);
+    older[2500] = char(older[2500] + 1);
+    CreateDirectoryA(Icons.c_str(), nullptr);
+    writeFile(Icons + "logo.png", logo);
+    writeFile(Icons + "logo (old).png", older);
 }
 
 // File mode at rest with two photos named, then with the pointer over Start.
@@ -196,11 +211,11 @@ bool poseComparison(const std::string& shots) {
     return saved && ended;
 }
 
-// The byte view of a run, opened on it as Enter opens it, after a File-mode comparison of the
-// album files.
+// The byte view of a run, opened on it as Enter opens it, after a File-mode comparison of two
+// versions of a binary file (Details in hexadecimal, the text column in dots and symbols).
 bool poseByteView(const std::string& shots) {
-    setField(PathAId, Photos + "album.dat");
-    setField(PathBId, Photos + "album (edited).dat");
+    setField(PathAId, Icons + "logo.png");
+    setField(PathBId, Icons + "logo (old).png");
     clickAt(startButton().x, startButton().y);
     bool ended = waitForIdle();
     pumpMessages(300);

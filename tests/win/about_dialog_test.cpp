@@ -395,7 +395,7 @@ TEST_F(About, OkTheCloseBoxAndEscapeEachCloseIt) {
 struct ModalVisit {
     int step = 0;
     bool ownerWasDisabled = false;
-    bool focusOnMail = false;
+    bool focusOnOk = false;
     size_t dialogsAfterSecondShow = 0;
 } visit;
 
@@ -406,7 +406,7 @@ void CALLBACK stepThroughModal(HWND, UINT, UINT_PTR, DWORD) {
     switch (visit.step++) {
     case 0:
         visit.ownerWasDisabled = !IsWindowEnabled(win.mainWindow);
-        visit.focusOnMail = GetFocus() == GetDlgItem(dialog, MailButtonId);
+        visit.focusOnOk = GetFocus() == GetDlgItem(dialog, IDOK);
         showAbout(win.mainWindow,
                   {win.programFolder, win.dataFolder}); // the guard: returns at once
         visit.dialogsAfterSecondShow = dialogsOfThisThread("About Pairmark").size();
@@ -424,7 +424,7 @@ TEST_F(About, ModalDialogClosesOnTheEscapeKeyAndIsNeverStacked) {
     KillTimer(nullptr, timer);
     EXPECT_EQ(visit.step, 1) << "Escape should have ended the dialog";
     EXPECT_TRUE(visit.ownerWasDisabled);
-    EXPECT_TRUE(visit.focusOnMail);
+    EXPECT_TRUE(visit.focusOnOk) << "Enter closes the dialog as it opens";
     EXPECT_EQ(visit.dialogsAfterSecondShow, 1u);
     EXPECT_FALSE(aboutIsOpen());
     EXPECT_TRUE(IsWindowEnabled(win.mainWindow));

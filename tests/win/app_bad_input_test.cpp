@@ -40,7 +40,10 @@ std::string paddedPath(const std::string& folder, const std::string& name, size_
 const ListRow openErrorA = {"End", "", "Error opening file A"};
 const ListRow openErrorB = {"End", "", "Error opening file B"};
 const ListRow fault = {"End", "", "Fault"};
-const ListRow noTwins = {"End", "0 twins found", ""};
+// The closing row of a search of `searched` ("3 files, 30 bytes") that found no twins.
+ListRow noTwins(const std::string& searched) {
+    return {"End", searched + " searched; 0 twins found", ""};
+}
 const ListRow notListed = {"End", "Error listing folder", ""};
 
 class BadInputWindow : public testing::Test {
@@ -104,7 +107,8 @@ TEST_F(BadInputWindow, FilesThatCannotBeComparedSaySo) {
          at("huge"),
          at("a"),
          {{"Start", "", "Files are not the same size: 4,294,967,306 and 10 bytes"},
-          {"0", "10", "File A is \"\", File B is \"some bytes\""},
+          {"0", "10",
+           "File A is 00 00 00 00 00 00 00 00 00 00, File B is 73 6F 6D 65 20 62 79 74 65 73"},
           {"10", "4294967296", "Only in File A"},
           {"End", "", "Files have 0% in common"}}},
     };
@@ -125,12 +129,13 @@ TEST_F(BadInputWindow, AFileHeldOpenWithoutSharingCannotBeOpened) {
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     EXPECT_EQ(runUntouched(FileMode, pair + "\\a", pair + "\\b"), std::vector<ListRow>{openErrorB});
     EXPECT_EQ(runUntouched(DirectoryMode, pair),
-              (std::vector<ListRow>{{pair + "\\b", "Error opening file", ""}, noTwins}));
+              (std::vector<ListRow>{{pair + "\\b", "Error opening file", ""},
+                                    noTwins("1 file, 10 bytes")}));
     CloseHandle(held);
     std::vector<ListRow> rows = runUntouched(DirectoryMode, pair);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][2], "100");
-    EXPECT_EQ(rows[1], (ListRow{"End", "1 twins found",
+    EXPECT_EQ(rows[1], (ListRow{"End", "2 files, 20 bytes searched; 1 twins found",
                                 "2 files in 1 set of copies; 10 bytes in extra copies"}));
 }
 
@@ -144,11 +149,11 @@ TEST_F(BadInputWindow, AReadThatFailsSaysSo) {
     // Each file that has a partner by size gets a row of its own, in the order listed.
     std::vector<ListRow> rows = runUntouched(DirectoryMode, folder);
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows.back(), noTwins);
+    EXPECT_EQ(rows.back(), noTwins("3 files, 4.2 GB"));
     std::sort(rows.begin(), rows.end() - 1);
     EXPECT_EQ(rows, (std::vector<ListRow>{{at("a"), "Error reading file", ""},
                                           {at("b"), "Error reading file", ""},
-                                          noTwins}));
+                                          noTwins("3 files, 4.2 GB")}));
 }
 
 TEST_F(BadInputWindow, FoldersThatCannotBeListedGiveOnlyTheClosingRow) {
@@ -177,7 +182,7 @@ TEST_F(BadInputWindow, NamesOutsideTheWesternCodePageAreListedComparedAndShown) 
     }
     std::vector<ListRow> rows = runUntouched(DirectoryMode, folder + "\\names");
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows.back(), (ListRow{"End", "3 twins found",
+    EXPECT_EQ(rows.back(), (ListRow{"End", "3 files, 30 bytes searched; 3 twins found",
                                     "3 files in 1 set of copies; 20 bytes in extra copies"}));
     std::multiset<std::wstring> shown;
     for (size_t twin = 0; twin < 3; ++twin) {

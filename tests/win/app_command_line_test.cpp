@@ -165,9 +165,11 @@ TEST_F(CommandLine, TwoFilesAreComparedInFileMode) {
     EXPECT_EQ(program.cell(program.rowCount() - 1, 2), "Files have 95% in common");
 }
 
-TEST_F(CommandLine, AFolderIsSearchedInDirectoryMode) {
+// A folder given alone stands for its tree: "Include sub-folders" is on, and a copy below is found.
+TEST_F(CommandLine, AFolderIsSearchedWithItsSubFoldersInDirectoryMode) {
     writeFile(at("one"), "two copies of this");
-    writeFile(at("two"), "two copies of this");
+    CreateDirectoryA(at("below").c_str(), nullptr);
+    writeFile(at("below\\two"), "two copies of this");
     writeFile(at("other"), "something else entirely");
     StartedProgram program(quoted(folder));
     ASSERT_TRUE(program.started) << programPath();
@@ -176,27 +178,84 @@ TEST_F(CommandLine, AFolderIsSearchedInDirectoryMode) {
     EXPECT_EQ(textOf(program.child(PathAId)), folder);
     EXPECT_FALSE(IsWindowVisible(program.child(PathBId)));
     EXPECT_TRUE(IsWindowVisible(program.child(SubfoldersId)));
+    EXPECT_EQ(SendMessageA(program.child(SubfoldersId), BM_GETCHECK, 0, 0), BST_CHECKED);
     ASSERT_EQ(program.rowCount(), 2);
     EXPECT_EQ(program.cell(0, 0) + "|" + program.cell(0, 1) + "|" + program.cell(0, 2),
-              at("one") + "|" + at("two") + "|100");
-    EXPECT_EQ(program.cell(1, 1), "1 twins found");
+              at("below\\two") + "|" + at("one") + "|100");
+    EXPECT_EQ(program.cell(1, 1), "3 files, 59 bytes searched; 1 twins found");
     // The figures of the copies, whole beside Start.
     EXPECT_TRUE(waitUntil([&] { return IsWindowVisible(program.child(SearchFiguresId)); }, Bound));
-    EXPECT_EQ(textOf(program.child(SearchFiguresId)),
-              "2 files in 1 set of copies; 18 bytes in extra copies");
+    EXPECT_EQ(textOf(program.child(SearchFiguresId)), "2\xC2\xA0"
+                                                      "files in 1\xC2\xA0"
+                                                      "set of copies; 18\xC2\xA0"
+                                                      "bytes in extra copies")
+        << "a figure and its word never parted by the line's wrapping";
+}
+
+// Every start opens the window alike, nothing of a last session kept: on the 1280 x 1024 screen
+// 860 by 600 near its top left corner, within the work area, with every column of a search
+// whole and room enough for readable names.
+TEST_F(CommandLine, TheWindowOpensAlikeWithEveryColumnOfASearchWhole) {
+    writeFile(at("one"), "two copies of this");
+    writeFile(at("two"), "two copies of this");
+    RECT work = {};
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    for (int start = 0; start < 2; ++start) {
+        StartedProgram program(quoted(folder));
+        ASSERT_TRUE(program.findWindow());
+        ASSERT_TRUE(program.waitForJobEnd());
+        RECT outer, list;
+        GetWindowRect(program.window, &outer);
+        EXPECT_EQ(outer, (RECT{24, 24, 884, 624})) << "start " << start;
+        EXPECT_TRUE(outer.left >= work.left && outer.right <= work.right && outer.top >= work.top &&
+                    outer.bottom <= work.bottom);
+        GetClientRect(program.list, &list);
+        int columns = 0;
+        for (int column = 0; column < 5; ++column) {
+            int width = int(SendMessageA(program.list, LVM_GETCOLUMNWIDTH, column, 0));
+            if (column < 2) {
+                EXPECT_GE(width, 250) << "File A and File B readable";
+            }
+            columns += width;
+        }
+        EXPECT_LE(columns, list.right) << "every column whole";
+    }
+}
+
+// One file is File A of a comparison yet to be made: File B has the focus, and nothing runs.
+TEST_F(CommandLine, OneFileFillsFileAAndLeavesTheFocusOnFileB) {
+    writeFile(at("lone file"), "a file waiting for its pair");
+    StartedProgram program(quoted(at("lone file")));
+    ASSERT_TRUE(program.started) << programPath();
+    ASSERT_TRUE(program.findWindow());
+    ASSERT_TRUE(
+        waitUntil([&] { return textOf(program.child(PathAId)) == at("lone file"); }, Bound));
+    EXPECT_TRUE(IsWindowVisible(program.child(PathBId))) << "File mode";
+    EXPECT_EQ(textOf(program.child(PathBId)), "");
+    GUITHREADINFO thread = {};
+    thread.cbSize = sizeof thread;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return GetGUIThreadInfo(program.process.dwThreadId, &thread) &&
+                   thread.hwndFocus == program.child(PathBId);
+        },
+        Bound));
+    EXPECT_EQ(program.rowCount(), 0);
+    EXPECT_EQ(windowOf(program.process.dwProcessId, "#32770"), nullptr) << "no message";
 }
 
 TEST_F(CommandLine, AWrongArgumentIsToldAndNothingRuns) {
-    writeFile(at("lone file"), "a file where a folder belongs");
-    StartedProgram program(quoted(at("lone file")));
+    StartedProgram program(quoted(at("nothing here")));
     ASSERT_TRUE(program.started) << programPath();
     HWND box = nullptr;
     ASSERT_TRUE(waitUntil(
         [&] { return (box = windowOf(program.process.dwProcessId, "#32770")) != nullptr; }, Bound));
     std::string message = messageBoxText(box);
-    EXPECT_NE(message.find("One path must be a folder; this is a file:"), std::string::npos)
-        << message;
-    EXPECT_NE(message.find(at("lone file")), std::string::npos) << message;
+    EXPECT_NE(message.find("This path names nothing that exists:"), std::string::npos) << message;
+    EXPECT_NE(message.find(at("nothing here")), std::string::npos) << message;
+    char title[64] = {};
+    GetWindowTextA(box, title, sizeof title);
+    EXPECT_STREQ(title, "Pairmark");
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(program.findWindow());
     // Once the window takes messages again, the box is answered and nothing started.

@@ -314,6 +314,27 @@ TEST_F(PanelCommands, TheSwitchStepsThroughTheModesWithTheirColumnsFieldsAndTips
     EXPECT_EQ(app.compareMode, FileMode);
 }
 
+// Each word of the switch is a click target: a click on it switches to its mode at once, and
+// during a run it does nothing.
+TEST_F(PanelCommands, EachWordOfTheSwitchSwitchesToItsMode) {
+    const struct {
+        POINT at; // inside the word, clear of the switch
+        uint32_t mode;
+    } words[] = {
+        {{55, 12}, DirectoryMode}, {{60, 42}, QuickDirMode}, {{8, 12}, FileMode},
+        {{110, 42}, QuickDirMode}, {{4, 18}, FileMode},
+    };
+    for (const auto& word : words) {
+        clickAt(word.at.x, word.at.y);
+        EXPECT_EQ(app.compareMode, word.mode) << word.at.x << "," << word.at.y;
+        EXPECT_EQ(bool(IsWindowVisible(win.pathFieldB)), word.mode == FileMode);
+    }
+    showState(Running);
+    clickAt(55, 12);
+    EXPECT_EQ(app.compareMode, FileMode) << "no mode change during a run";
+    showState(Idle);
+}
+
 TEST_F(PanelCommands, StartWithAnEmptyFieldKeepsTheRowsAndSaysWhichPathIsNeeded) {
     fakeLaunches();
     const struct {
@@ -335,7 +356,7 @@ TEST_F(PanelCommands, StartWithAnEmptyFieldKeepsTheRowsAndSaysWhichPathIsNeeded)
         addListRow("old");
         std::string told;
         {
-            DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+            DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
                 told = messageBoxText(box);
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
             });
@@ -423,7 +444,7 @@ TEST_F(PanelCommands, AWorkerThatCannotStartLeavesTheProgramIdleAndSaysSo) {
     setFieldText(PathBId, "C:\\b");
     std::string caption, text;
     {
-        DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+        DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
             char title[64] = {};
             GetWindowTextA(box, title, sizeof title);
             caption = title;
@@ -433,7 +454,7 @@ TEST_F(PanelCommands, AWorkerThatCannotStartLeavesTheProgramIdleAndSaysSo) {
         clickAt(OverStart.x, OverStart.y);
         EXPECT_TRUE(watch.answered());
     }
-    EXPECT_EQ(caption, "Pairmark.exe");
+    EXPECT_EQ(caption, "Pairmark");
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(app.control.state, Idle);
     EXPECT_FALSE(stopProgressTimer());
@@ -507,11 +528,11 @@ TEST_F(PanelCommands, AFolderSearchStartedWithStartEndsWithTheTwinsAndTheIdleFac
     darkenPanel();
     ASSERT_TRUE(waitForIdle());
     pumpMessages(250);
-    EXPECT_EQ(listRows(),
-              (std::vector<ListRow>{
-                  {at("a"), at("b"), "100"},
-                  {"End", "1 twins found", "2 files in 1 set of copies; 1.0 KB in extra copies"},
-              }));
+    EXPECT_EQ(listRows(), (std::vector<ListRow>{
+                              {at("a"), at("b"), "100"},
+                              {"End", "3 files, 3.0 KB searched; 1 twins found",
+                               "2 files in 1 set of copies; 1.0 KB in extra copies"},
+                          }));
     EXPECT_EQ(differingPixels(capturePanel(), idleFace, 0, 0, 500, 120), 0);
 }
 
@@ -639,8 +660,10 @@ TEST_F(PanelAbort, AbortDuringAPairOfAFolderSearchEndsTheSearchBeforeThatPair) {
     ASSERT_GE(rows.size(), 1u);
     ASSERT_LE(rows.size(), 3u);
     for (size_t row = 0; row + 1 < rows.size(); ++row) EXPECT_EQ(rows[row][2], "99");
-    EXPECT_EQ(rows.back(),
-              (ListRow{"Aborted", std::to_string(rows.size() - 1) + " twins found", ""}));
+    EXPECT_EQ(rows.back(), (ListRow{"Aborted",
+                                    "3 files, 9.0 MB searched; " + std::to_string(rows.size() - 1) +
+                                        " twins found",
+                                    ""}));
 }
 
 TEST_F(PanelAbort, AbortWhileAFolderSearchListsTheFolderStopsItBeforeAnyPair) {
@@ -648,7 +671,8 @@ TEST_F(PanelAbort, AbortWhileAFolderSearchListsTheFolderStopsItBeforeAnyPair) {
     useMode(DirectoryMode);
     setFieldText(PathAId, folder);
     EXPECT_EQ(abortWhen([] { return true; }), Running); // at the listing's first next entry
-    EXPECT_EQ(listRows(), (std::vector<ListRow>{{"Aborted", "0 twins found", ""}}));
+    EXPECT_EQ(listRows(),
+              (std::vector<ListRow>{{"Aborted", "4 files, 40 bytes searched; 0 twins found", ""}}));
 }
 
 } // namespace

@@ -111,4 +111,33 @@ TEST_F(HighDpi, ThePointersRegionsAreWhereTheSkinsAre) {
     }
 }
 
+// Dark pixels of the rectangle: the ink of a label drawn in black on the panel.
+int inkOf(const Pixels& pixels, int left, int top, int right, int bottom) {
+    int ink = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            COLORREF colour = pixels.at(x, y);
+            ink += GetRValue(colour) < 80 && GetGValue(colour) < 80 && GetBValue(colour) < 80;
+        }
+    return ink;
+}
+
+// At 144 dpi too the mode in force is named in bold: its label takes clearly more ink than when
+// another mode is in force.
+TEST_F(HighDpi, TheSwitchNamesTheModeInForceInBold) {
+    const RECT labels[] = {{4, 7, 36, 22}, {76, 7, 180, 30}, {76, 52, 180, 75}}; // at 144 dpi
+    Pixels seen[3];
+    for (uint32_t mode : {FileMode, DirectoryMode, QuickDirMode}) {
+        useMode(mode);
+        seen[mode] = capturePanel();
+    }
+    for (uint32_t mode = 0; mode < 3; ++mode) {
+        const RECT& label = labels[mode];
+        int bold = inkOf(seen[mode], label.left, label.top, label.right, label.bottom);
+        int plain = inkOf(seen[(mode + 1) % 3], label.left, label.top, label.right, label.bottom);
+        EXPECT_GT(plain, 20) << "label " << mode << " is drawn";
+        EXPECT_GT(bold, plain * 6 / 5) << "label " << mode;
+    }
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 
 #include "panel_support.h"
 
+#include "app/drilldown_win.h"
+#include "app/search_figures_win.h"
 #include "app/state.h"
 #include "app/layer_win.h"
 #include "app/window_state_win.h"
@@ -71,7 +73,7 @@ class DrillDown : public testing::Test {
         pumpMessages(250);
         ASSERT_EQ(listRows(),
                   (std::vector<ListRow>{{at("a"), at("b"), "100"},
-                                        {"End", "1 twins found",
+                                        {"End", "3 files, 29 bytes searched; 1 twins found",
                                          "2 files in 1 set of copies; 10 bytes in extra copies"}}));
     }
 
@@ -97,6 +99,13 @@ TEST_F(DrillDown, ADoubleClickOnATwinRowComparesThatPairInFileMode) {
     EXPECT_STREQ(app.request.pathB, at("b").c_str());
     EXPECT_EQ(differingPixels(capturePanel(), fileIdleFace, 0, 0, 500, 120), 0)
         << "the Idle face of File mode, the switch at File";
+    // The panel says the search is kept, and how to get back; back there, it shows its figures.
+    HWND line = GetDlgItem(mainWindow(), SearchFiguresId);
+    EXPECT_TRUE(IsWindowVisible(line));
+    EXPECT_NE(windowText(line).find("Alt+Left"), std::string::npos) << windowText(line);
+    ASSERT_TRUE(goBack(mainWindow()));
+    EXPECT_EQ(windowText(line).find("Alt+Left"), std::string::npos) << windowText(line);
+    EXPECT_NE(windowText(line).find("set of copies"), std::string::npos) << windowText(line);
 }
 
 TEST_F(DrillDown, BelowTheRowsItTakesTheRowThatHadTheFocus) {
@@ -122,10 +131,10 @@ TEST_F(DrillDown, OnlyATwinRowDrillsDown) {
     darkenPanel();
     ASSERT_TRUE(waitForIdle());
     pumpMessages(250);
-    const std::vector<ListRow> rows = {
-        {at("a"), at("b"), "100"},
-        {at("held"), "Error opening file", ""},
-        {"End", "1 twins found", "2 files in 1 set of copies; 10 bytes in extra copies"}};
+    const std::vector<ListRow> rows = {{at("a"), at("b"), "100"},
+                                       {at("held"), "Error opening file", ""},
+                                       {"End", "3 files, 29 bytes searched; 1 twins found",
+                                        "2 files in 1 set of copies; 10 bytes in extra copies"}};
     ASSERT_EQ(listRows(), rows);
     appLayer.launchWorker = countLaunch;
     for (int row : {1, 2}) {
@@ -190,15 +199,17 @@ TEST_F(DrillDown, ItClearsAnOldAbortAndAWorkerThatCannotStartLeavesItIdle) {
     launchSucceeds = false;
     std::string caption;
     {
-        DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
-            caption = "Pairmark.exe";
+        DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
+            char title[64] = {};
+            GetWindowTextA(box, title, sizeof title);
+            caption = title;
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         });
         focusRow(0);
         notifyFromList(NM_DBLCLK, 0);
         EXPECT_TRUE(watch.answered());
     }
-    EXPECT_EQ(caption, "Pairmark.exe");
+    EXPECT_EQ(caption, "Pairmark") << "the program's name, not its file's";
     EXPECT_EQ(app.control.state, Idle);
     EXPECT_FALSE(KillTimer(mainWindow(), ProgressTimer));
 }

@@ -114,7 +114,7 @@ TEST_F(EngineWindow, ADirectorySearchListsTheTwinsAndLeavesTheFilesAlone) {
     run(DirectoryMode, folder);
     EXPECT_EQ(listRows(),
               (std::vector<ListRow>{{twins[0], twins[1], "100"},
-                                    {"End", "1 twins found",
+                                    {"End", "3 files, 37 bytes searched; 1 twins found",
                                      "2 files in 1 set of copies; 10 bytes in extra copies"}}));
     EXPECT_EQ(app.control.progressPercent.load(), 100u);
     int place = 0;
@@ -197,7 +197,7 @@ TEST(EngineWindowPast4GiB, ListsFullPositionsAndTheirPercentage) {
     ASSERT_TRUE(waitForIdle(600000));
     EXPECT_EQ(listRows(),
               (std::vector<ListRow>{{"Start", "", "Files are the same size"},
-                                    {"4294967295", "2", "File A is \"ab\", File B is \"\""},
+                                    {"4294967295", "2", "File A is 61 62, File B is 00 00"},
                                     {"4294967396", "1", "File A is 00h, File B is \"c\""},
                                     {"End", "", "Files have 99% in common"}}));
     std::filesystem::remove(a);

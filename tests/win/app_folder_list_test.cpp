@@ -176,7 +176,7 @@ TEST_F(FolderList, TheFiltersDialogFiltersTheSearch) {
     switchModeTo(DirectoryMode);
     std::string refusal;
     bool stayed = false;
-    DialogWatch box("#32770", "Pairmark.exe", [&](HWND message) {
+    DialogWatch box("#32770", "Pairmark", [&](HWND message) {
         refusal = messageBoxText(message);
         PostMessageA(message, WM_COMMAND, IDOK, 0);
     });

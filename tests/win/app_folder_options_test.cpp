@@ -48,7 +48,7 @@ TEST_F(FolderOptions, TheyStandWhereFieldBStandsInTheFolderModesOnly) {
         EXPECT_EQ(bool(IsWindowVisible(win.pathFieldB)), mode == FileMode);
     }
     EXPECT_EQ(childPlace(win.subfoldersBox).top, childPlace(win.pathFieldB).top);
-    EXPECT_EQ(windowText(win.subfoldersBox), "Include sub-folders");
+    EXPECT_EQ(windowText(win.subfoldersBox), "Include &sub-folders");
     EXPECT_EQ(windowText(win.thresholdField), "95");
     EXPECT_NE(tipText(win.thresholdField).find("1 to 100"), std::string::npos);
 }
@@ -61,7 +61,7 @@ TEST_F(FolderOptions, SubFoldersAreSearchedWhenCheckedAndALinkBackUpIsNeverEnter
     bool looped = CreateSymbolicLinkA(at("sub\\deeper\\loop").c_str(), folder.c_str(),
                                       SYMBOLIC_LINK_FLAG_DIRECTORY);
     std::vector<ListRow> rows = runThroughWindow(DirectoryMode, folder);
-    EXPECT_EQ(rows, (std::vector<ListRow>{{"End", "0 twins found", ""}}));
+    EXPECT_EQ(rows, (std::vector<ListRow>{{"End", "1 file, 1 byte searched; 0 twins found", ""}}));
 
     SendMessageA(win.subfoldersBox, BM_CLICK, 0, 0);
     ASSERT_EQ(SendMessageA(win.subfoldersBox, BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -76,7 +76,7 @@ TEST_F(FolderOptions, SubFoldersAreSearchedWhenCheckedAndALinkBackUpIsNeverEnter
                 expected.insert({std::min(files[a], files[b]), std::max(files[a], files[b])});
         EXPECT_EQ(pairsOf(rows), expected) << (looped ? "with" : "without") << " a loop";
         ASSERT_FALSE(rows.empty());
-        EXPECT_EQ(rows.back(), (ListRow{"End", "3 twins found",
+        EXPECT_EQ(rows.back(), (ListRow{"End", "3 files, 3 bytes searched; 3 twins found",
                                         "3 files in 1 set of copies; 2 bytes in extra copies"}));
         for (const ListRow& row : rows) EXPECT_EQ(row[0].find("loop"), std::string::npos);
     }
@@ -120,7 +120,7 @@ TEST_F(FolderOptions, PathsOnTheCommandLineOpenTheirModeAndStart) {
     writeFile(at("a"), "same start, then A");
     writeFile(at("b"), "same start, then B");
     std::string refused; // a message box would mean the paths were refused
-    DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+    DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
         refused = messageBoxText(box);
         PostMessageA(box, WM_COMMAND, IDOK, 0);
     });
@@ -152,7 +152,6 @@ TEST_F(FolderOptions, WrongPathsOnTheCommandLineSaySoAndStartNothing) {
         std::wstring line;
         const char* says;
     } cases[] = {
-        {L"Pairmark.exe " + file, "One path must be a folder"},
         {L"Pairmark.exe " + file + L" " + dir, "Two paths must be two files"},
         {L"Pairmark.exe " + dir + L"\\missing", "names nothing that exists"},
         {L"Pairmark.exe " + file + L" " + file + L" " + file, "more than two paths"},

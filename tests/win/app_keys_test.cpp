@@ -9,8 +9,11 @@
 #include <cstring>
 
 #include "panel_support.h"
+#include "window_runs.h"
 
 #include "about/about_win.h"
+#include "app/folder_options_win.h"
+#include "app/keys_win.h"
 #include "app/modes_win.h"
 #include "app/layer_win.h"
 #include "app/state.h"
@@ -175,6 +178,46 @@ TEST_F(Keys, AFieldTakesATypedPathLongerThanItIsWide) {
     while (path.size() < 400) path += "a long folder name\\";
     for (char character : path) SendMessageA(win.pathFieldA, WM_CHAR, WPARAM(character), 1);
     EXPECT_EQ(windowText(win.pathFieldA), path);
+}
+
+// Alt with the underlined letter, as the dialog keyboard handling of the loop's key step takes
+// it: the check box toggles, the threshold's label hands the focus to its box.
+TEST_F(Keys, AltKeysReachTheFolderOptions) {
+    useMode(DirectoryMode);
+    SetFocus(win.pathFieldA);
+    auto altKey = [](WPARAM letter) {
+        MSG message = {};
+        message.hwnd = GetFocus();
+        message.message = WM_SYSCHAR;
+        message.wParam = letter;
+        message.lParam = 1 | (1 << 29); // one stroke, Alt held
+        return takeKey(&message);
+    };
+    const LRESULT before = SendMessageA(win.subfoldersBox, BM_GETCHECK, 0, 0);
+    EXPECT_TRUE(altKey('s'));
+    EXPECT_NE(SendMessageA(win.subfoldersBox, BM_GETCHECK, 0, 0), before);
+    EXPECT_TRUE(altKey('t'));
+    EXPECT_EQ(GetFocus(), win.thresholdField);
+    SendMessageA(win.subfoldersBox, BM_SETCHECK, WPARAM(before), 0);
+    for (int id : {SubfoldersId, ThresholdId}) {
+        std::string tip = tipText(GetDlgItem(mainWindow(), id));
+        EXPECT_NE(tip.find(id == SubfoldersId ? "(Alt+S)" : "(Alt+T)"), std::string::npos) << tip;
+    }
+}
+
+// Once a run has rows, the keys go to them, and the list shows which row has the focus.
+TEST_F(Keys, AfterARunTheKeysGoToItsRowsWhichShowTheirFocus) {
+    appLayer.launchWorker = keptLauncher;
+    std::string folder = scratchFolder("keys-rows");
+    writeFile(folder + "\\a", "the same start, then A");
+    writeFile(folder + "\\b", "the same start, then B");
+    SetFocus(win.pathFieldA);
+    std::vector<ListRow> rows = runThroughWindow(FileMode, folder + "\\a", folder + "\\b");
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(GetFocus(), resultList);
+    EXPECT_GE(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_FOCUSED), 0);
+    EXPECT_TRUE(GetWindowLongA(resultList, GWL_STYLE) & LVS_SHOWSELALWAYS)
+        << "the selection shows while a field has the focus";
 }
 
 } // namespace

@@ -86,7 +86,7 @@ TEST_F(LongPaths, ADroppedNameComesWholeOrTheUserIsToldItIsTooLong) {
     setFieldText(PathAId, "kept");
     std::string message;
     {
-        DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+        DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
             message = messageBoxText(box);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         });
@@ -106,7 +106,7 @@ TEST_F(LongPaths, JobsTakeTheWholePath) {
               (ListRow{"End", "", "Same"}));
     EXPECT_EQ(runThroughWindow(DirectoryMode, deep),
               (std::vector<ListRow>{{deep + "\\a", deep + "\\b", "100"},
-                                    {"End", "1 twins found",
+                                    {"End", "2 files, 20 bytes searched; 1 twins found",
                                      "2 files in 1 set of copies; 10 bytes in extra copies"}}));
 }
 

@@ -7,7 +7,9 @@
 #include <cstdlib>
 
 #include "harness.h"
+#include "window_runs.h"
 
+#include "app/drilldown_win.h"
 #include "app/modes_win.h"
 #include "app/moved_option_win.h"
 #include "app/state.h"
@@ -63,10 +65,33 @@ TEST_F(Modes, EachModeHasItsColumnsAndFieldATipAndEmptiesTheList) {
         EXPECT_EQ(tipText(win.pathFieldB),
                   "File B: the file to compare with File A (Ctrl+O chooses one, Enter starts)");
     }
-    // Each field and each of the panel's six elements keeps the one tool it was given, its text
-    // replaced in place; the folder options (sub-folders, threshold, Options) and "Allow moved
-    // bytes" have one each.
-    EXPECT_EQ(SendMessageA(tipWindow, TTM_GETTOOLCOUNT, 0, 0), 2 + 6 + 3 + 1);
+    // Each field, each of the panel's six elements and each word of the switch keeps the one tool
+    // it was given, its text replaced in place; the folder options (sub-folders, threshold,
+    // Options) and "Allow moved bytes" have one each.
+    EXPECT_EQ(SendMessageA(tipWindow, TTM_GETTOOLCOUNT, 0, 0), 2 + 6 + 3 + 3 + 1);
+}
+
+// A mode switch keeps the rows of the mode left aside, as a drill-down keeps its search: the
+// switch set to that mode again, or Back from File mode, shows them as they were; a run of
+// another mode keeps them too, and a new run of their mode replaces them.
+TEST_F(Modes, ASwitchKeepsTheRowsOfTheModeLeftForTheWayBack) {
+    std::string folder = scratchFolder("modes-kept");
+    writeFile(folder + "\\a", "the same bytes");
+    writeFile(folder + "\\b", "the same bytes");
+    const std::vector<ListRow> searched = runThroughWindow(DirectoryMode, folder);
+    ASSERT_EQ(searched.size(), 2u);
+    changeMode(mainWindow(), QuickDirMode);
+    EXPECT_TRUE(listRows().empty());
+    changeMode(mainWindow(), FileMode);
+    EXPECT_TRUE(listRows().empty()) << "Quick Dir had no rows to keep";
+    changeMode(mainWindow(), DirectoryMode);
+    EXPECT_EQ(listRows(), searched) << "the switch back to the search's mode";
+    changeMode(mainWindow(), FileMode);
+    const std::vector<ListRow> compared =
+        runThroughWindow(FileMode, folder + "\\a", folder + "\\b");
+    ASSERT_FALSE(compared.empty());
+    EXPECT_TRUE(goBack(mainWindow())) << "a comparison made after the switch keeps the search";
+    EXPECT_EQ(listRows(), searched);
 }
 
 TEST_F(Modes, EveryStepPutsBackTheDefaultWidths) {
@@ -105,7 +130,7 @@ TEST_F(Modes, TheColumnsFillTheListInEveryModeAtEverySize) {
                 EXPECT_LE(std::abs(widths[0] - widths[1]), 1) << "the two paths share the room";
                 EXPECT_EQ(widths[2], 60);
                 EXPECT_EQ(widths[3], 50);
-                EXPECT_EQ(widths[4], 75);
+                EXPECT_GE(widths[4], 75) << "Size as wide as its widest cell, at least";
                 // Beside %, Set and Size.
                 EXPECT_TRUE(size.cx < 1200 || widths[0] > 450) << "twin paths use a wide window";
             }

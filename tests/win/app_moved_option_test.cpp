@@ -92,18 +92,19 @@ TEST_F(MovedOption, TheFolderModesListThePairsSharedContentMakesTwins) {
         SCOPED_TRACE(mode);
         std::vector<ListRow> rows = runThroughWindow(mode, folder);
         ASSERT_FALSE(rows.empty());
-        EXPECT_EQ(rows.back()[1], mode == DirectoryMode ? "1 twins found" : "0 twins found");
+        EXPECT_EQ(rows.back()[1], std::string("3 files, 60.0 KB searched; ") +
+                                      (mode == DirectoryMode ? "1" : "0") + " twins found");
     }
     SendMessageA(box, BM_CLICK, 0, 0);
     std::vector<ListRow> rows = runThroughWindow(DirectoryMode, folder);
     ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows.back()[1], "3 twins found");
+    EXPECT_EQ(rows.back()[1], "3 files, 60.0 KB searched; 3 twins found");
     for (const ListRow& row : rows) {
         if (row[0] == "End") continue;
         EXPECT_EQ(row[2], "99") << row[0] << " " << row[1];
     }
     rows = runThroughWindow(QuickDirMode, folder);
-    EXPECT_EQ(rows.back()[1], "0 twins found");
+    EXPECT_EQ(rows.back()[1], "3 files, 60.0 KB searched; 0 twins found");
 }
 
 } // namespace

@@ -155,29 +155,44 @@ std::string withoutBackslash(std::string folder) {
     return folder;
 }
 
-TEST_F(PathEntry, TheOpenFileDialogStartsAtTheNamedFileOrInItsFolderOrElseInTheDataFolder) {
+std::string documentsFolder() {
+    char documents[MAX_PATH] = {};
+    SHGetFolderPathA(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents);
+    return documents;
+}
+
+// With nothing to go by, the dialog starts in Documents with an empty name, and once a file was
+// chosen, in that file's folder.
+TEST_F(PathEntry, TheOpenFileDialogStartsAtTheNamedFileOrInItsFolderOrElseInTheUsualFolder) {
+    win.lastChosenFolder[0] = '\0';
     const struct {
-        std::string given;
+        std::string given, pick;
         std::string folder, name;
     } cases[] = {
-        {"", withoutBackslash(win.dataFolder), "Pairmark.exe"},
-        {at("Plain"), at("Plain"), ""}, // a folder
-        {at("gone.txt"), folder, ""},   // a file no more, in a folder that is
-        {at("gone\\x.txt"), withoutBackslash(win.dataFolder), "Pairmark.exe"},
-        {at("two.txt"), folder, "two.txt"},
+        {"", "", documentsFolder(), ""},
+        {at("Plain"), "", at("Plain"), ""}, // a folder
+        {at("gone.txt"), "", folder, ""},   // a file no more, in a folder that is
+        {at("gone\\x.txt"), "", documentsFolder(), ""},
+        {at("two.txt"), "", folder, "two.txt"},
+        {at("Plain"), at("Plain\\inside.txt"), at("Plain"), ""},
+        {"", "", at("Plain"), ""}, // where the last file was chosen
+        {at("gone\\x.txt"), "", at("Plain"), ""},
     };
+    writeFile(at("Plain\\inside.txt"), "inside");
     for (const auto& start : cases) {
         char path[TextSize] = {};
         strcpy(path, start.given.c_str());
         DialogStart seen;
         {
-            DialogWatch watch = answerOpenFile(&seen, "");
-            EXPECT_EQ(chooseFile(mainWindow(), path, "All Files\0*.*\0", "Choose File A"), 0);
+            DialogWatch watch = answerOpenFile(&seen, start.pick);
+            EXPECT_EQ(chooseFile(mainWindow(), path, "All Files\0*.*\0", "Choose File A"),
+                      start.pick.empty() ? 0 : 1);
             EXPECT_TRUE(watch.answered());
         }
-        EXPECT_EQ(seen.folder, start.folder) << start.given;
+        EXPECT_EQ(withoutBackslash(seen.folder), withoutBackslash(start.folder)) << start.given;
         EXPECT_EQ(seen.name, start.name) << start.given;
     }
+    DeleteFileA(at("Plain\\inside.txt").c_str());
 }
 
 TEST_F(PathEntry, ChoosingAFileHeldOpenByAnotherProgramNeitherFailsNorLocksIt) {
@@ -210,6 +225,25 @@ TEST_F(PathEntry, EachChooseButtonNamesItsFieldStartsAtItsPathAndFillsIt) {
         {100, "Choose File B", at("three.txt"), at("Plain"), at("two.txt"), at("three.txt")},
         {100, "Choose File B", "", folder, at("two.txt"), at("three.txt")}, // cancelled
     };
+    // Field B empty: its dialog opens where File A is, with no name in the box.
+    const struct {
+        std::string fieldA, startFolder;
+    } empties[] = {{at("Plain\\x.txt"), at("Plain")}, {at("one.txt"), folder}};
+    for (const auto& empty : empties) {
+        setFieldText(PathAId, empty.fieldA);
+        setFieldText(PathBId, "");
+        DialogStart seen;
+        {
+            DialogWatch watch = answerOpenFile(&seen, "", "Choose File B");
+            clickAt(460, 100);
+            EXPECT_TRUE(watch.answered());
+        }
+        EXPECT_EQ(seen.folder, empty.startFolder) << empty.fieldA;
+        EXPECT_EQ(seen.name, "");
+        darkenPanel();
+    }
+    setFieldText(PathAId, at("one.txt"));
+    setFieldText(PathBId, at("Plain"));
     for (const auto& choice : cases) {
         DialogStart seen;
         {

@@ -249,12 +249,14 @@ TEST_F(Place, ANewSearchReplacesTheOneBackWouldShow) {
     ASSERT_TRUE(waitForJobEnd());
     ASSERT_TRUE(offerKey(resultList, VK_BACK));
     writeTwins(4);
-    runThroughWindow(DirectoryMode, folder); // a new search: Back has nothing to show
+    runThroughWindow(DirectoryMode, folder); // a new search: Back shows it, not the old one
     const std::vector<ListRow> searched = listRows();
-    switchModeTo(FileMode);
-    offerKey(resultList, VK_BACK);
-    EXPECT_EQ(app.compareMode, FileMode);
     EXPECT_EQ(searched.size(), 7u);
+    switchModeTo(FileMode);
+    EXPECT_TRUE(listRows().empty());
+    offerKey(resultList, VK_BACK);
+    EXPECT_EQ(app.compareMode, DirectoryMode);
+    EXPECT_EQ(listRows(), searched);
 }
 
 TEST_F(Place, EachModeKeepsItsOwnPathsAndAFileStandsForItsFolder) {
@@ -285,7 +287,7 @@ TEST_F(Place, EachModeKeepsItsOwnPathsAndAFileStandsForItsFolder) {
     EXPECT_EQ(fieldText(PathAId), folder);
     ASSERT_EQ(listRows(),
               (std::vector<ListRow>{{at("f100"), at("f101"), "100"},
-                                    {"End", "1 twins found",
+                                    {"End", "2 files, 56 bytes searched; 1 twins found",
                                      "2 files in 1 set of copies; 28 bytes in extra copies"}}));
     setRowState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     chooseRowCommand(ComparePairCommand);
@@ -299,11 +301,11 @@ TEST_F(Place, TheFiguresUnderTheStripSayWhatIsDoneTheRateAndTheTimeLeft) {
     useMode(FileMode);
     showState(Running);
     win.jobStartedAt = GetTickCount64() - 4000;
-    app.control.bytesDone = uint64_t(1) << 30;
-    app.control.bytesTotal = uint64_t(4) << 30;
+    app.control.bytesDone = 1000000000;
+    app.control.bytesTotal = 4000000000;
     char figures[ProgressFiguresSize] = {};
     progressFigures(panelScene(), figures);
-    EXPECT_STREQ(figures, "1.0 of 4.0 GB, 256 MB/s, 0:12 left");
+    EXPECT_STREQ(figures, "1.0 of 4.0 GB, 250 MB/s, 0:12 left");
     Pixels withFigures = capturePanel();
     app.control.bytesDone = app.control.bytesTotal = 0;
     Pixels without = capturePanel();
@@ -338,6 +340,9 @@ TEST_F(Place, EveryFieldAndPaintedButtonHasATipOfItsOwn) {
         {{460, 80}, "Choose File A (Ctrl+O in field A)", ""},
         {{460, 100}, "Choose File B (Ctrl+O in field B)", ""},
         {{30, 20}, "Next mode: File, Directory, Quick Dir (F4, Ctrl+M)", ""},
+        {{8, 12}, "File mode: compare two files", ""},
+        {{70, 12}, "Directory mode: search a folder for twins", ""},
+        {{70, 42}, "Quick Dir mode: only files of one size are twins", ""},
     };
     for (const auto& button : buttons) EXPECT_EQ(tipAt(button.at), button.idle);
     app.control.state = Running;
@@ -385,6 +390,26 @@ TEST_F(Place, PositionAndLengthHoldEveryDigitOfTheFilesAndPercentItsArrow) {
     EXPECT_EQ(headingArrow(2), HDF_SORTDOWN);
     // The heading's margins and the arrow beside "%".
     EXPECT_GE(columnWidth(2), textWidth("%") + 12 + GetSystemMetrics(SM_CXVSCROLL) + 12);
+}
+
+// Size shows two sizes whole, whatever their units, in the window as it opens and narrowed.
+TEST_F(Place, SizeShowsBothSizesWhole) {
+    const struct { size_t a, b; } pairs[] = {{2900, 3000}, {999, 1000}, {99900, 99990}};
+    for (const auto& pair : pairs) {
+        std::string common(pair.a, 'x');
+        writeFile(at("a"), common);
+        writeFile(at("b"), common + std::string(pair.b - pair.a, 'y'));
+        std::vector<ListRow> rows = runThroughWindow(DirectoryMode, folder);
+        ASSERT_EQ(rows.size(), 2u) << pair.a;
+        for (int width : {520, 320}) {
+            setClientSize(width, 300);
+            std::string size = cellText(0, SizeColumn);
+            EXPECT_NE(size.find(" / "), std::string::npos) << size;
+            EXPECT_LE(textWidth(size.c_str()) + 12, columnWidth(SizeColumn))
+                << size << " at " << width;
+        }
+        restoreMainWindow();
+    }
 }
 
 TEST_F(Place, TheSwitchNamesTheModeInForceInBold) {

@@ -122,13 +122,24 @@ class Stress : public testing::Test {
         if (last[0] != "End" && last[0] != "Aborted") return false;
         if (mode == FileMode)
             return std::regex_match(last[2], std::regex("Same|Files have [0-9]+% in common"));
-        return last[1] == std::to_string(rows.size() - 1) + " twins found";
+        return std::regex_match(last[1],
+                                std::regex("[0-9,]+ files?, [0-9.]+ [A-Za-z]+ searched; " +
+                                           std::to_string(rows.size() - 1) + " twins found"));
+    }
+
+    // The rows with what a search went through left out of its closing row: how far a search
+    // stopped at once has got in opening its files is the worker's timing.
+    static std::vector<ListRow> withoutSearched(std::vector<ListRow> rows) {
+        if (!rows.empty())
+            rows.back()[1] = std::regex_replace(rows.back()[1], std::regex("^.* searched; "), "");
+        return rows;
     }
 
     // What a run of `mode` lists when Abort is pressed before its worker has read anything: a
     // file comparison stops after its first block, a search before its first pair.
     std::vector<ListRow> abortedAtOnceRows(uint32_t mode) {
-        if (mode != FileMode) return {{"Aborted", "0 twins found", ""}};
+        if (mode != FileMode)
+            return {{"Aborted", "0 twins found", ""}}; // what was searched left out
         return {{"Start", "", "Files are the same size"},
                 {"10", "1", "File A is \"p\", File B is \"q\""},
                 {"Aborted", "", "Files have 99% in common"}};
@@ -160,7 +171,8 @@ class Stress : public testing::Test {
             }
         }
         // one, two and three are the same 1,200,000 bytes; longer is a near copy.
-        rows.push_back({"End", std::to_string(rows.size()) + " twins found",
+        rows.push_back({"End",
+                        "4 files, 4.8 MB searched; " + std::to_string(rows.size()) + " twins found",
                         "3 files in 1 set of copies; 2.4 MB in extra copies"});
         return rows;
     }
@@ -179,7 +191,8 @@ class Stress : public testing::Test {
         pressStart();
         pressStart();
         ASSERT_TRUE(waitForTheEnd());
-        EXPECT_EQ(listRows(), abortedAtOnceRows(mode)) << "an Abort pressed at once was lost";
+        EXPECT_EQ(withoutSearched(listRows()), abortedAtOnceRows(mode))
+            << "an Abort pressed at once was lost";
         EXPECT_EQ(blocksHeld.load(), 0);
 
         pressStart();

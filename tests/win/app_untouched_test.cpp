@@ -100,7 +100,7 @@ TEST_F(Untouched, NoJobChangesOrMakesAnything) {
               (ListRow{"End", "", "Fault"}));
     EXPECT_EQ(runThroughWindow(FileMode, at("same-a"), at("missing")).back(),
               (ListRow{"End", "", "Error opening file B"}));
-    const ListRow end = {"End", "3 twins found",
+    const ListRow end = {"End", "4 files, 106 bytes searched; 3 twins found",
                          "3 files in 1 set of copies; 50 bytes in extra copies"};
     EXPECT_EQ(runThroughWindow(QuickDirMode, twins).back(), end);
     EXPECT_EQ(runThroughWindow(DirectoryMode, twins).back(), end);

@@ -266,4 +266,27 @@ TEST_F(PanelPaint, TheFolderModesNameTheCurrentFileClippedLeftOfStart) {
     EXPECT_EQ(differingPixels(searching, background, 325, 21, 330, 70), 0) << "clipped at W";
 }
 
+// The folder options' check box and label lie on the panel's pattern: what they draw around
+// their text is the pattern as the panel lays it there, not a flat box of their own.
+TEST_F(PanelPaint, TheFolderOptionsShowThePanelsPatternAroundTheirText) {
+    useMode(DirectoryMode);
+    RECT client;
+    GetClientRect(mainWindow(), &client);
+    const Pixels pattern = backgroundPixels(client.right, client.bottom);
+    for (HWND control : {win.subfoldersBox, win.thresholdLabel}) {
+        RECT place = childPlace(control);
+        const int width = place.right - place.left, height = place.bottom - place.top;
+        Pixels drawn = drawnPixels(width, height, [&](HDC dc) {
+            SendMessageA(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+                         PRF_CLIENT | PRF_ERASEBKGND);
+        });
+        int same = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                same += drawn.at(x, y) == pattern.at(place.left + x, place.top + y);
+        EXPECT_GT(same, width * height / 2) << windowText(control);
+    }
+    useMode(FileMode);
+}
+
 } // namespace

@@ -87,6 +87,20 @@ void selectOnly(int row) {
     SendMessageA(resultList, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
 }
 
+// The check box a row shows: 0 none, 1 unchecked, 2 checked (the row marked).
+int checkBoxOf(int row) {
+    return int(SendMessageA(resultList, LVM_GETITEMSTATE, row, LVIS_STATEIMAGEMASK) >> 12);
+}
+
+// The rows shown marked, top to bottom.
+std::vector<int> markedRows() {
+    std::vector<int> marked;
+    int rows = int(SendMessageA(resultList, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < rows; ++row)
+        if (checkBoxOf(row) == 2) marked.push_back(row);
+    return marked;
+}
+
 struct MenuItem {
     std::string text;
     bool enabled;
@@ -192,7 +206,7 @@ TEST_F(ListCommands, TheMenuOffersWhatAppliesInEachMode) {
                                        {"&Copy\tCtrl+C", true},
                                        {"Show &bytes\tEnter", true},
                                        {"Open containing &folder of File A", true},
-                                       {"Open containing f&older of File B", true},
+                                       {"Open containing fo&lder of File B", true},
                                        {"&Open File A", true},
                                        {"O&pen File B", true},
                                        {"&Save results...\tCtrl+S", true}};
@@ -208,18 +222,30 @@ TEST_F(ListCommands, TheMenuOffersWhatAppliesInEachMode) {
     std::vector<MenuItem> twinItems = {
         {"Select &all\tCtrl+A", true},
         {"&Copy\tCtrl+C", true},
-        {"Copy path of File &A", true},
-        {"Copy path of File &B", true},
-        {"Copy paths of &extra copies", !cellText(0, 3).empty()}, // row 0 in a set
+        {"Copy pat&h of File A", true},
+        {"Copy pa&th of File B", true},
+        {"Copy paths of mar&ked files", false}, // nothing marked yet
         {"Open containing &folder of File A", true},
-        {"Open containing f&older of File B", true},
+        {"Open containing fo&lder of File B", true},
         {"&Open File A", true},
         {"O&pen File B", true},
         {"Co&mpare these two\tEnter", true},
-        {"Select e&xtra copies (each set keeps the first listed)\tCtrl+D", true},
-        {"The copy that &stays", true},
+        {"Mark e&xtra copies (each set keeps the first listed)\tCtrl+D", true},
+        {"The copy that sta&ys", true},
         {"&Save results...\tCtrl+S", true}};
     EXPECT_EQ(menuItems(), twinItems);
+    // Each item's key letter is its own and lies within its words: a mark under the last letter
+    // reads as a stray underscore after the name ("Copy path of File A_").
+    for (const std::vector<MenuItem>* items : {&fileItems, &twinItems}) {
+        std::set<char> letters;
+        for (const MenuItem& item : *items) {
+            std::string name = item.text.substr(0, item.text.find('\t'));
+            size_t mark = name.find('&');
+            ASSERT_NE(mark, std::string::npos) << name;
+            EXPECT_LT(mark + 2, name.size()) << name;
+            EXPECT_TRUE(letters.insert(char(std::tolower(name[mark + 1]))).second) << name;
+        }
+    }
     selectOnly(3); // the closing row names no files
     std::vector<MenuItem> closingItems = twinItems;
     for (size_t item = 2; item < 10; ++item) closingItems[item].enabled = false;
@@ -227,7 +253,6 @@ TEST_F(ListCommands, TheMenuOffersWhatAppliesInEachMode) {
 
     searchTwins(QuickDirMode);
     selectOnly(0);
-    twinItems[4].enabled = !cellText(0, 3).empty();
     EXPECT_EQ(menuItems(), twinItems) << "Quick Dir rows are pairs too";
     runRowCommand(mainWindow(), SelectAllCommand);
     EXPECT_EQ(SendMessageA(resultList, LVM_GETSELECTEDCOUNT, 0, 0), 4);
@@ -304,10 +329,10 @@ TEST_F(ListCommands, ResultsSaveAsCsvWithAByteOrderMarkAndAsTabSeparatedText) {
     std::vector<ListRow> rows = searchTwins();
     saveTarget = at("twins.txt");
     EXPECT_TRUE(offerKey(win.pathFieldA, 'S', false, true)) << "Ctrl+S, wherever the focus is";
-    std::string expected = "File A\tFile B\t%\tSet\tSize\r\n";
+    std::string expected = "File A\tFile B\t%\tSet\tSize\tMarked\r\n"; // none marked
     for (size_t row = 0; row < rows.size(); ++row) // sizes in bytes: every file has 100
         expected += rows[row][0] + "\t" + rows[row][1] + "\t" + rows[row][2] + "\t" +
-                    cellText(int(row), 3) + "\t" + (row + 1 < rows.size() ? "100" : "") + "\r\n";
+                    cellText(int(row), 3) + "\t" + (row + 1 < rows.size() ? "100" : "") + "\t\r\n";
     EXPECT_EQ(readBytes(saveTarget), expected);
     for (const auto& entry : fs::directory_iterator(fs::u8path(folder)))
         EXPECT_NE(entry.path().extension(), ".tmp") << "no temporary file left";
@@ -348,7 +373,7 @@ TEST_F(ListCommands, SavingNeverWritesOverAnInputAsksBeforeReplacingAndTellsAFai
         std::string kept = readBytes(c.target);
         std::string message;
         {
-            DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+            DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
                 message = messageBoxText(box);
                 int button = std::string(c.answer) == "Yes"  ? IDYES
                              : std::string(c.answer) == "No" ? IDNO
@@ -372,7 +397,7 @@ TEST_F(ListCommands, SavingNeverWritesOverAnInputAsksBeforeReplacingAndTellsAFai
     std::string kept = readBytes(at("日本.bin"));
     std::string message;
     {
-        DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+        DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
             message = messageBoxText(box);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         });
@@ -404,7 +429,7 @@ BOOL WINAPI noFacts(HANDLE, BY_HANDLE_FILE_INFORMATION*) {
 // Saves `target` and answers the one message box it shows, if any, with `button`; its text.
 std::string saveAnswering(const std::string& target, int button) {
     std::string message;
-    DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+    DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
         message = messageBoxText(box);
         PostMessageA(box, WM_COMMAND, button, 0);
     });
@@ -566,12 +591,12 @@ TEST_F(ListCommands, TwinRowsShowTheirSetsAndSizesAndTheClosingRowTheExtraCopies
     }
     EXPECT_EQ(setOfBytes.size(), 3u);
     // 2 × 3,000 + 2,000 + 1,200,000 bytes in every copy but one.
-    EXPECT_EQ(rows.back(), (ListRow{"End", "9 twins found",
+    EXPECT_EQ(rows.back(), (ListRow{"End", "10 files, 2.4 MB searched; 9 twins found",
                                     "7 files in 3 sets of copies; 1.2 MB in extra copies"}));
     pressInList('A', true);
     pressInList('C', true);
-    expectedCopy +=
-        "End\t9 twins found\t7 files in 3 sets of copies; 1.2 MB in extra copies\t\t\r\n";
+    expectedCopy += "End\t10 files, 2.4 MB searched; 9 twins found\t7 files in 3 sets of copies; "
+                    "1.2 MB in extra copies\t\t\r\n";
     EXPECT_EQ(clipboardText(), expectedCopy);
 
     // Largest first (the larger file of a pair counts), the closing row last; a second click
@@ -616,6 +641,21 @@ bool showsWhole(HWND control) {
     return !text.empty() && needed.right <= inside.right && needed.bottom <= inside.bottom;
 }
 
+// The figures' line as read, its non-breaking spaces as plain ones; and whether the line may
+// break between a figure and its unit ("48.9" ending one line, "MB" beginning the next): text
+// wraps only at plain spaces.
+std::string figuresText(HWND figures) {
+    std::string text = windowText(figures);
+    for (size_t at; (at = text.find("\xC2\xA0")) != std::string::npos;) text.replace(at, 2, " ");
+    return text;
+}
+bool mayBreakAfterAFigure(HWND figures) {
+    std::string text = windowText(figures);
+    for (size_t at = 1; at < text.size(); ++at)
+        if (text[at] == ' ' && std::isdigit(static_cast<unsigned char>(text[at - 1]))) return true;
+    return false;
+}
+
 // The closing row's third cell is too narrow for the figures of the sets; once a search is over
 // the panel shows them whole beside Start, and not for a search without copies, nor in File mode.
 TEST_F(ListCommands, TheSearchFiguresShowWholeBesideStartOnceASearchIsOver) {
@@ -631,7 +671,8 @@ TEST_F(ListCommands, TheSearchFiguresShowWholeBesideStartOnceASearchIsOver) {
         SendMessageA(resultList, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(said.c_str())));
     EXPECT_GT(cell, int(SendMessageA(resultList, LVM_GETCOLUMNWIDTH, 2, 0)));
     EXPECT_TRUE(IsWindowVisible(figures));
-    EXPECT_EQ(windowText(figures), said);
+    EXPECT_EQ(figuresText(figures), said);
+    EXPECT_FALSE(mayBreakAfterAFigure(figures)) << windowText(figures);
     EXPECT_TRUE(showsWhole(figures)) << windowText(figures);
     // Between the mode labels and Start, which begins 170 pixels from the right edge.
     RECT place = childPlace(figures), client;
@@ -639,13 +680,13 @@ TEST_F(ListCommands, TheSearchFiguresShowWholeBesideStartOnceASearchIsOver) {
     EXPECT_GE(place.left, 120);
     EXPECT_LE(place.right, client.right - 170);
 
-    // A drill-down's rows have no figures; Back shows the search's again.
+    // A drill-down's rows have no figures, only the way back; Back shows the search's again.
     ASSERT_TRUE(compareRow(mainWindow(), 0));
     ASSERT_TRUE(waitForJobEnd());
-    EXPECT_FALSE(IsWindowVisible(figures));
+    EXPECT_EQ(figuresText(figures), "Back to the search: Alt+Left, or Backspace in the list");
     ASSERT_TRUE(goBack(mainWindow()));
     EXPECT_TRUE(IsWindowVisible(figures));
-    EXPECT_EQ(windowText(figures), said);
+    EXPECT_EQ(figuresText(figures), said);
 
     std::string nearOnly = scratchFolder("list-near-figures");
     writeBytes(nearOnly + "\\a", std::string(100, 'a'));
@@ -654,15 +695,15 @@ TEST_F(ListCommands, TheSearchFiguresShowWholeBesideStartOnceASearchIsOver) {
     EXPECT_FALSE(IsWindowVisible(figures)) << windowText(figures);
     runThroughWindow(DirectoryMode, folder);
     EXPECT_TRUE(IsWindowVisible(figures));
-    switchModeTo(FileMode);
-    EXPECT_FALSE(IsWindowVisible(figures));
+    switchModeTo(FileMode); // the search is kept aside, and the line says how to get back to it
+    EXPECT_EQ(figuresText(figures), "Back to the search: Alt+Left, or Backspace in the list");
 }
 
 // Per order of the rows, here from what the list shows and the files' bytes: each set keeps its
 // first listed file, File A of its first row shown, and every other file of the set is an extra
-// copy. Ctrl+D selects one row per extra copy, each pairing it with the copy that stays, and
-// "Copy paths of extra copies" copies exactly those paths.
-TEST_F(ListCommands, CtrlDSelectsTheExtraCopiesOfEachSetForTheOrderShown) {
+// copy. Ctrl+D marks one row per extra copy, each pairing it with the copy that stays, leaving
+// the selection as it was, and "Copy paths of marked files" copies exactly those paths.
+TEST_F(ListCommands, CtrlDMarksTheExtraCopiesOfEachSetForTheOrderShown) {
     CopiesFolder copies(folder);
     std::vector<ListRow> rows = runThroughWindow(DirectoryMode, folder);
     ASSERT_EQ(rows.size(), 10u);
@@ -697,9 +738,11 @@ TEST_F(ListCommands, CtrlDSelectsTheExtraCopiesOfEachSetForTheOrderShown) {
 
         selectOnly(count - 1);
         EXPECT_TRUE(offerKey(resultList, 'D', false, true));
+        EXPECT_EQ(SendMessageA(resultList, LVM_GETSELECTEDCOUNT, 0, 0), 1);
+        EXPECT_EQ(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED), count - 1)
+            << "the selection is the user's";
         std::multiset<std::string> named;
-        for (int row = -1; (row = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(row),
-                                                   LVNI_SELECTED))) >= 0;) {
+        for (int row : markedRows()) {
             std::string a = cellText(row, 0), b = cellText(row, 1);
             const std::string& kept = keptOf[copies.bytes.at(a)];
             ASSERT_TRUE(a == kept || b == kept) << a << " " << b << " keep " << kept;
@@ -720,10 +763,10 @@ TEST_F(ListCommands, CtrlDSelectsTheExtraCopiesOfEachSetForTheOrderShown) {
     std::vector<MenuItem> items = menuItems();
     EXPECT_NE(
         std::find(items.begin(), items.end(),
-                  MenuItem{"Select e&xtra copies (each set keeps the first listed)\tCtrl+D", true}),
+                  MenuItem{"Mark e&xtra copies (each set keeps the first listed)\tCtrl+D", true}),
         items.end());
     runRowCommand(mainWindow(), SelectCopiesCommand);
-    EXPECT_EQ(SendMessageA(resultList, LVM_GETSELECTEDCOUNT, 0, 0), 4);
+    EXPECT_EQ(markedRows().size(), 4u);
 
     // Without sets there is nothing to select, and the item says so.
     std::string nearOnly = scratchFolder("list-near");
@@ -731,14 +774,96 @@ TEST_F(ListCommands, CtrlDSelectsTheExtraCopiesOfEachSetForTheOrderShown) {
     writeBytes(nearOnly + "\\b", std::string(99, 'a') + "b");
     ASSERT_EQ(runThroughWindow(DirectoryMode, nearOnly).size(), 2u);
     selectOnly(0);
-    EXPECT_FALSE(selectExtraCopies(mainWindow()));
+    EXPECT_FALSE(markExtraCopies(mainWindow()));
     items = menuItems();
-    EXPECT_NE(std::find(items.begin(), items.end(),
-                        MenuItem{"Select e&xtra copies (each set keeps the first listed)\tCtrl+D",
-                                 false}),
+    EXPECT_NE(
+        std::find(items.begin(), items.end(),
+                  MenuItem{"Mark e&xtra copies (each set keeps the first listed)\tCtrl+D", false}),
+        items.end());
+    EXPECT_NE(std::find(items.begin(), items.end(), MenuItem{"Copy paths of mar&ked files", false}),
               items.end());
-    EXPECT_NE(std::find(items.begin(), items.end(), MenuItem{"Copy paths of &extra copies", false}),
-              items.end());
+}
+
+namespace {
+
+// The paths that "Copy paths of marked files" put on the clipboard, one a line.
+std::set<std::string> copiedExtraCopies();
+
+// A point of `row`'s check box, found as the list's own hit test finds it; {-1, -1} for none.
+POINT checkBoxPoint(int row) {
+    RECT bounds = {LVIR_BOUNDS, 0, 0, 0};
+    SendMessageA(resultList, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&bounds));
+    for (int x = bounds.left; x < bounds.left + 40; ++x) {
+        LVHITTESTINFO hit = {};
+        hit.pt = {x, (bounds.top + bounds.bottom) / 2};
+        if (SendMessageA(resultList, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)) == row &&
+            (hit.flags & LVHT_ONITEM) == LVHT_ONITEMSTATEICON)
+            return hit.pt;
+    }
+    return {-1, -1};
+}
+
+void clickInList(POINT at) {
+    SendMessageA(resultList, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    SendMessageA(resultList, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+} // namespace
+
+// Marks are the user's, apart from the selection: rows of sets have check boxes, other rows none;
+// a click on a box or Space marks and unmarks; clicks on rows, Home, End, arrows and orders leave
+// the marks as they are; "Copy paths of marked files" and the saved list follow the marks.
+TEST_F(ListCommands, MarksStayApartFromTheSelectionAndCopyAndSaveFollowThem) {
+    CopiesFolder copies(folder);
+    std::vector<ListRow> rows = runThroughWindow(DirectoryMode, folder);
+    ASSERT_EQ(rows.size(), 10u);
+    for (int row = 0; row < 10; ++row)
+        EXPECT_EQ(checkBoxOf(row), cellText(row, SetColumn).empty() ? 0 : 1) << "row " << row;
+    EXPECT_TRUE(offerKey(resultList, 'D', false, true));
+    const std::vector<int> marked = markedRows();
+    ASSERT_EQ(marked.size(), 4u);
+
+    // What the user does with the selection moves no mark.
+    int unmarked = 0;
+    while (checkBoxOf(unmarked) != 1 || rowMarked(uint32_t(unmarked))) ++unmarked;
+    clickInList({200, (checkBoxPoint(unmarked).y)}); // on the row, not its box
+    EXPECT_EQ(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED), unmarked);
+    for (WPARAM key : {WPARAM(VK_HOME), WPARAM(VK_END), WPARAM(VK_UP), WPARAM(VK_DOWN)})
+        pressInList(key);
+    EXPECT_EQ(markedRows(), marked);
+    const std::set<std::string> extra = copiedExtraCopies();
+    ASSERT_EQ(extra.size(), 4u);
+
+    // A click on a box, and Space, each turn one row's mark; a near twin's row has none to turn.
+    POINT box = checkBoxPoint(marked[0]);
+    ASSERT_GE(box.x, 0);
+    clickInList(box);
+    EXPECT_EQ(checkBoxOf(marked[0]), 1);
+    EXPECT_EQ(markedRows().size(), 3u);
+    EXPECT_EQ(copiedExtraCopies().size(), 3u);
+    selectOnly(marked[0]);
+    pressInList(VK_SPACE);
+    EXPECT_EQ(markedRows(), marked);
+    int nearRow = 0;
+    while (checkBoxOf(nearRow) != 0) ++nearRow;
+    selectOnly(nearRow);
+    pressInList(VK_SPACE);
+    EXPECT_EQ(checkBoxOf(nearRow), 0);
+    EXPECT_EQ(markedRows(), marked);
+
+    // An order moves the rows, and their marks with them.
+    clickHeader(2);
+    EXPECT_EQ(markedRows().size(), 4u);
+    EXPECT_EQ(copiedExtraCopies(), extra);
+
+    // Saved, each row says whether it is marked.
+    saveTarget = at("marked.csv");
+    runRowCommand(mainWindow(), SaveResultsCommand);
+    std::string saved = readBytes(saveTarget);
+    EXPECT_NE(saved.find("File A,File B,%,Set,Size,Marked\r\n"), std::string::npos) << saved;
+    size_t yes = 0;
+    for (size_t at = 0; (at = saved.find(",yes\r\n", at)) != std::string::npos; ++at) ++yes;
+    EXPECT_EQ(yes, 4u) << saved;
 }
 
 namespace {
@@ -757,7 +882,7 @@ struct LinuxFolder {
     bool made;
 };
 
-// The paths that "Copy paths of extra copies" put on the clipboard, one a line.
+// The paths that "Copy paths of marked files" put on the clipboard, one a line.
 std::set<std::string> copiedExtraCopies() {
     runRowCommand(mainWindow(), CopyExtraCopiesCommand);
     std::string copied = clipboardText();
@@ -773,7 +898,7 @@ std::set<std::string> copiedExtraCopies() {
 // a hard link made on the Linux side (which Wine lists as the file the link names), searched where
 // the system tells identities (/tmp) and where it cannot (/dev/shm, whose tmpfs Wine gives serial
 // 0; a hard link there would pass for a second file). In every order, Ctrl+D and "Copy paths of
-// extra copies" name every name of one of the two files and never the link, the closing row
+// marked files" name every name of one of the two files and never the link, the closing row
 // counts two files, and deleting the extra copies leaves exactly one copy of the bytes.
 TEST_F(ListCommands, ExtraCopiesAreFilesNeverALinkNorANameOfTheFileThatStays) {
     const std::string bytes = "fourteen bytes";
@@ -813,7 +938,7 @@ TEST_F(ListCommands, ExtraCopiesAreFilesNeverALinkNorANameOfTheFileThatStays) {
     }
 }
 
-// Extra copies are looked at again before they are named: "Copy paths of extra copies" and
+// Extra copies are looked at again before they are named: "Copy paths of marked files" and
 // Ctrl+D leave out a copy written since the search, one of another size and one of the same
 // size with a later write time, and a message names them.
 TEST_F(ListCommands, ExtraCopiesChangedSinceTheSearchAreLeftOutAndNamed) {
@@ -838,11 +963,11 @@ TEST_F(ListCommands, ExtraCopiesChangedSinceTheSearchAreLeftOutAndNamed) {
     unchanged.erase(rewritten);
 
     for (bool selecting : {false, true}) {
-        SCOPED_TRACE(selecting ? "Ctrl+D" : "Copy paths of extra copies");
+        SCOPED_TRACE(selecting ? "Ctrl+D" : "Copy paths of marked files");
         std::string message;
         std::set<std::string> copied;
         {
-            DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+            DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
                 message = messageBoxText(box);
                 PostMessageA(box, WM_COMMAND, IDOK, 0);
             });
@@ -860,9 +985,8 @@ TEST_F(ListCommands, ExtraCopiesChangedSinceTheSearchAreLeftOutAndNamed) {
         if (!selecting) {
             EXPECT_EQ(copied, unchanged);
         } else {
-            EXPECT_EQ(SendMessageA(resultList, LVM_GETSELECTEDCOUNT, 0, 0), 2);
-            for (int row = -1; (row = int(SendMessageA(resultList, LVM_GETNEXTITEM, WPARAM(row),
-                                                       LVNI_SELECTED))) >= 0;)
+            EXPECT_EQ(markedRows().size(), 2u);
+            for (int row : markedRows())
                 EXPECT_TRUE(unchanged.count(cellText(row, 0)) || unchanged.count(cellText(row, 1)))
                     << cellText(row, 0) << " " << cellText(row, 1);
         }
@@ -884,5 +1008,5 @@ TEST_F(ListCommands, ANameThatOpensAnotherFileThanListedHasARowOfItsOwn) {
     EXPECT_EQ(rows[0][1], made.windows + "\\plain");
     EXPECT_EQ(rows[0][2], "100");
     EXPECT_EQ(rows[1][1], "Name opens another file");
-    EXPECT_EQ(rows[2][1], "1 twins found");
+    EXPECT_EQ(rows[2][1], "2 files, 28 bytes searched; 1 twins found");
 }

@@ -197,7 +197,7 @@ TEST_F(RowsWindow, TheClosingRowOfAFolderSearchIsScrolledIntoView) {
     EXPECT_TRUE(GetWindowLongA(resultList, GWL_STYLE) & WS_HSCROLL);
     EXPECT_TRUE(lastRowInView());
     EXPECT_EQ(listRows().back(),
-              (ListRow{"End", "435 twins found",
+              (ListRow{"End", "30 files, 420 bytes searched; 435 twins found",
                        "30 files in 1 set of copies; 406 bytes in extra copies"}));
 }
 
@@ -230,7 +230,7 @@ TEST_F(RowsWindow, AJobOutOfMemoryForItsRowsKeepsTheRowsFoundAndSaysSo) {
         2 * RowBlockBytes + 2 * TextBlockBytes; // taken when the job empties the list
     std::string message;
     {
-        DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+        DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
             message = messageBoxText(box);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
         });
@@ -267,7 +267,7 @@ TEST_F(RowsWindow, ASearchOutOfMemoryForItsRowsListsNothing) {
     int boxes = 0;
     std::string message;
     {
-        DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+        DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
             ++boxes;
             message = messageBoxText(box);
             PostMessageA(box, WM_COMMAND, IDOK, 0);
@@ -306,7 +306,7 @@ TEST_F(RowsWindow, NotEnoughMemoryForTheBlocksIsABoxOfTheMainWindow) {
     DWORD boxThread = 0;
     std::string message;
     {
-        DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+        DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
             owner = GetWindow(box, GW_OWNER);
             boxThread = GetWindowThreadProcessId(box, nullptr);
             message = messageBoxText(box);

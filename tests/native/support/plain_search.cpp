@@ -29,6 +29,7 @@ bool counted(const FolderEntry& entry) {
 
 // The files that cannot be compared: the path (or the name, when the path does not fit) and why.
 std::vector<std::pair<std::string, std::string>> uncompared;
+SearchedFiles searched; // the files the counting pass opened without trouble, and their bytes
 // Blocks of each file as the comparison reads them.
 std::vector<uint8_t> blockA(BlockSize), blockB(BlockSize);
 
@@ -112,6 +113,7 @@ void settlePair(const JobRequest& request, Checked& a, Checked& b) {
 // reads each pair that sizes allow as far as settling it takes; false when it cannot be listed.
 bool countFiles(const JobRequest& request, const char* prefix, uint32_t* fileCount) {
     uncompared.clear();
+    searched = {};
     FolderEntry entry;
     ListingHandle listing = fileLayer.firstEntry(request.pathA, &entry);
     if (!listing) return false;
@@ -124,6 +126,7 @@ bool countFiles(const JobRequest& request, const char* prefix, uint32_t* fileCou
         Checked file = {path, path[0] ? path : entry.name, 0, nullptr, {}};
         file.copy.isLink = entry.isLink || fileLayer.namesLink(path);
         file.trouble = openTrouble(path, &file.size, &file.copy, entry.identity);
+        if (!file.trouble && file.size) searched.files += 1, searched.bytes += file.size;
         files.push_back(file);
     } while (fileLayer.nextEntry(listing, &entry) == ListingStep::Entry);
     fileLayer.closeListing(listing);
@@ -286,7 +289,7 @@ uint32_t plainSearchFolder(const Job& job) {
     uint32_t rows = twinCount;
     for (const auto& [path, reason] : listed ? uncompared : decltype(uncompared){})
         writeUncomparedRow(job, rows++, path.c_str(), reason.c_str());
-    writeSearchClosingRow(job, rows, twinCount, listed, copiesFound);
+    writeSearchClosingRow(job, rows, twinCount, listed, searched, copiesFound);
     job.host->finishRows();
     endJob(job);
     return listed ? twinCount : FolderNotListed;

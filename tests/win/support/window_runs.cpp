@@ -62,7 +62,7 @@ std::set<std::pair<std::string, std::string>> pairsOf(const std::vector<ListRow>
 
 std::string messageOf(const std::function<void()>& call) {
     std::string message;
-    DialogWatch watch("#32770", "Pairmark.exe", [&](HWND box) {
+    DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
         message = messageBoxText(box);
         PostMessageA(box, WM_COMMAND, IDOK, 0);
     });
