@@ -6,7 +6,7 @@
 
 constexpr int SubfoldersId = 1014; // the check box "Include sub-folders"
 constexpr int ThresholdId = 1015;  // the threshold box, a whole percentage from 1 to 100
-constexpr int OptionsId = 1017;    // the button "Options", which opens their menu
+constexpr int OptionsId = 1018;    // the button "Options", which opens their menu
 // The Options menu's commands, each a check item that the menu's button and a test send alike.
 constexpr WORD ReferenceCommand = 5101;       // "The first folder is the reference"
 constexpr WORD WithinReferenceCommand = 5102; // "List pairs within the reference too"

@@ -975,7 +975,8 @@ TEST_F(CompanionTest, AReferenceFolderAndTheFilesWithNoTwinInIt) {
                   std::string::npos)
             << rows[row];
     }
-    EXPECT_EQ(rows[2], "End\t2 twins found\t3 files in 1 set of copies; 34 bytes in extra "
+    EXPECT_EQ(rows[2], "End\t4 files, 66 bytes searched; 2 twins found\t3 files in 1 set of "
+                       "copies; 34 bytes in extra "
                        "copies\t\t");
 
     Outcome unique = runCompanion(
@@ -1086,7 +1087,7 @@ TEST_F(CompanionTest, JsonReadsBackAsTheRowsAndSets) {
     EXPECT_FALSE(set["files"][1]["kept"].truth);
     const Json& closing = json["closing"];
     EXPECT_EQ(closing["state"].text, "End");
-    EXPECT_EQ(closing["cells"][1].text, "3 twins found");
+    EXPECT_EQ(closing["cells"][1].text, "3 files, 39 bytes searched; 3 twins found");
     EXPECT_EQ(closing["twins"].number, 3u);
     EXPECT_EQ(closing["filesInSets"].number, 3u);
     EXPECT_EQ(closing["sets"].number, 1u);

@@ -70,7 +70,12 @@ TEST_F(FoldersTest, FoldersNamedTwiceOrInsideAnotherAreSearchedOnce) {
         });
         EXPECT_EQ(listedPairs(), test.pairs);
         EXPECT_EQ(twins, test.pairs.size());
-        EXPECT_EQ(recorder.rows.back().second, std::to_string(test.pairs.size()) + " twins found");
+        // Each file searched once: the closing row counts the files of the pairs, 14 bytes each.
+        std::set<std::string> files;
+        for (const Pair& pair : test.pairs) files.insert(pair.begin(), pair.end());
+        EXPECT_EQ(recorder.rows.back().second,
+                  std::to_string(files.size()) + " files, " + std::to_string(14 * files.size()) +
+                      " bytes searched; " + std::to_string(test.pairs.size()) + " twins found");
     }
 }
 

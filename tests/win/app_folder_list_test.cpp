@@ -89,7 +89,7 @@ TEST_F(FolderList, FoldersDroppedChosenOrTypedAreSearchedAsOne) {
         std::vector<ListRow> rows = runThroughWindow(DirectoryMode, typed);
         EXPECT_EQ(pairsOf(rows), acrossAB);
         ASSERT_FALSE(rows.empty());
-        EXPECT_EQ(rows.back()[1], "1 twins found");
+        EXPECT_EQ(rows.back()[1], "3 files, 43 bytes searched; 1 twins found");
         EXPECT_EQ(windowText(win.pathFieldA).find(at("B\\photo copy")), std::string::npos)
             << "the field names the file's folder";
     }
@@ -144,7 +144,7 @@ TEST_F(FolderList, TheReferenceComesFirstAndListsWhatItLacks) {
                         {"End", "1 file with no twin in the reference", "9 bytes in 1 file"}}));
 }
 
-// The copy that stays, chosen in the row menu: the rows Ctrl+D selects pair it with each extra
+// The copy that stays, chosen in the row menu: the rows Ctrl+D marks pair it with each extra
 // copy, so it is in every one of them.
 TEST_F(FolderList, TheRowMenuChoosesTheCopyThatStays) {
     std::vector<ListRow> rows =
@@ -159,12 +159,11 @@ TEST_F(FolderList, TheRowMenuChoosesTheCopyThatStays) {
         SCOPED_TRACE(test.kept);
         runRowCommand(mainWindow(), KeepFirstCommand + uint32_t(test.rule));
         EXPECT_EQ(keptCopyRule, test.rule);
-        std::vector<int> selected;
-        for (int row = -1;
-             (row = int(SendMessageA(resultList, LVM_GETNEXTITEM, row, LVNI_SELECTED))) >= 0;)
-            selected.push_back(row);
-        ASSERT_EQ(selected.size(), 3u); // four copies, one stays
-        for (int row : selected)
+        std::vector<int> marked;
+        for (int row = 0; row < int(rows.size()); ++row)
+            if (rowMarked(uint32_t(row))) marked.push_back(row);
+        ASSERT_EQ(marked.size(), 3u); // four copies, one stays
+        for (int row : marked)
             EXPECT_TRUE(rows[row][0] == test.kept || rows[row][1] == test.kept)
                 << rows[row][0] << " / " << rows[row][1];
     }
@@ -202,7 +201,7 @@ TEST_F(FolderList, TheFiltersDialogFiltersTheSearch) {
     std::vector<ListRow> rows = runThroughWindow(DirectoryMode, folder);
     EXPECT_EQ(rows, (std::vector<ListRow>{
                         {at("A\\photo"), at("B\\photo copy"), "100"},
-                        {"End", "1 twins found",
+                        {"End", "2 files, 34 bytes searched; 1 twins found",
                          "2 files in 1 set of copies; 17 bytes in extra copies; 2 files searched; "
                          "1 left out by the filters"}}));
     DialogWatch clear("#32770", "Filters", [](HWND filters) {
@@ -250,7 +249,7 @@ TEST_F(FolderList, SeveralFoldersShowEachNameFirstAndKeepFullPathsElsewhere) {
     EXPECT_EQ(clipboardText(), at("B\\deeper\\report") + "\r\n");
     // One folder: full paths, as before.
     rows = runThroughWindow(DirectoryMode, at("A"));
-    EXPECT_EQ(rows.back()[1], "0 twins found");
+    EXPECT_EQ(rows.back()[1], "2 files, 26 bytes searched; 0 twins found");
 }
 
 } // namespace
