@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "about/about_win.h"
+#include "app/folder_list_win.h"
 #include "app/folder_options_win.h"
 #include "app/job_face_win.h"
 #include "app/layer_win.h"
@@ -43,7 +44,8 @@ void choosePath(HWND window, int fieldId) {
             SetDlgItemTextA(window, fieldId, path);
         return;
     }
-    if (chooseFolder(window, path)) SetDlgItemTextA(window, PathAId, path);
+    lastListedFolder(window, path);
+    if (chooseFolder(window, path)) addFolderToField(window, path);
 }
 
 void cycleMode(HWND window) {
@@ -80,21 +82,34 @@ void askForPath(HWND window, int fieldId) {
     SetFocus(GetDlgItem(window, fieldId));
 }
 
-void startJob(HWND window) {
+// The folder field names one folder (app.request.pathA) or several (its folders); false, the
+// user told, when the job cannot start.
+bool takeFolders(HWND window) {
+    app.request.folderCount = 0;
+    if (fieldListsFolders(window)) return takeFolderList(window);
     makeFieldFull(window, PathAId);
-    if (app.compareMode == FileMode) makeFieldFull(window, PathBId);
-    if (app.compareMode != FileMode) takeFolderOfFile(window);
-    if (!readField(window, PathAId, app.request.pathA)) return askForPath(window, PathAId);
-    takeMovedOption();
-    if (app.compareMode == FileMode) {
-        if (!readField(window, PathBId, app.request.pathB)) return askForPath(window, PathBId);
+    takeFolderOfFile(window);
+    if (readField(window, PathAId, app.request.pathA)) return true;
+    askForPath(window, PathAId);
+    return false;
+}
+
+void startJob(HWND window) {
+    if (app.compareMode != FileMode) {
+        if (!takeFolders(window)) return;
+        takeMovedOption();
+        if (!takeFolderOptions(window)) return; // a wrong option leaves the rows as they are
         emptyResultRows(app.compareMode);
+        dropKeptView(); // a new search replaces the one Back would show
         beginRequestedJob(window);
         return;
     }
-    if (!takeFolderOptions(window)) return; // a wrong threshold leaves the rows as they are
+    makeFieldFull(window, PathAId);
+    makeFieldFull(window, PathBId);
+    if (!readField(window, PathAId, app.request.pathA)) return askForPath(window, PathAId);
+    takeMovedOption();
+    if (!readField(window, PathBId, app.request.pathB)) return askForPath(window, PathBId);
     emptyResultRows(app.compareMode);
-    dropKeptView(); // a new search replaces the one Back would show
     beginRequestedJob(window);
 }
 

@@ -48,6 +48,7 @@ LRESULT resultListNotify(HWND mainWindow, UINT message, WPARAM first, LPARAM sec
     const NMHDR* header = reinterpret_cast<const NMHDR*>(second);
     switch (header->code) {
     case LVN_GETDISPINFOA: return giveRowCell(reinterpret_cast<NMLVDISPINFOA*>(second));
+    case LVN_GETINFOTIPA: return giveRowTip(reinterpret_cast<NMLVGETINFOTIPA*>(second));
     case LVN_KEYDOWN: takeKey(mainWindow, reinterpret_cast<NMLVKEYDOWN*>(second)); return 0;
     case NM_CLICK: takeClick(reinterpret_cast<NMITEMACTIVATE*>(second)); return 0;
     case LVN_COLUMNCLICK: orderByColumn(reinterpret_cast<NMLISTVIEW*>(second)->iSubItem); return 0;

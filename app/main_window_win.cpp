@@ -61,7 +61,8 @@ void createChildren(HWND window) {
                                      LVS_SHAREIMAGELISTS | LVS_OWNERDATA | LVS_SHOWSELALWAYS,
                                  0, 0, 0, 0, window, nullptr, win.instance, nullptr);
     SendMessageA(resultList, LVM_SETEXTENDEDLISTVIEWSTYLE, ~WPARAM(0),
-                 LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP | LVS_EX_CHECKBOXES);
+                 LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP | LVS_EX_INFOTIP |
+                     LVS_EX_CHECKBOXES);
     // The check boxes show the rows' marks, which the program keeps (giveRowCell tells them).
     SendMessageA(resultList, LVM_SETCALLBACKMASK, LVIS_STATEIMAGEMASK, 0);
     listedJob = &app.control;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "app/folders.h"
 #include "app/state.h"
 #include "ui/message_box_win.h"
 #include "ui/wide_text_win.h"
@@ -141,18 +142,50 @@ int chooseFolder(HWND owner, char* path) {
     return converted && textFromWide(folder, path) ? 1 : 0;
 }
 
-void takeDroppedPath(HWND window, HDROP drop) {
+namespace {
+
+void tellTooLong(HWND window) {
+    MessageBoxA(window, "Path too long: the dropped item's path does not fit Pairmark's field.",
+                MessageBoxTitle, MB_OK | MB_ICONERROR);
+}
+
+// The dropped item at `place` into `name`; false, the user told, when its path does not fit.
+bool droppedName(HWND window, HDROP drop, UINT place, char* name) {
     // Read wide, so that the length is the platform's and nothing is cut on the way.
     wchar_t wide[TextSize] = {};
-    UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-    bool fits = length < TextSize && DragQueryFileW(drop, 0, wide, TextSize) == length;
-    DragFinish(drop);
-    char name[TextSize];
-    if (!fits || !textFromWide(wide, name)) {
-        MessageBoxA(window, "Path too long: the dropped item's path does not fit Pairmark's field.",
-                    MessageBoxTitle, MB_OK | MB_ICONERROR);
-        return;
+    UINT length = DragQueryFileW(drop, place, nullptr, 0);
+    bool fits = length < TextSize && DragQueryFileW(drop, place, wide, TextSize) == length;
+    if (fits && textFromWide(wide, name)) return true;
+    tellTooLong(window);
+    return false;
+}
+
+// In the folder modes several folders dropped at once are the field's list, in their order.
+void takeDroppedFolders(HWND window, HDROP drop, UINT count) {
+    static char list[TextSize], name[TextSize];
+    list[0] = '\0';
+    for (UINT place = 0; place < count; ++place) {
+        if (!droppedName(window, drop, place, name)) return;
+        DWORD attributes = attributesOf(name);
+        if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            continue;
+        if (!appendListedFolder(list, name)) return tellTooLong(window);
     }
+    if (list[0]) SetDlgItemTextA(window, PathAId, list);
+}
+
+} // namespace
+
+void takeDroppedPath(HWND window, HDROP drop) {
+    UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    if (app.compareMode != FileMode && count > 1) {
+        takeDroppedFolders(window, drop, count);
+        return DragFinish(drop);
+    }
+    char name[TextSize];
+    bool named = droppedName(window, drop, 0, name);
+    DragFinish(drop);
+    if (!named) return;
     // What the item is, the file system says: a dot may stand in a folder's name, and a file may
     // have none. An item that is gone by now is ignored.
     DWORD attributes = attributesOf(name);

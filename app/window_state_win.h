@@ -24,6 +24,12 @@ struct WindowState {
     HWND subfoldersBox; // the folder modes' "Include sub-folders"
     HWND thresholdLabel;
     HWND thresholdField;
+    HWND optionsButton; // the folder modes' "Options": the reference and what it lists
+    // The Options menu's settings: the first folder of field A is the reference; its pairs are
+    // listed too; only the files with no twin in it are listed.
+    bool referenceFirst;
+    bool withinReference;
+    bool uniqueOnly;
     HWND searchFigures; // the folder search's figures, beside Start once it is over
     uint32_t threshold; // the folder modes' threshold, the box's last good value
     HICON largeIcon;

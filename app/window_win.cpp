@@ -3,11 +3,13 @@
 
 #include "app/commands_win.h"
 #include "app/drilldown_win.h"
+#include "app/folder_options_win.h"
 #include "app/job_face_win.h"
 #include "app/keys_win.h"
 #include "app/list_win.h"
 #include "app/main_window_win.h"
 #include "app/modes_win.h"
+#include "app/state.h"
 #include "app/path_entry_win.h"
 #include "app/search_figures_win.h"
 #include "app/window_state_win.h"
@@ -96,8 +98,13 @@ LRESULT onMouseLeave(HWND window, UINT, WPARAM, LPARAM) {
 // pass on.
 LRESULT onCommand(HWND window, UINT message, WPARAM first, LPARAM second) {
     if (second == 0 &&
-        (runWindowCommand(window, LOWORD(first)) || runRowCommand(window, LOWORD(first))))
+        (runWindowCommand(window, LOWORD(first)) || runRowCommand(window, LOWORD(first)) ||
+         runOptionCommand(window, LOWORD(first))))
         return 0;
+    if (LOWORD(first) == OptionsId && HIWORD(first) == BN_CLICKED) {
+        if (app.control.state == Idle) showOptionsMenu(window);
+        return 0;
+    }
     return DefWindowProcA(window, message, first, second);
 }
 

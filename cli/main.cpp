@@ -23,7 +23,9 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "base/name_mask.h"
 #include "cli/console.h"
+#include "cli/json.h"
 #include "compare/engine.h"
 #include "compare/run_row.h"
 #include "base/percent.h"
@@ -36,9 +38,16 @@
 namespace {
 
 const char usage[] = R"(Usage: pairmark-cli compare [--moved] [--csv] FILE_A FILE_B
-       pairmark-cli twins [--quick] [--recursive] [--threshold N] [--moved] [--csv] FOLDER
-       pairmark-cli twins --sets [--recursive] [--csv] FOLDER
+       pairmark-cli twins [--quick] [--recursive] [--threshold N] [--moved] [FILTERS]
+                          [--reference DIR [--within-reference]] [--csv | --json]
+                          FOLDER...
+       pairmark-cli twins --sets [--recursive] [FILTERS] [--reference DIR]
+                          [--keep RULE] [--csv] FOLDER...
+       pairmark-cli twins --unique --reference DIR [--quick] [--recursive]
+                          [--threshold N] [--moved] [FILTERS] [--csv | --json] FOLDER...
        pairmark-cli --help
+FILTERS: [--include GLOB]... [--exclude GLOB]... [--min-size SIZE]
+         [--max-size SIZE]
 
 compare  Compares two files byte by byte and lists every run of differing bytes:
          a "Start" row (with both sizes when they differ), one row per run
@@ -58,10 +67,13 @@ compare  Compares two files byte by byte and lists every run of differing bytes:
 twins    Compares every pair of non-empty files in FOLDER and lists each pair with
          at least 95% in common (File A, File B, %, Set, Size), then what was
          searched and the number of twins found ("12 files, 4.1 MB searched; 3
-         twins found"). A file's path is FOLDER made full (joined to the current
-         folder), a separator ("/" on Linux, "\" on Windows; none more after a
-         FOLDER that ends in one) and its name. Two names of one file (hard links, or a symbolic
-         link and the file it names) are one file, never twins.
+         twins found"). Several FOLDERs are searched as one: every pair of files
+         across all of them; a folder named twice, or inside another named
+         (with --recursive), is searched once. A file's path is FOLDER made
+         full (joined to the current folder), a separator ("/" on Linux, "\"
+         on Windows; none more after a FOLDER that ends in one) and its name.
+         Two names of one file (hard links, or a symbolic link and the file it
+         names) are one file, never twins.
          Files that are byte for byte the same form a set of copies: Set numbers
          the sets as they first appear (empty for near twins), and Size gives the
          files' sizes in bytes ("1000 / 1040" when they differ). The closing row's
@@ -80,15 +92,52 @@ twins    Compares every pair of non-empty files in FOLDER and lists each pair wi
   --moved        Pairs whose shared content (as compare --moved counts it)
                  reaches the threshold are twins, with that share as %; every
                  pair with that much in common is among them.
+  --reference DIR  DIR is searched too, as the reference (a backup, say): its
+                 files come first, so a pair with one of them has it as File A
+                 and a set's first listed copy is one of them where it has one;
+                 pairs of two of its files are not listed.
+  --within-reference  Lists the pairs of two reference files too.
+  --unique       With --reference: instead of twins, every file of the other
+                 FOLDERs that has no twin (at the threshold) in DIR, one a line:
+                 its path, a tab, its size in bytes; then a closing row with
+                 how many and what they take. "Is everything here backed up?":
+                 exit status 0 when every file has its twin in DIR, 1 when
+                 some have none. Empty files take no part.
+  --include GLOB Only files whose name matches GLOB ("*.jpg"); may be given
+                 again, and GLOB may hold several masks separated by ";". "*"
+                 is any run of characters, "?" one; letters match in either
+                 case. A GLOB with a "/" (or "\") is matched against the path
+                 below its FOLDER ("raw/*.cr2").
+  --exclude GLOB Leaves out every file, and every sub-folder (never entered),
+                 whose name matches GLOB (".git", "*.tmp"); it wins over
+                 --include.
+  --min-size SIZE, --max-size SIZE  Only files of at least, and at most, SIZE
+                 bytes as listed: 123, 10K, 5M, 1G, 2T (units of 1,000, as the
+                 rows show sizes) or 10KiB, 5MiB, 1GiB (of 1,024). A file the
+                 filters leave out is never opened; with a filter, the closing
+                 row adds "1,203 files searched; 88 left out by the filters".
   --sets         Only the sets of identical files, as fdupes and jdupes print
                  them: one file a line, a blank line between sets, the sets of
-                 the largest files first, each set's first listed file first.
+                 the largest files first, each set's copy that stays first
+                 (by --keep; the first listed one unless told).
                  A file's several names (hard links, symbolic links to it) are
                  on its one line, separated by tabs, a name that is no link
                  first; a symbolic link is never a copy of its own. With --csv,
                  a record per name: Set, File (numbered within its set), Size
                  (bytes), Path. A file that cannot be compared is named on
                  standard error.
+  --keep RULE    Which copy of each set stays (with --sets or --json): first
+                 (the first listed, the default), reference (the first in the
+                 reference folder), oldest or newest (by last write time),
+                 shortest or longest (by path). A tie keeps the copy listed
+                 first, so the answer depends only on the listing order (the
+                 reference first, then the FOLDERs in the order given). The
+                 copy that stays is always a file, never a symbolic link.
+  --json         One JSON document instead of rows (see README.md): "folders",
+                 "reference", "rows" (each twin row, file that could not be
+                 compared, or file with no twin), "sets" (with each file's
+                 names and which copy is "kept") and "closing" (its cells and
+                 the figures as numbers).
   --             Ends the options, for a FOLDER or FILE_A whose name starts "--".
   --help         This text, on standard output, wherever it stands before "--"
                  (pairmark-cli twins --help, compare --help too).
@@ -252,6 +301,7 @@ int compareStatus(uint32_t percent, const char* fileA, const char* fileB) {
 }
 
 int searchStatus(uint32_t twins, const char* folder, bool recursive) {
+    recursive = recursive || consoleJob.request.folderCount > 1; // a folder too may go unlisted
     if (consoleJob.memoryRefused) return trouble("not enough memory");
     if (twins == FolderNotListed) return trouble("cannot list the folder ", folder);
     if (consoleJob.aborted) return trouble("interrupted");
@@ -323,16 +373,67 @@ bool helpAsked(int argc, char** argv) {
 }
 
 struct CommandLine {
-    bool compare;   // compare FILE_A FILE_B, else twins FOLDER
+    bool compare;   // compare FILE_A FILE_B, else twins FOLDER...
     bool quick;     // twins --quick
     bool recursive; // twins --recursive
     bool csv;       // --csv
+    bool json;      // twins --json
     bool sets;      // twins --sets
     bool moved;     // --moved: shared content rather than bytes in common
     bool thresholdGiven;
-    uint32_t threshold; // twins --threshold N, DefaultThreshold unless given
-    const char* operands[2];
+    uint32_t threshold;    // twins --threshold N, DefaultThreshold unless given
+    const char* reference; // twins --reference DIR, or null
+    bool withinReference;  // twins --within-reference
+    bool unique;           // twins --unique
+    bool keepGiven;
+    KeepRule keep;       // twins --keep RULE
+    std::string include; // every --include GLOB, separated by ";"
+    std::string exclude; // every --exclude GLOB
+    uint64_t leastSize;  // --min-size SIZE
+    uint64_t mostSize;   // --max-size SIZE; 0: no bound
+    std::vector<const char*> operands;
 };
+
+// Adds a --include or --exclude mask to those given before it.
+void addMask(std::string& masks, const char* mask) {
+    masks.append(masks.empty() ? "" : ";").append(mask);
+}
+
+// The folder options that take a value; false when the option is none of them or its value
+// is wrong.
+bool readValueOption(const char* option, const char* value, CommandLine* line) {
+    if (std::strcmp(option, "--threshold") == 0) {
+        line->thresholdGiven = true;
+        return readThreshold(value, &line->threshold);
+    }
+    if (std::strcmp(option, "--reference") == 0) return (line->reference = value)[0] != '\0';
+    if (std::strcmp(option, "--keep") == 0) {
+        line->keepGiven = true;
+        return readKeepRule(value, &line->keep);
+    }
+    if (std::strcmp(option, "--include") == 0 || std::strcmp(option, "--exclude") == 0) {
+        addMask(option[2] == 'i' ? line->include : line->exclude, value);
+        return anyMask(value);
+    }
+    if (std::strcmp(option, "--min-size") == 0) return readSize(value, &line->leastSize);
+    if (std::strcmp(option, "--max-size") == 0)
+        return readSize(value, &line->mostSize) && line->mostSize > 0;
+    return false;
+}
+
+// Whether the options go together: sets are of identical files, so a threshold, the size rule or
+// moved bytes would say nothing more; the files with no twin need a reference and list no pairs;
+// a reference's rules are the plain search's, not moved bytes'; the rule of the copy that stays
+// orders sets; JSON holds rows and sets both.
+bool optionsAgree(const CommandLine& line) {
+    if (line.sets && (line.quick || line.thresholdGiven || line.moved)) return false;
+    if ((line.unique || line.withinReference) && !line.reference) return false;
+    if (line.moved && line.reference) return false;
+    if (line.unique && (line.withinReference || line.sets || line.keepGiven)) return false;
+    if (line.keepGiven && !line.sets && !line.json) return false;
+    if (line.json && (line.csv || line.sets)) return false;
+    return !line.mostSize || line.leastSize <= line.mostSize;
+}
 
 // The command word, then its options in any order, then its operands ("--" ends the options,
 // for a name that begins with "-"); false when the line is not one the usage shows.
@@ -358,19 +459,39 @@ bool readCommandLine(int argc, char** argv, CommandLine* line) {
             line->recursive = true;
         } else if (folderOption && std::strcmp(option, "--sets") == 0) {
             line->sets = true;
-        } else if (folderOption && std::strcmp(option, "--threshold") == 0 && at + 1 < argc) {
-            if (!readThreshold(argv[++at], &line->threshold)) return false;
-            line->thresholdGiven = true;
-        } else {
+        } else if (folderOption && std::strcmp(option, "--json") == 0) {
+            line->json = true;
+        } else if (folderOption && std::strcmp(option, "--within-reference") == 0) {
+            line->withinReference = true;
+        } else if (folderOption && std::strcmp(option, "--unique") == 0) {
+            line->unique = true;
+        } else if (!folderOption || at + 1 == argc || !readValueOption(option, argv[++at], line)) {
             return false;
         }
     }
-    // Sets are of identical files: a threshold or the size rule would say nothing more.
-    if (line->sets && (line->quick || line->thresholdGiven || line->moved)) return false;
+    if (!optionsAgree(*line)) return false;
     if (line->sets) line->threshold = 100;
-    int operands = line->compare ? 2 : 1;
-    if (argc - at != operands) return false;
-    for (int place = 0; place < operands; ++place) line->operands[place] = argv[at + place];
+    int operands = argc - at;
+    if (line->compare ? operands != 2 : operands < 1 || operands > int(MostFolders) - 1)
+        return false;
+    line->operands.assign(argv + at, argv + argc);
+    return true;
+}
+
+// The folders of a twins line into the request, each made full (one too long for a text is
+// left empty, which lists nothing); false when together they do not fit.
+bool takeFolders(const CommandLine& line, JobRequest& request) {
+    char full[TextSize];
+    for (const char* folder : line.operands) {
+        takePath(folder, full);
+        if (!addFolder(request, full)) return false;
+    }
+    if (line.reference) {
+        takePath(line.reference, full);
+        request.reference = request.folderCount;
+        if (!addFolder(request, full)) return false;
+    }
+    copyText(folderAt(request, 0), request.pathA);
     return true;
 }
 
@@ -396,10 +517,22 @@ int main(int argc, char** argv) {
     }
     JobRequest& request = consoleJob.request;
     request.mode = line.compare ? FileMode : line.quick ? QuickDirMode : DirectoryMode;
+    request.reference = NoReference;
+    if (!line.compare && !takeFolders(line, request))
+        return trouble("the folders' paths are too long together");
+    request.withinReference = line.withinReference;
+    request.uniqueOnly = line.unique;
+    copyText(line.include.c_str(), request.include);
+    copyText(line.exclude.c_str(), request.exclude);
+    request.leastSize = line.leastSize;
+    request.mostSize = line.mostSize;
     consoleJob.thirdCell = line.compare ? DetailsCell : NameCell;
     consoleJob.columns = uint32_t(modeColumns(request.mode).count);
     consoleJob.sets = line.sets;
     consoleJob.csv = line.csv;
+    consoleJob.json = line.json;
+    consoleJob.unique = line.unique;
+    consoleJob.keep = line.keep;
 #ifdef _WIN32
     // CSV ends its records in CR LF itself; a text-mode stream would make each CR LF CR CR LF.
     if (line.csv) _setmode(_fileno(stdout), _O_BINARY);
@@ -407,13 +540,16 @@ int main(int argc, char** argv) {
     consoleJob.showingProgress = isatty(2);
     if (line.csv && line.sets)
         writeOutput("Set,File,Size,Path\r\n"); // a record per name of a set, not the rows
+    else if (line.csv && line.unique)
+        writeOutput("Path,Size\r\n");
     else if (line.csv)
         writeCsvHeader(request.mode);
-    takePath(line.operands[0], request.pathA);
+    if (line.compare) takePath(line.operands[0], request.pathA);
     if (line.compare) takePath(line.operands[1], request.pathB);
     request.threshold = line.threshold;
     request.subfolders = line.recursive;
     request.movedBytes = line.moved;
+    if (line.json) writeJsonHead(request, line.unique);
     prepareJob(consoleJob.control);
     std::signal(SIGINT, onInterrupt);
     uint32_t result = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/console.h"
+#include "cli/json.h"
 #include "base/csv.h"
 #include "base/text.h"
 #include "compare/run_row.h"
@@ -15,8 +16,14 @@ ConsoleJob consoleJob;
 
 namespace {
 
-// How many bytes the well-formed UTF-8 character at `at` takes (RFC 3629: no overlong form, no
-// surrogate, nothing past U+10FFFF); 0 when the bytes there are not one.
+void appendEscaped(std::string& text, unsigned char byte) {
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+    text += escaped;
+}
+
+} // namespace
+
 uint32_t characterLength(const unsigned char* at) {
     unsigned char lead = at[0];
     auto follows = [&](uint32_t place, unsigned char low, unsigned char high) {
@@ -34,14 +41,6 @@ uint32_t characterLength(const unsigned char* at) {
     }
     return 0;
 }
-
-void appendEscaped(std::string& text, unsigned char byte) {
-    char escaped[5];
-    std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-    text += escaped;
-}
-
-} // namespace
 
 // Only well-formed UTF-8 printing characters pass: a C0 control, DEL, a C1 control (U+0080 to
 // U+009F) or a byte outside well-formed UTF-8 could drive the terminal (0x9B alone is the 8-bit
@@ -159,7 +158,9 @@ bool isClosing(const char* first) {
 void keepName(PrintedSet& set, const char* path, const CopyName& name) {
     auto file = std::find_if(set.files.begin(), set.files.end(),
                              [&](const PrintedFile& kept) { return kept.number == name.file; });
-    if (file == set.files.end()) file = set.files.insert(set.files.end(), {name.file, {}, 0});
+    if (file == set.files.end())
+        file = set.files.insert(set.files.end(), {name.file, {}, 0, name.written, false});
+    file->inReference = file->inReference || (name.inReference && !name.isLink);
     auto& names = file->names;
     if (std::find(names.begin(), names.end(), path) != names.end()) return;
     names.insert(name.isLink ? names.end() : names.end() - file->links, path);
@@ -175,15 +176,48 @@ void keepInSet(const TwinRow& row) {
     keepName(*set, row.fileB, row.nameB);
 }
 
+} // namespace
+
 // A file named only through symbolic links is no copy here: the link keeps no data.
 bool isCopy(const PrintedFile& file) {
     return file.number != 0 && file.links < file.names.size();
 }
 
-// Whether the set holds two copies at least: one file and links to it hold none.
 bool holdsCopies(const PrintedSet& set) {
     return std::count_if(set.files.begin(), set.files.end(), isCopy) >= 2;
 }
+
+namespace {
+
+KeepCandidate candidateOf(const PrintedFile& file) {
+    return {file.written, uint32_t(file.names.front().size()), file.inReference};
+}
+
+// Puts the copy that stays first, the others in the order the rows named them.
+void putKeptFirst(PrintedSet& set) {
+    auto kept = std::find_if(set.files.begin(), set.files.end(), isCopy);
+    for (auto file = kept; file != set.files.end(); ++file)
+        if (isCopy(*file) && keepsOver(consoleJob.keep, candidateOf(*file), candidateOf(*kept)))
+            kept = file;
+    if (kept != set.files.end()) std::rotate(set.files.begin(), kept, kept + 1);
+}
+
+} // namespace
+
+std::vector<const PrintedSet*> setsToPrint() {
+    auto& sets = consoleJob.copySets;
+    std::stable_sort(sets.begin(), sets.end(),
+                     [](const PrintedSet& a, const PrintedSet& b) { return a.size > b.size; });
+    std::vector<const PrintedSet*> printed;
+    for (PrintedSet& set : sets) {
+        if (!holdsCopies(set)) continue;
+        putKeptFirst(set);
+        printed.push_back(&set);
+    }
+    return printed;
+}
+
+namespace {
 
 // One file of a set: its names on one line, separated by tabs; as CSV, a record per name, the
 // file numbered within its set.
@@ -204,44 +238,50 @@ void printFile(const PrintedSet& set, const PrintedFile& file, uint32_t place) {
     if (!consoleJob.csv) writeOutput(line + '\n');
 }
 
-// The sets, largest files first (sets of one size in the order the rows named them), one file a
-// line and a blank line between sets, as fdupes prints them; as CSV, a record per name.
+// The sets, one file a line and a blank line between sets, as fdupes prints them; as CSV, a
+// record per name.
 void printSets() {
     std::lock_guard<std::mutex> hold(consoleJob.terminal);
     wipeProgressLine();
-    auto& sets = consoleJob.copySets;
-    std::stable_sort(sets.begin(), sets.end(),
-                     [](const PrintedSet& a, const PrintedSet& b) { return a.size > b.size; });
     bool first = true;
-    for (const PrintedSet& set : sets) {
-        if (!holdsCopies(set)) continue;
+    for (const PrintedSet* set : setsToPrint()) {
         if (!consoleJob.csv && !first) writeOutput("\n");
         first = false;
         uint32_t place = 0;
-        for (const PrintedFile& file : set.files)
-            if (isCopy(file)) printFile(set, file, ++place);
+        for (const PrintedFile& file : set->files)
+            if (isCopy(file)) printFile(*set, file, ++place);
     }
 }
 
 // A failed write has stopped the job already, with its reason kept, so every row is taken.
 bool writeRow(uint32_t, const char* first, const char* second, const char* third) {
     lastRowAborted = first && std::strcmp(first, "Aborted") == 0;
+    if (consoleJob.json) {
+        std::lock_guard<std::mutex> hold(consoleJob.terminal);
+        wipeProgressLine();
+        writeJsonRow(first, second, third, isClosing(first));
+        return true;
+    }
     if (consoleJob.sets) {
         if (!isClosing(first)) reportUncompared(first, second);
         return true;
     }
     const char* const cells[MostColumns] = {first, second, third, nullptr, nullptr};
-    printCells(cells, consoleJob.columns);
+    // A file with no twin in the reference is its path and size; the closing row adds figures.
+    printCells(cells, consoleJob.unique ? (third ? 3 : 2) : consoleJob.columns);
     return true;
 }
 
 // Sizes in bytes, as the saved text has them.
 bool writeTwinRow(uint32_t, const TwinRow& row) {
     lastRowAborted = false;
-    if (consoleJob.sets) {
-        keepInSet(row);
-        return true;
+    if (consoleJob.sets || consoleJob.json) keepInSet(row);
+    if (consoleJob.json) {
+        std::lock_guard<std::mutex> hold(consoleJob.terminal);
+        wipeProgressLine();
+        writeJsonTwinRow(row);
     }
+    if (consoleJob.sets || consoleJob.json) return true;
     char cells[TwinColumns][TextSize];
     const char* shown[TwinColumns];
     for (int column = 0; column < TwinColumns; ++column) {
@@ -267,6 +307,11 @@ void reportNotEnoughMemory() {
 // The closing row is the last row before this call; the job state still holds how it ended.
 void finishRows() {
     if (consoleJob.sets) printSets();
+    if (consoleJob.json) {
+        std::lock_guard<std::mutex> hold(consoleJob.terminal);
+        wipeProgressLine();
+        writeJsonEnd();
+    }
     flushOutput();
     consoleJob.ended = true;
     consoleJob.aborted = lastRowAborted;

@@ -1,6 +1,8 @@
 // The job's shared steps: starting, stopping and ending a job, and rows the host refuses.
 #include "compare/job.h"
 
+#include "base/text.h"
+
 void prepareJob(JobControl& control) {
     control.stopRequested = 0;
     control.memoryRefused = 0;
@@ -50,4 +52,25 @@ void endJob(const Job& job) {
     job.control->memoryRefused = 0;
     job.control->state = Idle;
     job.host->refreshControls();
+}
+
+bool addFolder(JobRequest& request, const char* folder) {
+    uint32_t used = 0;
+    for (uint32_t place = 0; place < request.folderCount; ++place)
+        used += textLength(request.folders + used) + 1;
+    uint32_t length = textLength(folder);
+    if (request.folderCount == MostFolders || uint64_t(used) + length + 1 > TextSize) return false;
+    copyText(folder, request.folders + used);
+    ++request.folderCount;
+    return true;
+}
+
+const char* folderAt(const JobRequest& request, uint32_t place) {
+    const char* folder = request.folders;
+    for (; place > 0; --place) folder += textLength(folder) + 1;
+    return folder;
+}
+
+bool filtering(const JobRequest& request) {
+    return request.include[0] || request.exclude[0] || request.leastSize || request.mostSize;
 }

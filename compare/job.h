@@ -30,16 +30,46 @@ enum CompareMode : uint32_t {
 // The one text every part shows when memory runs out.
 constexpr char NotEnoughMemory[] = "Not enough memory";
 
+// The most folders one search takes.
+constexpr uint32_t MostFolders = 64;
+// No folder of the search is the reference.
+constexpr uint32_t NoReference = 0xFFFFFFFF;
+
 struct JobRequest {
     uint32_t mode;        // a CompareMode
-    char pathA[TextSize]; // File A, or the folder searched
+    char pathA[TextSize]; // File A, or the folder searched when `folders` names none
     char pathB[TextSize]; // File B; FileMode only
     uint32_t threshold;   // folder modes: the smallest percentage in common that makes twins,
                           // LeastThreshold to MostThreshold (base/percent.h)
     bool subfolders;      // folder modes: the files of every sub-folder too
     bool movedBytes;      // "Allow moved bytes": the files' shared content counts, in whatever
                           // place each file holds it (compare/moved.h, twins/moved.h)
+    // The folder modes' folders, searched as one: folderCount texts one after another in
+    // `folders`, each zero-terminated, the first at 0 (addFolder fills them). None: pathA alone.
+    uint32_t folderCount;
+    char folders[TextSize];
+    // Which of them is the reference (NoReference: none): its files come first in the listing,
+    // pairs of two of its files are left out unless `withinReference`, and with `uniqueOnly` the
+    // search lists, instead of twins, the files of the other folders with no twin in it.
+    uint32_t reference;
+    bool withinReference;
+    bool uniqueOnly;
+    // The filters of the listing: name masks separated by ";" (base/name_mask.h) that a file must
+    // match (none: every file) and that leave out a file or a folder, and the listed sizes a
+    // file must lie within (mostSize 0: no bound).
+    char include[TextSize];
+    char exclude[TextSize];
+    uint64_t leastSize;
+    uint64_t mostSize;
 };
+
+// Appends `folder` to the request's folders; false when it does not fit or there are
+// MostFolders already.
+bool addFolder(JobRequest& request, const char* folder);
+// The folder at `place` (below folderCount).
+const char* folderAt(const JobRequest& request, uint32_t place);
+// Whether any filter is set.
+bool filtering(const JobRequest& request);
 
 // What a folder search may use. The rows never depend on it, which the tests show with tiny
 // bounds, narrow index windows and one core.
@@ -104,6 +134,7 @@ struct CopyName {
     uint32_t file;
     bool isLink;
     uint64_t written;
+    bool inReference = false; // the name lies in the search's reference folder
 };
 
 // A twin row as the folder search finds it, handed over with the sizes the search took from the

@@ -10,12 +10,13 @@
 namespace {
 
 struct Walk {
-    const char* folder;    // the folder walked
-    bool intoSubfolders;   // whether sub-folders are entered
-    FolderEntry* entry;    // the caller's room for one entry
-    VisitEntry visit;      // what each entry is handed to
-    void* context;         // the visitor's own
-    char within[TextSize]; // the sub-folder in hand, relative to `folder`; "" at the top
+    const char* folder;     // the folder walked
+    bool intoSubfolders;    // whether sub-folders are entered
+    FolderEntry* entry;     // the caller's room for one entry
+    VisitEntry visit;       // what each entry is handed to
+    void* context;          // the visitor's own
+    VisitEntry enterFolder; // whether a sub-folder is entered; null: every one
+    char within[TextSize];  // the sub-folder in hand, relative to `folder`; "" at the top
 };
 
 bool isDotEntry(const char* name) {
@@ -93,7 +94,8 @@ WalkOutcome walkWithin(Walk& walk, ListingHandle parent, const char* name, FileI
             trouble = Unlisted::TooLong; // no text holds its name: its folder is reported
         } else if (!walk.visit(*walk.entry, walk.context)) {
             outcome = Stopped;
-        } else if (walk.intoSubfolders && walk.entry->isFolder && !walk.entry->isLink) {
+        } else if (walk.intoSubfolders && walk.entry->isFolder && !walk.entry->isLink &&
+                   (!walk.enterFolder || walk.enterFolder(*walk.entry, walk.context))) {
             outcome = enter(walk, listing);
         }
     } while (outcome == Walked &&
@@ -115,7 +117,7 @@ bool folderPrefix(char* prefix, const char* folder) {
 }
 
 WalkOutcome walkFolder(const char* folder, bool intoSubfolders, FolderEntry& entry,
-                       VisitEntry visit, void* context) {
-    Walk walk = {folder, intoSubfolders, &entry, visit, context, ""};
+                       VisitEntry visit, void* context, VisitEntry enterFolder) {
+    Walk walk = {folder, intoSubfolders, &entry, visit, context, enterFolder, ""};
     return walkWithin(walk, 0, nullptr, {});
 }

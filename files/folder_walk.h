@@ -26,5 +26,8 @@ enum WalkOutcome {
 // sub-folder that cannot be listed whole (refused, failing part way, no longer the folder
 // listed, or a path within too long) does not end the walk: after whatever of it could be
 // listed, it is visited once more with `unlisted` telling why, and the walk goes on.
+// With `enterFolder`, a sub-folder is entered only when it returns true for its entry (after
+// `visit` has had the entry): a search leaves out the folders a user named, or one it lists as
+// a folder of its own.
 WalkOutcome walkFolder(const char* folder, bool intoSubfolders, FolderEntry& entry,
-                       VisitEntry visit, void* context);
+                       VisitEntry visit, void* context, VisitEntry enterFolder = nullptr);

@@ -6,11 +6,16 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/text.h"
+
+KeepRule keptCopyRule = KeepFirst;
+
 namespace {
 
 // The copies of one search's sets: the file that stays per set, and the names named so far.
 struct Copies {
     uint32_t* kept;         // per set number, the file that stays (0: none)
+    KeepCandidate* keptAs;  // per set number, what the rule looks at of it
     uint32_t sets;          // room in `kept`: set numbers are below it
     uint8_t* realName;      // per file number, whether a name of it is no symbolic link
     uint32_t files;         // room in `realName`: file numbers are below it
@@ -20,6 +25,7 @@ struct Copies {
 
 void release(Copies& copies) {
     std::free(copies.kept);
+    std::free(copies.keptAs);
     std::free(copies.realName);
     std::free(copies.named);
 }
@@ -71,15 +77,30 @@ bool obtainCopies(Copies& copies, uint32_t count, uint64_t setRows, uint64_t fil
     copies.files = uint32_t(files);
     copies.namedCapacity = uint32_t(capacity);
     copies.kept = static_cast<uint32_t*>(std::calloc(copies.sets, sizeof(uint32_t)));
+    copies.keptAs = static_cast<KeepCandidate*>(std::calloc(copies.sets, sizeof(KeepCandidate)));
     copies.realName = static_cast<uint8_t*>(std::calloc(copies.files, 1));
     copies.named = static_cast<const char**>(std::calloc(capacity, sizeof(const char*)));
-    if (copies.kept && copies.realName && copies.named) return true;
+    if (copies.kept && copies.keptAs && copies.realName && copies.named) return true;
     release(copies);
     return false;
 }
 
-// Finds the file that stays of every set: the file of its first name, in the order shown, that
-// has a name other than a symbolic link. False, holding nothing, when the memory cannot be had.
+KeepCandidate candidateOf(const Side& side) {
+    return {side.is.written, textLength(side.path), side.is.inReference};
+}
+
+// Whether the side's file stays rather than the set's kept one, by the rule: the first real
+// file of the set in the order shown, then only a name that is no link and is strictly better,
+// so that a tie keeps the copy shown first.
+bool takesOver(const Copies& copies, uint32_t set, const Side& side) {
+    if (!side.is.file || !copies.realName[side.is.file]) return false;
+    if (!copies.kept[set]) return true;
+    return !side.is.isLink && side.is.file != copies.kept[set] &&
+           keepsOver(keptCopyRule, candidateOf(side), copies.keptAs[set]);
+}
+
+// Finds the file that stays of every set: the one the rule picks among the files with a name
+// other than a symbolic link. False, holding nothing, when the memory cannot be had.
 bool findKeptCopies(const RowStore& store, ShownPlace placeOf, uint32_t count, Copies& copies) {
     uint64_t setRows = 0, files = 1;
     for (uint32_t row = 0; row < count; ++row) {
@@ -97,8 +118,10 @@ bool findKeptCopies(const RowStore& store, ShownPlace placeOf, uint32_t count, C
     for (uint32_t shown = 0; shown < count; ++shown) {
         uint32_t set = setRow(store, placeOf, shown, copies, sides);
         for (const Side& side : sides)
-            if (set && !copies.kept[set] && side.is.file && copies.realName[side.is.file])
+            if (set && takesOver(copies, set, side)) {
                 copies.kept[set] = side.is.file;
+                copies.keptAs[set] = candidateOf(side);
+            }
     }
     return true;
 }

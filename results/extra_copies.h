@@ -1,15 +1,20 @@
 // The extra copies of the sets of identical files, as the rows show them now. A set holds files,
 // each under one or more names (hard links, symbolic links): in each set the file that stays is
-// the one its first listed name opens (File A of the set's first row in the order shown, else the
-// next name), so ordering the rows by a file column can change it; a file named only through
-// symbolic links never stays, since a link keeps no data. Every name of every other file is an
-// extra copy, but for symbolic links (deleting one frees nothing) and the names of the file that
-// stays.
+// the one the rule in keptCopyRule picks (twins/kept_copy.h); by the first rule, the one its
+// first listed name opens (File A of the set's first row in the order shown, else the next
+// name), so ordering the rows by a file column can change it, and every rule breaks ties so. A
+// file named only through symbolic links never stays, since a link keeps no data. Every name of
+// every other file is an extra copy, but for symbolic links (deleting one frees nothing) and the
+// names of the file that stays.
 #pragma once
 
 #include <cstdint>
 
 #include "results/row_store.h"
+#include "twins/kept_copy.h"
+
+// The rule that picks the copy that stays in each set; the row menu sets it.
+extern KeepRule keptCopyRule;
 
 // The place in the store of the row shown at `shown`.
 using ShownPlace = uint32_t (*)(uint32_t shown);

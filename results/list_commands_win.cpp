@@ -199,6 +199,27 @@ void addItem(HMENU menu, UINT command, const char* text, bool enabled) {
     AppendMenuA(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), command, text);
 }
 
+// "Select extra copies", named for the rule in force, and the rules to choose from.
+void addCopyItems(HMENU menu, bool enabled) {
+    static const char* const keeps[KeepRules] = {"the first listed",  "a copy in the reference",
+                                                 "the oldest",        "the newest",
+                                                 "the shortest path", "the longest path"};
+    static const char* const rules[KeepRules] = {"&First listed",        "In the &reference folder",
+                                                 "&Oldest (write time)", "&Newest (write time)",
+                                                 "&Shortest path",       "&Longest path"};
+    char text[96];
+    copyText("Mark e&xtra copies (each set keeps ", text);
+    appendText(appendText(text, keeps[keptCopyRule]), ")\tCtrl+D");
+    addItem(menu, SelectCopiesCommand, text, enabled);
+    HMENU choices = CreatePopupMenu();
+    for (uint32_t rule = 0; rule < KeepRules; ++rule)
+        addItem(choices, KeepFirstCommand + rule, rules[rule], true);
+    CheckMenuRadioItem(choices, KeepFirstCommand, KeepLastRuleCommand,
+                       KeepFirstCommand + uint32_t(keptCopyRule), MF_BYCOMMAND);
+    AppendMenuA(menu, MF_POPUP | (enabled ? MF_ENABLED : MF_GRAYED),
+                reinterpret_cast<UINT_PTR>(choices), "The copy that sta&ys");
+}
+
 } // namespace
 
 int chosenRow() {
@@ -246,9 +267,7 @@ HMENU makeRowMenu(bool withBack) {
     addItem(menu, OpenFileBCommand, "O&pen File B", paths);
     if (folderMode())
         addItem(menu, ComparePairCommand, "Co&mpare these two\tEnter", idle && isTwinRow(row));
-    if (folderMode())
-        addItem(menu, SelectCopiesCommand,
-                "Mark e&xtra copies (each set keeps the first listed)\tCtrl+D", idle && anySet());
+    if (folderMode()) addCopyItems(menu, idle && anySet());
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
     addItem(menu, SaveResultsCommand, "&Save results...\tCtrl+S", idle);
     return menu;
@@ -296,7 +315,10 @@ bool runRowCommand(HWND mainWindow, UINT command) {
     case SaveResultsCommand: saveResults(mainWindow); break;
     case SelectAllCommand: selectAll(); break;
     case SelectCopiesCommand: markExtraCopies(mainWindow); break;
-    default: return false;
+    default:
+        if (command < KeepFirstCommand || command > KeepLastRuleCommand) return false;
+        keptCopyRule = KeepRule(command - KeepFirstCommand);
+        markExtraCopies(mainWindow);
     }
     return true;
 }

@@ -23,6 +23,10 @@ enum RowCommand : UINT {
     ShowBytesCommand,
     SelectCopiesCommand,
     CopyExtraCopiesCommand,
+    // The rules of the copy that stays, in the order of KeepRule (twins/kept_copy.h): choosing
+    // one sets it and selects the extra copies by it.
+    KeepFirstCommand,
+    KeepLastRuleCommand = KeepFirstCommand + 5,
 };
 
 // The menu for the rows selected now, its items enabled as they apply; "Back to the search" leads
@@ -36,12 +40,12 @@ void showRowMenu(HWND mainWindow, LPARAM where, bool withBack);
 // none of them (the window's own commands among them).
 bool runRowCommand(HWND mainWindow, UINT command);
 // Marks, in every set of identical files, the rows that pair the copy that stays, the file the
-// set's first listed name opens (File A of its first row as the rows show now; never a file
-// named only through symbolic links), with each extra copy: the rows that name the extra copies,
-// each once, and no other row. "Copy paths of marked files" then copies just those; the
-// selection is left as it was. An extra copy whose size or write time is no longer the search's
-// gets no mark, and a message names it. After a folder search, while no job is going; whether
-// any row was marked.
+// rule of keptCopyRule picks (by the first rule, the file the set's first listed name opens,
+// File A of its first row as the rows show now; never a file named only through symbolic
+// links), with each extra copy: the rows that name the extra copies, each once, and no other
+// row. "Copy paths of marked files" then copies just those; the selection is left as it was. An
+// extra copy whose size or write time is no longer the search's gets no mark, and a message
+// names it. After a folder search, while no job is going; whether any row was marked.
 bool markExtraCopies(HWND mainWindow);
 // A click on a row's check box, or Space on the focused row: the row's mark the other way.
 void toggleMark(int row);

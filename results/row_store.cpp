@@ -112,7 +112,9 @@ bool keepText(RowStore& store, const char* text, uint32_t* place) {
 }
 
 constexpr uint32_t FirstNameSlots = 256;
-constexpr uint32_t LinkBit = 0x80000000u; // StoredName::file: the name is a symbolic link
+constexpr uint32_t LinkBit = 0x80000000u;      // StoredName::file: the name is a symbolic link
+constexpr uint32_t ReferenceBit = 0x40000000u; // and: it lies in the reference folder
+constexpr uint32_t FlagBits = LinkBit | ReferenceBit;
 
 StoredName& nameSlot(const RowStore& store, uint32_t text) {
     uint32_t mask = store.namesRoom - 1;
@@ -143,7 +145,10 @@ bool keepName(RowStore& store, uint32_t text, const CopyName& name) {
     if ((store.namesUsed + 1) * 2 > store.namesRoom && !growNames(store)) return false;
     StoredName& slot = nameSlot(store, text);
     if (slot.text == NoText) ++store.namesUsed;
-    slot = {text, (name.file & ~LinkBit) | (name.isLink ? LinkBit : 0), name.written};
+    slot = {text,
+            (name.file & ~FlagBits) | (name.isLink ? LinkBit : 0) |
+                (name.inReference ? ReferenceBit : 0),
+            name.written};
     return true;
 }
 
@@ -336,7 +341,8 @@ CopyName storedCopyName(const RowStore& store, uint32_t row, int column) {
     if (!storedCopySet(store, row) || !store.namesRoom) return {};
     const StoredName& name = nameSlot(store, twinAt(store, row).places[column]);
     if (name.text == NoText) return {};
-    return {name.file & ~LinkBit, (name.file & LinkBit) != 0, name.written};
+    return {name.file & ~FlagBits, (name.file & LinkBit) != 0, name.written,
+            (name.file & ReferenceBit) != 0};
 }
 
 bool storedTwin(const RowStore& store, uint32_t row) {

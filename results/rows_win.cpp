@@ -11,6 +11,7 @@
 
 #include "base/text.h"
 #include "results/layer_win.h"
+#include "results/shown_name.h"
 #include "ui/message_box_win.h"
 
 HWND resultList;
@@ -229,6 +230,8 @@ void takeRowsMessage(WPARAM what, LPARAM request) {
         inputs.mode = begun.mode;
         copyText(begun.pathA, inputs.pathA);
         copyText(begun.pathB, inputs.pathB);
+        inputs.folderCount = begun.folderCount;
+        std::memcpy(inputs.folders, begun.folders, sizeof inputs.folders);
         bool files = begun.mode == FileMode;
         inputs.stampA = files ? stampOfPath(inputs.pathA) : FileStamp{};
         inputs.stampB = files ? stampOfPath(inputs.pathB) : FileStamp{};
@@ -290,11 +293,37 @@ LRESULT giveRowCell(NMLVDISPINFOA* request) {
         item.pszText[0] = '\0';
         return 0;
     }
-    char text[TextSize];
-    rowCell(shownView->rows, storedRowAt(uint32_t(item.iItem)), item.iSubItem, text);
-    size_t length = std::min<size_t>(std::strlen(text), size_t(item.cchTextMax) - 1);
-    std::memcpy(item.pszText, text, length);
+    static char text[TextSize], shown[TextSize]; // the interface thread's alone
+    uint32_t row = storedRowAt(uint32_t(item.iItem));
+    rowCell(shownView->rows, row, item.iSubItem, text);
+    const JobInputs& inputs = shownView->inputs;
+    const char* cell = text;
+    if (inputs.folderCount > 1 && item.iSubItem <= FileBColumn &&
+        storedTwin(shownView->rows, row)) {
+        shownFileName(text, inputs.folders, inputs.folderCount, shown);
+        cell = shown;
+    }
+    size_t length = std::min<size_t>(std::strlen(cell), size_t(item.cchTextMax) - 1);
+    std::memcpy(item.pszText, cell, length);
     item.pszText[length] = '\0';
+    return 0;
+}
+
+LRESULT giveRowTip(NMLVGETINFOTIPA* request) {
+    if (!request->pszText || request->cchTextMax <= 0) return 0;
+    uint32_t shownCount = shownRows(shownView->rows);
+    if (request->iItem < 0 || uint32_t(request->iItem) >= shownCount) return 0;
+    uint32_t row = storedRowAt(uint32_t(request->iItem));
+    if (!storedTwin(shownView->rows, row)) return 0;
+    static char tip[TextSize], path[TextSize];
+    copyText("File A: ", tip);
+    rowCell(shownView->rows, row, FileAColumn, path);
+    appendText(appendText(tip, path), "\r\nFile B: ");
+    rowCell(shownView->rows, row, FileBColumn, path);
+    if (uint64_t(textLength(tip)) + textLength(path) < TextSize) appendText(tip, path);
+    // The tip's room is the list's, usually 1,024 bytes: the start of a long path shows.
+    copyLeft(tip, request->pszText,
+             std::min<uint32_t>(textLength(tip), uint32_t(request->cchTextMax) - 1));
     return 0;
 }
 

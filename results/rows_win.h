@@ -32,6 +32,10 @@ struct JobInputs {
     char pathB[TextSize];
     FileStamp stampA; // in FileMode, the files as the job began: the byte view tells a change
     FileStamp stampB;
+    // In the folder modes, the folders searched when there were several (JobRequest::folders),
+    // by which the list names each file from the folder it came from.
+    uint32_t folderCount;
+    char folders[TextSize];
 };
 
 // A run of selected rows, first to last.
@@ -112,6 +116,8 @@ void takeRowsMessage(WPARAM what, LPARAM request);
 // LVN_GETDISPINFOA: the text of the cell the list asks for, and a row's check box: a row of a set
 // of identical files has one, checked while the row is marked; no other row has any.
 LRESULT giveRowCell(NMLVDISPINFOA* request);
+// LVN_GETINFOTIPA: a twin row's tip, the full paths of File A and File B.
+LRESULT giveRowTip(NMLVGETINFOTIPA* request);
 // Whether the row shown at `shown` is marked, and whether it can be (a twin row of a set).
 bool rowMarked(uint32_t shown);
 bool rowMarkable(uint32_t shown);

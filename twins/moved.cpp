@@ -24,6 +24,7 @@
 #include "compare/engine.h"
 #include "compare/moved.h"
 #include "files/folder_walk.h"
+#include "twins/roots.h"
 #include "twins/search.h"
 #include "twins/shared_chunks.h"
 #include "twins/twins.h"
@@ -441,8 +442,12 @@ bool keepCandidates(MovedSearch& search) {
 // when the memory could not be had. A stop leaves the pairs aligned so far.
 bool findMovedTwins(MovedSearch& search, WorkerPool& pool, const SearchLimits& limits) {
     const JobRequest& request = *search.job->request;
-    if (!folderPrefix(search.prefix, request.pathA)) return true;
-    if (listFolder(request.pathA, request.subfolders, search.folder) != Listed) return true;
+    // The folders as the plain search lists them, so that its rows' paths name the same places.
+    static SearchRoots roots; // a few texts; one search at a time
+    ListingFigures figures;
+    if (!gatherRoots(request, roots)) return true;
+    copyText(roots.prefix, search.prefix);
+    if (listRoots(request, roots, search.folder, figures) != Listed) return true;
     const uint32_t workers = pool.started;
     if (!obtainSearch(search, workers, limits.memoryBound)) return false;
     sortByName(search);

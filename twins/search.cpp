@@ -17,6 +17,7 @@
 #include "files/folder_walk.h"
 #include "twins/copy_sets.h"
 #include "twins/index.h"
+#include "twins/roots.h"
 #include "twins/search.h"
 #include "twins/twins.h"
 
@@ -39,7 +40,9 @@ constexpr uint32_t PivotFrom = 4;
 // The records may take this share of the search's memory bound.
 constexpr uint64_t PivotShare = 8;
 
-CopySets copies; // the sets of identical files the rows have named so far; one search at a time
+CopySets copies;   // the sets of identical files the rows have named so far; one search at a time
+SearchRoots roots; // the folders searched
+ListingFigures figures;
 SearchStats stats;
 
 // How the read of the folder went: indexed, or why not.
@@ -77,6 +80,7 @@ struct Walk {
     uint32_t workers, ahead; // `ahead` outer files may be judged before their rows are written
     Judged* judged;          // `ahead` of them, by place modulo `ahead`
     uint8_t* partnered;      // per outer file, whether any pair of it is left to judge; or null
+    uint8_t* matched; // with uniqueOnly, per file, whether a twin in the reference was written
     std::atomic<uint32_t> nextSeen; // the next outer file whose partners are to be found
     PairReader readers[MostWorkers];
     uint32_t* partners[MostWorkers];
@@ -97,6 +101,18 @@ uint32_t judgedAhead(uint32_t files, uint32_t workers, uint64_t memoryBound) {
     return uint32_t(std::clamp<uint64_t>(fit, least, std::max<uint64_t>(files, least)));
 }
 
+bool inReference(uint32_t place) {
+    return roots.reference && place < roots.first[1];
+}
+
+// Whether the pair of places `first` < `second` is one the request lists: with a reference, not
+// two of its files (unless asked for), and when only the files with no twin in it are wanted,
+// nothing but a reference file (always `first`, as the reference is listed first) with another.
+bool pairWanted(const JobRequest& request, uint32_t first, uint32_t second) {
+    if (request.uniqueOnly) return inReference(first) && !inReference(second);
+    return request.withinReference || !inReference(first) || !inReference(second);
+}
+
 void judgeOuter(Walk& walk, uint32_t worker, uint32_t place) {
     TwinFolder& twins = *walk.twins;
     Judged& judged = walk.judged[place % walk.ahead];
@@ -114,6 +130,7 @@ void judgeOuter(Walk& walk, uint32_t worker, uint32_t place) {
         uint32_t other = walk.partners[worker][next];
         // Should the listing name a file twice, a file is still never paired with itself.
         if (std::strcmp(nameOf(twins, other), nameOf(twins, place)) == 0) continue;
+        if (!pairWanted(*walk.job->request, place, other)) continue;
         joinTexts(reader.pathB, walk.prefix, nameOf(twins, other));
         PairVerdict verdict = judgePair(twins, place, other, reader);
         if (!verdict.whole) {
@@ -142,10 +159,16 @@ CopyFile copyFileOf(TwinFile& file, const char* path) {
 // with their sizes and, for identical files, their set; counted only once the host keeps it.
 void writeTwinOf(Walk& walk, uint32_t place, uint32_t other, uint32_t percent) {
     TwinFile &fileA = walk.twins->files[place], &fileB = walk.twins->files[other];
+    if (walk.matched) {
+        walk.matched[other] = 1; // the file has a twin in the reference: it is no row of its own
+        return;
+    }
     TwinRow row = {walk.rowA, walk.rowB, percent, 0, fileA.size, fileB.size, {}, {}};
     if (identicalPair(percent, row.sizeA, row.sizeB))
         row.copySet = joinCopies(copies, place, other, row.sizeA, copyFileOf(fileA, walk.rowA),
                                  copyFileOf(fileB, walk.rowB), &row.nameA, &row.nameB);
+    row.nameA.inReference = inReference(place);
+    row.nameB.inReference = inReference(other);
     if (writeTwinRow(*walk.job, walk.twinCount, row)) ++walk.twinCount;
 }
 
@@ -300,7 +323,8 @@ void releaseWorkerBlocks(Walk& walk) {
 // The walk is on the heap: its readers hold two paths each, a few megabytes for every worker
 // the machine may have.
 bool pairAllFiles(const Job& job, TwinFolder& twins, const char* prefix, WorkerPool& pool,
-                  const PairReader& lead, uint64_t memoryBound, uint32_t* twinCount) {
+                  const PairReader& lead, uint64_t memoryBound, uint8_t* matched,
+                  uint32_t* twinCount) {
     std::unique_ptr<Walk> held(new (std::nothrow) Walk{});
     if (!held) return false;
     Walk& walk = *held;
@@ -308,6 +332,7 @@ bool pairAllFiles(const Job& job, TwinFolder& twins, const char* prefix, WorkerP
     walk.job = &job;
     walk.twins = &twins;
     walk.prefix = prefix;
+    walk.matched = matched;
     walk.workers = workers;
     walk.ahead = judgedAhead(twins.count, workers, memoryBound);
     walk.claimed = walk.written = walk.twinCount = 0;
@@ -361,14 +386,40 @@ uint32_t writeUncomparedRows(const Job& job, const TwinFolder& twins, const char
     return written;
 }
 
-// Lists the folder, reads it and pairs its files through `lead` (worker 0's reader); Listed,
-// NotListed (only the closing row follows) or NoMemory when not even the bookkeeping fits.
+// With uniqueOnly, a row for each compared file of the other folders that has no twin in the
+// reference (its path and its size in bytes), after the rows of files that could not be
+// compared; `*bytes` sums their sizes. A stopped search lists none: a file not yet paired with
+// every reference file may still have its twin there.
+uint32_t writeUniqueRows(const Job& job, const TwinFolder& twins, const char* prefix,
+                         const uint8_t* matched, uint32_t index, uint64_t* bytes) {
+    uint32_t written = 0;
+    uint32_t others = roots.reference ? roots.first[1] : 0; // the first file of another folder
+    for (uint32_t place = others; !stopAsked(twins) && place < twins.count; ++place) {
+        const TwinFile& file = twins.files[place];
+        if (matched[place] || file.uncompared != Compared || seenChanging(twins, place)) continue;
+        char path[TextSize], size[24];
+        if (!joinTexts(path, prefix, nameOf(twins, place))) copyText(nameOf(twins, place), path);
+        formatDecimal(file.size, size);
+        if (!writeRow(job, index + written, path, size, nullptr)) break;
+        ++written;
+        *bytes += file.size;
+    }
+    return written;
+}
+
+// Lists the folders, reads them and pairs their files through `lead` (worker 0's reader);
+// Listed, NotListed (only the closing row follows) or NoMemory when not even the bookkeeping
+// fits. With uniqueOnly, `*twinCount` counts the files with no twin in the reference, whose
+// bytes are `*uniqueBytes`.
 ListingOutcome searchListed(const Job& job, TwinFolder& twins, const SearchLimits& limits,
-                            WorkerPool& pool, PairReader& lead, uint32_t* twinCount) {
+                            WorkerPool& pool, PairReader& lead, uint32_t* twinCount,
+                            uint64_t* uniqueBytes) {
     const JobRequest& request = *job.request;
-    char prefix[TextSize];
-    if (!folderPrefix(prefix, request.pathA)) return NotListed;
-    ListingOutcome listed = listFolder(request.pathA, request.subfolders, twins);
+    if (!gatherRoots(request, roots)) return NotListed;
+    const char* prefix = roots.prefix;
+    ListingOutcome listed = listRoots(request, roots, twins, figures);
+    stats.filesMet = figures.files + figures.leftOut;
+    stats.leftOut = figures.leftOut;
     if (listed != Listed) return listed;
     if (!startCopySets(copies, twins.count)) return NoMemory;
     uint64_t indexBytes = 0;
@@ -378,11 +429,19 @@ ListingOutcome searchListed(const Job& job, TwinFolder& twins, const SearchLimit
                       pool, lead))
         return NoMemory;
     noteReading(twins, limits, indexBytes);
+    std::unique_ptr<uint8_t, void (*)(void*)> matched(nullptr, releaseBytes);
+    if (request.uniqueOnly) {
+        matched.reset(obtainBytes(twins.count));
+        if (!matched) return NoMemory;
+    }
     if (!stopAsked(twins) &&
-        !pairAllFiles(job, twins, prefix, pool, lead, limits.memoryBound, twinCount))
+        !pairAllFiles(job, twins, prefix, pool, lead, limits.memoryBound, matched.get(), twinCount))
         return NoMemory;
     stats.tableFilled = twins.shared.overflowed;
     job.control->uncompared = writeUncomparedRows(job, twins, prefix, *twinCount);
+    if (matched)
+        *twinCount = writeUniqueRows(job, twins, prefix, matched.get(), job.control->uncompared,
+                                     uniqueBytes);
     return Listed;
 }
 
@@ -405,6 +464,33 @@ void listNothing(const Job& job, uint32_t twinCount) {
     writeRow(job, 0, job.control->stopRequested ? "Aborted" : "End", said, nullptr);
 }
 
+// With filters, the files searched and those left out after the closing row's other figures.
+void appendFilterFigures(const JobRequest& request, char* text) {
+    if (!filtering(request)) return;
+    char number[32];
+    if (text[0]) appendText(text, "; ");
+    formatGrouped(figures.files, number);
+    appendText(appendText(text, number),
+               figures.files == 1 ? " file searched; " : " files searched; ");
+    formatGrouped(figures.leftOut, number);
+    appendText(appendText(text, number), " left out by the filters");
+}
+
+// The closing row of a search for the files with no twin in the reference: how many, and what
+// they take ("5.5 KB in 2 files", which the window also shows beside Start).
+void writeUniqueClosingRow(const Job& job, uint32_t index, uint32_t count, uint64_t bytes) {
+    char found[TextSize], figuresText[TextSize], number[32];
+    formatGrouped(count, number);
+    copyText(number, found);
+    appendText(found, count == 1 ? " file with no twin in the reference"
+                                 : " files with no twin in the reference");
+    formatSize(bytes, figuresText);
+    appendText(appendText(appendText(figuresText, " in "), number),
+               count == 1 ? " file" : " files");
+    appendFilterFigures(*job.request, figuresText);
+    writeRow(job, index, job.control->stopRequested ? "Aborted" : "End", found, figuresText);
+}
+
 } // namespace
 
 void writeUncomparedRow(const Job& job, uint32_t index, const char* path, const char* reason) {
@@ -421,8 +507,11 @@ void writeSearchClosingRow(const Job& job, uint32_t index, uint32_t twinCount, b
     appendText(appendText(found, size), " searched; ");
     formatDecimal(twinCount, number);
     appendText(appendText(found, number), " twins found");
+    char figuresText[TextSize];
+    figuresText[0] = '\0';
+    if (listed) appendFilterFigures(*job.request, appendText(figuresText, copiesFound));
     writeRow(job, index, job.control->stopRequested ? "Aborted" : "End",
-             listed ? found : "Error listing folder", listed ? copiesFound : nullptr);
+             listed ? found : "Error listing folder", listed ? figuresText : nullptr);
 }
 
 SearchLimits machineSearchLimits() {
@@ -450,10 +539,13 @@ uint32_t searchFolderWith(const Job& job, const SearchLimits& limits) {
     twins.equalSizesOnly = job.request->mode == QuickDirMode;
     twins.control = job.control;
     uint32_t twinCount = 0;
+    uint64_t uniqueBytes = 0;
+    figures = {};
     // One set of workers serves every stage of the search.
     WorkerPool& pool = takeWorkers(limits.workers ? limits.workers : coresOfMachine());
     ListingOutcome listed =
-        obtainReader(lead) ? searchListed(job, twins, limits, pool, lead, &twinCount) : NoMemory;
+        obtainReader(lead) ? searchListed(job, twins, limits, pool, lead, &twinCount, &uniqueBytes)
+                           : NoMemory;
     giveBackWorkers(pool);
     const SearchedFiles searched = {twins.filesSearched, twins.bytesSearched};
     stats.searched = searched;
@@ -462,9 +554,11 @@ uint32_t searchFolderWith(const Job& job, const SearchLimits& limits) {
     char copiesFound[TextSize];
     describeCopies(copies, copiesFound);
     releaseCopySets(copies);
-    if (listed != NoMemory && !job.control->memoryRefused)
-        writeSearchClosingRow(job, twinCount + job.control->uncompared, twinCount, listed == Listed,
-                              searched, copiesFound);
+    uint32_t closingAt = twinCount + job.control->uncompared;
+    if (listed == Listed && !job.control->memoryRefused && job.request->uniqueOnly)
+        writeUniqueClosingRow(job, closingAt, twinCount, uniqueBytes);
+    else if (listed != NoMemory && !job.control->memoryRefused)
+        writeSearchClosingRow(job, closingAt, twinCount, listed == Listed, searched, copiesFound);
     bool noMemory = listed == NoMemory || job.control->memoryRefused; // the closing row's too
     if (noMemory) listNothing(job, twinCount);
     job.host->finishRows();

@@ -42,6 +42,8 @@ struct SearchStats {
     uint64_t memoryBound;   // the search's
     uint64_t countsBytes;   // of the index's table of the counts of shared segments
     bool tableFilled;       // the table filled: counts stopped ruling pairs out
+    uint64_t filesMet;      // files of the folders with content, left out by the filters or not
+    uint64_t leftOut;       // of them, those the filters left out
     SearchedFiles searched; // what the closing row says was searched
 };
 const SearchStats& lastSearchStats();

@@ -149,10 +149,8 @@ void markUncompared(TwinFolder& twins, uint32_t place, Uncompared why);
 // Whether the file at `place` was seen to change while the search read it, from any worker.
 bool seenChanging(const TwinFolder& twins, uint32_t place);
 
-// The listing stage: the folder's counted files (with `subfolders`, the tree's, named relative to
-// the folder), their names and listed sizes, in listing order.
+// How the listing stage (twins/roots.h) went.
 enum ListingOutcome { Listed, NotListed, NoMemory };
-ListingOutcome listFolder(const char* folder, bool subfolders, TwinFolder& twins);
 // Every block the picture obtained goes back, and every file it kept open is closed.
 void releaseTwinFolder(TwinFolder& twins);
 void closeKeptFiles(TwinFolder& twins);

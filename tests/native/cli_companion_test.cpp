@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -288,8 +290,9 @@ TEST_F(CompanionTest, HelpSaysHowToUseIt) {
     EXPECT_EQ(outcome.status, 0);
     for (const char* topic :
          {"compare [--moved] [--csv] FILE_A FILE_B",
-          "twins [--quick] [--recursive] [--threshold N] [--moved] [--csv]", "shared content",
-          "\\xNN", "byte 0x8D is \\x8D", "--csv", "byte-order mark", "hard links", "from 1 to 100",
+          "twins [--quick] [--recursive] [--threshold N] [--moved] [FILTERS]", "shared content",
+          "--reference DIR", "--unique", "--keep RULE", "--json", "--min-size SIZE", "10K", "\\xNN",
+          "byte 0x8D is \\x8D", "--csv", "byte-order mark", "hard links", "from 1 to 100",
           "never followed", "standard output", "Ctrl+C", "Exit"})
         EXPECT_NE(outcome.out.find(topic), std::string::npos) << topic;
 }
@@ -825,3 +828,285 @@ TEST_F(CompanionTest, AWorkerThatCannotStartIsTrouble) {
 #endif
 
 } // namespace
+
+namespace {
+
+// A JSON value as a small reader of RFC 8259 reads it back: enough to check the companion's
+// document by what a parser makes of it, not by its spelling.
+struct Json {
+    enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
+    bool truth = false;
+    uint64_t number = 0; // the companion writes whole numbers only
+    std::string text;    // a string in UTF-8, \udcNN surrogates as the byte NN
+    std::vector<Json> items;
+    std::map<std::string, Json> fields;
+    const Json& operator[](const std::string& name) const { return fields.at(name); }
+    const Json& operator[](size_t place) const { return items.at(place); }
+};
+
+struct JsonReader {
+    const std::string& text;
+    size_t at = 0;
+    bool failed = false;
+    void space() {
+        while (at < text.size() && std::strchr(" \t\r\n", text[at])) ++at;
+    }
+    bool take(char c) {
+        space();
+        if (at < text.size() && text[at] == c) return ++at, true;
+        return false;
+    }
+    bool word(const char* w) {
+        space();
+        if (text.compare(at, std::strlen(w), w) != 0) return false;
+        at += std::strlen(w);
+        return true;
+    }
+    void putUnit(std::string& out, uint32_t unit) {
+        if (unit >= 0xDC80 && unit <= 0xDCFF) return out.push_back(char(unit - 0xDC00));
+        if (unit < 0x80) return out.push_back(char(unit));
+        if (unit < 0x800) {
+            out.push_back(char(0xC0 | unit >> 6));
+            return out.push_back(char(0x80 | (unit & 63)));
+        }
+        out.push_back(char(0xE0 | unit >> 12));
+        out.push_back(char(0x80 | ((unit >> 6) & 63)));
+        out.push_back(char(0x80 | (unit & 63)));
+    }
+    std::string string() {
+        std::string out;
+        if (!take('"')) return failed = true, out;
+        while (at < text.size() && text[at] != '"') {
+            unsigned char c = text[at++];
+            if (c < 32) failed = true; // a raw control byte is no JSON
+            if (c != '\\') {
+                out.push_back(char(c));
+                continue;
+            }
+            char escaped = text.at(at++);
+            const char* simple = std::strchr("\"\\/bfnrt", escaped);
+            if (escaped == 'u') {
+                putUnit(out, uint32_t(std::stoul(text.substr(at, 4), nullptr, 16)));
+                at += 4;
+            } else if (simple) {
+                out.push_back("\"\\/\b\f\n\r\t"[simple - "\"\\/bfnrt"]);
+            } else {
+                failed = true;
+            }
+        }
+        if (!take('"')) failed = true;
+        return out;
+    }
+    Json value() {
+        Json json;
+        space();
+        if (at >= text.size()) return failed = true, json;
+        if (text[at] == '"') {
+            json.kind = Json::String;
+            json.text = string();
+        } else if (take('[')) {
+            json.kind = Json::Array;
+            if (!take(']')) {
+                do json.items.push_back(value());
+                while (!failed && take(','));
+                if (!take(']')) failed = true;
+            }
+        } else if (take('{')) {
+            json.kind = Json::Object;
+            if (!take('}')) {
+                do {
+                    std::string name = string();
+                    if (!take(':')) failed = true;
+                    json.fields[name] = value();
+                } while (!failed && take(','));
+                if (!take('}')) failed = true;
+            }
+        } else if (word("true") || word("false")) {
+            json.kind = Json::Bool;
+            json.truth = text[at - 1] == 'e' && text[at - 2] == 'u';
+        } else if (word("null")) {
+        } else if (std::isdigit(static_cast<unsigned char>(text[at]))) {
+            json.kind = Json::Number;
+            size_t used = 0;
+            json.number = std::stoull(text.substr(at), &used);
+            at += used;
+        } else {
+            failed = true;
+        }
+        return json;
+    }
+};
+
+// The whole document as one value; a test fails when it is no JSON or has text after it.
+Json readJson(const std::string& text) {
+    JsonReader reader{text};
+    Json json = reader.value();
+    reader.space();
+    EXPECT_FALSE(reader.failed) << text;
+    EXPECT_EQ(reader.at, text.size()) << text;
+    return json;
+}
+
+} // namespace
+
+// "Is my Downloads folder backed up?": with the backup as the reference, its copies are File A,
+// a copy kept twice in the backup is no row of its own, and --unique lists what is only in
+// Downloads, path and size, and counts it.
+TEST_F(CompanionTest, AReferenceFolderAndTheFilesWithNoTwinInIt) {
+    std::filesystem::create_directories(files / "backup" + PathSeparator + "old");
+    std::filesystem::create_directory(files / "downloads");
+    const std::string backup = files / "backup", downloads = files / "downloads";
+    auto in = [](const std::string& folder, const std::string& name) {
+        return folder + PathSeparator + name;
+    };
+    writeFile(in(backup, "photo.jpg"), "the photo's bytes");
+    writeFile(in(backup, "old" + std::string(PathSeparator) + "photo.jpg"), "the photo's bytes");
+    writeFile(in(downloads, "photo.jpg"), "the photo's bytes");
+    writeFile(in(downloads, "report.pdf"), "only downloaded");
+
+    Outcome twins =
+        runCompanion(folder, {"twins", "--recursive", "--reference", backup, downloads});
+    EXPECT_EQ(twins.status, 1);
+    std::vector<std::string> rows = sortedRows(twins.out);
+    ASSERT_EQ(rows.size(), 3u) << twins.out;
+    for (size_t row = 0; row < 2; ++row) { // each backup copy with the downloaded one
+        EXPECT_EQ(rows[row].rfind(shown(backup), 0), 0u) << rows[row];
+        EXPECT_NE(rows[row].find("\t" + shown(in(downloads, "photo.jpg")) + "\t100\t1\t17"),
+                  std::string::npos)
+            << rows[row];
+    }
+    EXPECT_EQ(rows[2], "End\t4 files, 66 bytes searched; 2 twins found\t3 files in 1 set of "
+                       "copies; 34 bytes in extra "
+                       "copies\t\t");
+
+    Outcome unique = runCompanion(
+        folder, {"twins", "--recursive", "--unique", "--reference", backup, downloads});
+    EXPECT_EQ(unique.status, 1);
+    EXPECT_EQ(unique.out,
+              shown(in(downloads, "report.pdf")) +
+                  "\t15\nEnd\t1 file with no twin in the reference\t15 bytes in 1 file\n");
+    writeFile(in(backup, "report.pdf"), "only downloaded");
+    unique = runCompanion(folder, {"twins", "--unique", "--reference", backup, downloads});
+    EXPECT_EQ(unique.status, 0); // backed up
+    EXPECT_EQ(unique.out, "End\t0 files with no twin in the reference\t0 bytes in 0 files\n");
+
+    for (const std::vector<std::string>& wrong : std::vector<std::vector<std::string>>{
+             {"twins", "--unique", downloads},
+             {"twins", "--within-reference", downloads},
+             {"twins", "--unique", "--sets", "--reference", backup, downloads},
+             {"twins", "--keep", "oldest", downloads},
+             {"twins", "--sets", "--keep", "largest", downloads},
+             {"twins", "--min-size", "10X", downloads},
+             {"twins", "--min-size", "2K", "--max-size", "1K", downloads},
+             {"twins", "--json", "--csv", downloads},
+             {"twins", "--reference", backup}}) {
+        Outcome outcome = runCompanion(folder, wrong);
+        EXPECT_EQ(outcome.status, 2) << wrong[1];
+        EXPECT_NE(outcome.err.find("Usage:"), std::string::npos) << wrong[1];
+    }
+}
+
+// Each rule's copy is printed first in its set, whatever order the folders list the copies in;
+// a tie (of write times above all) keeps the copy listed first, the first folder's.
+TEST_F(CompanionTest, KeepPutsEachRulesCopyFirst) {
+    const std::string a = files / "A", b = files / "BB", c = files / "CCC";
+    const std::string short_ = a + PathSeparator + "s", middle = b + PathSeparator + "medium",
+                      longest = c + PathSeparator + "the-longest-name";
+    for (const std::string& folderPath : {a, b, c}) std::filesystem::create_directory(folderPath);
+    for (const std::string& path : {short_, middle, longest}) writeFile(path, "one set");
+    auto kept = [&](const std::string& rule, bool reference) {
+        std::vector<std::string> arguments = {"twins", "--sets", "--keep", rule};
+        if (reference) arguments.insert(arguments.end(), {"--reference", b});
+        arguments.insert(arguments.end(), {a, c});
+        if (!reference) arguments.push_back(b);
+        Outcome outcome = runCompanion(folder, arguments);
+        EXPECT_EQ(outcome.status, 1) << outcome.err;
+        return outcome.out.substr(0, outcome.out.find('\n'));
+    };
+    auto setTimes = [&](int shortAge, int middleAge, int longestAge) {
+        auto now = std::filesystem::file_time_type::clock::now();
+        std::filesystem::last_write_time(short_, now - std::chrono::hours(shortAge));
+        std::filesystem::last_write_time(middle, now - std::chrono::hours(middleAge));
+        std::filesystem::last_write_time(longest, now - std::chrono::hours(longestAge));
+    };
+    struct Case {
+        const char* rule;
+        bool reference;
+        std::string tied, apart; // the copy kept with equal times, and with A newest, CCC oldest
+    } cases[] = {
+        {"first", false, short_, short_},
+        {"first", true, middle, middle}, // the reference is listed first
+        {"reference", false, short_, short_},
+        {"reference", true, middle, middle},
+        {"oldest", false, short_, longest},
+        {"newest", true, middle, short_},
+        {"shortest", true, short_, short_},
+        {"longest", false, longest, longest},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.rule) + (test.reference ? " with a reference" : ""));
+        setTimes(5, 5, 5);
+        EXPECT_EQ(kept(test.rule, test.reference), shown(test.tied));
+        setTimes(1, 2, 3);
+        EXPECT_EQ(kept(test.rule, test.reference), shown(test.apart));
+    }
+}
+
+// --json is one document a parser reads back: the request, each row, the sets with their kept
+// copy, and the closing figures the text rows show.
+TEST_F(CompanionTest, JsonReadsBackAsTheRowsAndSets) {
+    writeFile(files / "one", "twin \"bytes\"\\");
+    writeFile(files / "two", "twin \"bytes\"\\");
+    writeFile(files / "the longest name of them all", "twin \"bytes\"\\");
+    writeFile(files / "small.txt", "x");
+    Outcome outcome = runCompanion(
+        folder, {"twins", "--json", "--keep", "longest", "--exclude", "*.txt", files.path});
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    Json json = readJson(outcome.out);
+    EXPECT_EQ(json["command"].text, "twins");
+    EXPECT_EQ(json["folders"][0].text, files.path);
+    EXPECT_EQ(json["reference"].kind, Json::Null);
+    EXPECT_EQ(json["keep"].text, "longest");
+    ASSERT_EQ(json["rows"].items.size(), 3u);
+    std::set<std::string> named;
+    for (const Json& row : json["rows"].items) {
+        EXPECT_EQ(row["percent"].number, 100u);
+        EXPECT_EQ(row["set"].number, 1u);
+        EXPECT_EQ(row["sizeA"].number, 13u);
+        named.insert({row["fileA"].text, row["fileB"].text});
+    }
+    EXPECT_EQ(named, (std::set<std::string>{files / "one", files / "two",
+                                            files / "the longest name of them all"}));
+    ASSERT_EQ(json["sets"].items.size(), 1u);
+    const Json& set = json["sets"][0];
+    EXPECT_EQ(set["size"].number, 13u);
+    ASSERT_EQ(set["files"].items.size(), 3u);
+    EXPECT_EQ(set["files"][0]["names"][0].text,
+              files / "the longest name of them all"); // the longest path
+    EXPECT_TRUE(set["files"][0]["kept"].truth);
+    EXPECT_FALSE(set["files"][1]["kept"].truth);
+    const Json& closing = json["closing"];
+    EXPECT_EQ(closing["state"].text, "End");
+    EXPECT_EQ(closing["cells"][1].text, "3 files, 39 bytes searched; 3 twins found");
+    EXPECT_EQ(closing["twins"].number, 3u);
+    EXPECT_EQ(closing["filesInSets"].number, 3u);
+    EXPECT_EQ(closing["sets"].number, 1u);
+    EXPECT_EQ(closing["extraBytes"].number, 26u);
+    EXPECT_EQ(closing["filesSearched"].number, 3u);
+    EXPECT_EQ(closing["leftOut"].number, 1u);
+    EXPECT_EQ(closing["cells"][2].text, "3 files in 1 set of copies; 26 bytes in extra copies; "
+                                        "3 files searched; 1 left out by the filters");
+#ifndef _WIN32
+    // A name that is no UTF-8 comes back byte for byte through the surrogates.
+    writeFile(files / "bad\xFF", "x");
+    writeFile(files / "control\x01", "x");
+    Json rows = readJson(runCompanion(folder, {"twins", "--json", "--unique", "--reference",
+                                               files / "none", files.path})
+                             .out);
+    std::set<std::string> paths;
+    for (const Json& row : rows["rows"].items) paths.insert(row["path"].text);
+    EXPECT_EQ(paths.count(files / "bad\xFF"), 1u);
+    EXPECT_EQ(paths.count(files / "control\x01"), 1u);
+    EXPECT_EQ(rows["closing"]["uniqueFiles"].number, 6u);
+#endif
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/drilldown_win.h"
+#include "app/folder_options_win.h"
 #include "app/startup_win.h"
 #include "app/modes_win.h"
 #include "app/keys_win.h"
@@ -329,6 +330,32 @@ bool poseTreeSearch(const std::string& shots) {
     return saved && ended;
 }
 
+// The backup as the reference beside the holiday photos, in a window wide enough for the names:
+// its copies as File A, then the photos it lacks.
+bool poseReference(const std::string& shots) {
+    RECT outer;
+    GetWindowRect(win.mainWindow, &outer);
+    SetWindowPos(win.mainWindow, nullptr, 0, 0, scaled(760), scaled(360),
+                 SWP_NOMOVE | SWP_NOZORDER);
+    changeMode(win.mainWindow, DirectoryMode);
+    SendMessageA(win.subfoldersBox, BM_SETCHECK, BST_UNCHECKED, 0);
+    setField(PathAId,
+             Backup.substr(0, Backup.size() - 1) + "; " + Photos.substr(0, Photos.size() - 1));
+    bool saved = true, ended = true;
+    for (const char* pose : {"reference-twins.bmp", "unique-list.bmp"}) {
+        SendMessageA(win.mainWindow, WM_COMMAND, pose[0] == 'r' ? ReferenceCommand : UniqueCommand,
+                     0);
+        clickAt(startButton().x, startButton().y);
+        ended &= waitForIdle();
+        pumpMessages(600);
+        saved &= saveWindow(shots + pose);
+    }
+    win.referenceFirst = win.uniqueOnly = false;
+    SetWindowPos(win.mainWindow, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    return saved && ended;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -348,6 +375,7 @@ int main(int argc, char** argv) {
     posed &= poseRowMenu(shots + "row-menu.bmp", 1);
     posed &= poseBackStep(shots);
     posed &= poseTreeSearch(shots);
+    posed &= poseReference(shots);
     DestroyWindow(win.mainWindow);
     if (!posed) std::fprintf(stderr, "pairmark-poses: a picture could not be taken\n");
     return posed ? 0 : 1;

@@ -32,28 +32,9 @@ class FolderOptions : public testing::Test {
     std::string folder;
 };
 
-std::set<std::pair<std::string, std::string>> pairsOf(const std::vector<ListRow>& rows) {
-    std::set<std::pair<std::string, std::string>> pairs;
-    for (const ListRow& row : rows)
-        if (row[0] != "End") pairs.insert({std::min(row[0], row[1]), std::max(row[0], row[1])});
-    return pairs;
-}
-
 // The scratch folder's paths are plain ASCII.
 std::wstring wide(const std::string& path) {
     return std::wstring(path.begin(), path.end());
-}
-
-// The text of the message box the call brings, answered with OK.
-std::string messageOf(const std::function<void()>& call) {
-    std::string message;
-    DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
-        message = messageBoxText(box);
-        PostMessageA(box, WM_COMMAND, IDOK, 0);
-    });
-    call();
-    pumpUntil([&] { return watch.answered(); });
-    return message;
 }
 
 TEST_F(FolderOptions, TheyStandWhereFieldBStandsInTheFolderModesOnly) {

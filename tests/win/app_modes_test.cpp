@@ -66,9 +66,9 @@ TEST_F(Modes, EachModeHasItsColumnsAndFieldATipAndEmptiesTheList) {
                   "File B: the file to compare with File A (Ctrl+O chooses one, Enter starts)");
     }
     // Each field, each of the panel's six elements and each word of the switch keeps the one tool
-    // it was given, its text replaced in place; the folder options and "Allow moved bytes" have
-    // one each.
-    EXPECT_EQ(SendMessageA(tipWindow, TTM_GETTOOLCOUNT, 0, 0), 2 + 6 + 3 + 2 + 1);
+    // it was given, its text replaced in place; the folder options (sub-folders, threshold,
+    // Options) and "Allow moved bytes" have one each.
+    EXPECT_EQ(SendMessageA(tipWindow, TTM_GETTOOLCOUNT, 0, 0), 2 + 6 + 3 + 3 + 1);
 }
 
 // A mode switch keeps the rows of the mode left aside, as a drill-down keeps its search: the
@@ -202,7 +202,8 @@ TEST_F(Modes, TabPassesOverFieldBWhileItIsHiddenOrDisabled) {
     switchTo(DirectoryMode); // the folder options stand in its place
     SetFocus(win.pathFieldA);
     const HWND movedBox = GetDlgItem(win.mainWindow, MovedBytesId);
-    for (HWND next : {win.subfoldersBox, win.thresholdField, movedBox, resultList}) {
+    for (HWND next :
+         {win.subfoldersBox, win.thresholdField, movedBox, win.optionsButton, resultList}) {
         EXPECT_TRUE(offerKey(GetFocus(), VK_TAB));
         EXPECT_EQ(GetFocus(), next);
     }

@@ -103,14 +103,18 @@ TEST_F(PathEntry, WhatTheFileSystemSaysDecidesBetweenFileAndFolder) {
     }
 }
 
-TEST_F(PathEntry, OfSeveralDroppedItemsOnlyTheFirstCounts) {
+// In File mode only the first of several dropped items counts; in the folder modes the folders
+// among them are the field's list, the files passed over.
+TEST_F(PathEntry, OfSeveralDroppedItemsFileModeTakesTheFirstAndTheFolderModesEveryFolder) {
     dropPaths({at("one.txt"), at("two.txt"), at("three.txt")});
     EXPECT_EQ(fieldText(PathAId), at("one.txt"));
     EXPECT_EQ(fieldText(PathBId), "");
     EXPECT_EQ(win.nextDropToB, 1u);
     useMode(DirectoryMode);
     dropPaths({at("one.txt"), at("Plain")});
-    EXPECT_EQ(fieldText(PathAId), at("one.txt")) << "the first item, a file, is ignored";
+    EXPECT_EQ(fieldText(PathAId), at("Plain")) << "the first item, a file, is passed over";
+    dropPaths({at("one.txt"), at("two.txt")});
+    EXPECT_EQ(fieldText(PathAId), at("Plain")) << "no folder among them: the field stays";
 }
 
 TEST_F(PathEntry, ADropReleasesItsBlock) {

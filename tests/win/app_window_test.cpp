@@ -101,7 +101,8 @@ TEST_F(MainWindow, ChildrenHaveTheirClassesIdsStylesAndFont) {
     EXPECT_TRUE(hasExtendedStyle(resultList, WS_EX_CLIENTEDGE));
     // Check boxes for the rows' marks, whose state the program keeps and tells.
     EXPECT_EQ(SendMessageA(resultList, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0),
-              LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP | LVS_EX_CHECKBOXES);
+              LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_LABELTIP | LVS_EX_INFOTIP |
+                  LVS_EX_CHECKBOXES);
     EXPECT_EQ(SendMessageA(resultList, LVM_GETCALLBACKMASK, 0, 0), LVIS_STATEIMAGEMASK);
 }
 

@@ -231,6 +231,7 @@ TEST_F(ListCommands, TheMenuOffersWhatAppliesInEachMode) {
         {"O&pen File B", true},
         {"Co&mpare these two\tEnter", true},
         {"Mark e&xtra copies (each set keeps the first listed)\tCtrl+D", true},
+        {"The copy that sta&ys", true},
         {"&Save results...\tCtrl+S", true}};
     EXPECT_EQ(menuItems(), twinItems);
     // Each item's key letter is its own and lies within its words: a mark under the last letter

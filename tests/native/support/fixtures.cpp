@@ -87,6 +87,12 @@ void startAs(CompareMode mode, const std::string& pathA) {
     recorder.mostRows = mostRows;
     testRequest.mode = mode;
     copyText(pathA.c_str(), testRequest.pathA);
+    // A search of one folder, without a reference or filters, unless the test sets them.
+    testRequest.folderCount = 0;
+    testRequest.reference = NoReference;
+    testRequest.withinReference = testRequest.uniqueOnly = false;
+    testRequest.include[0] = testRequest.exclude[0] = '\0';
+    testRequest.leastSize = testRequest.mostSize = 0;
     prepareJob(testControl);
 }
 
@@ -125,6 +131,17 @@ uint32_t searchFolderLimited(const Job& job, const SearchLimits& limits) {
     uint32_t twins = searchFolderWith(job, limits);
     twinsLayer.indexFewPairs = false;
     return twins;
+}
+
+uint32_t runFolders(CompareMode mode, const std::vector<std::string>& folders,
+                    const std::function<void(JobRequest&)>& adjust) {
+    startAs(mode, "");
+    stopAt(-1);
+    testRequest.threshold = DefaultThreshold;
+    testRequest.subfolders = false;
+    for (const std::string& folder : folders) addFolder(testRequest, folder.c_str());
+    if (adjust) adjust(testRequest);
+    return searchFolder(testJob());
 }
 
 void requestStop() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ uint32_t runComparison(CompareMode mode, const std::string& pathA, const std::st
 uint32_t runSearch(CompareMode mode, const std::string& folder, int stopAtRow = -1);
 // The same with the limits given rather than the machine's.
 uint32_t runSearchWith(CompareMode mode, const std::string& folder, const SearchLimits& limits);
+// Empties the recorder and runs searchFolder over `folders` (DefaultThreshold, no sub-folders,
+// no reference, no filters), after `adjust` has changed the request as a test wants it.
+uint32_t runFolders(CompareMode mode, const std::vector<std::string>& folders,
+                    const std::function<void(JobRequest&)>& adjust = nullptr);
 // The search with `limits`, on the index's route wherever they narrow its window
 // (twinsLayer.indexFewPairs): only an index has windows, and the small folders of the tests leave
 // so few pairs that the search would judge them unindexed.

@@ -1,10 +1,12 @@
 // Runs through the window as a user starts them, and looks at folder trees before and after.
 #include "window_runs.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "panel_support.h"
+#include "pump.h"
 
 #include "app/state.h"
 #include "app/window_state_win.h"
@@ -49,4 +51,22 @@ TreeLook lookAtTree(const std::filesystem::path& root, uintmax_t readLimit) {
         look[entry.path()] = {folder, size, entry.last_write_time(), bytes};
     }
     return look;
+}
+
+std::set<std::pair<std::string, std::string>> pairsOf(const std::vector<ListRow>& rows) {
+    std::set<std::pair<std::string, std::string>> pairs;
+    for (const ListRow& row : rows)
+        if (row[0] != "End") pairs.insert({std::min(row[0], row[1]), std::max(row[0], row[1])});
+    return pairs;
+}
+
+std::string messageOf(const std::function<void()>& call) {
+    std::string message;
+    DialogWatch watch("#32770", "Pairmark", [&](HWND box) {
+        message = messageBoxText(box);
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+    });
+    call();
+    pumpUntil([&] { return watch.answered(); });
+    return message;
 }

@@ -4,11 +4,18 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "harness.h"
+
+// The twin rows' pairs, each as its two cells, the smaller first; the closing row left out.
+std::set<std::pair<std::string, std::string>> pairsOf(const std::vector<ListRow>& rows);
+// The text of the message box `call` brings, answered with OK.
+std::string messageOf(const std::function<void()>& call);
 
 // Pixels that light the switch and Start at a client width of 500.
 constexpr POINT OverSwitchAt500 = {30, 20}, OverStartAt500 = {350, 20};
