@@ -184,15 +184,11 @@ void compareOpenFiles(Comparison& comparison, FileHandle fileA, FileHandle fileB
         control.state = ReadError;
 }
 
-const char* unopenedFiles(const Comparison& comparison) {
-    if (comparison.unopenedA && comparison.unopenedB) return "Error opening files A and B";
-    return comparison.unopenedA ? "Error opening file A" : "Error opening file B";
-}
-
 void describeOutcome(const Comparison& comparison, char* text) {
     switch (comparison.job->control->state) {
     case Fault: return copyText("Fault", text);
-    case OpenError: return copyText(unopenedFiles(comparison), text);
+    case OpenError:
+        return copyText(unopenedFiles(comparison.unopenedA, comparison.unopenedB), text);
     case ReadError: return copyText("Error reading file", text);
     default: break;
     }
@@ -259,14 +255,11 @@ uint32_t compareFilesOn(const Job& job, uint32_t blockSize, uint32_t workers) {
     Comparison comparison = {};
     comparison.job = &job;
     beginListing(job);
-    // Both before either is judged, each with its own reason.
-    FileHandle fileA = fileLayer.openForReading(job.request->pathA, job.control->unopened[0]);
-    FileHandle fileB = fileLayer.openForReading(job.request->pathB, job.control->unopened[1]);
+    FileHandle fileA, fileB;
+    bool opened = openBothFiles(job, &fileA, &fileB);
     comparison.unopenedA = !fileA;
     comparison.unopenedB = !fileB;
-    if (!fileA || !fileB)
-        job.control->state = OpenError;
-    else if (takeSizes(comparison, fileA, fileB))
+    if (opened && takeSizes(comparison, fileA, fileB))
         compareOpenFiles(comparison, fileA, fileB, std::clamp(blockSize, 1u, BlockSize), workers);
     if (fileA) fileLayer.closeFile(fileA);
     if (fileB) fileLayer.closeFile(fileB);
@@ -283,4 +276,17 @@ uint32_t compareFilesInBlocks(const Job& job, uint32_t blockSize) {
 
 uint32_t compareFiles(const Job& job) {
     return compareFilesInBlocks(job, BlockSize);
+}
+
+bool openBothFiles(const Job& job, FileHandle* fileA, FileHandle* fileB) {
+    *fileA = fileLayer.openForReading(job.request->pathA, job.control->unopened[0]);
+    *fileB = fileLayer.openForReading(job.request->pathB, job.control->unopened[1]);
+    if (*fileA && *fileB) return true;
+    job.control->state = OpenError;
+    return false;
+}
+
+const char* unopenedFiles(bool unopenedA, bool unopenedB) {
+    if (unopenedA && unopenedB) return "Error opening files A and B";
+    return unopenedA ? "Error opening file A" : "Error opening file B";
 }

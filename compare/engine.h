@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "compare/job.h"
+#include "files/files.h"
 
 // Bytes read from each file per pass of the block loop.
 constexpr uint32_t BlockSize = 1000000;
@@ -28,3 +29,9 @@ uint32_t compareFilesInBlocks(const Job& job, uint32_t blockSize);
 // as much data as each of them is worth; 1: this thread alone); the rows do not depend on it
 // either.
 uint32_t compareFilesOn(const Job& job, uint32_t blockSize, uint32_t workers);
+
+// Opens File A and File B of the job, both before either is judged, each refusal's reason kept in
+// the job's control; unless both open, the job's state becomes OpenError and false comes back.
+bool openBothFiles(const Job& job, FileHandle* fileA, FileHandle* fileB);
+// The closing row's words for the files that did not open.
+const char* unopenedFiles(bool unopenedA, bool unopenedB);

@@ -113,10 +113,7 @@ void describeOutcome(const MovedComparison& comparison, char* text) {
     switch (comparison.job->control->state) {
     case Fault: return copyText("Fault", text);
     case OpenError:
-        if (comparison.unopenedA && comparison.unopenedB)
-            return copyText("Error opening files A and B", text);
-        return copyText(comparison.unopenedA ? "Error opening file A" : "Error opening file B",
-                        text);
+        return copyText(unopenedFiles(comparison.unopenedA, comparison.unopenedB), text);
     case ReadError: return copyText("Error reading file", text);
     default: break;
     }
@@ -142,13 +139,11 @@ uint32_t compareMovedFilesWith(const Job& job, const AlignmentSettings& settings
     comparison.job = &job;
     job.host->refreshControls();
     job.host->clearRows(*job.request);
-    FileHandle fileA = fileLayer.openForReading(job.request->pathA, job.control->unopened[0]);
-    FileHandle fileB = fileLayer.openForReading(job.request->pathB, job.control->unopened[1]);
+    FileHandle fileA, fileB;
+    bool opened = openBothFiles(job, &fileA, &fileB);
     comparison.unopenedA = !fileA;
     comparison.unopenedB = !fileB;
-    if (!fileA || !fileB)
-        job.control->state = OpenError;
-    else if (takeSizes(comparison, fileA, fileB))
+    if (opened && takeSizes(comparison, fileA, fileB))
         alignOpenFiles(comparison, fileA, fileB, settings);
     if (job.control->state == Stopping && !sizesHeld(comparison, fileA, fileB))
         job.control->state = ReadError;
